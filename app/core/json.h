@@ -1,0 +1,49 @@
+// Lenient readers for server records: every screen reads values through these, never directly.
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+// Text form: text as is, integers as digits, other numbers in shortest form without exponent,
+// true/false, and "" for null or missing.
+QString text(const Json& v);
+QString text(const Json& obj, const char* key);
+
+// Whole number read from the text form (surrounding white space allowed); absent otherwise.
+std::optional<qint64> integer(const Json& v);
+std::optional<qint64> integer(const Json& obj, const char* key);
+qint64 integerOr(const Json& obj, const char* key, qint64 fallback);
+
+// Decimal read from the text form; absent otherwise.
+std::optional<double> decimal(const Json& v);
+std::optional<double> decimal(const Json& obj, const char* key);
+double decimalOr(const Json& obj, const char* key, double fallback);
+
+// A flag is set when it is true or the number 1. Texts never count unless textOneCounts.
+bool flag(const Json& v, bool textOneCounts = false);
+bool flag(const Json& obj, const char* key, bool textOneCounts = false);
+
+// A list member: missing, null or not an array gives an empty list; entries that are not objects
+// are skipped.
+Json objects(const Json& obj, const char* key);
+
+// The member when obj is an object that has it, else null.
+const Json& member(const Json& obj, const char* key);
+bool isPresent(const Json& obj, const char* key);  // present and not null
+
+// Conversions between QString and the UTF-8 std::string the JSON library holds.
+inline std::string str(const QString& s) { return s.toStdString(); }
+inline QString qstr(const std::string& s) { return QString::fromStdString(s); }
+
+// Parses text as a JSON value; absent when it does not parse.
+std::optional<Json> parse(const QByteArray& utf8);
+QByteArray dump(const Json& v);
+
+}  // namespace json

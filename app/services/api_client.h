@@ -1,0 +1,57 @@
+// The one way the app talks to its server.
+#pragma once
+
+#include "core/json.h"
+#include "services/api_exception.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QNetworkAccessManager;
+
+// Query parameters in the order they are written.
+using Query = std::vector<std::pair<QString, QString>>;
+
+class ApiClient : public QObject {
+  Q_OBJECT
+public:
+  static constexpr int kDefaultTimeoutMs = 25000;
+
+  explicit ApiClient(std::optional<QString> token = std::nullopt, QString baseUrl = {},
+                     int timeoutMs = kDefaultTimeoutMs, QObject* parent = nullptr);
+  ~ApiClient() override;
+
+  const std::optional<QString>& token() const { return token_; }
+  void setToken(std::optional<QString> token) { token_ = std::move(token); }
+  const QString& baseUrl() const { return baseUrl_; }
+  int timeoutMs() const { return timeoutMs_; }
+
+  QCoro::Task<Json> get(const QString& path, const std::optional<Query>& query = std::nullopt);
+  QCoro::Task<Json> post(const QString& path, const std::optional<Json>& body = std::nullopt);
+  QCoro::Task<Json> put(const QString& path, const Json& body);
+  QCoro::Task<Json> patch(const QString& path, const Json& body);
+  QCoro::Task<Json> del(const QString& path);
+
+  QUrl uri(const QString& path, const std::optional<Query>& query) const;
+  std::vector<std::pair<QByteArray, QByteArray>> headers() const;
+  // Decodes a reply; throws ApiException unless its "success" is the literal true.
+  static Json parse(int status, const QByteArray& contentType, const QByteArray& body);
+  // Encodes a name or value as an HTML form does (space as "+").
+  static QByteArray formEncode(const QString& text);
+
+private:
+  QCoro::Task<Json> request(QByteArray method, QUrl url, QByteArray body, bool hasBody);
+
+  std::optional<QString> token_;
+  QString baseUrl_;
+  int timeoutMs_;
+  QNetworkAccessManager* network_;
+};

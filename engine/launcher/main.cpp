@@ -1,0 +1,60 @@
+// The desktop launcher for Linux: a window, the engine with the app module, the Qt event loop.
+#include <tenvalo/engine.hpp>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const Clock::time_point processStart = Clock::now();
+
+std::string executableDir(const char* argv0) {
+  const std::string exe = QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath().toStdString();
+  return exe.empty() ? std::string(".") : exe;
+}
+
+// The app module beside the launcher ("data/app.so"), or where the build tree puts it.
+std::string appModulePath(const std::string& dir) {
+  if (const char* env = std::getenv("TENVALO_APP_MODULE"); env && *env) return env;
+  const std::string installed = dir + "/data/app.so";
+  if (QFileInfo::exists(QString::fromStdString(installed))) return installed;
+  return dir + "/../app/app.so";
+}
+
+void onFirstFrame(void*) {
+  // For start-up measurements and smoke tests: report the first frame and leave.
+  if (std::getenv("TENVALO_EXIT_AFTER_FIRST_FRAME")) {
+    const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
+    std::printf("first-frame-ms %.1f\n", ms);
+    std::fflush(stdout);
+    QApplication::exit(0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string dir = executableDir(argv[0]);
+  tenvalo::EngineProject project(dir + "/data/assets", dir + "/data/icudtl.dat", appModulePath(dir));
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  project.setEntryPointArguments(std::move(arguments));
+
+  tenvalo::ViewController controller(1280, 720, project);
+  if (!controller.engine() || !controller.view()) return 1;
+
+  auto* window = reinterpret_cast<QWidget*>(controller.view()->NativeWindow());
+  window->setWindowTitle(QStringLiteral("Tenvalo"));
+  window->resize(1280, 720);
+  controller.SetNextFrameCallback(onFirstFrame, nullptr);
+  window->show();
+  return QApplication::exec();
+}

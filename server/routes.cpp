@@ -1,0 +1,13 @@
+#include "routes.h"
+
+namespace tenvalo::server {
+
+void registerRoutes(Router &router, bool testMode)
+{
+    registerAuthRoutes(router);
+    registerPasswordResetRoutes(router);
+    if (testMode)
+        registerTestRoutes(router);
+}
+
+} // namespace tenvalo::server

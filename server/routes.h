@@ -1,0 +1,18 @@
+#pragma once
+
+namespace tenvalo::server {
+
+class Router;
+
+// One function per area, each in its own <area>_routes.cpp, all called from registerRoutes.
+// A new area: declare its register function here and call it below; its handlers take a
+// Request& (req.body(), req.id(), req.queryValue(), req.scope() for the signed-in business) and
+// return ok(payload, message) or throw ApiError. Its tables are a new step in schema.cpp, its
+// demo rows go into seed.cpp.
+void registerAuthRoutes(Router &router);
+void registerPasswordResetRoutes(Router &router);
+void registerTestRoutes(Router &router); // only in test mode
+
+void registerRoutes(Router &router, bool testMode);
+
+} // namespace tenvalo::server

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace tenvalo::server {
+
+// Interactive for real use; Minimal (still argon2id) keeps test servers fast.
+enum class HashCost { Interactive, Minimal };
+
+// argon2id in libsodium's self-describing string form.
+QString hashPassword(const QString &password, HashCost cost);
+bool verifyPassword(const QString &storedHash, const QString &password);
+
+// 256 random bits as base64url without padding.
+QString newToken();
+// What the database keeps of a token: BLAKE2b-256 of its text, as hex.
+QString tokenHash(const QString &token);
+
+} // namespace tenvalo::server

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "security.h"
+
+#include <QString>
+
+namespace tenvalo::server {
+
+class Database;
+
+// The sign-in of the seeded users: TENVALO_DEMO_USER / TENVALO_DEMO_PASSWORD, else "demo" / "demo12345".
+// Every seeded user has the demo password; the user name is that of the salon's owner.
+struct DemoCredentials {
+    QString username = QStringLiteral("demo");
+    QString password = QStringLiteral("demo12345");
+
+    static DemoCredentials fromEnvironment();
+};
+
+// Demo data: the salon (firm 1) with its owner, a second business with its own owner, and a
+// support user without a business. Expects an empty database.
+void seedDemo(Database &db, const DemoCredentials &demo, HashCost cost);
+
+} // namespace tenvalo::server

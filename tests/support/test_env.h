@@ -1,0 +1,32 @@
+// What every app test shares: a QApplication prepared as the app prepares it, and a session store
+// of its own in a fresh temporary folder.
+#pragma once
+
+#include "services/auth_service.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testenv {
+
+// Points the token key file into a fresh folder and returns a preferences store beside it.
+class Sandbox {
+public:
+  Sandbox();
+  Preferences preferences() const { return Preferences(dir_.filePath(QStringLiteral("preferences.json"))); }
+  QString prefsPath() const { return dir_.filePath(QStringLiteral("preferences.json")); }
+  QString path() const { return dir_.path(); }
+  // A session against a server at baseUrl, storing into this sandbox.
+  std::unique_ptr<AuthService> auth(const QString& baseUrl, int timeoutMs = 3000) const;
+  QByteArray prefsFileBytes() const;
+
+private:
+  QTemporaryDir dir_;
+};
+
+// Renders a widget into $TENVALO_SHOTS_DIR/<name>.png for a look by eye; no-op when unset.
+void shot(class QWidget* widget, const QString& name);
+
+}  // namespace testenv

@@ -1,0 +1,139 @@
+#include "core/json.h"
+#include "core/money.h"
+
+#include <QTest>
+
+class LenientReaders : public QObject {
+  Q_OBJECT
+private slots:
+  void textForm_data() {
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("text") << R"({"v":"Ayşe"})" << "Ayşe";
+    QTest::newRow("integer") << R"({"v":42})" << "42";
+    QTest::newRow("negative") << R"({"v":-7})" << "-7";
+    QTest::newRow("whole float") << R"({"v":12.0})" << "12";
+    QTest::newRow("decimal") << R"({"v":0.1})" << "0.1";
+    QTest::newRow("tiny decimal no exponent") << R"({"v":0.00001})" << "0.00001";
+    QTest::newRow("true") << R"({"v":true})" << "true";
+    QTest::newRow("null") << R"({"v":null})" << "";
+    QTest::newRow("missing") << R"({})" << "";
+  }
+  void textForm() {
+    QFETCH(QString, json);
+    QFETCH(QString, expected);
+    QCOMPARE(json::text(*json::parse(json.toUtf8()), "v"), expected);
+  }
+
+  void integersAndDecimals_data() {
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<bool>("isInteger");
+    QTest::addColumn<qint64>("integer");
+    QTest::addColumn<bool>("isDecimal");
+    QTest::addColumn<double>("decimal");
+    QTest::newRow("number") << R"({"v":5})" << true << qint64(5) << true << 5.0;
+    QTest::newRow("text of number") << R"({"v":"25"})" << true << qint64(25) << true << 25.0;
+    QTest::newRow("decimal text") << R"({"v":"12.5"})" << false << qint64(0) << true << 12.5;
+    QTest::newRow("float is not whole") << R"({"v":3.5})" << false << qint64(0) << true << 3.5;
+    QTest::newRow("word") << R"({"v":"abc"})" << false << qint64(0) << false << 0.0;
+    QTest::newRow("null") << R"({"v":null})" << false << qint64(0) << false << 0.0;
+    QTest::newRow("boolean") << R"({"v":true})" << false << qint64(0) << false << 0.0;
+  }
+  void integersAndDecimals() {
+    QFETCH(QString, json);
+    QFETCH(bool, isInteger);
+    QFETCH(qint64, integer);
+    QFETCH(bool, isDecimal);
+    QFETCH(double, decimal);
+    const Json v = *json::parse(json.toUtf8());
+    QCOMPARE(json::integer(v, "v").has_value(), isInteger);
+    if (isInteger) QCOMPARE(*json::integer(v, "v"), integer);
+    QCOMPARE(json::decimal(v, "v").has_value(), isDecimal);
+    if (isDecimal) QCOMPARE(*json::decimal(v, "v"), decimal);
+  }
+
+  void flags_data() {
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<bool>("textOneCounts");
+    QTest::newRow("true") << R"({"v":true})" << true << true;
+    QTest::newRow("one") << R"({"v":1})" << true << true;
+    QTest::newRow("text one") << R"({"v":"1"})" << false << true;
+    QTest::newRow("zero") << R"({"v":0})" << false << false;
+    QTest::newRow("two") << R"({"v":2})" << false << false;
+    QTest::newRow("text true") << R"({"v":"true"})" << false << false;
+    QTest::newRow("missing") << R"({})" << false << false;
+  }
+  void flags() {
+    QFETCH(QString, json);
+    QFETCH(bool, plain);
+    QFETCH(bool, textOneCounts);
+    const Json v = *json::parse(json.toUtf8());
+    QCOMPARE(json::flag(v, "v"), plain);
+    QCOMPARE(json::flag(v, "v", true), textOneCounts);
+  }
+
+  void listsSkipWhatIsNotARecord() {
+    const Json v = *json::parse(R"({"a":[{"id":1},2,"x",null,{"id":3}],"b":null,"c":{"id":1}})");
+    QCOMPARE(json::objects(v, "a").size(), size_t(2));
+    QCOMPARE(json::text(json::objects(v, "a")[1], "id"), QString("3"));
+    QVERIFY(json::objects(v, "b").empty());
+    QVERIFY(json::objects(v, "c").empty());
+    QVERIFY(json::objects(v, "missing").empty());
+  }
+
+  void readersToleratesNonObjects() {
+    QCOMPARE(json::text(Json::array(), "v"), QString());
+    QVERIFY(!json::integer(Json("x"), "v"));
+  }
+
+  void liraFormat_data() {
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("grouping and two decimals") << 1234.5 << "₺1.234,50";
+    QTest::newRow("zero") << 0.0 << "₺0,00";
+    QTest::newRow("negative") << -75.0 << "-₺75,00";
+    QTest::newRow("million") << 1000000.0 << "₺1.000.000,00";
+    QTest::newRow("twelve") << 12.0 << "₺12,00";
+    QTest::newRow("rounds down") << 1234567.891 << "₺1.234.567,89";
+    QTest::newRow("half away from zero") << 2.675 << "₺2,68";
+    QTest::newRow("half of a cent as written") << 1.005 << "₺1,01";
+    QTest::newRow("negative half") << -0.125 << "-₺0,13";
+    QTest::newRow("carry into thousands") << 999.999 << "₺1.000,00";
+    QTest::newRow("negative rounds to zero") << -0.001 << "₺0,00";
+    QTest::newRow("negative thousands") << -1234.5 << "-₺1.234,50";
+  }
+  void liraFormat() {
+    QFETCH(double, amount);
+    QFETCH(QString, expected);
+    QCOMPARE(lira(amount), expected);
+    QCOMPARE(::liraFormat(2)(amount), expected);
+  }
+
+  void typedAmounts_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<double>("value");
+    QTest::newRow("empty keeps the default") << "  " << int(TypedAmount::Empty) << 0.0;
+    QTest::newRow("plain") << "150" << int(TypedAmount::Ok) << 150.0;
+    QTest::newRow("comma decimals") << " 12,5 " << int(TypedAmount::Ok) << 12.5;
+    QTest::newRow("dot decimals") << "12.5" << int(TypedAmount::Ok) << 12.5;
+    QTest::newRow("display form") << "1.250,50" << int(TypedAmount::Ok) << 1250.5;
+    QTest::newRow("display form millions") << "1.000.000,00" << int(TypedAmount::Ok) << 1000000.0;
+    QTest::newRow("dots only keep the plain rule") << "15.000" << int(TypedAmount::Ok) << 15.0;
+    QTest::newRow("letters refused") << "12a" << int(TypedAmount::Invalid) << 0.0;
+    QTest::newRow("two commas refused") << "1,2,3" << int(TypedAmount::Invalid) << 0.0;
+    QTest::newRow("currency sign refused") << "₺100" << int(TypedAmount::Invalid) << 0.0;
+  }
+  void typedAmounts() {
+    QFETCH(QString, typed);
+    QFETCH(int, status);
+    QFETCH(double, value);
+    const TypedAmount a = readTypedAmount(typed);
+    QCOMPARE(int(a.status), status);
+    if (a.status == TypedAmount::Ok) QCOMPARE(a.value, value);
+  }
+};
+
+QTEST_GUILESS_MAIN(LenientReaders)
+#include "lenient_readers.moc"
