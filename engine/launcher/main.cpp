@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -30,11 +32,20 @@ std::string appModulePath(const std::string& dir) {
   return dir + "/../app/app.so";
 }
 
+double residentMegabytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0));
+}
+
 void onFirstFrame(void*) {
   // For start-up measurements and smoke tests: report the first frame and leave.
   if (std::getenv("TENVALO_EXIT_AFTER_FIRST_FRAME")) {
     const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
-    std::printf("first-frame-ms %.1f\n", ms);
+    std::printf("first-frame-ms %.1f rss-mb %.1f\n", ms, residentMegabytes());
     std::fflush(stdout);
     QApplication::exit(0);
   }

@@ -1,0 +1,46 @@
+// The real launcher with the real app module, started as a user would start it.
+#include "support/stand_in_server.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class LauncherStart : public QObject {
+  Q_OBJECT
+private slots:
+  void reachesItsFirstFrame() {
+    StandInProcess server;
+    QVERIFY(server.start());
+    QTemporaryDir home;
+    QProcess launcher;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TENVALO_EXIT_AFTER_FIRST_FRAME", "1");
+    launcher.setProcessEnvironment(env);
+    launcher.start(qEnvironmentVariable("TENVALO_BUILD_DIR") + "/engine/tenvalo", {"--bir", "ş"});
+    QVERIFY(launcher.waitForFinished(30000));
+    QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(launcher.exitCode(), 0);
+    const QString out = QString::fromUtf8(launcher.readAllStandardOutput());
+    QVERIFY2(QRegularExpression("first-frame-ms [0-9.]+ rss-mb [0-9.]+").match(out).hasMatch(), qPrintable(out));
+  }
+
+  void missingAppModuleFailsWithExitCodeOne() {
+    QProcess launcher;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TENVALO_APP_MODULE", "/nonexistent/app.so");
+    launcher.setProcessEnvironment(env);
+    launcher.start(qEnvironmentVariable("TENVALO_BUILD_DIR") + "/engine/tenvalo");
+    QVERIFY(launcher.waitForFinished(30000));
+    QCOMPARE(launcher.exitCode(), 1);
+    QVERIFY(launcher.readAllStandardError().contains("Failed to create view controller."));
+  }
+};
+
+QTEST_GUILESS_MAIN(LauncherStart)
+#include "launcher_start.moc"

@@ -1,0 +1,98 @@
+#include "screens/login_screen.h"
+#include "screens/shell_screen.h"
+#include "services/token_protection.h"
+#include "support/await.h"
+#include "support/fake_http_server.h"
+#include "support/test_env.h"
+#include "tenvalo_app.h"
+
+#include <QPointer>
+#include <QTest>
+
+namespace {
+const QByteArray kLogin =
+    R"({"success":true,"token":"tb","user":{"id":2,"username":"bora","full_name":"Bora"},"firm":{"name":"B"}})";
+}
+
+class AuthGateTest : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { TenvaloApp::prepareApplication(); }
+
+  void decisionOrder_data() {
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<bool>("token");
+    QTest::addColumn<bool>("user");
+    QTest::addColumn<int>("view");
+    QTest::newRow("loading wins") << true << true << true << int(AuthGate::View::Loading);
+    QTest::newRow("no token") << false << false << true << int(AuthGate::View::SignIn);
+    QTest::newRow("token without user") << false << true << false << int(AuthGate::View::SignIn);
+    QTest::newRow("signed in") << false << true << true << int(AuthGate::View::Shell);
+  }
+  void decisionOrder() {
+    QFETCH(bool, loading);
+    QFETCH(bool, token);
+    QFETCH(bool, user);
+    QFETCH(int, view);
+    QCOMPARE(int(AuthGate::decide(loading, token, user)), view);
+  }
+
+  void emptyStoreShowsSignInOnceTheStoreIsRead() {
+    testenv::Sandbox sandbox;
+    FakeHttpServer server;
+    TenvaloApp app(sandbox.auth(server.baseUrl()));
+    QTRY_COMPARE(app.gate().view(), AuthGate::View::SignIn);
+    QVERIFY(qobject_cast<LoginScreen*>(app.gate().current()));
+    QVERIFY(server.requests().isEmpty());
+  }
+
+  void tokenWithoutUserShowsSignInWithoutRequest() {
+    testenv::Sandbox sandbox;
+    sandbox.preferences().setString("auth_token", *TokenProtection::protect("t"));
+    FakeHttpServer server;
+    TenvaloApp app(sandbox.auth(server.baseUrl()));
+    QTRY_COMPARE(app.gate().view(), AuthGate::View::SignIn);
+    QTest::qWait(50);
+    QVERIFY(server.requests().isEmpty());
+  }
+
+  void restoreWaitsOnTheLoadingViewThenOpensTheShell() {
+    testenv::Sandbox sandbox;
+    sandbox.preferences().setString("auth_token", *TokenProtection::protect("tb"));
+    sandbox.preferences().setString("auth_user", R"({"id":2,"username":"bora"})");
+    FakeHttpServer server;
+    FakeReply me{200, R"({"success":true,"user":{"id":2,"username":"bora"},"firm":null})"};
+    me.delayMs = 300;
+    server.on("GET", "/api/auth/me", me);
+    TenvaloApp app(sandbox.auth(server.baseUrl()));
+    QCOMPARE(app.gate().view(), AuthGate::View::Loading);
+    QTRY_COMPARE(app.gate().view(), AuthGate::View::Shell);
+  }
+
+  void sameUserKeepsTheShellAnotherUserGetsANewOne() {
+    testenv::Sandbox sandbox;
+    FakeHttpServer server;
+    server.onJson("POST", "/api/auth/login", kLogin);
+    TenvaloApp app(sandbox.auth(server.baseUrl()));
+    QTRY_COMPARE(app.gate().view(), AuthGate::View::SignIn);
+    QVERIFY(testenv::await(app.auth().login("bora", "x")));
+    QCOMPARE(app.gate().view(), AuthGate::View::Shell);
+    QPointer<QWidget> first = app.gate().current();
+    QVERIFY(qobject_cast<ShellScreen*>(first));
+
+    testenv::await(app.auth().refreshMe());  // notifies for the same user
+    QCOMPARE(app.gate().current(), first.data());
+
+    server.onJson("GET", "/api/auth/me", R"({"success":true,"user":{"id":5,"username":"cem"},"firm":{"name":"C"}})");
+    Json other = Json::object();
+    other["id"] = 5;
+    other["token"] = "tc";
+    testenv::await(app.auth().switchAccount(other));
+    QVERIFY(app.gate().current() != first.data());
+    QVERIFY(qobject_cast<ShellScreen*>(app.gate().current()));
+    QTRY_VERIFY(first.isNull());
+  }
+};
+
+QTEST_MAIN(AuthGateTest)
+#include "auth_gate.moc"
