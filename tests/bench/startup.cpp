@@ -1,4 +1,6 @@
 // Start-up of the launcher: process start to first frame and resident memory, median of five runs.
+#include "support/test_env.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,13 +17,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < 5; ++run) {
     QTemporaryDir home;
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("TENVALO_EXIT_AFTER_FIRST_FRAME", "1");
-    if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(testenv::launcherEnvironment(home.path()));
     p.start(launcher);
     p.waitForFinished(30000);
     const auto m = QRegularExpression("first-frame-ms ([0-9.]+) rss-mb ([0-9.]+)")

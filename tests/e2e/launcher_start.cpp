@@ -1,5 +1,6 @@
 // The real launcher with the real app module, started as a user would start it.
 #include "support/stand_in_server.h"
+#include "support/test_env.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,13 +15,7 @@ private slots:
     QVERIFY(server.start());
     QTemporaryDir home;
     QProcess launcher;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TENVALO_EXIT_AFTER_FIRST_FRAME", "1");
-    launcher.setProcessEnvironment(env);
+    launcher.setProcessEnvironment(testenv::launcherEnvironment(home.path()));
     launcher.start(qEnvironmentVariable("TENVALO_BUILD_DIR") + "/engine/tenvalo", {"--bir", "ş"});
     QVERIFY(launcher.waitForFinished(30000));
     QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);

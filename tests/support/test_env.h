@@ -5,6 +5,7 @@
 #include "services/auth_service.h"
 
 #include <QString>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -25,6 +26,10 @@ public:
 private:
   QTemporaryDir dir_;
 };
+
+// The environment of a launcher started as a new user whose home is `home`: empty store, headless
+// unless a display was asked for, leaving after its first frame.
+QProcessEnvironment launcherEnvironment(const QString& home);
 
 // Renders a widget into $TENVALO_SHOTS_DIR/<name>.png for a look by eye; no-op when unset.
 void shot(class QWidget* widget, const QString& name);
