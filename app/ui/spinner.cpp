@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QTimer>
+#include <QVBoxLayout>
 
 Spinner::Spinner(QWidget* parent, int size, QColor color)
     : QWidget(parent), size_(size), color_(color.isValid() ? color : AppTheme::light().primary), timer_(new QTimer(this)) {
@@ -33,4 +34,11 @@ void Spinner::paintEvent(QPaintEvent*) {
   p.setPen(pen);
   const QRectF r = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
   p.drawArc(r, -angle_ * 16, 270 * 16);
+}
+
+QWidget* makeCentredSpinner(QWidget* parent, int size) {
+  auto* page = new QWidget(parent);
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(new Spinner(page, size), 0, Qt::AlignCenter);
+  return page;
 }

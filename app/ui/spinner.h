@@ -24,3 +24,6 @@ private:
   int angle_ = 0;
   QTimer* timer_;
 };
+
+// A page-filling view with a spinner in its middle, for content that is still loading.
+QWidget* makeCentredSpinner(QWidget* parent = nullptr, int size = 32);

@@ -1,0 +1,84 @@
+#include "ui/buttons.h"
+
+#include "theme/app_theme.h"
+#include "ui/spinner.h"
+
+#include <QResizeEvent>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kBusySpinnerSize = 18;
+
+template <typename Button>
+Button* withRole(Button* button, const char* role) {
+  button->setProperty("role", QString::fromLatin1(role));
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+}  // namespace
+
+BusyButton::BusyButton(const QString& label, QWidget* parent)
+    : QPushButton(label, parent), label_(label), spinner_(new Spinner(this, kBusySpinnerSize, Qt::white)) {
+  withRole(this, "filled");
+  spinner_->hide();
+}
+
+void BusyButton::setBusy(bool busy) {
+  if (busy_ == busy) return;
+  busy_ = busy;
+  refresh();
+}
+
+void BusyButton::setBusyText(const QString& text) {
+  busyText_ = text;
+  refresh();
+}
+
+void BusyButton::setLabel(const QString& label) {
+  label_ = label;
+  refresh();
+}
+
+void BusyButton::refresh() {
+  if (text() == label_) idleHint_ = QPushButton::sizeHint();
+  setEnabled(!busy_);
+  setText(!busy_ ? label_ : busyText_);
+  spinner_->setVisible(busy_ && busyText_.isEmpty());
+  updateGeometry();
+}
+
+QSize BusyButton::sizeHint() const {
+  // Keep the label's size while the spinner shows, so the layout does not jump.
+  if (!busy_ || !busyText_.isEmpty()) return QPushButton::sizeHint();
+  return idleHint_.expandedTo(QPushButton::sizeHint());
+}
+
+QSize BusyButton::minimumSizeHint() const { return sizeHint(); }
+
+void BusyButton::resizeEvent(QResizeEvent* event) {
+  QPushButton::resizeEvent(event);
+  spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+}
+
+QPushButton* filledButton(const QString& text, QWidget* parent) {
+  return withRole(new QPushButton(text, parent), "filled");
+}
+
+QPushButton* textButton(const QString& text, QWidget* parent) {
+  return withRole(new QPushButton(text, parent), "text");
+}
+
+QPushButton* outlinedButton(const QString& text, QWidget* parent) {
+  return withRole(new QPushButton(text, parent), "outlined");
+}
+
+QToolButton* iconButton(const QString& iconName, const QString& tooltip, QColor color, QWidget* parent) {
+  auto* button = withRole(new QToolButton(parent), "icon");
+  button->setIcon(AppTheme::icon(iconName, color, 20));
+  button->setIconSize(QSize(20, 20));
+  button->setToolTip(tooltip);
+  button->setAutoRaise(true);
+  return button;
+}

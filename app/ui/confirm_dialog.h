@@ -1,0 +1,14 @@
+// The yes/no question before a deletion or cancellation.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+class QWidget;
+
+namespace ConfirmTexts {
+inline const QString cancel = QStringLiteral("Vazgeç");
+}
+
+// True for the verb button; "Vazgeç", Escape and a click outside the dialog give false.
+QCoro::Task<bool> confirmAction(QWidget* parent, QString title, QString question, QString verb);

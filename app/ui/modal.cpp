@@ -1,0 +1,60 @@
+#include "ui/modal.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
+
+#include <coroutine>
+#include <memory>
+
+namespace {
+
+// Resumes the awaiting coroutine once, from the event loop, so that the dialog's own
+// done()/destructor has returned before the caller may delete it.
+class DialogAwaiter {
+public:
+  explicit DialogAwaiter(QDialog* dialog) : dialog_(dialog), state_(std::make_shared<State>()) {}
+
+  bool await_ready() const noexcept { return !dialog_; }
+
+  void await_suspend(std::coroutine_handle<> handle) {
+    state_->handle = handle;
+    auto finish = [state = state_](int result) {
+      if (state->fired) return;
+      state->fired = true;
+      state->result = result;
+      QObject::disconnect(state->onFinished);
+      QObject::disconnect(state->onDestroyed);
+      QMetaObject::invokeMethod(qApp, [h = state->handle] { h.resume(); }, Qt::QueuedConnection);
+    };
+    state_->onFinished = QObject::connect(dialog_, &QDialog::finished, qApp, finish);
+    state_->onDestroyed =
+        QObject::connect(dialog_, &QObject::destroyed, qApp, [finish] { finish(QDialog::Rejected); });
+  }
+
+  int await_resume() const noexcept { return state_->result; }
+
+private:
+  struct State {
+    std::coroutine_handle<> handle;
+    QMetaObject::Connection onFinished;
+    QMetaObject::Connection onDestroyed;
+    bool fired = false;
+    int result = QDialog::Rejected;
+  };
+
+  QPointer<QDialog> dialog_;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace
+
+QCoro::Task<int> dialogFinished(QDialog* dialog) { co_return co_await DialogAwaiter(dialog); }
+
+QCoro::Task<int> openModal(QDialog* dialog) {
+  if (!dialog) co_return QDialog::Rejected;
+  // Tasks start eagerly: the awaiter is connected before the dialog can finish.
+  auto finished = dialogFinished(dialog);
+  dialog->open();
+  co_return co_await std::move(finished);
+}

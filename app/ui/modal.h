@@ -1,0 +1,13 @@
+// Awaiting a dialog from a coroutine without a nested event loop.
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+class QDialog;
+
+// Opens the dialog window-modal (open()) and resumes with its result when it finishes.
+// A dialog destroyed before it finished counts as rejected. The caller guards its own view.
+QCoro::Task<int> openModal(QDialog* dialog);
+
+// Resumes with the dialog's result once it finishes (or is destroyed: rejected); shows nothing.
+QCoro::Task<int> dialogFinished(QDialog* dialog);

@@ -1,0 +1,104 @@
+#include "ui/snack_bar.h"
+
+#include "theme/app_theme.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+
+namespace SnackBar {
+
+namespace {
+
+const char* const kObjectName = "tenvaloSnackBar";
+constexpr int kBottomMargin = 24;
+constexpr int kSideMargin = 24;
+constexpr int kMaxWidth = 560;
+
+// The dark pill; it follows the window's size while it shows.
+class SnackBarLabel : public QLabel {
+public:
+  SnackBarLabel(QWidget* window, const QString& text) : QLabel(window) {
+    setObjectName(QString::fromLatin1(kObjectName));
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setWordWrap(true);
+    setAlignment(Qt::AlignCenter);
+    setContentsMargins(20, 12, 20, 12);
+    setFont(AppTheme::font(10));
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    setPalette(pal);
+    setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    window->installEventFilter(this);
+    place();
+  }
+
+  void place() {
+    QWidget* window = parentWidget();
+    const int available = qMax(120, window->width() - 2 * kSideMargin);
+    const int natural = fontMetrics().horizontalAdvance(text()) + contentsMargins().left() +
+                        contentsMargins().right() + 2;
+    const int width = qMin(qMin(available, kMaxWidth), natural);
+    const int height = heightForWidth(width);
+    setGeometry((window->width() - width) / 2, window->height() - kBottomMargin - height, width, height);
+    raise();
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) {
+      // Newly added children would cover the pill; keep it on top and in place.
+      QTimer::singleShot(0, this, [this] { place(); });
+    }
+    return false;
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    {
+      QPainter p(this);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setBrush(AppTheme::light().darkText);
+      const qreal radius = qMin(height() / 2.0, 22.0);
+      p.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+    QLabel::paintEvent(event);
+  }
+};
+
+SnackBarLabel* current(QWidget* window) {
+  for (QObject* child : window->children()) {
+    if (child->objectName() == QLatin1String(kObjectName)) return static_cast<SnackBarLabel*>(child);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void show(QWidget* anyWidgetInWindow, const QString& text, int durationMs) {
+  if (!anyWidgetInWindow) return;
+  QWidget* window = anyWidgetInWindow->window();
+  if (SnackBarLabel* old = current(window)) {
+    old->setObjectName(QString());
+    old->hide();
+    old->deleteLater();
+  }
+  auto* bar = new SnackBarLabel(window, text);
+  bar->show();
+  QTimer::singleShot(durationMs, bar, [bar] {
+    bar->setObjectName(QString());
+    bar->hide();
+    bar->deleteLater();
+  });
+}
+
+QString currentText(QWidget* anyWidgetInWindow) {
+  if (!anyWidgetInWindow) return {};
+  SnackBarLabel* bar = current(anyWidgetInWindow->window());
+  return bar ? bar->text() : QString();
+}
+
+}  // namespace SnackBar

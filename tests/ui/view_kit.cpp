@@ -1,0 +1,271 @@
+// The shared view pieces: snack bar, confirmation question, awaited dialogs, busy button, text field.
+#include "support/test_env.h"
+#include "tenvalo_app.h"
+#include "ui/buttons.h"
+#include "ui/confirm_dialog.h"
+#include "ui/modal.h"
+#include "ui/snack_bar.h"
+#include "ui/spinner.h"
+#include "ui/text_field.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+// Runs a question to its answer in the background, so the test can click meanwhile.
+QCoro::Task<void> ask(QWidget* parent, std::optional<bool>* answer) {
+  *answer = co_await confirmAction(parent, QStringLiteral("Randevuyu sil"),
+                                   QStringLiteral("Bu randevu silinsin mi?"), QStringLiteral("Sil"));
+}
+
+QCoro::Task<void> awaitModal(QDialog* dialog, std::optional<int>* result) { *result = co_await openModal(dialog); }
+
+QList<QLabel*> snackBars(QWidget* window) {
+  QList<QLabel*> shown;
+  for (QLabel* label : window->findChildren<QLabel*>(QStringLiteral("tenvaloSnackBar"), Qt::FindDirectChildrenOnly))
+    if (label->isVisible()) shown << label;
+  return shown;
+}
+
+}  // namespace
+
+class ViewKitTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase() { TenvaloApp::prepareApplication(); }
+
+  void snackBarSitsAtTheBottomCentreOfTheWindow() {
+    QWidget window;
+    window.resize(1000, 600);
+    auto* inner = new QWidget(&window);
+    inner->setGeometry(10, 10, 100, 100);
+    window.show();
+    SnackBar::show(inner, QStringLiteral("Kaydedildi"));
+    const QList<QLabel*> bars = snackBars(&window);
+    QCOMPARE(bars.size(), 1);
+    const QRect r = bars.first()->geometry();
+    QVERIFY(qAbs(r.center().x() - window.width() / 2) <= 1);
+    QVERIFY(r.bottom() < window.height() && r.bottom() > window.height() - 60);
+    QCOMPARE(SnackBar::currentText(&window), QStringLiteral("Kaydedildi"));
+
+    window.resize(700, 500);
+    QTest::qWait(20);
+    QVERIFY(qAbs(bars.first()->geometry().center().x() - 350) <= 1);
+    QVERIFY(bars.first()->geometry().bottom() > 440);
+  }
+
+  // A replaced bar's timer must not end its successor early, and each bar lasts its 4 s.
+  void newSnackBarReplacesTheOldAndLastsFourSeconds() {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    SnackBar::show(&window, QStringLiteral("Birinci"));
+    QTest::qWait(2500);
+    SnackBar::show(&window, QStringLiteral("İkinci"));
+    QTest::qWait(50);
+    QCOMPARE(snackBars(&window).size(), 1);
+    QCOMPARE(SnackBar::currentText(&window), QStringLiteral("İkinci"));
+
+    QTest::qWait(1750);  // past the first bar's 4 s
+    QCOMPARE(SnackBar::currentText(&window), QStringLiteral("İkinci"));
+    QCOMPARE(snackBars(&window).size(), 1);
+
+    QTest::qWait(2000);  // the second at 3.8 s
+    QCOMPARE(SnackBar::currentText(&window), QStringLiteral("İkinci"));
+    QTest::qWait(500);  // and at 4.3 s
+    QCOMPARE(SnackBar::currentText(&window), QString());
+    QVERIFY(snackBars(&window).isEmpty());
+  }
+
+  void snackBarShowsTextAsPlainText() {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    SnackBar::show(&window, QStringLiteral("<b>kalın</b>"));
+    QCOMPARE(snackBars(&window).first()->textFormat(), Qt::PlainText);
+    QCOMPARE(SnackBar::currentText(&window), QStringLiteral("<b>kalın</b>"));
+  }
+
+  void confirmAnswers_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("the verb") << "verb" << true;
+    QTest::newRow("Vazgeç") << "cancel" << false;
+    QTest::newRow("a click outside") << "outside" << false;
+    QTest::newRow("Escape") << "escape" << false;
+  }
+
+  void confirmAnswers() {
+    QFETCH(QString, how);
+    QFETCH(bool, expected);
+    QWidget window;
+    window.resize(900, 600);
+    auto* page = new QWidget(&window);
+    page->setGeometry(window.rect());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    std::optional<bool> answer;
+    ask(page, &answer);
+    auto* dialog = page->findChild<QDialog*>(QStringLiteral("confirmDialog"));
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("confirmCancel"));
+    auto* accept = dialog->findChild<QPushButton*>(QStringLiteral("confirmAccept"));
+    QCOMPARE(cancel->text(), QStringLiteral("Vazgeç"));
+    QCOMPARE(accept->text(), QStringLiteral("Sil"));
+    QStringList texts;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+    QVERIFY(texts.contains(QStringLiteral("Randevuyu sil")));
+    QVERIFY(texts.contains(QStringLiteral("Bu randevu silinsin mi?")));
+    QVERIFY(!answer);
+    testenv::shot(dialog, QStringLiteral("confirm_dialog"));
+
+    if (how == "verb") QTest::mouseClick(accept, Qt::LeftButton);
+    else if (how == "cancel") QTest::mouseClick(cancel, Qt::LeftButton);
+    // Through the window system, so that modality and the widget under the point decide.
+    else if (how == "outside") QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+    else QTest::keyClick(dialog, Qt::Key_Escape);
+
+    QTRY_VERIFY(answer.has_value());
+    QCOMPARE(*answer, expected);
+    QTRY_VERIFY(!page->findChild<QDialog*>(QStringLiteral("confirmDialog")));
+    // The page is usable again: nothing is left covering it.
+    QCOMPARE(window.childAt(QPoint(20, 20)), page);
+  }
+
+  void confirmWithItsPageGoneAnswersFalse() {
+    QWidget window;
+    window.resize(600, 400);
+    auto* page = new QWidget(&window);
+    window.show();
+    std::optional<bool> answer;
+    ask(page, &answer);
+    delete page;
+    QTRY_VERIFY(answer.has_value());
+    QCOMPARE(*answer, false);
+    QVERIFY(window.findChildren<QWidget*>().isEmpty());
+  }
+
+  void modalResumesWithTheResult_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("accepted") << "accept" << int(QDialog::Accepted);
+    QTest::newRow("finished with a code") << "done3" << 3;
+    QTest::newRow("rejected") << "reject" << int(QDialog::Rejected);
+    QTest::newRow("destroyed while open") << "delete" << int(QDialog::Rejected);
+  }
+
+  void modalResumesWithTheResult() {
+    QFETCH(QString, how);
+    QFETCH(int, expected);
+    QWidget window;
+    window.show();
+    auto* dialog = new QDialog(&window);
+    std::optional<int> result;
+    awaitModal(dialog, &result);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    if (how == "accept") dialog->accept();
+    else if (how == "done3") dialog->done(3);
+    else if (how == "reject") dialog->reject();
+    else delete dialog;
+    // Resumed from the event loop, never inside the dialog's own call.
+    QVERIFY(!result);
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(*result, expected);
+  }
+
+  void busyButtonStates_data() {
+    QTest::addColumn<QString>("busyText");
+    QTest::newRow("spinner") << QString();
+    QTest::newRow("busy label") << QStringLiteral("Kaydediliyor...");
+  }
+
+  void busyButtonStates() {
+    QFETCH(QString, busyText);
+    QWidget window;
+    auto* button = new BusyButton(QStringLiteral("Kaydet"), &window);
+    button->setBusyText(busyText);
+    window.show();
+    const QSize idle = button->sizeHint();
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, [&] { ++clicks; });
+
+    button->setBusy(true);
+    QVERIFY(button->isBusy());
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(button->text(), busyText);
+    QCOMPARE(button->spinner()->isVisible(), busyText.isEmpty());
+    if (busyText.isEmpty()) {
+      QVERIFY(button->sizeHint().width() >= idle.width());
+      QVERIFY((button->spinner()->geometry().center() - button->rect().center()).manhattanLength() <= 1);
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, 0);
+
+    button->setBusy(false);
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("Kaydet"));
+    QVERIFY(!button->spinner()->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+  }
+
+  void busyButtonKeepsANewLabelSetWhileBusy() {
+    BusyButton button(QStringLiteral("Bağlantı gönder"));
+    button.setBusy(true);
+    button.setLabel(QStringLiteral("Test şifresini yenile"));
+    QCOMPARE(button.text(), QString());
+    button.setBusy(false);
+    QCOMPARE(button.text(), QStringLiteral("Test şifresini yenile"));
+  }
+
+  void textFieldErrorLine() {
+    QWidget window;
+    auto* field = new TextField(QStringLiteral("Ad"), &window);
+    window.show();
+    field->setError(QStringLiteral("Ad gerekli"));
+    QCOMPARE(field->error(), QStringLiteral("Ad gerekli"));
+    QLabel* shown = nullptr;
+    for (QLabel* label : field->findChildren<QLabel*>())
+      if (label->isVisible() && label->text() == QStringLiteral("Ad gerekli")) shown = label;
+    QVERIFY(shown);
+    QVERIFY(shown->geometry().top() >= field->lineEdit()->geometry().bottom());
+    field->setError(QString());
+    QVERIFY(!shown->isVisible());
+  }
+
+  void textFieldPasswordModeTogglesAndUsesBullets() {
+    QWidget window;
+    auto* field = new TextField(QStringLiteral("Şifre"), &window);
+    field->setPasswordMode(true);
+    window.show();
+    QLineEdit* edit = field->lineEdit();
+    QCOMPARE(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit), 0x2022);
+    QVERIFY(field->isObscured());
+    QCOMPARE(edit->echoMode(), QLineEdit::Password);
+    QCOMPARE(field->eyeAction()->property("iconName").toString(), QStringLiteral("visibility"));
+
+    field->eyeAction()->trigger();
+    QVERIFY(!field->isObscured());
+    QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+    QCOMPARE(field->eyeAction()->property("iconName").toString(), QStringLiteral("visibility_off"));
+
+    field->eyeAction()->trigger();
+    QVERIFY(field->isObscured());
+    QCOMPARE(edit->echoMode(), QLineEdit::Password);
+  }
+};
+
+QTEST_MAIN(ViewKitTest)
+#include "view_kit.moc"
