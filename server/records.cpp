@@ -49,6 +49,22 @@ ordered_json rowJson(const QSqlQuery &row)
     return out;
 }
 
+void numberListMember(ordered_json &row, const char *key)
+{
+    ordered_json list = ordered_json::array();
+    const ordered_json &value = row[key];
+    const QString text = value.is_string() ? fromUtf8(value.get<std::string>())
+        : value.is_number_integer()        ? QString::number(value.get<qint64>())
+                                           : QString();
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 number = part.trimmed().toLongLong(&ok);
+        if (ok)
+            list.push_back(number);
+    }
+    row[key] = std::move(list);
+}
+
 ordered_json userJson(Database &db, qint64 userId)
 {
     auto row = db.first(QStringLiteral("SELECT id, username, full_name, role, role_label, firm_id, email, phone"

@@ -6,6 +6,9 @@ void registerRoutes(Router &router, bool testMode)
 {
     registerAuthRoutes(router);
     registerPasswordResetRoutes(router);
+    registerCatalogRoutes(router);
+    registerCustomerRoutes(router);
+    registerAppointmentRoutes(router);
     if (testMode)
         registerTestRoutes(router);
 }

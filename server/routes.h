@@ -11,6 +11,9 @@ class Router;
 // demo rows go into seed.cpp.
 void registerAuthRoutes(Router &router);
 void registerPasswordResetRoutes(Router &router);
+void registerCatalogRoutes(Router &router);     // staff, services, packages
+void registerCustomerRoutes(Router &router);    // customers and their packages
+void registerAppointmentRoutes(Router &router); // the calendar's appointments and booking
 void registerTestRoutes(Router &router); // only in test mode
 
 void registerRoutes(Router &router, bool testMode);

@@ -87,7 +87,8 @@ void seedDemo(Database &db, const DemoCredentials &demo, HashCost cost)
         seedUser({std::nullopt, QStringLiteral("destek"), QStringLiteral("Destek Kullanıcısı"), QStringLiteral("support"),
                   QStringLiteral("Destek"), QStringLiteral("destek@tenvalo.local"), QStringLiteral("0850 222 00 00")});
 
-        // Each area adds the salon's records here as it arrives (staff, services, customers, appointments).
+        // Each area adds the salon's records here as it arrives.
+        seedCalendarDemo(db, salon, clinic);
     });
 }
 

@@ -21,4 +21,8 @@ struct DemoCredentials {
 // support user without a business. Expects an empty database.
 void seedDemo(Database &db, const DemoCredentials &demo, HashCost cost);
 
+// The appointment book of both businesses: staff with their hours, categories, services, packages,
+// customers, a customer package, a week of appointments around today and a calendar block.
+void seedCalendarDemo(Database &db, qint64 salonId, qint64 clinicId);
+
 } // namespace tenvalo::server

@@ -81,6 +81,14 @@ QString jsonText(const nlohmann::ordered_json &value)
     return QString::fromStdString(value.dump());
 }
 
+nlohmann::ordered_json picked(const nlohmann::ordered_json &record, std::initializer_list<const char *> keys)
+{
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const char *key : keys)
+        out[key] = record.contains(key) ? record[key] : nlohmann::ordered_json("<missing>");
+    return out;
+}
+
 StandInServer::StandInServer()
     : StandInServer(Options())
 {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
 #include <memory>
 
 // One HTTP exchange as a test sees it.
@@ -33,6 +34,9 @@ struct StandInReply {
 
 // JSON text of a value, for QCOMPARE (json values themselves do not compare well in QTest).
 QString jsonText(const nlohmann::ordered_json &value);
+// The named members of a record in the order named; a missing one reads "<missing>", so a
+// comparison of jsonText(picked(...)) shows both absence and null.
+nlohmann::ordered_json picked(const nlohmann::ordered_json &record, std::initializer_list<const char *> keys);
 
 class StandInServer
 {
