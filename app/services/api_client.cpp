@@ -2,9 +2,8 @@
 
 #include "config/app_config.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "services/http_exchange.h"
+
 #include <QStringDecoder>
 
 #include <QCoro/QCoroSignal>
@@ -13,10 +12,7 @@
 
 ApiClient::ApiClient(std::optional<QString> token, QString baseUrl, int timeoutMs, QObject* parent)
     : QObject(parent), token_(std::move(token)),
-      baseUrl_(baseUrl.isEmpty() ? AppConfig::apiBaseUrl : std::move(baseUrl)), timeoutMs_(timeoutMs),
-      network_(new QNetworkAccessManager(this)) {
-  network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+      baseUrl_(baseUrl.isEmpty() ? AppConfig::apiBaseUrl : std::move(baseUrl)), timeoutMs_(timeoutMs) {}
 
 ApiClient::~ApiClient() = default;
 
@@ -120,26 +116,17 @@ Json ApiClient::parse(int status, const QByteArray& contentType, const QByteArra
 }
 
 QCoro::Task<Json> ApiClient::request(QByteArray method, QUrl url, QByteArray body, bool hasBody) {
-  QNetworkRequest req(url);
-  for (const auto& [name, value] : headers()) req.setRawHeader(name, value);
-  req.setRawHeader("Connection", "close");  // one connection per call
-  req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-  req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  req.setTransferTimeout(0);
-
-  QNetworkReply* reply = hasBody ? network_->sendCustomRequest(req, method, body)
-                                 : network_->sendCustomRequest(req, method);
-  const auto finished = co_await qCoro(reply, &QNetworkReply::finished, std::chrono::milliseconds(timeoutMs_));
-  if (!finished && !reply->isFinished()) {
+  auto* exchange = new HttpExchange(method, url, headers(), body, hasBody, this);
+  exchange->start();
+  co_await qCoro(exchange, &HttpExchange::finished, std::chrono::milliseconds(timeoutMs_));
+  if (exchange->outcome() == HttpExchange::Outcome::Pending) {
     // The exchange goes on; whatever it brings later is dropped.
-    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    connect(exchange, &HttpExchange::finished, exchange, &QObject::deleteLater);
     throw ApiException(ApiTexts::timeout);
   }
-  reply->deleteLater();
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) throw ApiException(ApiTexts::noConnection);
-  co_return parse(status.toInt(), reply->rawHeader("Content-Type"),
-                  reply->readAll());
+  exchange->deleteLater();
+  if (exchange->outcome() == HttpExchange::Outcome::Failed) throw ApiException(ApiTexts::noConnection);
+  co_return parse(exchange->status(), exchange->contentType(), exchange->body());
 }
 
 // The five operations are plain functions: each argument is settled before the one coroutine starts.

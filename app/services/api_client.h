@@ -15,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-class QNetworkAccessManager;
-
 // Query parameters in the order they are written.
 using Query = std::vector<std::pair<QString, QString>>;
 
@@ -53,5 +51,4 @@ private:
   std::optional<QString> token_;
   QString baseUrl_;
   int timeoutMs_;
-  QNetworkAccessManager* network_;
 };

@@ -1,4 +1,5 @@
 #include "services/api_client.h"
+#include "services/http_exchange.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"
 
@@ -190,6 +191,54 @@ private slots:
     const ApiException e = failureOf(client.post("/x"));
     QCOMPARE(e.message, QString("Bağlantı kurulamadı. İnternet bağlantınızı kontrol edin."));
     QVERIFY(!e.statusCode);
+    QTest::qWait(200);
+    QCOMPARE(server.requests().size(), 1);  // a broken exchange is never sent again
+  }
+
+  void replyFraming_data() {
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    QTest::newRow("length") << head + "Content-Length: 4\r\n\r\nabcdEXTRA" << false << true << QByteArray("abcd");
+    QTest::newRow("length not yet") << head + "Content-Length: 9\r\n\r\nabcd" << false << false << QByteArray();
+    QTest::newRow("chunked") << head + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2;x=y\r\nde\r\n0\r\n\r\n"
+                             << false << true << QByteArray("abcde");
+    QTest::newRow("chunked not yet") << head + "Transfer-Encoding: chunked\r\n\r\n3\r\nab" << false << false
+                                     << QByteArray();
+    QTest::newRow("until close") << head + "\r\n{\"a\":1}" << true << true << QByteArray("{\"a\":1}");
+    QTest::newRow("open without length") << head + "\r\n{" << false << false << QByteArray();
+  }
+  void replyFraming() {
+    QFETCH(QByteArray, raw);
+    QFETCH(bool, closed);
+    QFETCH(bool, complete);
+    QFETCH(QByteArray, body);
+    int status = 0;
+    QByteArray type, got;
+    bool malformed = false;
+    QCOMPARE(HttpExchange::parseReply(raw, closed, &status, &type, &got, &malformed), complete);
+    QVERIFY(!malformed);
+    if (!complete) return;
+    QCOMPARE(status, 200);
+    QCOMPARE(type, QByteArray("application/json"));
+    QCOMPARE(got, body);
+  }
+
+  void brokenReplies_data() {
+    QTest::addColumn<QByteArray>("raw");
+    QTest::newRow("not http") << QByteArray("SMTP ready\r\n\r\n");
+    QTest::newRow("closed inside the body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc");
+    QTest::newRow("closed inside the head") << QByteArray("HTTP/1.1 200 OK\r\nContent-");
+  }
+  void brokenReplies() {
+    QFETCH(QByteArray, raw);
+    int status = 0;
+    QByteArray type, body;
+    bool malformed = false;
+    QVERIFY(!HttpExchange::parseReply(raw, true, &status, &type, &body, &malformed));
+    QVERIFY(malformed);
   }
 
   void timeoutOverTheWholeExchangeAndALateReplyChangesNothing() {
