@@ -1,0 +1,203 @@
+#include "core/calendar_grid.h"
+
+#include "core/server_time.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace CalendarGrid {
+
+namespace {
+
+constexpr double kBlockAlpha = 0.92;
+
+QColor withAlpha(QColor c, double alpha) {
+  c.setAlphaF(static_cast<float>(alpha));
+  return c;
+}
+
+int minuteOfDay(const QTime& t) { return t.hour() * 60 + t.minute(); }
+
+QString hhmm(const QDateTime& at) { return at.toString(QStringLiteral("HH:mm")); }
+
+std::optional<QDateTime> readAt(const Json& appointment, const char* key) {
+  return parseServerDateTime(json::text(appointment, key));
+}
+
+bool isClosedStatus(const QString& status) {
+  return status == QLatin1String("cancelled") || status == QLatin1String("no_show");
+}
+
+}  // namespace
+
+double steppedZoom(double zoom, int direction) {
+  return std::clamp(zoom + direction * kZoomStep, kMinZoom, kMaxZoom);
+}
+
+int gridWidth(int staffCount) { return kTimeColumnWidth + kStaffColumnWidth * std::max(0, staffCount); }
+
+double availableHeight(double panelHeight) { return std::clamp(panelHeight - kHeaderHeight, 240.0, 10000.0); }
+
+double fitFor(double zoom, double available) {
+  const double natural = zoom * kTotalMinutes * kPixelsPerMinute;
+  return natural > 0 && natural < available ? available / natural : 1.0;
+}
+
+bool fitChanged(double current, double computed) { return std::abs(computed - current) > kFitTolerance; }
+
+double contentHeight(double available, const Scale& scale) { return std::max(available, scale.gridHeight()); }
+
+QString rowLabel(int row) {
+  const int minute = kFirstMinute + kRowMinutes * row;
+  return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+}
+
+QDateTime cellStart(QDate day, int row) {
+  const int minute = kFirstMinute + kRowMinutes * row;
+  return QDateTime(day, QTime(minute / 60, minute % 60));
+}
+
+bool isSameDay(const QDateTime& a, const QDateTime& b) { return a.date() == b.date(); }
+
+QColor parseColor(const QString& text) {
+  if (text.isEmpty()) return kDefaultColor;
+  QString digits = text;
+  digits.remove(QLatin1Char('#'));
+  if (digits.size() == 6) digits.prepend(QStringLiteral("FF"));
+  bool ok = false;
+  const qulonglong value = digits.toULongLong(&ok, 16);
+  if (!ok) return kDefaultColor;
+  const auto channel = [value](int shift) { return static_cast<int>((value >> shift) & 0xFF); };
+  return QColor(channel(16), channel(8), channel(0), channel(24));
+}
+
+QColor appointmentColor(const Json& appointment) {
+  const char* key = json::isPresent(appointment, "service_color") ? "service_color" : "staff_color";
+  return parseColor(json::text(appointment, key));
+}
+
+QString statusLabel(const QString& status) {
+  static const std::vector<std::pair<QString, QString>> labels = {
+      {QStringLiteral("pending"), QStringLiteral("Onay bekliyor")},
+      {QStringLiteral("confirmed"), QStringLiteral("Onaylandı")},
+      {QStringLiteral("arrived"), QStringLiteral("Geldi")},
+      {QStringLiteral("completed"), QStringLiteral("Tamamlandı")},
+      {QStringLiteral("cancelled"), QStringLiteral("İptal")},
+      {QStringLiteral("no_show"), QStringLiteral("Gelmedi")},
+  };
+  const QString prefix = QStringLiteral("Durum: ");
+  for (const auto& [value, label] : labels)
+    if (value == status) return prefix + label;
+  return prefix + status;
+}
+
+StatusLook appointmentStatusColor(const QString& status, const Json& appointment) {
+  const QColor white = Qt::white;
+  const StatusLook open{{}, white, withAlpha(white, 0.9), false};
+  const auto openWith = [&open](const QColor& fill) {
+    StatusLook look = open;
+    look.fill = withAlpha(fill, kBlockAlpha);
+    return look;
+  };
+  if (status == QLatin1String("pending")) return openWith(kPendingOrange);
+  if (status == QLatin1String("confirmed") || status == QLatin1String("arrived")) return openWith(kConfirmedGreen);
+  if (status == QLatin1String("completed")) return openWith(kCompletedTeal);
+  if (isClosedStatus(status))
+    return {kClosedGrey, withAlpha(Qt::black, 0.87), withAlpha(Qt::black, 0.45), true};
+  return openWith(appointmentColor(appointment));
+}
+
+QString tooltipText(const Json& appointment) {
+  const auto starts = readAt(appointment, "starts_at");
+  const auto ends = readAt(appointment, "ends_at");
+  QStringList lines = {
+      json::text(appointment, "customer_name"),
+      json::text(appointment, "customer_phone"),
+      json::text(appointment, "service_name"),
+      json::text(appointment, "staff_name"),
+      (starts ? hhmm(*starts) : QString()) + QStringLiteral(" – ") + (ends ? hhmm(*ends) : QString()),
+      statusLabel(json::text(appointment, "status")),
+  };
+  if (json::isPresent(appointment, "price"))
+    lines << QStringLiteral("Ücret: ") + json::text(appointment, "price") + QStringLiteral(" ₺");
+  const QString notes = json::text(appointment, "notes");
+  if (!notes.isEmpty()) lines << QStringLiteral("Not: ") + notes;
+  lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+  return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<Block> appointmentBlock(const Json& appointment, const std::vector<std::optional<qint64>>& columnIds,
+                                      const Scale& scale, int index) {
+  const auto staffId = json::integer(appointment, "staff_id");
+  if (!staffId) return std::nullopt;
+  const auto column = std::find(columnIds.begin(), columnIds.end(), staffId);
+  if (column == columnIds.end()) return std::nullopt;
+
+  const auto starts = readAt(appointment, "starts_at");
+  const auto ends = readAt(appointment, "ends_at");
+  if (!starts || !ends) return std::nullopt;
+  const int startMinute = std::clamp(minuteOfDay(starts->time()), kFirstMinute, kLastMinute);
+  const int endMinute = std::clamp(minuteOfDay(ends->time()), kFirstMinute, kLastMinute);
+  if (startMinute >= endMinute) return std::nullopt;
+
+  Block block;
+  block.index = index;
+  block.fullHeight = std::max((endMinute - startMinute) * scale.perMinute(), kMinBlockHeight);
+  const double left = kTimeColumnWidth + kStaffColumnWidth * double(column - columnIds.begin()) + 4;
+  const double top = (startMinute - kFirstMinute) * scale.perMinute() + 1;
+  block.rect = QRectF(left, top, kStaffColumnWidth - 8, block.fullHeight - 2);
+  block.name = json::text(appointment, "customer_name");
+  block.showService = block.fullHeight > kSecondLineAbove;
+  block.showTimes = block.fullHeight > kThirdLineAbove;
+  block.service = json::text(appointment, "service_name");
+  block.times = hhmm(*starts) + QStringLiteral("–") + hhmm(*ends);
+  block.look = appointmentStatusColor(json::text(appointment, "status"), appointment);
+  return block;
+}
+
+std::vector<Block> layoutBlocks(const Json& appointments, const std::vector<std::optional<qint64>>& columnIds,
+                                const Scale& scale) {
+  std::vector<Block> blocks;
+  if (!appointments.is_array()) return blocks;
+  int index = 0;
+  for (const Json& appointment : appointments) {
+    if (auto block = appointmentBlock(appointment, columnIds, scale, index)) blocks.push_back(std::move(*block));
+    ++index;
+  }
+  return blocks;
+}
+
+namespace {
+std::optional<int> minutesIntoWindow(const QDateTime& selectedDay, const QDateTime& now) {
+  if (!isSameDay(selectedDay, now)) return std::nullopt;
+  return minuteOfDay(now.time()) - kFirstMinute;
+}
+}  // namespace
+
+std::optional<double> nowLineTop(const QDateTime& selectedDay, const QDateTime& now, const Scale& scale) {
+  const auto m = minutesIntoWindow(selectedDay, now);
+  if (!m || *m < 0 || *m > kTotalMinutes) return std::nullopt;
+  return *m * scale.perMinute() - 4;
+}
+
+std::optional<int> scrollToNowOffset(const QDateTime& selectedDay, const QDateTime& now, const Scale& scale,
+                                     int maxOffset) {
+  const auto m = minutesIntoWindow(selectedDay, now);
+  if (!m || *m < 0) return std::nullopt;
+  const double target = *m * scale.perMinute() - kScrollLead;
+  return std::clamp(static_cast<int>(std::lround(target)), 0, std::max(0, maxOffset));
+}
+
+Hit hitTest(const QPointF& point, const std::vector<Block>& blocks, int staffCount, const Scale& scale) {
+  for (int i = static_cast<int>(blocks.size()) - 1; i >= 0; --i)
+    if (blocks[static_cast<size_t>(i)].rect.contains(point)) return {Hit::BlockHit, i, -1, -1};
+  const double x = point.x() - kTimeColumnWidth;
+  const double y = point.y();
+  if (x < 0 || y < 0 || y >= scale.gridHeight()) return {};
+  const int column = static_cast<int>(x / kStaffColumnWidth);
+  const int row = static_cast<int>(y / scale.rowHeight());
+  if (column >= staffCount || row >= kRows) return {};
+  return {Hit::CellHit, -1, column, row};
+}
+
+}  // namespace CalendarGrid

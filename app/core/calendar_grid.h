@@ -1,0 +1,138 @@
+// Geometry, colours and texts of the day calendar's grid, computed without a widget so they can be
+// checked exactly. Lengths are logical pixels, times are minutes of the day.
+#pragma once
+
+#include "core/json.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace CalendarGrid {
+
+inline constexpr int kFirstMinute = 480;   // 08:00
+inline constexpr int kLastMinute = 1200;   // 20:00
+inline constexpr int kTotalMinutes = kLastMinute - kFirstMinute;
+inline constexpr int kRowMinutes = 30;
+inline constexpr int kRows = kTotalMinutes / kRowMinutes;
+inline constexpr int kTimeColumnWidth = 72;
+inline constexpr int kStaffColumnWidth = 240;
+inline constexpr int kHeaderHeight = 48;
+inline constexpr double kPixelsPerMinute = 1.6;
+inline constexpr double kMinBlockHeight = 22;
+inline constexpr double kSecondLineAbove = 36;
+inline constexpr double kThirdLineAbove = 52;
+inline constexpr double kFitTolerance = 0.02;
+inline constexpr double kScrollLead = 120;  // the current minute sits this far below the view's top
+inline constexpr int kTooltipDelayMs = 350;
+inline constexpr int kTooltipShowMs = 8000;
+
+inline constexpr double kZoomStep = 0.15;
+inline constexpr double kMinZoom = 0.7;
+inline constexpr double kMaxZoom = 1.8;
+
+// The toolbar's zoom step: direction -1 or +1, the result kept within the bounds.
+double steppedZoom(double zoom, int direction);
+
+// The vertical scale: zoom chosen by the user times the fit that stretches the grid to the panel.
+struct Scale {
+  double zoom = 1.0;
+  double fit = 1.0;
+  double perMinute() const { return kPixelsPerMinute * zoom * fit; }
+  double rowHeight() const { return kRowMinutes * perMinute(); }
+  double gridHeight() const { return kTotalMinutes * perMinute(); }
+};
+
+int gridWidth(int staffCount);
+
+// Height left for the body below the header, clamped to 240..10000.
+double availableHeight(double panelHeight);
+// The fit factor for a zoom in a panel of that available height (1 when the grid is taller).
+double fitFor(double zoom, double available);
+// Whether a newly computed fit replaces the current one.
+bool fitChanged(double current, double computed);
+// Height of the scrolled content: the grid, or the available height when that is larger.
+double contentHeight(double available, const Scale& scale);
+
+// Row i starts at 08:00 + 30 × i minutes; "08:00" ... "19:30".
+QString rowLabel(int row);
+inline bool rowStartsFullHour(int row) { return row % 2 == 0; }
+// The start of cell `row` on `day`.
+QDateTime cellStart(QDate day, int row);
+
+bool isSameDay(const QDateTime& a, const QDateTime& b);
+
+// Colour text: six (RRGGBB) or eight (AARRGGBB) hex digits, "#" anywhere ignored; #2F6BFF when
+// empty or unreadable. Other lengths are read as they are (three digits give a transparent colour).
+QColor parseColor(const QString& text);
+inline const QColor kDefaultColor{0x2F, 0x6B, 0xFF};
+
+// service_color when present, else staff_color; an empty service_color does not fall back.
+QColor appointmentColor(const Json& appointment);
+
+QString statusLabel(const QString& status);
+
+// Status fills (also the toolbar's legend); the palette has no names for them.
+inline const QColor kPendingOrange{0xF9, 0x73, 0x16};
+inline const QColor kConfirmedGreen{0x16, 0xA3, 0x4A};
+inline const QColor kCompletedTeal{0x0F, 0x76, 0x6E};
+inline const QColor kClosedGrey{0xE0, 0xE0, 0xE0};
+
+struct StatusLook {
+  QColor fill;
+  QColor text;
+  QColor timeText;
+  bool struck = false;
+};
+StatusLook appointmentStatusColor(const QString& status, const Json& appointment);
+
+// One drawn appointment.
+struct Block {
+  int index = -1;  // position in the list the blocks were laid out from
+  QRectF rect;     // as drawn (the 2-pixel reduction applied)
+  double fullHeight = 0;
+  QString name;
+  QString service;
+  QString times;  // "HH:mm–HH:mm" of the texts as sent, before clamping
+  bool showService = false;  // the block is high enough for a second line
+  bool showTimes = false;    // and for a third
+  StatusLook look;
+};
+
+// The block of one appointment, or none when it falls outside the window, outside the visible
+// columns, or has no readable, positive span. columnIds are the visible staff ids in order.
+std::optional<Block> appointmentBlock(const Json& appointment, const std::vector<std::optional<qint64>>& columnIds,
+                                      const Scale& scale, int index = -1);
+// Blocks in list order (a later one lies over an earlier one).
+std::vector<Block> layoutBlocks(const Json& appointments, const std::vector<std::optional<qint64>>& columnIds,
+                                const Scale& scale);
+
+// Tooltip lines: customer, phone, service, staff, times, status, price, notes; blank lines dropped.
+QString tooltipText(const Json& appointment);
+
+// Top of the current-time row, when the day shown is today and now lies within 08:00..20:00.
+std::optional<double> nowLineTop(const QDateTime& selectedDay, const QDateTime& now, const Scale& scale);
+inline constexpr double kNowLineLeft = 68;
+
+// Vertical offset that brings now 120 pixels below the top, clamped to 0..maxOffset; none when the
+// day is not today or now is before 08:00.
+std::optional<int> scrollToNowOffset(const QDateTime& selectedDay, const QDateTime& now, const Scale& scale,
+                                     int maxOffset);
+
+// What a tap at a point of the body hits: the topmost block, else a staff cell, else nothing.
+struct Hit {
+  enum Kind { Nothing, BlockHit, CellHit };
+  Kind kind = Nothing;
+  int block = -1;   // position in the blocks vector
+  int column = -1;  // staff column
+  int row = -1;
+};
+Hit hitTest(const QPointF& point, const std::vector<Block>& blocks, int staffCount, const Scale& scale);
+
+}  // namespace CalendarGrid

@@ -1,0 +1,76 @@
+#include "core/calendar_state.h"
+
+#include "core/server_time.h"
+
+namespace CalendarState {
+
+std::optional<qint64> idOf(const Json& record) { return json::integer(record, "id"); }
+
+bool takesAppointments(const Json& member) {
+  if (!json::flag(member, "is_active")) return false;
+  return !json::isPresent(member, "can_take_appointments") || json::flag(member, "can_take_appointments");
+}
+
+Json keptStaff(const Json& reply) {
+  Json kept = Json::array();
+  for (const Json& member : json::objects(reply, "staff"))
+    if (takesAppointments(member)) kept.push_back(member);
+  return kept;
+}
+
+Json visibleStaff(const Json& staff, const std::set<qint64>& filter) {
+  Json visible = Json::array();
+  if (!staff.is_array()) return visible;
+  for (const Json& member : staff) {
+    const auto id = idOf(member);
+    if (id && filter.count(*id)) visible.push_back(member);
+  }
+  return visible.empty() ? staff : visible;
+}
+
+std::vector<std::optional<qint64>> columnIds(const Json& visible) {
+  std::vector<std::optional<qint64>> ids;
+  if (visible.is_array())
+    for (const Json& member : visible) ids.push_back(idOf(member));
+  return ids;
+}
+
+std::set<qint64> allIds(const Json& staff) {
+  std::set<qint64> ids;
+  for (const auto& id : columnIds(staff))
+    if (id) ids.insert(*id);
+  return ids;
+}
+
+std::set<qint64> appliedFilter(const std::set<qint64>& chosen, const Json& staff) {
+  return chosen.empty() ? allIds(staff) : chosen;
+}
+
+QString staffLabel(const Json& visible) {
+  const QString fallback = QStringLiteral("Personel");
+  if (!visible.is_array() || visible.empty()) return fallback;
+  const QString first = json::text(visible.front(), "full_name");
+  if (visible.size() == 1) return first.isEmpty() ? fallback : first;
+  return first + QStringLiteral(" +") + QString::number(visible.size() - 1);
+}
+
+QString staffButtonText(const Json& visible) { return staffLabel(visible).toUpper(); }
+
+Json filteredAppointments(const Json& appointments, const QString& search) {
+  const QString needle = search.trimmed().toLower();
+  if (needle.isEmpty() || !appointments.is_array()) return appointments;
+  Json passed = Json::array();
+  for (const Json& appointment : appointments) {
+    QStringList fields;
+    for (const char* key : {"customer_name", "service_name", "staff_name", "notes"})
+      if (json::isPresent(appointment, key)) fields << json::text(appointment, key).toLower();
+    if (fields.join(QLatin1Char(' ')).contains(needle)) passed.push_back(appointment);
+  }
+  return passed;
+}
+
+Query dayQuery(QDate day) { return {{QStringLiteral("from"), serverDate(day)}, {QStringLiteral("to"), serverDate(day)}}; }
+
+QDateTime defaultCreateStart(QDate day) { return QDateTime(day, QTime(10, 0)); }
+
+}  // namespace CalendarState

@@ -1,0 +1,26 @@
+// Dates and times as the server writes them: local, "yyyy-MM-dd HH:mm:ss".
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+// Lenient ISO 8601 read of a local date-time: a blank or "T" between date and time, seconds and
+// fractions optional. An offset in the text is turned into local time. Absent when it does not read.
+std::optional<QDateTime> parseServerDateTime(const QString& text);
+
+// "HH:mm:ss" or "HH:mm" (surrounding blanks allowed); absent otherwise.
+std::optional<QTime> parseServerTime(const QString& text);
+
+QString serverDate(QDate day);              // "yyyy-MM-dd"
+QString serverDateTime(const QDateTime& at);  // "yyyy-MM-dd HH:mm:ss"
+
+// Turkish weekday name, Monday ("Pazartesi") to Sunday ("Pazar"); the toolkit's locale names are
+// not used so the label never depends on the installed translations.
+QString turkishWeekdayName(QDate day);
+
+// "dd.MM.yyyy" and the weekday name, e.g. "01.01.2024 Pazartesi".
+QString dayLabel(QDate day);

@@ -1,0 +1,390 @@
+#include "screens/appointments_screen.h"
+
+#include "core/async.h"
+#include "core/calendar_grid.h"
+#include "core/calendar_state.h"
+#include "core/clock.h"
+#include "core/server_time.h"
+#include "services/auth_service.h"
+#include "theme/app_theme.h"
+#include "ui/buttons.h"
+#include "ui/flow_layout.h"
+#include "ui/modal.h"
+#include "ui/snack_bar.h"
+#include "ui/spinner.h"
+#include "widgets/appointment_create_dialog.h"
+#include "widgets/calendar_grid.h"
+#include "widgets/staff_filter_dialog.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMinuteMs = 60 * 1000;
+
+// A rounded surface in a light tint of its colour, with a 16-pixel icon and a bold label in the
+// colour itself.
+QPushButton* tintedButton(const QString& text, const QString& iconName, QWidget* parent) {
+  const QColor color = AppTheme::light().primary;
+  auto* button = new QPushButton(text, parent);
+  if (!iconName.isEmpty()) {
+    button->setIcon(AppTheme::icon(iconName, color, 16));
+    button->setIconSize(QSize(16, 16));
+  }
+  button->setFont(AppTheme::font(12, QFont::Bold));
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1, %2, %3, 26); color: %4; border: none;"
+                                       " border-radius: 8px; padding: 8px 12px; }"
+                                       "QPushButton:hover { background: rgba(%1, %2, %3, 44); }")
+                            .arg(color.red())
+                            .arg(color.green())
+                            .arg(color.blue())
+                            .arg(AppTheme::css(color)));
+  return button;
+}
+
+QWidget* legendEntry(const QColor& color, const QString& text, QWidget* parent) {
+  auto* entry = new QWidget(parent);
+  auto* row = new QHBoxLayout(entry);
+  row->setContentsMargins(4, 0, 4, 0);
+  row->setSpacing(6);
+  auto* dot = new QLabel(entry);
+  dot->setFixedSize(10, 10);
+  dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(AppTheme::css(color)));
+  auto* label = new QLabel(text, entry);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(AppTheme::font(10));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::light().darkText)));
+  row->addWidget(dot);
+  row->addWidget(label);
+  return entry;
+}
+
+QFrame* whitePanel(const QString& name, QWidget* parent) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(name);
+  panel->setStyleSheet(QStringLiteral("QFrame#%1 { background: #FFFFFF; border: 1px solid %2; border-radius: 8px; }")
+                           .arg(name, AppTheme::css(AppTheme::light().line)));
+  return panel;
+}
+
+struct FirstLoad {
+  Json staff;
+  Json appointments;
+  std::optional<QString> failure;
+};
+
+// Both calls run at the same time; the first failure is the one reported.
+QCoro::Task<FirstLoad> fetchFirstLoad(ApiClient& client, QDate day) {
+  FirstLoad result;
+  auto staffCall = client.get(QStringLiteral("/staff"));
+  auto dayCall = client.get(QStringLiteral("/appointments"), CalendarState::dayQuery(day));
+  try {
+    result.staff = co_await std::move(staffCall);
+  } catch (const ApiException& e) {
+    result.failure = e.message;
+  }
+  try {
+    result.appointments = co_await std::move(dayCall);
+  } catch (const ApiException& e) {
+    if (!result.failure) result.failure = e.message;
+  }
+  co_return result;
+}
+
+}  // namespace
+
+AppointmentsScreen::AppointmentsScreen(AuthService& auth, QWidget* parent)
+    : QWidget(parent),
+      auth_(auth),
+      createDialog_([this](Json staff, Json appointments, std::optional<qint64> staffId, QDateTime startsAt) {
+        return showAppointmentCreateDialog(auth_, this, std::move(staff), std::move(appointments), staffId,
+                                           std::move(startsAt));
+      }),
+      now_(Clock::now()),
+      minuteTimer_(new QTimer(this)) {
+  selectedDay_ = now_.date();
+  setProperty("role", "page");
+  setAttribute(Qt::WA_StyledBackground);
+  const AppTheme::Palette& c = AppTheme::light();
+
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(16, 16, 16, 16);
+  page->setSpacing(12);
+
+  // Toolbar.
+  auto* toolbarPanel = whitePanel(QStringLiteral("calendarToolbar"), this);
+  toolbar_ = toolbarPanel;
+  auto* flow = new FlowLayout(toolbarPanel, 8, 8);
+  flow->setContentsMargins(12, 10, 12, 10);
+
+  previous_ = iconButton(QStringLiteral("chevron_left"), QStringLiteral("Önceki gün"), c.darkText, toolbarPanel);
+  dayButton_ = new QPushButton(toolbarPanel);
+  dayButton_->setFlat(true);
+  dayButton_->setCursor(Qt::PointingHandCursor);
+  dayButton_->setFont(AppTheme::font(12, QFont::Bold));
+  dayButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 4px; background: "
+                                           "transparent; } QPushButton:hover { background: %2; border-radius: 8px; }")
+                                .arg(AppTheme::css(c.darkText), AppTheme::css(c.pageBackground)));
+  next_ = iconButton(QStringLiteral("chevron_right"), QStringLiteral("Sonraki gün"), c.darkText, toolbarPanel);
+  today_ = tintedButton(QStringLiteral("Bugün"), {}, toolbarPanel);
+
+  search_ = new QLineEdit(toolbarPanel);
+  search_->setFixedSize(280, 38);
+  search_->setPlaceholderText(QStringLiteral("Müşteri veya Hizmet Arayın..."));
+  search_->addAction(AppTheme::icon(QStringLiteral("search"), c.greyText, 18), QLineEdit::LeadingPosition);
+  search_->setStyleSheet(QStringLiteral("QLineEdit { padding: 4px 8px; border-radius: 8px; }"));
+
+  zoomOut_ = iconButton(QStringLiteral("remove"), QStringLiteral("Uzaklaştır"), c.darkText, toolbarPanel);
+  zoomIn_ = iconButton(QStringLiteral("add"), QStringLiteral("Yakınlaştır"), c.darkText, toolbarPanel);
+  refresh_ = iconButton(QStringLiteral("refresh"), QStringLiteral("Yenile"), c.darkText, toolbarPanel);
+  QWidget* pendingLegend = legendEntry(CalendarGrid::kPendingOrange, QStringLiteral("Onay bekliyor"), toolbarPanel);
+  QWidget* confirmedLegend = legendEntry(CalendarGrid::kConfirmedGreen, QStringLiteral("Onaylı"), toolbarPanel);
+  blocks_ = tintedButton(QStringLiteral("Saat Kapama"), QStringLiteral("block"), toolbarPanel);
+  settings_ = tintedButton(QStringLiteral("Ayarlar"), QStringLiteral("settings"), toolbarPanel);
+  staffButton_ = tintedButton(QString(), QStringLiteral("person"), toolbarPanel);
+  new_ = tintedButton(QStringLiteral("Yeni Randevu"), QStringLiteral("add"), toolbarPanel);
+
+  for (QWidget* w : std::initializer_list<QWidget*>{previous_, dayButton_, next_, today_, search_, zoomOut_, zoomIn_,
+                                                    refresh_, pendingLegend, confirmedLegend, blocks_, settings_,
+                                                    staffButton_, new_})
+    flow->addWidget(w);
+  page->addWidget(toolbarPanel);
+
+  // Body.
+  auto* bodyPanel = whitePanel(QStringLiteral("calendarBody"), this);
+  auto* bodyLayout = new QVBoxLayout(bodyPanel);
+  bodyLayout->setContentsMargins(1, 1, 1, 1);
+  body_ = new QStackedWidget(bodyPanel);
+  progress_ = makeCentredSpinner(body_);
+  grid_ = new CalendarGridView(body_);
+  message_ = new QLabel(body_);
+  message_->setTextFormat(Qt::PlainText);
+  message_->setAlignment(Qt::AlignCenter);
+  message_->setWordWrap(true);
+  message_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.greyText)));
+  body_->addWidget(progress_);
+  body_->addWidget(grid_);
+  body_->addWidget(message_);
+  bodyLayout->addWidget(body_);
+  page->addWidget(bodyPanel, 1);
+
+  connect(previous_, &QToolButton::clicked, this, [this] { shiftDay(-1); });
+  connect(next_, &QToolButton::clicked, this, [this] { shiftDay(1); });
+  connect(dayButton_, &QPushButton::clicked, this, &AppointmentsScreen::pickDay);
+  connect(today_, &QPushButton::clicked, this, &AppointmentsScreen::goToday);
+  connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
+  connect(zoomOut_, &QToolButton::clicked, this, [this] { zoomBy(-1); });
+  connect(zoomIn_, &QToolButton::clicked, this, [this] { zoomBy(1); });
+  connect(refresh_, &QToolButton::clicked, this, [this] { startDetached(loadDay()); });
+  connect(blocks_, &QPushButton::clicked, this, [this] { SnackBar::show(this, AppointmentsTexts::blocksLater); });
+  connect(settings_, &QPushButton::clicked, this, [this] { SnackBar::show(this, AppointmentsTexts::settingsLater); });
+  connect(staffButton_, &QPushButton::clicked, this, &AppointmentsScreen::openStaffFilter);
+  connect(new_, &QPushButton::clicked, this, [this] { startDetached(openCreate()); });
+  connect(grid_, &CalendarGridView::cellTapped, this,
+          [this](std::optional<qint64> staffId, QDateTime start) { startDetached(openCreate(staffId, start)); });
+  connect(grid_, &CalendarGridView::blockTapped, this, &AppointmentsScreen::openBlock);
+
+  minuteTimer_->setInterval(kMinuteMs);
+  connect(minuteTimer_, &QTimer::timeout, this, &AppointmentsScreen::tick);
+  minuteTimer_->start();
+
+  rebuild();
+  startDetached(bootstrap());
+}
+
+Json AppointmentsScreen::visibleStaff() const { return CalendarState::visibleStaff(staff_, staffFilter_); }
+
+Json AppointmentsScreen::filteredAppointments() const {
+  return CalendarState::filteredAppointments(appointments_, search_->text());
+}
+
+void AppointmentsScreen::rebuild() {
+  dayButton_->setText(dayLabel(selectedDay_));
+  const Json visible = visibleStaff();
+  staffButton_->setText(CalendarState::staffButtonText(visible));
+  if (loading_ && staff_.empty()) {
+    body_->setCurrentWidget(progress_);
+  } else if (!staff_.empty()) {
+    grid_->setContent(visible, filteredAppointments(), selectedDay_);
+    grid_->setNow(now_);
+    grid_->setLoading(loading_);
+    body_->setCurrentWidget(grid_);
+  } else {
+    message_->setText(error_ ? *error_ : AppointmentsTexts::noStaff);
+    body_->setCurrentWidget(message_);
+  }
+}
+
+void AppointmentsScreen::afterLoad() {
+  // After the frame that shows the new list, so the body's scroll range is final.
+  QTimer::singleShot(0, this, [this] {
+    if (body_->currentWidget() == grid_) grid_->scrollToNow();
+  });
+}
+
+int AppointmentsScreen::beginLoad() {
+  loading_ = true;
+  error_.reset();
+  rebuild();
+  return ++generation_;
+}
+
+QCoro::Task<void> AppointmentsScreen::bootstrap() {
+  const int generation = beginLoad();
+  const QDate day = selectedDay_;
+  QPointer self(this);
+  FirstLoad result;
+  try {
+    result = co_await fetchFirstLoad(auth_.client(), day);
+  } catch (const std::exception&) {
+    result.failure = ApiTexts::unreadable;
+  }
+  if (!self || generation != generation_) co_return;
+  loading_ = false;
+  if (result.failure) {
+    error_ = result.failure;
+    rebuild();
+    co_return;
+  }
+  staff_ = CalendarState::keptStaff(result.staff);
+  appointments_ = json::objects(result.appointments, "appointments");
+  appointmentsDay_ = day;
+  if (staffFilter_.empty()) staffFilter_ = CalendarState::allIds(staff_);
+  staffLoaded_ = true;
+  rebuild();
+  afterLoad();
+}
+
+QCoro::Task<void> AppointmentsScreen::loadDay() {
+  // Until the first load has succeeded there is no staff to show a day for: run it again.
+  if (!staffLoaded_) {
+    co_await bootstrap();
+    co_return;
+  }
+  const int generation = beginLoad();
+  const QDate day = selectedDay_;
+  QPointer self(this);
+  std::optional<Json> reply;
+  QString failure;
+  try {
+    reply = co_await auth_.client().get(QStringLiteral("/appointments"), CalendarState::dayQuery(day));
+  } catch (const ApiException& e) {
+    failure = e.message;
+  } catch (const std::exception&) {
+    failure = ApiTexts::unreadable;
+  }
+  if (!self || generation != generation_) co_return;
+  loading_ = false;
+  if (!reply) {
+    error_ = failure;
+    // Another day's list must not stand under this day's label.
+    if (appointmentsDay_ != day) {
+      appointments_ = Json::array();
+      appointmentsDay_ = day;
+    }
+    rebuild();
+    SnackBar::show(this, failure);
+    co_return;
+  }
+  appointments_ = json::objects(*reply, "appointments");
+  appointmentsDay_ = day;
+  rebuild();
+  afterLoad();
+}
+
+void AppointmentsScreen::goToday() {
+  selectedDay_ = Clock::now().date();
+  rebuild();
+  startDetached(loadDay());
+}
+
+void AppointmentsScreen::shiftDay(int days) {
+  selectedDay_ = selectedDay_.addDays(days);
+  rebuild();
+  startDetached(loadDay());
+}
+
+void AppointmentsScreen::pickDay() { startDetached(pickDayFlow()); }
+
+QCoro::Task<void> AppointmentsScreen::pickDayFlow() {
+  const QDate today = Clock::now().date();
+  auto* dialog = new QDialog(this);
+  dialog->setObjectName(QStringLiteral("dayPicker"));
+  auto* layout = new QVBoxLayout(dialog);
+  auto* calendar = new QCalendarWidget(dialog);
+  calendar->setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
+  calendar->setFirstDayOfWeek(Qt::Monday);
+  calendar->setGridVisible(false);
+  calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  calendar->setDateRange(today.addDays(-CalendarState::kPickerReachDays), today.addDays(CalendarState::kPickerReachDays));
+  calendar->setSelectedDate(selectedDay_);  // a day outside the range shows the nearest end of it
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  layout->addWidget(calendar);
+  layout->addWidget(buttons);
+  connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+
+  QPointer self(this);
+  const int result = co_await openModal(dialog);
+  if (!self) co_return;
+  const QDate chosen = calendar->selectedDate();
+  dialog->deleteLater();
+  if (result != QDialog::Accepted || !chosen.isValid()) co_return;
+  selectedDay_ = chosen;
+  rebuild();
+  co_await loadDay();
+}
+
+void AppointmentsScreen::openStaffFilter() { startDetached(staffFilterFlow()); }
+
+QCoro::Task<void> AppointmentsScreen::staffFilterFlow() {
+  auto* dialog = new StaffFilterDialog(staff_, staffFilter_, this);
+  QPointer self(this);
+  const int result = co_await openModal(dialog);
+  if (!self) co_return;
+  if (result == QDialog::Accepted) {
+    staffFilter_ = CalendarState::appliedFilter(dialog->selection(), staff_);
+    rebuild();
+  }
+  dialog->deleteLater();
+}
+
+QCoro::Task<void> AppointmentsScreen::openCreate(std::optional<qint64> staffId, std::optional<QDateTime> startsAt) {
+  const QDateTime start = startsAt ? *startsAt : CalendarState::defaultCreateStart(selectedDay_);
+  QPointer self(this);
+  const bool created = co_await createDialog_(staff_, appointments_, staffId, start);
+  if (!self) co_return;
+  if (created) co_await loadDay();
+}
+
+void AppointmentsScreen::openAppointment(qint64 id) { Q_UNUSED(id); }
+
+void AppointmentsScreen::openBlock(int index) {
+  const Json shown = filteredAppointments();
+  if (index < 0 || index >= static_cast<int>(shown.size())) return;
+  if (const auto id = CalendarState::idOf(shown[static_cast<size_t>(index)])) openAppointment(*id);
+}
+
+void AppointmentsScreen::zoomBy(int direction) {
+  zoom_ = CalendarGrid::steppedZoom(zoom_, direction);
+  grid_->setZoom(zoom_);
+}
+
+void AppointmentsScreen::tick() {
+  now_ = Clock::now();
+  grid_->setNow(now_);
+}

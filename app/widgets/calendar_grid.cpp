@@ -1,0 +1,376 @@
+#include "widgets/calendar_grid.h"
+
+#include "core/calendar_state.h"
+#include "theme/app_theme.h"
+#include "ui/spinner.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
+
+#include <cmath>
+
+using namespace CalendarGrid;
+
+namespace {
+
+// Grid colours the palette has no names for.
+const QColor kCellCream{0xFF, 0xF8, 0xE8};
+const QColor kStrikeColor{0, 0, 0, 138};  // black at 0.54
+const QColor kNowRed{0xE5, 0x39, 0x35};
+
+// The grid's geometry is in pixels, so its texts are sized in pixels too: a 22-pixel block must
+// still hold its one line whatever the screen's DPI.
+QFont gridFont(int pixelSize, int weight) {
+  QFont f = AppTheme::font(10, weight);
+  f.setPixelSize(pixelSize);
+  return f;
+}
+
+QColor lineAt(double alpha) {
+  QColor c = AppTheme::light().line;
+  c.setAlphaF(static_cast<float>(alpha));
+  return c;
+}
+
+constexpr int kBlockTextPx = 11;
+constexpr double kBlockLineHeight = kBlockTextPx * 1.2;
+constexpr int kInsetLeft = 8, kInsetTop = 6, kInsetRight = 8, kInsetBottom = 4;
+
+}  // namespace
+
+// ---------------------------------------------------------------- body
+
+CalendarGridBody::CalendarGridBody(QWidget* parent) : QWidget(parent), tooltipTimer_(new QTimer(this)) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  tooltipTimer_->setSingleShot(true);
+  tooltipTimer_->setInterval(kTooltipDelayMs);
+  connect(tooltipTimer_, &QTimer::timeout, this, &CalendarGridBody::showTooltip);
+}
+
+void CalendarGridBody::setContent(const Json& visibleStaff, const Json& appointments, QDate day, const Scale& scale,
+                                  double available) {
+  columnIds_ = CalendarState::columnIds(visibleStaff);
+  appointments_ = appointments.is_array() ? appointments : Json::array();
+  day_ = day;
+  scale_ = scale;
+  available_ = available;
+  relayout();
+}
+
+void CalendarGridBody::setNow(const QDateTime& now) {
+  now_ = now;
+  update();
+}
+
+std::optional<double> CalendarGridBody::nowLineTop() const {
+  return CalendarGrid::nowLineTop(QDateTime(day_, QTime(0, 0)), now_, scale_);
+}
+
+void CalendarGridBody::relayout() {
+  blocks_ = layoutBlocks(appointments_, columnIds_, scale_);
+  texts_.assign(blocks_.size(), std::nullopt);
+  hoverBlock_ = -1;
+  // Rounding noise of the fit must not add a pixel (and a scroll bar).
+  setFixedSize(gridWidth(staffCount()), static_cast<int>(std::ceil(contentHeight(available_, scale_) - 1e-6)));
+  update();
+}
+
+const CalendarGridBody::BlockText& CalendarGridBody::textsOf(size_t i) const {
+  // Elided on first paint of the block, so a load costs only the blocks that come into view.
+  if (!texts_[i]) {
+    const Block& b = blocks_[i];
+    const QFontMetricsF bold(gridFont(kBlockTextPx, QFont::ExtraBold));
+    const QFontMetricsF plain(gridFont(kBlockTextPx, QFont::Normal));
+    const double width = b.rect.width() - kInsetLeft - kInsetRight;
+    const auto shaped = [](const QString& text, const QFont& font) {
+      QStaticText line(text);
+      line.setTextFormat(Qt::PlainText);
+      line.setPerformanceHint(QStaticText::AggressiveCaching);
+      line.prepare(QTransform(), font);
+      return line;
+    };
+    const QFont nameFont = gridFont(kBlockTextPx, QFont::ExtraBold);
+    const QFont lineFont = gridFont(kBlockTextPx, QFont::Normal);
+    BlockText t;
+    t.name = shaped(bold.elidedText(b.name, Qt::ElideRight, width), nameFont);
+    if (b.showService) t.service = shaped(plain.elidedText(b.service, Qt::ElideRight, width), lineFont);
+    if (b.showTimes) t.times = shaped(plain.elidedText(b.times, Qt::ElideRight, width), lineFont);
+    texts_[i] = std::move(t);
+  }
+  return *texts_[i];
+}
+
+QString CalendarGridBody::tooltipAt(const QPoint& point) const {
+  const Hit hit = hitTest(point, blocks_, staffCount(), scale_);
+  return hit.kind == Hit::BlockHit ? tooltipText(appointments_[static_cast<size_t>(blocks_[size_t(hit.block)].index)])
+                                   : QString();
+}
+
+void CalendarGridBody::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  const QRect dirty = event->rect();
+  const AppTheme::Palette& c = AppTheme::light();
+  p.fillRect(dirty, c.surface);
+
+  const double rowH = scale_.rowHeight();
+  const int firstRow = std::max(0, static_cast<int>(dirty.top() / rowH));
+  const int lastRow = std::min(kRows - 1, static_cast<int>(dirty.bottom() / rowH));
+  const int columns = staffCount();
+  const double gridH = scale_.gridHeight();
+
+  // Staff columns: cream cells, a line on the left, lines under the cells.
+  const int firstCol = std::max(0, (dirty.left() - kTimeColumnWidth) / kStaffColumnWidth);
+  const int lastCol = std::min(columns - 1, (dirty.right() - kTimeColumnWidth) / kStaffColumnWidth);
+  if (lastCol >= firstCol) {
+    const double left = kTimeColumnWidth + kStaffColumnWidth * firstCol;
+    const double right = kTimeColumnWidth + kStaffColumnWidth * (lastCol + 1);
+    p.fillRect(QRectF(left, 0, right - left, gridH), kCellCream);
+    for (int i = firstRow; i <= lastRow; ++i) {
+      const double y = (i + 1) * rowH - 1;
+      p.fillRect(QRectF(left, y, right - left, 1), lineAt(rowStartsFullHour(i) ? 0.85 : 0.4));
+    }
+    for (int col = firstCol; col <= lastCol; ++col)
+      p.fillRect(QRectF(kTimeColumnWidth + kStaffColumnWidth * col, 0, 1, gridH), c.line);
+  }
+
+  // Time column.
+  if (dirty.left() < kTimeColumnWidth) {
+    static const std::vector<QStaticText> labels = [] {
+      std::vector<QStaticText> shaped;
+      for (int i = 0; i < kRows; ++i) {
+        QStaticText label(rowLabel(i));
+        label.setTextFormat(Qt::PlainText);
+        label.prepare(QTransform(), gridFont(11, rowStartsFullHour(i) ? QFont::Bold : QFont::Medium));
+        shaped.push_back(label);
+      }
+      return shaped;
+    }();
+    const QFont bold = gridFont(11, QFont::Bold);
+    const QFont medium = gridFont(11, QFont::Medium);
+    p.setPen(c.greyText);
+    for (int i = firstRow; i <= lastRow; ++i) {
+      const double top = i * rowH;
+      const QStaticText& label = labels[static_cast<size_t>(i)];
+      p.setFont(rowStartsFullHour(i) ? bold : medium);
+      p.drawStaticText(QPointF((kTimeColumnWidth - label.size().width()) / 2, top + 3), label);
+      p.fillRect(QRectF(0, top + rowH - 1, kTimeColumnWidth, 1), lineAt(rowStartsFullHour(i) ? 0.9 : 0.45));
+    }
+    p.fillRect(QRectF(kTimeColumnWidth - 1, 0, 1, gridH), c.line);
+  }
+
+  // Blocks, in list order so a later one lies on top.
+  p.setRenderHint(QPainter::Antialiasing);
+  const QFont nameFont = gridFont(kBlockTextPx, QFont::ExtraBold);
+  const QFont lineFont = gridFont(kBlockTextPx, QFont::Normal);
+  const QFontMetricsF metrics(lineFont);
+  const double lineGap = (kBlockLineHeight - metrics.height()) / 2;
+  const double strikeAt = metrics.ascent() - metrics.xHeight() / 2;
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    const Block& b = blocks_[i];
+    if (!b.rect.intersects(dirty)) continue;
+    p.setPen(Qt::NoPen);
+    p.setBrush(b.look.fill);
+    p.drawRoundedRect(b.rect, 6, 6);
+
+    // The lines always fit the block's height (they are shown by height thresholds), so no clip:
+    // a fractional clip rectangle would cost a path clip per block.
+    const BlockText& t = textsOf(i);
+    const QPointF origin = b.rect.topLeft() + QPointF(kInsetLeft, kInsetTop);
+    const auto drawLine = [&](int line, const QStaticText& text, const QFont& font, const QColor& color) {
+      if (text.text().isEmpty()) return;
+      const double top = origin.y() + line * kBlockLineHeight + lineGap;
+      p.setFont(font);
+      p.setPen(color);
+      p.drawStaticText(QPointF(origin.x(), top), text);
+      if (b.look.struck)
+        p.fillRect(QRectF(origin.x(), top + strikeAt - 0.5, text.size().width(), 1), kStrikeColor);
+    };
+    drawLine(0, t.name, nameFont, b.look.text);
+    drawLine(1, t.service, lineFont, b.look.text);
+    drawLine(2, t.times, lineFont, b.look.timeText);
+  }
+
+  // Current-time line: a dot and a line to the right edge.
+  if (const auto top = nowLineTop()) {
+    QColor line = kNowRed;
+    line.setAlphaF(0.85f);
+    p.fillRect(QRectF(kNowLineLeft + 5, *top + 4, width() - kNowLineLeft - 5, 2), line);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kNowRed);
+    p.drawEllipse(QRectF(kNowLineLeft, *top, 10, 10));
+  }
+}
+
+void CalendarGridBody::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  pressAt_ = event->position().toPoint();
+  pressed_ = true;
+}
+
+void CalendarGridBody::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
+  pressed_ = false;
+  // A press that ends on another cell or block was a drag, not a tap.
+  const Hit hit = hitTest(pressAt_, blocks_, staffCount(), scale_);
+  const Hit end = hitTest(event->position(), blocks_, staffCount(), scale_);
+  if (hit.kind != end.kind || hit.block != end.block || hit.column != end.column || hit.row != end.row) return;
+  if (hit.kind == Hit::BlockHit) {
+    emit blockTapped(blocks_[static_cast<size_t>(hit.block)].index);
+  } else if (hit.kind == Hit::CellHit) {
+    emit cellTapped(columnIds_[static_cast<size_t>(hit.column)], cellStart(day_, hit.row));
+  }
+}
+
+void CalendarGridBody::mouseMoveEvent(QMouseEvent* event) {
+  hoverAt_ = event->position().toPoint();
+  const Hit hit = hitTest(hoverAt_, blocks_, staffCount(), scale_);
+  const int block = hit.kind == Hit::BlockHit ? hit.block : -1;
+  if (block != hoverBlock_) {
+    hoverBlock_ = block;
+    QToolTip::hideText();
+    if (block >= 0) tooltipTimer_->start();
+    else tooltipTimer_->stop();
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void CalendarGridBody::leaveEvent(QEvent* event) {
+  hoverBlock_ = -1;
+  tooltipTimer_->stop();
+  QWidget::leaveEvent(event);
+}
+
+bool CalendarGridBody::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) return true;  // shown by our own timer, with its own delay
+  return QWidget::event(event);
+}
+
+void CalendarGridBody::showTooltip() {
+  if (hoverBlock_ < 0 || hoverBlock_ >= static_cast<int>(blocks_.size())) return;
+  const Block& b = blocks_[static_cast<size_t>(hoverBlock_)];
+  QToolTip::showText(mapToGlobal(hoverAt_), tooltipAt(hoverAt_), this, b.rect.toAlignedRect(), kTooltipShowMs);
+}
+
+// ---------------------------------------------------------------- header
+
+CalendarGridHeader::CalendarGridHeader(QWidget* parent) : QWidget(parent) {
+  setFixedHeight(kHeaderHeight);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CalendarGridHeader::setNames(QStringList upperCasedNames) {
+  names_ = std::move(upperCasedNames);
+  update();
+}
+
+void CalendarGridHeader::setOffset(int offset) {
+  const int largest = std::max(0, gridWidth(static_cast<int>(names_.size())) - width());
+  const int clamped = std::clamp(offset, 0, largest);
+  if (clamped == offset_) return;
+  offset_ = clamped;
+  update();
+}
+
+void CalendarGridHeader::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const AppTheme::Palette& c = AppTheme::light();
+  p.fillRect(rect(), c.surface);
+  p.translate(-offset_, 0);
+  p.setPen(c.greyText);
+  p.setFont(gridFont(12, QFont::Bold));
+  p.drawText(QRect(0, 0, kTimeColumnWidth, kHeaderHeight), Qt::AlignCenter, QStringLiteral("Saat"));
+  const QFont nameFont = gridFont(13, QFont::Bold);
+  const QFontMetrics metrics(nameFont);
+  p.setFont(nameFont);
+  p.setPen(c.darkText);
+  for (int i = 0; i < names_.size(); ++i) {
+    const int left = kTimeColumnWidth + kStaffColumnWidth * i;
+    const QRect cell(left + 8, 0, kStaffColumnWidth - 16, kHeaderHeight);
+    if (cell.right() < offset_ || cell.left() > offset_ + width()) continue;
+    p.drawText(cell, Qt::AlignCenter, metrics.elidedText(names_[i], Qt::ElideRight, cell.width()));
+    p.fillRect(QRect(left, 0, 1, kHeaderHeight), c.line);
+  }
+  p.fillRect(QRect(0, kHeaderHeight - 1, gridWidth(static_cast<int>(names_.size())), 1), c.line);
+}
+
+// ---------------------------------------------------------------- view
+
+CalendarGridView::CalendarGridView(QWidget* parent)
+    : QWidget(parent),
+      header_(new CalendarGridHeader(this)),
+      scroll_(new QScrollArea(this)),
+      body_(new CalendarGridBody),
+      spinner_(new Spinner(this, 18)) {
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(false);
+  scroll_->setWidget(body_);
+  scroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  connect(scroll_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &CalendarGridView::followBody);
+  connect(body_, &CalendarGridBody::cellTapped, this, &CalendarGridView::cellTapped);
+  connect(body_, &CalendarGridBody::blockTapped, this, &CalendarGridView::blockTapped);
+  spinner_->hide();
+}
+
+void CalendarGridView::setContent(const Json& visibleStaff, const Json& appointments, QDate day) {
+  staff_ = visibleStaff;
+  appointments_ = appointments;
+  day_ = day;
+  QStringList names;
+  if (staff_.is_array())
+    for (const Json& member : staff_) names << json::text(member, "full_name").toUpper();
+  header_->setNames(names);
+  refit();
+  push();
+}
+
+void CalendarGridView::setNow(const QDateTime& now) { body_->setNow(now); }
+
+void CalendarGridView::setZoom(double zoom) {
+  if (zoom == scale_.zoom) return;
+  scale_.zoom = zoom;
+  refit();
+  push();
+}
+
+void CalendarGridView::setLoading(bool loading) {
+  spinner_->setVisible(loading);
+  spinner_->raise();
+}
+
+double CalendarGridView::available() const {
+  // The horizontal scroll bar, when the grid is wider than the view, takes its height from the body.
+  const QScrollBar* bar = scroll_->horizontalScrollBar();
+  const bool wide = gridWidth(static_cast<int>(staff_.is_array() ? staff_.size() : 0)) > width();
+  return availableHeight(height() - (wide ? bar->sizeHint().height() : 0));
+}
+
+void CalendarGridView::refit() {
+  const double computed = fitFor(scale_.zoom, available());
+  if (fitChanged(scale_.fit, computed)) scale_.fit = computed;
+}
+
+void CalendarGridView::push() { body_->setContent(staff_, appointments_, day_, scale_, available()); }
+
+void CalendarGridView::scrollToNow() {
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  if (const auto offset = scrollToNowOffset(QDateTime(day_, QTime(0, 0)), body_->now(), scale_, bar->maximum()))
+    bar->setValue(*offset);
+}
+
+void CalendarGridView::followBody(int offset) { header_->setOffset(offset); }
+
+void CalendarGridView::resizeEvent(QResizeEvent*) {
+  header_->setGeometry(0, 0, width(), kHeaderHeight);
+  scroll_->setGeometry(0, kHeaderHeight, width(), std::max(0, height() - kHeaderHeight));
+  spinner_->move(width() - 12 - spinner_->width(), 8);
+  refit();
+  push();
+  header_->setOffset(scroll_->horizontalScrollBar()->value());
+}

@@ -1,0 +1,135 @@
+// The day calendar's painted grid: a header of staff names over a scrolled body of half-hour cells,
+// appointment blocks and the current-time line.
+#pragma once
+
+#include "core/calendar_grid.h"
+#include "core/json.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QPoint>
+#include <QStaticText>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QScrollArea;
+class QTimer;
+class Spinner;
+
+// The scrolled body: time column, staff columns, blocks, current-time line.
+class CalendarGridBody : public QWidget {
+  Q_OBJECT
+public:
+  explicit CalendarGridBody(QWidget* parent = nullptr);
+
+  void setContent(const Json& visibleStaff, const Json& appointments, QDate day, const CalendarGrid::Scale& scale,
+                  double available);
+  void setNow(const QDateTime& now);
+  const QDateTime& now() const { return now_; }
+
+  const std::vector<CalendarGrid::Block>& blocks() const { return blocks_; }
+  int staffCount() const { return static_cast<int>(columnIds_.size()); }
+  CalendarGrid::Scale scale() const { return scale_; }
+  std::optional<double> nowLineTop() const;
+  // The tooltip of the block under a point, empty when there is none.
+  QString tooltipAt(const QPoint& point) const;
+
+signals:
+  void cellTapped(std::optional<qint64> staffId, QDateTime start);
+  void blockTapped(int index);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+
+private:
+  // Shaped once: shaping every line on every frame is what a crowded day would pay for.
+  struct BlockText {
+    QStaticText name, service, times;
+  };
+  const BlockText& textsOf(size_t i) const;
+  void relayout();
+  void showTooltip();
+
+  Json appointments_ = Json::array();
+  std::vector<std::optional<qint64>> columnIds_;
+  QDate day_;
+  QDateTime now_;
+  CalendarGrid::Scale scale_;
+  double available_ = 0;
+  std::vector<CalendarGrid::Block> blocks_;
+  mutable std::vector<std::optional<BlockText>> texts_;  // elided once per layout, not per frame
+  QPoint pressAt_;
+  bool pressed_ = false;
+  QPoint hoverAt_;
+  int hoverBlock_ = -1;
+  QTimer* tooltipTimer_;
+};
+
+// The header row of staff names; it follows the body's horizontal offset.
+class CalendarGridHeader : public QWidget {
+  Q_OBJECT
+public:
+  explicit CalendarGridHeader(QWidget* parent = nullptr);
+  void setNames(QStringList upperCasedNames);
+  void setOffset(int offset);
+  int offset() const { return offset_; }
+  const QStringList& names() const { return names_; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QStringList names_;
+  int offset_ = 0;
+};
+
+class CalendarGridView : public QWidget {
+  Q_OBJECT
+public:
+  explicit CalendarGridView(QWidget* parent = nullptr);
+
+  // visibleStaff are the columns; appointments the (searched) list whose blocks are drawn.
+  void setContent(const Json& visibleStaff, const Json& appointments, QDate day);
+  void setNow(const QDateTime& now);
+  void setZoom(double zoom);
+  void setLoading(bool loading);
+  // Brings the current time 120 pixels below the top of the body when the day shown is today.
+  void scrollToNow();
+
+  double zoom() const { return scale_.zoom; }
+  double fit() const { return scale_.fit; }
+  CalendarGrid::Scale scale() const { return scale_; }
+  CalendarGridBody* body() const { return body_; }
+  CalendarGridHeader* header() const { return header_; }
+  QScrollArea* scrollArea() const { return scroll_; }
+  Spinner* loadingIndicator() const { return spinner_; }
+
+signals:
+  void cellTapped(std::optional<qint64> staffId, QDateTime start);
+  void blockTapped(int index);
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  double available() const;
+  void refit();
+  void push();
+  void followBody(int offset);
+
+  Json staff_ = Json::array();
+  Json appointments_ = Json::array();
+  QDate day_;
+  CalendarGrid::Scale scale_;
+  CalendarGridHeader* header_;
+  QScrollArea* scroll_;
+  CalendarGridBody* body_;
+  Spinner* spinner_;
+};

@@ -1,0 +1,642 @@
+#include "screens/appointments_screen.h"
+#include "screens/pending_page.h"
+#include "screens/shell_screen.h"
+#include "support/await.h"
+#include "support/fake_http_server.h"
+#include "support/stand_in_server.h"
+#include "support/test_env.h"
+#include "tenvalo_app.h"
+#include "ui/buttons.h"
+#include "ui/page_stack.h"
+#include "ui/snack_bar.h"
+#include "ui/text_field.h"
+#include "widgets/panel_sidebar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+Q_DECLARE_METATYPE(PanelPage)
+
+namespace {
+
+const QString kDemoPassword = QStringLiteral("demo12345");
+
+// A session signed in against a scripted server whose sign-in answers the given user and firm.
+struct FakeSession {
+  explicit FakeSession(const QByteArray& fullName = R"("Ece Yılmaz")", const QByteArray& firm = R"({"name":"Ece Kuaför"})") {
+    server.onJson("POST", "/api/auth/login",
+                  R"({"success":true,"token":"session-token","user":{"id":7,"username":"ece","full_name":)" +
+                      fullName + R"(},"firm":)" + firm + "}");
+    auth = sandbox.auth(server.baseUrl());
+    if (!testenv::await(auth->login("ece", "secret"))) qFatal("sign-in failed");
+    server.clearLog();
+  }
+  testenv::Sandbox sandbox;
+  FakeHttpServer server;
+  std::unique_ptr<AuthService> auth;
+};
+
+// A session of the demo user against the real stand-in server.
+struct DemoSession {
+  DemoSession() : auth(sandbox.auth(server.baseUrl())) {
+    if (!testenv::await(auth->login("demo", kDemoPassword))) qFatal("demo sign-in failed");
+  }
+  StandInServer server;
+  testenv::Sandbox sandbox;
+  std::unique_ptr<AuthService> auth;
+};
+
+// A shell shown in a window of the given size.
+std::unique_ptr<ShellScreen> showShell(AuthService& auth, QSize size = {1280, 720}) {
+  auto shell = std::make_unique<ShellScreen>(auth);
+  shell->resize(size);
+  shell->show();
+  if (!QTest::qWaitForWindowExposed(shell.get())) qFatal("shell not shown");
+  return shell;
+}
+
+template <typename T>
+T* named(QWidget* root, const char* name) {
+  return root->findChild<T*>(QString::fromLatin1(name));
+}
+
+QString pageTitleShown(const ShellScreen& shell) {
+  auto* page = qobject_cast<PendingPage*>(shell.pageView());
+  return page ? page->title() : QString();
+}
+
+QPushButton* buttonWithText(QWidget* root, const QString& text) {
+  for (QPushButton* b : root->findChildren<QPushButton*>())
+    if (b->text() == text && b->isVisible()) return b;
+  return nullptr;
+}
+
+QFrame* openAccountMenu(ShellScreen& shell) {
+  QTest::mouseClick(named<QPushButton>(&shell, "accountButton"), Qt::LeftButton);
+  if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) return nullptr;
+  return qobject_cast<QFrame*>(QApplication::activePopupWidget());
+}
+
+int loginsIn(const FakeHttpServer& server) { return server.requestsTo("/api/auth/login").size(); }
+
+}  // namespace
+
+class ShellScreenTest : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { TenvaloApp::prepareApplication(); }
+
+  void sidePanelBesideThePageFrom960Pixels_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("959: drawer") << 959 << false;
+    QTest::newRow("960: beside") << 960 << true;
+  }
+  void sidePanelBesideThePageFrom960Pixels() {
+    QFETCH(int, width);
+    QFETCH(bool, wide);
+    FakeSession session;
+    auto shell = showShell(*session.auth, {width, 720});
+    QCOMPARE(shell->isWide(), wide);
+    QCOMPARE(shell->sidebar() != nullptr, wide);
+    QCOMPARE(named<QToolButton>(shell.get(), "drawerButton") != nullptr, !wide);
+    if (wide) {
+      QCOMPARE(shell->sidebar()->width(), PanelSidebar::kExpandedWidth);
+      QCOMPARE(shell->sidebar()->geometry().left(), 0);
+      QVERIFY(shell->pageView()->mapTo(shell.get(), QPoint(0, 0)).x() >= PanelSidebar::kExpandedWidth);
+    }
+    QCOMPARE(named<QFrame>(shell.get(), "topBar")->height(), 56);
+  }
+
+  void crossingTheBreakpointKeepsThePage() {
+    FakeSession session;
+    auto shell = showShell(*session.auth, {1280, 720});
+    shell->go(PanelPage::products);
+    QPointer<QWidget> page = shell->pageView();
+    shell->resize(900, 720);
+    QTRY_VERIFY(!shell->isWide());
+    QVERIFY(!shell->sidebar());
+    shell->resize(1100, 720);
+    QTRY_VERIFY(shell->isWide());
+    QVERIFY(shell->sidebar());
+    QCOMPARE(shell->sidebar()->current(), PanelPage::products);
+    QCOMPARE(shell->pageView(), page.data());
+  }
+
+  void choosingAPageInTheDrawerSwitchesAndClosesIt() {
+    FakeSession session;
+    auto shell = showShell(*session.auth, {900, 720});
+    QTest::mouseClick(named<QToolButton>(shell.get(), "drawerButton"), Qt::LeftButton);
+    QVERIFY(shell->drawerOpen());
+    PanelSidebar* panel = shell->sidebar();
+    QVERIFY(panel);
+    // Always the full form, and its collapse button does nothing there.
+    QVERIFY(!panel->isCollapsed());
+    QVERIFY(!panel->collapseButton()->isEnabled());
+    QTRY_COMPARE(panel->x(), 0);
+    testenv::shot(shell.get(), "shell_narrow_drawer");
+
+    QTest::mouseClick(panel->tile("PAKET TANIMI"), Qt::LeftButton);
+    QCOMPARE(shell->state().page, PanelPage::packages);
+    QCOMPARE(pageTitleShown(*shell), QStringLiteral("PAKET TANIMI"));
+    QVERIFY(!shell->drawerOpen());
+
+    // The search in the drawer: the customer list opens and the typed text goes with the drawer.
+    QTest::mouseClick(named<QToolButton>(shell.get(), "drawerButton"), Qt::LeftButton);
+    QVERIFY(shell->drawerOpen());
+    QTest::keyClicks(shell->sidebar()->searchField(), "Ayla");
+    QTest::keyClick(shell->sidebar()->searchField(), Qt::Key_Return);
+    QCOMPARE(shell->state().page, PanelPage::customers);
+    QVERIFY(!shell->drawerOpen());
+    QTest::mouseClick(named<QToolButton>(shell.get(), "drawerButton"), Qt::LeftButton);
+    QVERIFY(shell->sidebar()->searchField()->text().isEmpty());
+    // A fresh drawer panel opens the group of the page now shown.
+    QCOMPARE(*shell->sidebar()->openGroup(), QStringLiteral("customer"));
+  }
+
+  void topBarShowsTheRecord_data() {
+    QTest::addColumn<QByteArray>("fullName");
+    QTest::addColumn<QByteArray>("firm");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("whatsappWide");
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<QString>("smsWide");
+    QTest::addColumn<QString>("whatsappNarrow");
+    QTest::addColumn<QString>("smsNarrow");
+    QTest::addColumn<QString>("greeting");
+    QTest::addColumn<QString>("initial");
+    QTest::newRow("connected, credits as numbers")
+        << QByteArray(R"("ilker Demir")")
+        << QByteArray(R"({"name":"Işık Salon","whatsapp_credit":1200,"sms_credit":250,"whatsapp_connected":true})")
+        << "Işık Salon" << "Bağlantı aktif  WhatsApp: 1200" << true << "SMS: 250" << "1200" << "250"
+        << "Selam, ILKER" << "I";
+    QTest::newRow("connected as the number 1, sms credit as text")
+        << QByteArray(R"("Ayşe")") << QByteArray(R"({"name":"A","whatsapp_credit":5,"sms_credit":"25","whatsapp_connected":1})")
+        << "A" << "Bağlantı aktif  WhatsApp: 5" << true << "SMS: 25" << "5" << "25" << "Selam, AYŞE" << "A";
+    QTest::newRow("the text 1 is not connected; missing whatsapp credit")
+        << QByteArray(R"("Can Ak")") << QByteArray(R"({"name":"C","sms_credit":3,"whatsapp_connected":"1"})")
+        << "C" << "WhatsApp: 100" << false << "SMS: 3" << "100" << "3" << "Selam, CAN" << "C";
+    QTest::newRow("no record, empty full name")
+        << QByteArray(R"("")") << QByteArray("null") << "Tenvalo" << "WhatsApp: 100" << false << "SMS: 0" << "100"
+        << "0" << "Selam, " << "U";
+    QTest::newRow("record without a name, unreadable credits")
+        << QByteArray(R"("Deniz")") << QByteArray(R"({"name":null,"whatsapp_credit":"çok","sms_credit":2.5})")
+        << "Tenvalo" << "WhatsApp: 100" << false << "SMS: 0" << "100" << "0" << "Selam, DENIZ" << "D";
+  }
+  void topBarShowsTheRecord() {
+    QFETCH(QByteArray, fullName);
+    QFETCH(QByteArray, firm);
+    QFETCH(QString, name);
+    QFETCH(QString, whatsappWide);
+    QFETCH(bool, live);
+    QFETCH(QString, smsWide);
+    QFETCH(QString, whatsappNarrow);
+    QFETCH(QString, smsNarrow);
+    QFETCH(QString, greeting);
+    QFETCH(QString, initial);
+    FakeSession session(fullName, firm);
+    auto shell = showShell(*session.auth, {1280, 720});
+    QCOMPARE(named<ElidedLabel>(shell.get(), "businessName")->fullText(), name);
+    QCOMPARE(named<TopChip>(shell.get(), "whatsappChip")->label(), whatsappWide);
+    QCOMPARE(named<TopChip>(shell.get(), "whatsappChip")->isLive(), live);
+    QCOMPARE(named<TopChip>(shell.get(), "smsChip")->label(), smsWide);
+    QVERIFY(!named<TopChip>(shell.get(), "smsChip")->isLive());
+    QCOMPARE(named<QLabel>(shell.get(), "greeting")->text(), greeting);
+    QCOMPARE(named<QLabel>(shell.get(), "avatar")->text(), initial);
+
+    shell->resize(900, 720);
+    QTRY_VERIFY(!shell->isWide());
+    QTRY_COMPARE(named<TopChip>(shell.get(), "whatsappChip")->label(), whatsappNarrow);
+    QVERIFY(!named<TopChip>(shell.get(), "whatsappChip")->isLive());
+    QCOMPARE(named<TopChip>(shell.get(), "smsChip")->label(), smsNarrow);
+    QCOMPARE(named<QLabel>(shell.get(), "avatar")->text(), initial);
+    QVERIFY(!named<QLabel>(shell.get(), "greeting"));
+    QCOMPARE(named<ElidedLabel>(shell.get(), "businessName")->fullText(), name);
+  }
+
+  void aLongBusinessNameIsCut() {
+    FakeSession session("\"Ece\"", R"({"name":"Çok Uzun Bir İşletme Adı Olan Güzellik ve Bakım Merkezi Limited Şirketi"})");
+    auto shell = showShell(*session.auth, {600, 720});
+    auto* name = named<ElidedLabel>(shell.get(), "businessName");
+    QVERIFY(name->text().endsWith(QChar(0x2026)));
+    QVERIFY(name->text().size() < name->fullText().size());
+  }
+
+  void topBarFollowsTheSession() {
+    FakeSession session;
+    auto shell = showShell(*session.auth);
+    session.server.onJson("GET", "/api/auth/me",
+                          R"({"success":true,"user":{"id":7,"username":"ece","full_name":"Ece Yılmaz"},)"
+                          R"("firm":{"name":"Yeni Ad","sms_credit":9}})");
+    testenv::await(session.auth->refreshMe());
+    QTRY_COMPARE(named<ElidedLabel>(shell.get(), "businessName")->fullText(), QStringLiteral("Yeni Ad"));
+    QCOMPARE(named<TopChip>(shell.get(), "smsChip")->label(), QStringLiteral("SMS: 9"));
+  }
+
+  void pageIdentityFollowsTheTable() {
+    FakeSession session;
+    auto shell = showShell(*session.auth);
+    QCOMPARE(shell->state().page, PanelPage::home);
+    QPointer<QWidget> home = shell->pageView();
+    shell->go(PanelPage::home);
+    QCOMPARE(shell->pageView(), home.data());
+
+    // The service catalogue survives a switch between its two entries; its back action follows.
+    shell->go(PanelPage::services);
+    QPointer<QWidget> catalogue = shell->pageView();
+    QVERIFY(catalogue != home);
+    QTRY_VERIFY(!home);  // the previous page is gone
+    QTest::mouseClick(shell->sidebar()->tile("AYARLAR"), Qt::LeftButton);
+    QTest::mouseClick(shell->sidebar()->subRow("HİZMET FİYATLARI"), Qt::LeftButton);
+    QCOMPARE(shell->state().page, PanelPage::servicePrices);
+    QCOMPARE(shell->pageView(), catalogue.data());
+    QTest::qWait(10);
+    QVERIFY(catalogue);
+    QTest::mouseClick(qobject_cast<PendingPage*>(shell->pageView())->backButton(), Qt::LeftButton);
+    QCOMPARE(shell->state().page, PanelPage::home);
+
+    // The two customer pages are told apart: every switch between them builds the page anew.
+    shell->go(PanelPage::customerNew);
+    QPointer<QWidget> fresh = shell->pageView();
+    shell->go(PanelPage::customers);
+    QVERIFY(shell->pageView() != fresh.data());
+    QCOMPARE(pageTitleShown(*shell), QStringLiteral("MÜŞTERİLER"));
+    QPointer<QWidget> list = shell->pageView();
+    shell->go(PanelPage::customerNew);
+    QVERIFY(shell->pageView() != list.data());
+    QCOMPARE(pageTitleShown(*shell), QStringLiteral("YENİ MÜŞTERİ"));
+  }
+
+  void backActions_data() {
+    QTest::addColumn<PanelPage>("page");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<PanelPage>("after");
+    QTest::newRow("customer groups back to customers") << PanelPage::customerGroups << "MÜŞTERİ GRUBU"
+                                                       << PanelPage::customers;
+    QTest::newRow("products back home") << PanelPage::products << "ÜRÜNLER" << PanelPage::home;
+    QTest::newRow("menu page back home") << PanelPage::social << "Sosyal Medya" << PanelPage::home;
+  }
+  void backActions() {
+    QFETCH(PanelPage, page);
+    QFETCH(QString, title);
+    QFETCH(PanelPage, after);
+    FakeSession session;
+    auto shell = showShell(*session.auth);
+    shell->go(page);
+    QCOMPARE(pageTitleShown(*shell), title);
+    auto* back = qobject_cast<PendingPage*>(shell->pageView())->backButton();
+    QVERIFY(back);
+    QCOMPARE(back->text(), QStringLiteral("Geri Dön"));
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(shell->state().page, after);
+    QCOMPARE(shell->sidebar()->current(), after);
+  }
+
+  void linkedAccountsPageHasNoBackAction() {
+    FakeSession session;
+    auto shell = showShell(*session.auth);
+    shell->go(PanelPage::changeFirm);
+    auto* pending = qobject_cast<PendingPage*>(shell->pageView());
+    QVERIFY(pending);
+    QVERIFY(!pending->backButton());
+    QCOMPARE(pending->title(), QStringLiteral("İşletme Değiştir"));
+  }
+
+  void calendarEntryShowsTheDayCalendar() {
+    FakeSession session;
+    auto shell = showShell(*session.auth);
+    QTest::mouseClick(shell->sidebar()->tile("RANDEVU TAKVİMİ"), Qt::LeftButton);
+    QCOMPARE(shell->state().page, PanelPage::appointments);
+    QVERIFY(qobject_cast<AppointmentsScreen*>(shell->pageView()));
+  }
+
+  void topBarButtons() {
+    FakeSession session;
+    auto shell = showShell(*session.auth);
+    QTest::mouseClick(named<QToolButton>(shell.get(), "bellButton"), Qt::LeftButton);
+    QCOMPARE(SnackBar::currentText(shell.get()), QStringLiteral("Yeni bildiriminiz yok"));
+    QCOMPARE(named<QToolButton>(shell.get(), "bellButton")->toolTip(), QStringLiteral("Bildirimler"));
+
+    QPointer<QWidget> home = shell->pageView();
+    auto* flag = named<QToolButton>(shell.get(), "languageButton");
+    QCOMPARE(flag->text(), QStringLiteral("🇹🇷"));
+    QCOMPARE(flag->toolTip(), QStringLiteral("Dil: Türkçe"));
+    QTest::mouseClick(flag, Qt::LeftButton);
+    QCOMPARE(shell->state().page, PanelPage::home);
+    QCOMPARE(shell->pageView(), home.data());
+
+    auto* support = named<QToolButton>(shell.get(), "supportButton");
+    QCOMPARE(support->toolTip(), QStringLiteral("Destek"));
+    QTest::mouseClick(support, Qt::LeftButton);
+    QCOMPARE(shell->state().page, PanelPage::support);
+    QCOMPARE(pageTitleShown(*shell), QStringLiteral("DESTEK"));
+    QVERIFY(shell->sidebar()->tile("DESTEK")->isSelected());
+  }
+
+  void accountMenuEntries_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<PanelPage>("page");
+    QTest::newRow("Hesabım") << "Hesabım" << PanelPage::account;
+    QTest::newRow("Notlarım") << "Notlarım" << PanelPage::notes;
+    QTest::newRow("İşletme Değiştir") << "İşletme Değiştir" << PanelPage::changeFirm;
+    QTest::newRow("Şifre Değiştir") << "Şifre Değiştir" << PanelPage::changePassword;
+    QTest::newRow("Sosyal Medya") << "Sosyal Medya" << PanelPage::social;
+  }
+  void accountMenuEntries() {
+    QFETCH(QString, entry);
+    QFETCH(PanelPage, page);
+    FakeSession session;
+    auto shell = showShell(*session.auth);
+    QFrame* menu = openAccountMenu(*shell);
+    QVERIFY(menu);
+    QStringList texts;
+    for (QPushButton* b : menu->findChildren<QPushButton*>()) texts << b->text();
+    QCOMPARE(texts, (QStringList{"Hesabım", "Notlarım", "İşletme Değiştir", "Şifre Değiştir", "Sosyal Medya",
+                                 "Ekranı Kilitle", "Çıkış Yap"}));
+    // Just below the account button.
+    auto* account = named<QPushButton>(shell.get(), "accountButton");
+    QVERIFY(menu->geometry().top() >= account->mapToGlobal(QPoint(0, account->height())).y());
+    QTest::mouseClick(buttonWithText(menu, entry), Qt::LeftButton);
+    QCOMPARE(shell->state().page, page);
+    QCOMPARE(pageTitleShown(*shell), entry);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+  }
+
+  void lockFromTheMenuKeepsThePage() {
+    FakeSession session;
+    auto shell = showShell(*session.auth);
+    shell->go(PanelPage::products);
+    QFrame* menu = openAccountMenu(*shell);
+    QVERIFY(menu);
+    QTest::mouseClick(buttonWithText(menu, "Ekranı Kilitle"), Qt::LeftButton);
+    QVERIFY(shell->state().locked);
+    QCOMPARE(shell->state().page, PanelPage::products);
+    QVERIFY(!shell->pageView());
+    QVERIFY(!shell->sidebar());
+    QVERIFY(shell->lockView()->isVisible());
+    QCOMPARE(named<QLabel>(shell.get(), "lockName")->text(), QStringLiteral("Ece Yılmaz"));
+    auto* field = shell->lockView()->findChild<TextField*>();
+    QCOMPARE(field->label(), QStringLiteral("Şifre"));
+    QVERIFY(field->isObscured());
+    QTRY_VERIFY(field->lineEdit()->hasFocus());
+  }
+
+  void unlockOutcomes_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("reply");  // 0 right, 1 refused, 2 connection dropped
+    QTest::addColumn<bool>("unlocked");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("right password") << "secret" << 0 << true << true;
+    QTest::newRow("wrong password") << "yanlis" << 1 << false << true;
+    QTest::newRow("server down") << "secret" << 2 << false << true;
+    QTest::newRow("empty field sends nothing") << "" << 0 << false << false;
+  }
+  void unlockOutcomes() {
+    QFETCH(QString, typed);
+    QFETCH(int, reply);
+    QFETCH(bool, unlocked);
+    QFETCH(bool, asks);
+    FakeSession session;
+    if (reply == 1)
+      session.server.onJson("POST", "/api/auth/login", R"({"success":false,"message":"Kullanıcı adı veya şifre hatalı"})",
+                            401);
+    if (reply == 2) session.server.on("POST", "/api/auth/login", FakeReply{.drop = true});
+    auto shell = showShell(*session.auth);
+    shell->go(PanelPage::products);
+    QPointer<QWidget> before = shell->pageView();
+    shell->go(PanelPage::lock);
+    QTRY_VERIFY(!before);
+    auto* field = shell->lockView()->findChild<TextField*>();
+    field->lineEdit()->setText(typed);
+    QTest::mouseClick(buttonWithText(shell->lockView(), "Kilidi Aç"), Qt::LeftButton);
+    QTRY_VERIFY(!shell->state().unlocking);
+    QCOMPARE(!shell->state().locked, unlocked);
+    QTest::qWait(20);
+    QCOMPARE(loginsIn(session.server) > 0, asks);
+    if (unlocked) {
+      // The page comes back as a new view of the same value.
+      QCOMPARE(shell->state().page, PanelPage::products);
+      QCOMPARE(pageTitleShown(*shell), QStringLiteral("ÜRÜNLER"));
+      QVERIFY(shell->sidebar());
+      QCOMPARE(shell->sidebar()->current(), PanelPage::products);
+      QTRY_VERIFY(!shell->lockView());
+    } else {
+      QCOMPARE(field->error(), QStringLiteral("Şifre hatalı"));
+      QVERIFY(!shell->pageView());
+    }
+  }
+
+  void unlockSendsTheHeldUserNameAndEndsTheProbeSession() {
+    DemoSession demo;
+    StandInServer& server = demo.server;
+    AuthService* auth = demo.auth.get();
+    const QString session = *auth->token();
+    auto shell = showShell(*auth);
+    QCOMPARE(named<ElidedLabel>(shell.get(), "businessName")->fullText(), QStringLiteral("Demo Güzellik Salonu"));
+    shell->go(PanelPage::lock);
+    testenv::shot(shell.get(), "shell_locked");
+    server.clearRequests();
+    auto* field = shell->lockView()->findChild<TextField*>();
+    field->lineEdit()->setText(kDemoPassword);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(!shell->state().locked);
+
+    // The probe's token is signed out on the server at once; the session's own token still works.
+    QString probe;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                               for (const auto& r : server.requests()) {
+                                 if (r.method != "POST" || !r.target.endsWith("/auth/logout")) continue;
+                                 for (const auto& [name, value] : r.headers)
+                                   if (name.toLower() == "authorization") probe = QString::fromUtf8(value.mid(7));
+                               }
+                               return !probe.isEmpty();
+                             }()),
+                             5000);
+    QVERIFY(probe != session);
+    QCOMPARE(server.get("/auth/me", probe).status, 401);
+    QCOMPARE(server.get("/auth/me", session).status, 200);
+  }
+
+  void twoEntersMakeOneTest() {
+    DemoSession demo;
+    StandInServer& server = demo.server;
+    AuthService* auth = demo.auth.get();
+    auto shell = showShell(*auth);
+    shell->go(PanelPage::lock);
+    server.server().testHooks().setFault("/auth/login", tenvalo::server::Fault{.delayMs = 400});
+    server.clearRequests();
+    auto* field = shell->lockView()->findChild<TextField*>();
+    field->lineEdit()->setText("yanlis");
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    auto* button = shell->lockView()->findChild<BusyButton*>();
+    QVERIFY(button->isBusy());
+    QVERIFY(!button->isEnabled());
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!shell->state().unlocking, 5000);
+    int logins = 0;
+    for (const auto& r : server.requests()) logins += r.target.endsWith("/auth/login") ? 1 : 0;
+    QCOMPARE(logins, 1);
+    QCOMPARE(field->error(), QStringLiteral("Şifre hatalı"));
+    QVERIFY(!button->isBusy());
+  }
+
+  void busyLabelWhileChecking() {
+    FakeSession session;
+    session.server.on("POST", "/api/auth/login", FakeReply{.body = R"({"success":true,"token":"p"})", .delayMs = 300});
+    auto shell = showShell(*session.auth);
+    shell->go(PanelPage::lock);
+    auto* field = shell->lockView()->findChild<TextField*>();
+    field->lineEdit()->setText("secret");
+    auto* button = shell->lockView()->findChild<BusyButton*>();
+    QCOMPARE(button->text(), QStringLiteral("Kilidi Aç"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(button->text(), QStringLiteral("Kontrol…"));
+    QVERIFY(!button->isEnabled());
+    QTRY_VERIFY(!shell->state().locked);
+  }
+
+  void signOutWithTheServerDownEndsAtTheSignInScreen_data() {
+    QTest::addColumn<bool>("fromLock");
+    QTest::newRow("account menu") << false;
+    QTest::newRow("lock view") << true;
+  }
+  void signOutWithTheServerDownEndsAtTheSignInScreen() {
+    QFETCH(bool, fromLock);
+    FakeSession session;
+    session.server.onJson("GET", "/api/auth/me",
+                          R"({"success":true,"user":{"id":7,"username":"ece","full_name":"Ece"},"firm":null})");
+    session.server.on("POST", "/api/auth/logout", FakeReply{.drop = true});
+    Preferences store = session.sandbox.preferences();
+    QVERIFY(store.getString("auth_token"));
+    TenvaloApp app(std::move(session.auth));
+    app.resize(1280, 720);
+    app.show();
+    QTRY_COMPARE(app.gate().view(), AuthGate::View::Shell);
+    auto* shell = qobject_cast<ShellScreen*>(app.gate().current());
+    QVERIFY(shell);
+    if (fromLock) {
+      shell->go(PanelPage::lock);
+      QTest::mouseClick(named<QPushButton>(shell, "lockSignOut"), Qt::LeftButton);
+    } else {
+      QFrame* menu = openAccountMenu(*shell);
+      QVERIFY(menu);
+      QTest::mouseClick(buttonWithText(menu, "Çıkış Yap"), Qt::LeftButton);
+    }
+    QTRY_COMPARE(app.gate().view(), AuthGate::View::SignIn);
+    QVERIFY(!session.server.requestsTo("/api/auth/logout").isEmpty());
+    QVERIFY(!store.getString("auth_token"));
+    QVERIFY(!store.getString("auth_user"));
+  }
+
+  void pushedPageCoversTheShellUntilItCloses() {
+    FakeSession session;
+    auto shell = showShell(*session.auth);
+    shell->go(PanelPage::products);
+    QPointer<QWidget> page = shell->pageView();
+    auto* over = new PendingPage(QStringLiteral("Takvim"), nullptr);
+    QPointer<QWidget> pushed = over;
+    PageStack::push(shell->pageView(), over);
+    QCOMPARE(over->geometry(), shell->rect());
+    QCOMPARE(PageStack::top(shell.get()), over);
+    PageStack::pop(over);
+    QTRY_VERIFY(!pushed);
+    QCOMPARE(shell->pageView(), page.data());
+    QCOMPARE(shell->state().page, PanelPage::products);
+  }
+
+  void pushedPageCoversTheWindowAndFollowsItsSize() {
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* page = new QWidget;
+    PageStack::push(field, page);
+    QCOMPARE(page->parentWidget(), &window);
+    QCOMPARE(page->geometry(), window.rect());
+    QVERIFY(page->isVisible());
+    QCOMPARE(PageStack::top(field), page);
+    QWidget* atField = window.childAt(field->geometry().center());
+    QVERIFY(atField == page || page->isAncestorOf(atField));
+    window.resize(1000, 700);
+    QTRY_COMPARE(page->geometry(), QRect(0, 0, 1000, 700));
+  }
+
+  void closingAPushedPageShowsTheViewUnderItAsBefore_data() {
+    QTest::addColumn<bool>("byPop");
+    QTest::newRow("pop") << true;
+    QTest::newRow("the page closes itself") << false;
+  }
+  void closingAPushedPageShowsTheViewUnderItAsBefore() {
+    QFETCH(bool, byPop);
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    field->setFocus();
+    field->setText("yazılan");
+    auto* page = new QLineEdit;
+    QPointer<QWidget> pushed = page;
+    PageStack::push(field, page);
+    QTRY_VERIFY(page->hasFocus());
+    if (byPop) PageStack::pop(page);
+    else page->close();
+    QTRY_VERIFY(!pushed);
+    QVERIFY(!PageStack::top(&window));
+    QCOMPARE(field->text(), QStringLiteral("yazılan"));
+    QTRY_VERIFY(field->hasFocus());
+    QCOMPARE(window.childAt(field->geometry().center()), field);
+  }
+
+  void pushedPagesStack() {
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    auto* first = new QWidget;
+    auto* second = new QWidget;
+    PageStack::push(&window, first);
+    PageStack::push(first, second);  // from inside a pushed page: still the whole window
+    QCOMPARE(second->parentWidget(), &window);
+    QCOMPARE(PageStack::top(&window), second);
+    PageStack::pop(second);
+    QTRY_COMPARE(PageStack::top(&window), first);
+    PageStack::pop(first);
+    QTRY_VERIFY(!PageStack::top(&window));
+  }
+
+  void screenshots() {
+    DemoSession demo;
+    AuthService* auth = demo.auth.get();
+    auto shell = showShell(*auth, {1280, 720});
+    shell->go(PanelPage::reportCustomer);
+    QTest::qWait(50);
+    testenv::shot(shell.get(), "shell_wide");
+    QTest::mouseClick(shell->sidebar()->collapseButton(), Qt::LeftButton);
+    QTRY_COMPARE(shell->sidebar()->width(), PanelSidebar::kCollapsedWidth);
+    QTest::qWait(50);
+    testenv::shot(shell.get(), "shell_collapsed");
+    QFrame* menu = openAccountMenu(*shell);
+    QVERIFY(menu);
+    testenv::shot(menu, "shell_account_menu");
+    menu->close();
+    shell->resize(960, 720);
+    QTest::mouseClick(shell->sidebar()->collapseButton(), Qt::LeftButton);
+    QTRY_COMPARE(shell->sidebar()->width(), PanelSidebar::kExpandedWidth);
+    testenv::shot(shell.get(), "shell_960");
+    shell->resize(900, 720);
+    QTRY_VERIFY(!shell->isWide());
+    QTest::qWait(50);
+    testenv::shot(shell.get(), "shell_narrow");
+  }
+};
+
+QTEST_MAIN(ShellScreenTest)
+#include "shell_screen.moc"
