@@ -1,0 +1,267 @@
+#include "core/appointment_form.h"
+
+#include "core/money.h"
+#include "core/server_time.h"
+#include "core/time_slots.h"
+
+#include <cmath>
+#include <limits>
+
+AppointmentCreateDialogState::AppointmentCreateDialogState(Json staffList, Json appointmentList,
+                                                           std::optional<qint64> presetStaff, QDateTime startsAt)
+    : staff(staffList.is_array() ? std::move(staffList) : Json::array()),
+      appointments(appointmentList.is_array() ? std::move(appointmentList) : Json::array()),
+      calendarDay(startsAt.date()),
+      staffId(presetStaff),
+      appointmentDate(startsAt.date()),
+      starts(startsAt) {
+  if (!staffId && !staff.empty()) staffId = idOf(staff.front());
+}
+
+std::optional<qint64> AppointmentCreateDialogState::idOf(const Json& record) { return json::integer(record, "id"); }
+
+QString AppointmentCreateDialogState::serviceLabel(const Json& service) {
+  const QString name = json::text(service, "name");
+  const QString category = json::text(service, "category_name").trimmed();
+  return category.isEmpty() ? name : category + QStringLiteral(" > ") + name;
+}
+
+QString AppointmentCreateDialogState::firstName(const Json& member) {
+  return json::text(member, "full_name").section(QLatin1Char(' '), 0, 0);
+}
+
+Json AppointmentCreateDialogState::selectedService() const {
+  if (!serviceId || !services.is_array()) return nullptr;
+  for (const auto& service : services)
+    if (service.is_object() && idOf(service) == serviceId) return service;
+  return nullptr;
+}
+
+Json AppointmentCreateDialogState::staffById(std::optional<qint64> id) const {
+  if (!id) return nullptr;
+  for (const auto& member : staff)
+    if (idOf(member) == id) return member;
+  return nullptr;
+}
+
+Json AppointmentCreateDialogState::staffForService() const {
+  QList<qint64> wanted;
+  const Json service = selectedService();
+  const Json& ids = json::member(service, "staff_ids");
+  if (ids.is_array())
+    for (const auto& entry : ids)
+      if (const auto id = json::integer(entry)) wanted.append(*id);
+  Json offered = Json::array();
+  for (const auto& member : staff) {
+    const auto id = idOf(member);
+    if (id && (wanted.isEmpty() || wanted.contains(*id))) offered.push_back(member);
+  }
+  return offered;
+}
+
+namespace {
+
+// The member in force: the chosen one when offered, else the first offered one.
+std::optional<qint64> staffInForce(const Json& offered, std::optional<qint64> chosen) {
+  for (const auto& member : offered)
+    if (AppointmentCreateDialogState::idOf(member) == chosen) return chosen;
+  if (offered.empty()) return std::nullopt;
+  return AppointmentCreateDialogState::idOf(offered.front());
+}
+
+}  // namespace
+
+SettledChoice AppointmentCreateDialogState::settle(const QDateTime& now) {
+  SettledChoice settled;
+  settled.offeredStaff = staffForService();
+  staffId = staffInForce(settled.offeredStaff, staffId);
+  if (line) line->staffId = staffId;
+  settled.staffId = staffId;
+  settled.freeSlots = TimeSlots::timeSlotsForStaff(staffById(staffId), appointmentDate, now);
+  settled.start = TimeSlots::startInForce(settled.freeSlots, starts);
+  if (settled.start) {
+    starts = *settled.start;
+    if (line) line->time = starts;
+  }
+  return settled;
+}
+
+void AppointmentCreateDialogState::syncLineFromService() {
+  unreadable = {};
+  const Json service = selectedService();
+  if (service.is_null()) {
+    line.reset();
+    return;
+  }
+  ServiceLine next;
+  next.label = serviceLabel(service);
+  next.minutes = static_cast<int>(json::integerOr(service, "duration_minutes", kDefaultMinutes));
+  next.price = json::decimalOr(service, "price", 0);
+  next.vatRate = json::decimalOr(service, "vat_rate", 0);
+  next.staffId = staffId;
+  next.time = starts;
+  line = next;
+}
+
+void AppointmentCreateDialogState::onServiceChanged(std::optional<qint64> id) {
+  serviceId = id;
+  packageId.reset();
+  line.reset();
+  staffId = staffInForce(staffForService(), staffId);
+  syncLineFromService();
+}
+
+void AppointmentCreateDialogState::removeLine() {
+  serviceId.reset();
+  line.reset();
+  unreadable = {};
+}
+
+void AppointmentCreateDialogState::chooseStaff(qint64 id) {
+  staffId = id;
+  if (line) line->staffId = id;
+}
+
+void AppointmentCreateDialogState::chooseStart(const QDateTime& slot) {
+  starts = slot;
+  if (line) line->time = slot;
+}
+
+void AppointmentCreateDialogState::pickDate(QDate day) {
+  appointmentDate = day;
+  starts = QDateTime(day, starts.time());
+  if (line) line->time = starts;
+}
+
+void AppointmentCreateDialogState::choosePackage(qint64 id) {
+  billingType = AppointmentTexts::billingSellPackage;
+  packageId = id;
+}
+
+namespace {
+
+// Reads a typed amount; records whether it was unreadable. Empty keeps the line as it is.
+std::optional<double> typedValue(const QString& text, bool* unreadable) {
+  const TypedAmount amount = readTypedAmount(text);
+  *unreadable = amount.status == TypedAmount::Invalid;
+  if (amount.status != TypedAmount::Ok) return std::nullopt;
+  return amount.value;
+}
+
+}  // namespace
+
+bool AppointmentCreateDialogState::editMinutes(const QString& text) {
+  if (!line) return false;
+  const auto value = typedValue(text, &unreadable.minutes);
+  // Only a whole number of minutes above zero changes the duration.
+  if (!value || *value <= 0 || *value != std::floor(*value) || *value > std::numeric_limits<int>::max()) return false;
+  line->minutes = static_cast<int>(*value);
+  return true;
+}
+
+bool AppointmentCreateDialogState::editPrice(const QString& text) { return editAmount(text, &ServiceLine::price, &unreadable.price); }
+
+bool AppointmentCreateDialogState::editVatRate(const QString& text) {
+  return editAmount(text, &ServiceLine::vatRate, &unreadable.vatRate);
+}
+
+bool AppointmentCreateDialogState::editAmount(const QString& text, double ServiceLine::*field, bool* unreadableFlag) {
+  if (!line) return false;
+  const auto value = typedValue(text, unreadableFlag);
+  if (!value) return false;
+  (*line).*field = *value;
+  return true;
+}
+
+QString AppointmentCreateDialogState::amountInputText(double value) {
+  const double rounded = std::round(value);
+  return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 0);
+}
+
+double AppointmentCreateDialogState::vatAmount() const {
+  if (!line || line->vatRate <= 0) return 0;
+  return line->price * line->vatRate / 100;
+}
+
+double AppointmentCreateDialogState::grandTotal() const { return unitPrice() + vatAmount(); }
+
+std::optional<Json> AppointmentCreateDialogState::busyAppointments() const {
+  if (appointmentDate == calendarDay) return appointments;
+  if (otherDayAppointments && otherDay == appointmentDate) return *otherDayAppointments;
+  return std::nullopt;
+}
+
+void AppointmentCreateDialogState::setDayAppointments(QDate day, Json list) {
+  otherDay = day;
+  otherDayAppointments = list.is_array() ? std::move(list) : Json::array();
+}
+
+Json AppointmentCreateDialogState::packagesForService() const {
+  if (!serviceId) return packages;
+  Json offered = Json::array();
+  for (const auto& package : packages) {
+    bool matches = json::integer(package, "service_id") == serviceId;
+    const Json& list = json::member(package, "services");
+    if (!list.is_array()) matches = true;
+    else
+      for (const auto& entry : list) {
+        if (!entry.is_object()) continue;
+        const char* key = json::isPresent(entry, "service_id") ? "service_id" : "id";
+        if (json::integer(entry, key) == serviceId) matches = true;
+      }
+    if (matches) offered.push_back(package);
+  }
+  return offered;
+}
+
+QString AppointmentCreateDialogState::packageSubtitle(const Json& package) {
+  const QString sessions = json::isPresent(package, "session_count") ? json::text(package, "session_count")
+                                                                      : QStringLiteral("1");
+  const QString price = json::isPresent(package, "price") ? json::text(package, "price") : QStringLiteral("0");
+  return sessions + QStringLiteral(" seans · ") + price + QStringLiteral(" ₺");
+}
+
+std::optional<QString> AppointmentCreateDialogState::saveRefusal(const SettledChoice& settled) const {
+  namespace T = AppointmentTexts;
+  if (!serviceId) return T::chooseService;
+  if (!settled.staffId) return T::chooseStaff;
+  if (!customerId && !newCustomer) return T::chooseCustomer;
+  if (newCustomer && customerText.trimmed().isEmpty()) return T::newCustomerNameRequired;
+  if (billingType == T::billingSellPackage && !packageId) return T::choosePackage;
+  if (unreadable.any()) return kInvalidNumberText;
+  if (!settled.start) return T::noFreeSlot;
+  if (TimeSlots::slotBusy(busyAppointments().value_or(Json::array()), settled.staffId, *settled.start, minutes()))
+    return T::slotTaken;
+  return std::nullopt;
+}
+
+Json AppointmentCreateDialogState::requestBody(const SettledChoice& settled) const {
+  const Json service = selectedService();
+  Json body = Json::object();
+  body["service_id"] = serviceId.value_or(0);
+  body["staff_id"] = settled.staffId.value_or(0);
+  body["starts_at"] = json::str(serverDateTime(settled.start.value_or(starts)));
+  const QString notes = notesText.trimmed();
+  body["notes"] = notes.isEmpty() ? Json(nullptr) : Json(json::str(notes));
+  body["source"] = "panel";
+  body["billing_type"] = json::str(billingType);
+  if (line) {
+    const Json& listed = json::member(service, "price");
+    const Json servicePrice = listed.is_null() ? Json(0) : listed;
+    // A price that is not a number never equals the line's, so the line's is sent.
+    if (!servicePrice.is_number() || servicePrice.get<double>() != line->price) body["price"] = line->price;
+    // The server derives the end from the duration, so an edited one must travel too.
+    if (line->minutes != json::integerOr(service, "duration_minutes", kDefaultMinutes))
+      body["duration_minutes"] = line->minutes;
+  }
+  body["status"] = "pending";
+  if (newCustomer) {
+    const QString phone = phoneText.trimmed();
+    body["new_customer"] = {{"full_name", json::str(customerText.trimmed())},
+                            {"phone", json::str(phone.isEmpty() ? AppointmentTexts::placeholderPhone : phone)}};
+  } else {
+    body["customer_id"] = customerId.value_or(0);
+  }
+  if (billingType == AppointmentTexts::billingSellPackage) body["package_id"] = packageId.value_or(0);
+  return body;
+}

@@ -1,0 +1,139 @@
+// What the new-appointment dialog decides, without widgets: the offered staff, the staff member and
+// start in force, the service line, the checks before saving and the body that creates the booking.
+#pragma once
+
+#include "core/json.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace AppointmentTexts {
+inline const QString chooseService = QStringLiteral("Hizmet seçin");
+inline const QString chooseStaff = QStringLiteral("Personel seçin");
+inline const QString chooseCustomer = QStringLiteral("Müşteri seçin veya yeni müşteri ekleyin");
+inline const QString newCustomerNameRequired = QStringLiteral("Yeni müşteri adı gerekli");
+inline const QString choosePackage = QStringLiteral("Satılacak paketi seçin");
+inline const QString noFreeSlot = QStringLiteral("Seçilen gün için uygun saat yok");
+inline const QString slotTaken = QStringLiteral("Seçilen saat dolu, başka bir saat seçin");
+inline const QString newCustomerNameMissing = QStringLiteral("Yeni müşteri için isim yazın");
+inline const QString billingSingle = QStringLiteral("single");
+inline const QString billingSellPackage = QStringLiteral("sell_package");
+// Sent as the phone of a new customer when none was typed.
+inline const QString placeholderPhone = QStringLiteral("05000000000");
+}  // namespace AppointmentTexts
+
+// The one editable service row.
+struct ServiceLine {
+  QString label;
+  int minutes = 30;
+  double price = 0;
+  double vatRate = 0;
+  std::optional<qint64> staffId;
+  QDateTime time;
+};
+
+// Which typed amounts of the line did not read as numbers; such a form is not sent.
+struct UnreadableAmounts {
+  bool minutes = false;
+  bool price = false;
+  bool vatRate = false;
+  bool any() const { return minutes || price || vatRate; }
+};
+
+// What follows from the state at one moment: recomputed after every change.
+struct SettledChoice {
+  Json offeredStaff = Json::array();  // members with a readable id
+  std::optional<qint64> staffId;      // the staff member in force
+  QList<QDateTime> freeSlots;             // free starts of that member on the chosen day
+  std::optional<QDateTime> start;     // the start in force; absent without a slot
+};
+
+class AppointmentCreateDialogState {
+public:
+  static constexpr int kDefaultMinutes = 30;
+
+  AppointmentCreateDialogState() = default;
+  // The calendar's staff, its day's appointments, the preset member and start.
+  AppointmentCreateDialogState(Json staff, Json appointments, std::optional<qint64> staffId, QDateTime startsAt);
+
+  // Handed in, never changed.
+  Json staff = Json::array();
+  Json appointments = Json::array();
+  QDate calendarDay;
+
+  Json services = Json::array();
+  Json packages = Json::array();
+  std::optional<qint64> customerId;
+  std::optional<QString> customerName;
+  bool newCustomer = false;
+  std::optional<qint64> serviceId;
+  std::optional<qint64> staffId;
+  QDate appointmentDate;
+  QDateTime starts;
+  std::optional<ServiceLine> line;
+  QString billingType = AppointmentTexts::billingSingle;
+  std::optional<qint64> packageId;
+  QString customerText;
+  QString phoneText;
+  QString notesText;
+  UnreadableAmounts unreadable;
+
+  // Appointments of a day other than the calendar's, once loaded for busyDay.
+  std::optional<Json> otherDayAppointments;
+  QDate otherDay;
+
+  static std::optional<qint64> idOf(const Json& record);
+  static QString serviceLabel(const Json& service);
+  // The member's name up to the first blank.
+  static QString firstName(const Json& member);
+
+  Json selectedService() const;  // null when none is chosen or found
+  Json staffById(std::optional<qint64> id) const;
+  Json staffForService() const;  // offered staff, handed-in order
+
+  // Recomputes the staff member and the start in force and writes them back.
+  SettledChoice settle(const QDateTime& now);
+  // The line from the selected service; none without one.
+  void syncLineFromService();
+  // The service drop-down: clears the package, settles the staff, builds the line.
+  void onServiceChanged(std::optional<qint64> id);
+  void removeLine();
+  void chooseStaff(qint64 id);
+  void chooseStart(const QDateTime& slot);
+  // Keeps the chosen hour and minute on the new day.
+  void pickDate(QDate day);
+  void choosePackage(qint64 id);
+
+  // The line's typed inputs. True when the text changed the line (the totals follow).
+  bool editMinutes(const QString& text);
+  bool editPrice(const QString& text);
+  bool editVatRate(const QString& text);
+  // What an amount input starts with: rounded to no decimals.
+  static QString amountInputText(double value);
+
+  int minutes() const { return line ? line->minutes : kDefaultMinutes; }
+  double unitPrice() const { return line ? line->price : 0; }
+  double vatAmount() const;
+  double grandTotal() const;
+
+  // The appointments to test the chosen day against; absent while another day's are not loaded.
+  std::optional<Json> busyAppointments() const;
+  bool needsDayAppointments() const { return !busyAppointments().has_value(); }
+  void setDayAppointments(QDate day, Json list);
+
+  Json packagesForService() const;
+  // "10 seans · 1500 ₺" with the values as sent.
+  static QString packageSubtitle(const Json& package);
+
+  // The first check that fails, in the order the form reports them; none when it may be sent.
+  std::optional<QString> saveRefusal(const SettledChoice& settled) const;
+  // The POST /appointments body; only meaningful when saveRefusal is none.
+  Json requestBody(const SettledChoice& settled) const;
+
+private:
+  bool editAmount(const QString& text, double ServiceLine::*field, bool* unreadableFlag);
+};

@@ -1,0 +1,149 @@
+// The dialog that books an appointment: customer, date, staff member, free slot, service line,
+// an optional package sale, a note, and the save.
+#pragma once
+
+#include "core/appointment_form.h"
+#include "core/json.h"
+#include "services/auth_service.h"
+
+#include <QDateTime>
+#include <QDialog>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <utility>
+
+class BusyButton;
+class QBoxLayout;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class Spinner;
+
+class AppointmentCreateDialog : public QDialog {
+  Q_OBJECT
+public:
+  static constexpr int kSearchDebounceMs = 280;
+  static constexpr int kMaxWidth = 920;
+  static constexpr double kMaxHeightShare = 0.92;
+  // Wider than this, the four head fields stand side by side.
+  static constexpr int kSideBySideWidth = 700;
+
+  AppointmentCreateDialog(AuthService& auth, Json staff, Json appointments, std::optional<qint64> staffId,
+                          QDateTime startsAt, QWidget* parent = nullptr);
+  ~AppointmentCreateDialog() override;
+
+  const AppointmentCreateDialogState& state() const { return state_; }
+  const SettledChoice& settled() const { return settled_; }
+  bool isLoading() const { return loading_; }
+  bool isSaving() const { return saving_; }
+  bool isSearching() const { return searching_; }
+  const std::optional<QString>& error() const { return error_; }
+  const Json& results() const { return results_; }
+  const Json& customerPackages() const { return customerPackages_; }
+  bool fieldsSideBySide() const;
+
+  // The first and last day the date picker offers at that moment.
+  static std::pair<QDate, QDate> dateRange(const QDateTime& now);
+
+  // What the controls call; public so tests can drive a step the pointer cannot reach easily.
+  void pickDate(QDate day);
+  QCoro::Task<void> openPackageMode();
+  QCoro::Task<void> save();
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QCoro::Task<void> bootstrap();
+  QCoro::Task<void> searchCustomers(QString q);
+  QCoro::Task<void> loadCustomerPackages();
+  // False when the load failed (its message is then the error).
+  QCoro::Task<bool> loadDayAppointments(QDate day);
+  QCoro::Task<void> fetchDayAppointments(QDate day);
+  QCoro::Task<void> openDatePicker();
+
+  void onCustomerQueryChanged(const QString& text);
+  void pickCustomer(int index);
+  void startNewCustomer();
+  void clearCustomer();
+  void onServiceChanged(std::optional<qint64> id);
+  bool stillAsking(const QString& q) const;
+  QString slotText(const QDateTime& slot) const;
+
+  void buildView();
+  QWidget* buildCustomerField();
+  QWidget* buildDateField();
+  QWidget* buildStaffField();
+  QWidget* buildTimeField();
+  QWidget* buildServiceTable();
+  QWidget* buildTotals();
+  QWidget* buildFooter();
+  void showResults();
+  // Settles the state and brings every control in line with it, without re-triggering them.
+  void refresh();
+  void fillStaff(QComboBox* combo, bool firstNameOnly);
+  void fillSlots(QComboBox* combo);
+  void fitToWindow();
+
+  AuthService& auth_;
+  AppointmentCreateDialogState state_;
+  SettledChoice settled_;
+  Json results_ = Json::array();
+  Json customerPackages_ = Json::array();
+  bool loading_ = true;
+  bool saving_ = false;
+  bool submitting_ = false;  // from the click until the save ends, including its own checks
+  bool searching_ = false;
+  bool lineInputsStale_ = true;
+  std::optional<QString> error_;
+  QString pendingQuery_;
+  QTimer* debounce_;
+
+  QStackedWidget* pages_ = nullptr;
+  QWidget* fieldsRow_ = nullptr;
+  QBoxLayout* fieldsLayout_ = nullptr;
+  QWidget* searchBox_ = nullptr;
+  QLineEdit* search_ = nullptr;
+  Spinner* searchSpinner_ = nullptr;
+  QListWidget* resultList_ = nullptr;
+  QFrame* offer_ = nullptr;
+  QLabel* offerText_ = nullptr;
+  QFrame* card_ = nullptr;
+  QLabel* cardIcon_ = nullptr;
+  QLabel* cardName_ = nullptr;
+  QLabel* cardNote_ = nullptr;
+  QLineEdit* phone_ = nullptr;
+  QPushButton* dateButton_ = nullptr;
+  QComboBox* staffCombo_ = nullptr;
+  QComboBox* timeCombo_ = nullptr;
+  QComboBox* serviceCombo_ = nullptr;
+  QWidget* serviceTable_ = nullptr;
+  QLabel* lineLabel_ = nullptr;
+  QLineEdit* lineMinutes_ = nullptr;
+  QLineEdit* linePrice_ = nullptr;
+  QLineEdit* lineVat_ = nullptr;
+  QComboBox* lineStaff_ = nullptr;
+  QComboBox* lineTime_ = nullptr;
+  QLabel* packageNotice_ = nullptr;
+  QPlainTextEdit* notes_ = nullptr;
+  QLabel* unitPrice_ = nullptr;
+  QLabel* vatAmount_ = nullptr;
+  QLabel* grandTotal_ = nullptr;
+  QLabel* errorLabel_ = nullptr;
+  QPushButton* packageButton_ = nullptr;
+  BusyButton* saveButton_ = nullptr;
+};
+
+// Opens the dialog over parent and resumes with true once the server created the appointment.
+QCoro::Task<bool> showAppointmentCreateDialog(AuthService& auth, QWidget* parent, Json staff, Json appointments,
+                                              std::optional<qint64> staffId, QDateTime startsAt);

@@ -1,0 +1,419 @@
+#include "core/appointment_form.h"
+#include "core/money.h"
+
+#include <QTest>
+
+namespace {
+
+const QDate kMonday(2030, 1, 7);
+const QDateTime kNow(QDate(2030, 1, 1), QTime(8, 0));
+
+Json parsed(const QString& text) { return *json::parse(text.toUtf8()); }
+QString dumped(const Json& v) { return QString::fromUtf8(json::dump(v)); }
+
+const char* kStaff = R"([
+  {"id":1,"full_name":"Ayşe Kaya","work_start":"09:00:00","work_end":"18:00:00"},
+  {"id":"2","full_name":"Mehmet Demir","work_start":"09:00:00","work_end":"18:00:00"},
+  {"id":"x","full_name":"Kimliksiz"},
+  {"id":3,"full_name":"Zeynep","work_start":"09:00:00","work_end":"12:00:00","work_days":[6]}
+])";
+
+const char* kServices = R"([
+  {"id":10,"name":"Saç Kesimi","category_name":" Kuaför ","duration_minutes":30,"price":149.9,"vat_rate":20},
+  {"id":11,"name":"Manikür","duration_minutes":"45","price":"200","vat_rate":null,"staff_ids":[2,"3"]},
+  {"id":12,"name":"Masaj","staff_ids":["a",null]},
+  {"id":"?","name":"Bozuk"}
+])";
+
+// A dialog opened by the calendar on Monday 10:00, services loaded.
+AppointmentCreateDialogState openedAt(std::optional<qint64> staffId, QTime at = QTime(10, 0),
+                                      const char* appointments = "[]") {
+  AppointmentCreateDialogState s(parsed(kStaff), parsed(appointments), staffId, QDateTime(kMonday, at));
+  s.services = parsed(kServices);
+  return s;
+}
+
+QString names(const Json& members) {
+  QStringList out;
+  for (const auto& m : members) out << json::text(m, "full_name");
+  return out.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+class AppointmentFormTest : public QObject {
+  Q_OBJECT
+private slots:
+  void offeredStaff_data() {
+    QTest::addColumn<qint64>("serviceId");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no service: every member with an id") << qint64(0) << "Ayşe Kaya,Mehmet Demir,Zeynep";
+    QTest::newRow("no staff_ids") << qint64(10) << "Ayşe Kaya,Mehmet Demir,Zeynep";
+    QTest::newRow("staff_ids as numbers and text, staff order kept") << qint64(11) << "Mehmet Demir,Zeynep";
+    QTest::newRow("staff_ids all unreadable") << qint64(12) << "Ayşe Kaya,Mehmet Demir,Zeynep";
+  }
+  void offeredStaff() {
+    QFETCH(qint64, serviceId);
+    QFETCH(QString, expected);
+    auto s = openedAt(1);
+    if (serviceId) s.serviceId = serviceId;
+    QCOMPARE(names(s.staffForService()), expected);
+  }
+
+  void presetMemberWhoDoesNotOfferTheServiceGivesWayToTheFirstWhoDoes() {
+    auto s = openedAt(1);
+    s.onServiceChanged(11);
+    const auto settled = s.settle(kNow);
+    QCOMPARE(settled.staffId, std::optional<qint64>(2));
+    QCOMPARE(s.line->staffId, std::optional<qint64>(2));
+    s.newCustomer = true;
+    s.customerText = QStringLiteral("Ali");
+    QCOMPARE(s.requestBody(settled)["staff_id"].get<qint64>(), 2);
+  }
+
+  void withoutPresetTheFirstMemberIsChosen() {
+    QCOMPARE(openedAt(std::nullopt).staffId, std::optional<qint64>(1));
+    AppointmentCreateDialogState empty(Json::array(), Json::array(), std::nullopt, QDateTime(kMonday, QTime(10, 0)));
+    empty.services = parsed(kServices);
+    empty.onServiceChanged(10);
+    empty.newCustomer = true;
+    empty.customerText = QStringLiteral("Ali");
+    QCOMPARE(empty.saveRefusal(empty.settle(kNow)), std::optional<QString>(AppointmentTexts::chooseStaff));
+  }
+
+  void lineFollowsTheService() {
+    auto s = openedAt(1);
+    s.onServiceChanged(10);
+    QVERIFY(s.line);
+    QCOMPARE(s.line->label, QStringLiteral("Kuaför > Saç Kesimi"));
+    QCOMPARE(s.line->minutes, 30);
+    QCOMPARE(s.line->price, 149.9);
+    QCOMPARE(s.line->vatRate, 20.0);
+    s.onServiceChanged(11);
+    QCOMPARE(s.line->label, QStringLiteral("Manikür"));
+    QCOMPARE(s.line->minutes, 45);
+    QCOMPARE(s.line->price, 200.0);
+    QCOMPARE(s.line->vatRate, 0.0);
+    s.onServiceChanged(12);
+    QCOMPARE(s.line->minutes, 30);
+    QCOMPARE(s.line->price, 0.0);
+    s.onServiceChanged(99);
+    QVERIFY(!s.line);
+  }
+
+  void amountInputsStartRounded_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("149.9") << 149.9 << "150";
+    QTest::newRow("half goes up") << 150.5 << "151";
+    QTest::newRow("149.4") << 149.4 << "149";
+    QTest::newRow("small negative is zero") << -0.4 << "0";
+  }
+  void amountInputsStartRounded() {
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(AppointmentCreateDialogState::amountInputText(value), expected);
+  }
+
+  void typedAmounts_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("value");  // the line's value afterwards
+    QTest::addColumn<bool>("refused");  // the save refuses the form
+    QTest::newRow("price with a comma") << "price" << "150,5" << true << 150.5 << false;
+    QTest::newRow("price in display form") << "price" << "1.250,50" << true << 1250.5 << false;
+    QTest::newRow("price with dots only reads by the plain rule") << "price" << "15.000" << true << 15.0 << false;
+    QTest::newRow("price blank keeps the price") << "price" << "  " << false << 149.9 << false;
+    QTest::newRow("price unreadable") << "price" << "12a" << false << 149.9 << true;
+    QTest::newRow("minutes") << "minutes" << "90" << true << 90.0 << false;
+    QTest::newRow("minutes zero ignored") << "minutes" << "0" << false << 30.0 << false;
+    QTest::newRow("minutes negative ignored") << "minutes" << "-15" << false << 30.0 << false;
+    QTest::newRow("minutes unreadable") << "minutes" << "yarım" << false << 30.0 << true;
+    QTest::newRow("vat with comma") << "vat" << "8,5" << true << 8.5 << false;
+    QTest::newRow("vat unreadable") << "vat" << "%20" << false << 20.0 << true;
+  }
+  void typedAmounts() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(double, value);
+    QFETCH(bool, refused);
+    auto s = openedAt(1);
+    s.onServiceChanged(10);
+    s.customerId = 5;
+    bool changed = false;
+    double after = 0;
+    if (field == QLatin1String("price")) {
+      changed = s.editPrice(typed);
+      after = s.line->price;
+    } else if (field == QLatin1String("minutes")) {
+      changed = s.editMinutes(typed);
+      after = s.line->minutes;
+    } else {
+      changed = s.editVatRate(typed);
+      after = s.line->vatRate;
+    }
+    QCOMPARE(changed, accepted);
+    QCOMPARE(after, value);
+    const auto refusal = s.saveRefusal(s.settle(kNow));
+    QCOMPARE(refusal == std::optional<QString>(kInvalidNumberText), refused);
+    if (!refused) QVERIFY(!refusal);
+  }
+
+  void aCorrectedAmountClearsTheRefusal() {
+    auto s = openedAt(1);
+    s.onServiceChanged(10);
+    s.customerId = 5;
+    s.editPrice(QStringLiteral("abc"));
+    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>(kInvalidNumberText));
+    s.editPrice(QStringLiteral("120"));
+    QVERIFY(!s.saveRefusal(s.settle(kNow)));
+  }
+
+  void totals_data() {
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("vat");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("vatAmount");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("20 percent of 100") << "100" << "20" << "₺100,00" << "₺20,00" << "₺120,00";
+    QTest::newRow("no VAT") << "100" << "0" << "₺100,00" << "₺0,00" << "₺100,00";
+    QTest::newRow("negative VAT counts as none") << "100" << "-5" << "₺100,00" << "₺0,00" << "₺100,00";
+    QTest::newRow("thousands") << "1.250,50" << "10" << "₺1.250,50" << "₺125,05" << "₺1.375,55";
+  }
+  void totals() {
+    QFETCH(QString, price);
+    QFETCH(QString, vat);
+    QFETCH(QString, unit);
+    QFETCH(QString, vatAmount);
+    QFETCH(QString, total);
+    auto s = openedAt(1);
+    s.onServiceChanged(10);
+    s.editPrice(price);
+    s.editVatRate(vat);
+    QCOMPARE(lira(s.unitPrice()), unit);
+    QCOMPARE(lira(s.vatAmount()), vatAmount);
+    QCOMPARE(lira(s.grandTotal()), total);
+  }
+
+  void removedLineLeavesZeroTotalsAndNoService() {
+    auto s = openedAt(1);
+    s.onServiceChanged(10);
+    s.removeLine();
+    QCOMPARE(s.grandTotal(), 0.0);
+    QCOMPARE(s.vatAmount(), 0.0);
+    s.customerId = 5;
+    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>(AppointmentTexts::chooseService));
+  }
+
+  void checksInOrder_data() {
+    QTest::addColumn<int>("steps");  // how many of the inputs below are filled in, in order
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nothing") << 0 << AppointmentTexts::chooseService;
+    QTest::newRow("service") << 1 << AppointmentTexts::chooseCustomer;
+    QTest::newRow("new customer without a name") << 2 << AppointmentTexts::newCustomerNameRequired;
+    QTest::newRow("named, package mode without a package") << 3 << AppointmentTexts::choosePackage;
+    QTest::newRow("package, but an unreadable price") << 4 << kInvalidNumberText;
+    QTest::newRow("a price, but on a day off") << 5 << AppointmentTexts::noFreeSlot;
+    QTest::newRow("a working day, but the slot is booked") << 6 << AppointmentTexts::slotTaken;
+    QTest::newRow("everything") << 7 << QString();
+  }
+  void checksInOrder() {
+    QFETCH(int, steps);
+    QFETCH(QString, expected);
+    // Zeynep works on Saturdays only and has 10:00 booked that day.
+    AppointmentCreateDialogState s(
+        parsed(kStaff),
+        parsed(R"([{"staff_id":3,"status":"pending","starts_at":"2030-01-12 10:00:00","ends_at":"2030-01-12 10:30:00"}])"),
+        3, QDateTime(kMonday, QTime(10, 0)));
+    s.services = parsed(kServices);
+    s.billingType = AppointmentTexts::billingSellPackage;
+    if (steps >= 1) s.onServiceChanged(11);
+    if (steps >= 2) s.newCustomer = true;
+    if (steps >= 3) s.customerText = QStringLiteral("  Ali Veli ");
+    if (steps >= 4) {
+      s.choosePackage(7);
+      s.editPrice(QStringLiteral("on beş"));
+    }
+    if (steps >= 5) s.editPrice(QStringLiteral("180"));
+    if (steps >= 6) {
+      s.pickDate(QDate(2030, 1, 12));
+      s.setDayAppointments(QDate(2030, 1, 12), s.appointments);
+    }
+    if (steps >= 7) s.chooseStart(QDateTime(QDate(2030, 1, 12), QTime(10, 30)));
+    QCOMPARE(s.saveRefusal(s.settle(kNow)).value_or(QString()), expected);
+  }
+
+  void busyStartOnlyForTheSameMember() {
+    const char* booked =
+        R"([{"staff_id":1,"status":"confirmed","starts_at":"2030-01-07 10:00:00","ends_at":"2030-01-07 10:30:00"}])";
+    auto s = openedAt(1, QTime(10, 0), booked);
+    s.onServiceChanged(10);
+    s.customerId = 5;
+    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>(AppointmentTexts::slotTaken));
+    s.chooseStaff(2);
+    const auto settled = s.settle(kNow);
+    QVERIFY(!s.saveRefusal(settled));
+    QCOMPARE(json::text(s.requestBody(settled), "starts_at"), QStringLiteral("2030-01-07 10:00:00"));
+  }
+
+  void longerDurationRunsIntoTheNextBooking() {
+    const char* booked =
+        R"([{"staff_id":1,"status":"pending","starts_at":"2030-01-07 11:00:00","ends_at":"2030-01-07 11:30:00"}])";
+    auto s = openedAt(1, QTime(10, 0), booked);
+    s.onServiceChanged(10);
+    s.customerId = 5;
+    QVERIFY(!s.saveRefusal(s.settle(kNow)));
+    QVERIFY(s.editMinutes(QStringLiteral("90")));
+    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>(AppointmentTexts::slotTaken));
+  }
+
+  void anotherDayIsCheckedAgainstItsOwnBookings() {
+    auto s = openedAt(1, QTime(10, 0));
+    s.onServiceChanged(10);
+    s.customerId = 5;
+    QVERIFY(s.busyAppointments());
+    s.pickDate(kMonday.addDays(1));
+    QVERIFY(s.needsDayAppointments());
+    s.setDayAppointments(kMonday.addDays(1), parsed(R"([{"staff_id":1,"status":"pending",
+        "starts_at":"2030-01-08 10:00:00","ends_at":"2030-01-08 11:00:00"}])"));
+    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>(AppointmentTexts::slotTaken));
+    // Back on the calendar's day the handed-in list counts again.
+    s.pickDate(kMonday);
+    QVERIFY(!s.saveRefusal(s.settle(kNow)));
+    // A list loaded for one day never stands for another.
+    s.pickDate(kMonday.addDays(2));
+    QVERIFY(s.needsDayAppointments());
+  }
+
+  void calendarStartBeforeTheWorkingDayMovesToTheFirstSlot() {
+    auto s = openedAt(1, QTime(8, 0));
+    s.onServiceChanged(10);
+    s.customerId = 5;
+    const auto settled = s.settle(kNow);
+    QCOMPARE(settled.start->toString(QStringLiteral("HH:mm")), QStringLiteral("09:00"));
+    QCOMPARE(s.line->time, *settled.start);
+    QCOMPARE(json::text(s.requestBody(settled), "starts_at"), QStringLiteral("2030-01-07 09:00:00"));
+  }
+
+  void pickDateKeepsHourAndMinute() {
+    auto s = openedAt(1, QTime(14, 30));
+    s.onServiceChanged(10);
+    s.pickDate(QDate(2030, 2, 1));
+    QCOMPARE(s.starts, QDateTime(QDate(2030, 2, 1), QTime(14, 30)));
+    QCOMPARE(s.line->time, s.starts);
+  }
+
+  void bodies_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("registered customer")
+        << "registered"
+        << R"({"service_id":10,"staff_id":1,"starts_at":"2030-01-07 10:00:00","notes":null,"source":"panel","billing_type":"single","status":"pending","customer_id":5})";
+    QTest::newRow("new customer without phone")
+        << "new"
+        << R"({"service_id":10,"staff_id":1,"starts_at":"2030-01-07 10:00:00","notes":"İlk ziyaret","source":"panel","billing_type":"single","status":"pending","new_customer":{"full_name":"Ali Veli","phone":"05000000000"}})";
+    QTest::newRow("new customer with phone")
+        << "new phone"
+        << R"({"service_id":10,"staff_id":1,"starts_at":"2030-01-07 10:00:00","notes":"İlk ziyaret","source":"panel","billing_type":"single","status":"pending","new_customer":{"full_name":"Ali Veli","phone":"0555 111 22 33"}})";
+    QTest::newRow("package sale")
+        << "package"
+        << R"({"service_id":10,"staff_id":1,"starts_at":"2030-01-07 10:00:00","notes":null,"source":"panel","billing_type":"sell_package","status":"pending","customer_id":5,"package_id":7})";
+    QTest::newRow("edited price and duration")
+        << "edited"
+        << R"({"service_id":10,"staff_id":1,"starts_at":"2030-01-07 10:00:00","notes":null,"source":"panel","billing_type":"single","price":150.5,"duration_minutes":60,"status":"pending","customer_id":5})";
+    QTest::newRow("price typed equal to the service's")
+        << "same price"
+        << R"({"service_id":10,"staff_id":1,"starts_at":"2030-01-07 10:00:00","notes":null,"source":"panel","billing_type":"single","status":"pending","customer_id":5})";
+  }
+  void bodies() {
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    auto s = openedAt(1);
+    s.onServiceChanged(10);
+    s.notesText = QStringLiteral("   ");
+    if (kind.startsWith(QLatin1String("new"))) {
+      s.newCustomer = true;
+      s.customerText = QStringLiteral("  Ali Veli ");
+      s.notesText = QStringLiteral(" İlk ziyaret \n");
+      if (kind == QLatin1String("new phone")) s.phoneText = QStringLiteral("  0555 111 22 33 ");
+    } else {
+      s.customerId = 5;
+    }
+    if (kind == QLatin1String("package")) s.choosePackage(7);
+    if (kind == QLatin1String("edited")) {
+      s.editPrice(QStringLiteral("150,5"));
+      s.editMinutes(QStringLiteral("60"));
+    }
+    if (kind == QLatin1String("same price")) {
+      s.editPrice(QStringLiteral("150"));
+      s.editPrice(QStringLiteral("149,9"));
+    }
+    const auto settled = s.settle(kNow);
+    QVERIFY(!s.saveRefusal(settled));
+    QCOMPARE(dumped(s.requestBody(settled)), expected);
+  }
+
+  void servicePriceSentAsTextNeverEquals() {
+    auto s = openedAt(2);
+    s.onServiceChanged(11);  // its price is the text "200"
+    s.customerId = 5;
+    const Json body = s.requestBody(s.settle(kNow));
+    QCOMPARE(dumped(body["price"]), QStringLiteral("200.0"));
+    QVERIFY(!body.contains("duration_minutes"));
+  }
+
+  void packagesForService_data() {
+    QTest::addColumn<qint64>("serviceId");
+    QTest::addColumn<QString>("expected");  // package ids
+    QTest::newRow("no service: all") << qint64(0) << "1,2,3,4,5";
+    QTest::newRow("by service_id, services list or no list") << qint64(10) << "1,2,4,5";
+    QTest::newRow("services entry with id when service_id is null") << qint64(11) << "3,4";
+    QTest::newRow("nothing of its own but the listless package") << qint64(12) << "4";
+  }
+  void packagesForService() {
+    QFETCH(qint64, serviceId);
+    QFETCH(QString, expected);
+    auto s = openedAt(1);
+    s.packages = parsed(R"([
+      {"id":1,"service_id":"10","services":[]},
+      {"id":2,"service_id":99,"services":[{"service_id":10}]},
+      {"id":3,"services":[{"service_id":null,"id":11},{"service_id":5,"id":10}]},
+      {"id":4,"name":"Her hizmet"},
+      {"id":5,"services":["10",{"id":"10"}]}
+    ])");
+    if (serviceId) s.serviceId = serviceId;
+    QStringList ids;
+    for (const auto& p : s.packagesForService()) ids << json::text(p, "id");
+    QCOMPARE(ids.join(QLatin1Char(',')), expected);
+  }
+
+  void packageSubtitles_data() {
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("as sent") << R"({"session_count":10,"price":1500})" << "10 seans · 1500 ₺";
+    QTest::newRow("decimal price as sent") << R"({"session_count":"5","price":"749.5"})" << "5 seans · 749.5 ₺";
+    QTest::newRow("missing values") << R"({})" << "1 seans · 0 ₺";
+  }
+  void packageSubtitles() {
+    QFETCH(QString, package);
+    QFETCH(QString, expected);
+    QCOMPARE(AppointmentCreateDialogState::packageSubtitle(parsed(package)), expected);
+  }
+
+  void changingServiceDropsThePackageButNotTheMode() {
+    auto s = openedAt(1);
+    s.onServiceChanged(10);
+    s.customerId = 5;
+    s.choosePackage(7);
+    QVERIFY(!s.saveRefusal(s.settle(kNow)));
+    s.onServiceChanged(12);
+    QCOMPARE(s.billingType, AppointmentTexts::billingSellPackage);
+    QVERIFY(!s.packageId);
+    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>(AppointmentTexts::choosePackage));
+  }
+};
+
+QTEST_GUILESS_MAIN(AppointmentFormTest)
+#include "appointment_form.moc"
