@@ -100,6 +100,11 @@ QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDate
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,
 QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus { border: 1.4px solid %4; }
+QComboBox { padding-right: 34px; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 30px; border: none; }
+QComboBox::down-arrow { image: url(":/tenvalo/theme/chevron_down@2x.png"); width: 16px; height: 16px; }
+QComboBox QAbstractItemView { background: #FFFFFF; border: 1px solid %2; selection-background-color: %6;
+  selection-color: %3; outline: 0; }
 QLineEdit:disabled, QComboBox:disabled { color: %5; background: %1; }
 QPushButton[role="filled"] {
   background: %4; color: #FFFFFF; border: none; border-radius: 10px; padding: 14px 18px; font-weight: 600;

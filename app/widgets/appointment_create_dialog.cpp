@@ -376,6 +376,7 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
   auto* head = new QHBoxLayout;
   head->setSpacing(8);
   cardIcon_ = new QLabel;
+  cardIcon_->setFixedSize(22, 22);
   head->addWidget(cardIcon_, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);

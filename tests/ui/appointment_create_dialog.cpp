@@ -511,7 +511,7 @@ private slots:
     if (sideBySide) {
       QCOMPARE(customer->y(), time->y());
       QVERIFY(time->x() > customer->x());
-      QCOMPARE(customer->width(), time->width());
+      QVERIFY(qAbs(customer->width() - time->width()) <= 1);  // equal columns, up to the rounding of the split
     } else {
       QVERIFY(time->y() > customer->y());
       QCOMPARE(customer->x(), time->x());
