@@ -534,7 +534,7 @@ QWidget* ShellScreen::buildLockView() {
   column->addSpacing(4);
 
   password_ = new TextField(QStringLiteral("Şifre"));
-  password_->setPasswordMode(true);
+  password_->setPasswordMode(true, false);  // the lock shows dots only
   connect(password_, &TextField::returnPressed, this, &ShellScreen::runUnlock);
   column->addWidget(password_);
 

@@ -70,20 +70,19 @@ void TextField::setError(const QString& error) {
 
 QString TextField::error() const { return error_->text(); }
 
-void TextField::setPasswordMode(bool on) {
-  if (on == (eye_ != nullptr)) return;
-  if (on) {
+void TextField::setPasswordMode(bool on, bool withEye) {
+  const bool wantEye = on && withEye;
+  if (wantEye && !eye_) {
     eye_ = edit_->addAction(QIcon(), QLineEdit::TrailingPosition);
     eye_->setObjectName(QStringLiteral("eyeToggle"));
     connect(eye_, &QAction::triggered, this, [this] { setObscured(!obscured_); });
-    obscured_ = true;
-  } else {
+  } else if (!wantEye && eye_) {
     edit_->removeAction(eye_);
     delete eye_;
     eye_ = nullptr;
-    obscured_ = false;
   }
-  edit_->setEchoMode(obscured_ ? QLineEdit::Password : QLineEdit::Normal);
+  obscured_ = on;
+  edit_->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
   refreshEye();
 }
 

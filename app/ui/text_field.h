@@ -26,8 +26,9 @@ public:
   void setError(const QString& error);
   QString error() const;
 
-  // Password mode: the text shows as "•" with an eye button at the end that reveals it.
-  void setPasswordMode(bool on);
+  // Password mode: the text shows as "•", with an eye button at the end that reveals it unless
+  // the field is dots only.
+  void setPasswordMode(bool on, bool withEye = true);
   bool isObscured() const { return obscured_; }
   void setObscured(bool obscured);
   // The eye button's action (null outside password mode).

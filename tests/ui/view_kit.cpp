@@ -264,6 +264,15 @@ private slots:
     field->eyeAction()->trigger();
     QVERIFY(field->isObscured());
     QCOMPARE(edit->echoMode(), QLineEdit::Password);
+
+    // Dots only: hidden with nothing that reveals it, and back to plain text.
+    field->setPasswordMode(true, false);
+    QVERIFY(!field->eyeAction());
+    QVERIFY(edit->actions().isEmpty());
+    QCOMPARE(edit->echoMode(), QLineEdit::Password);
+    field->setPasswordMode(false);
+    QVERIFY(!field->isObscured());
+    QCOMPARE(edit->echoMode(), QLineEdit::Normal);
   }
 };
 
