@@ -9,6 +9,7 @@
 #include "ui/card.h"
 #include "ui/snack_bar.h"
 #include "ui/text_field.h"
+#include "ui/elided_label.h"
 #include "widgets/panel_sidebar.h"
 
 #include <QHBoxLayout>

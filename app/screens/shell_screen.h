@@ -13,7 +13,6 @@
 
 class AuthService;
 class BusyButton;
-class ElidedLabel;
 class PanelSidebar;
 class QLabel;
 class QPushButton;

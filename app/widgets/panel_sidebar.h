@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/panel_page.h"
+#include "ui/elided_label.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -16,24 +17,6 @@ class QLineEdit;
 class QPropertyAnimation;
 class QToolButton;
 class QVBoxLayout;
-
-// A one-line label cut with an ellipsis when it does not fit (plain text).
-class ElidedLabel : public QLabel {
-  Q_OBJECT
-public:
-  explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
-  void setFullText(const QString& text);
-  QString fullText() const { return full_; }
-  QSize minimumSizeHint() const override;
-  QSize sizeHint() const override;
-
-protected:
-  void resizeEvent(QResizeEvent* event) override;
-
-private:
-  void refit();
-  QString full_;
-};
 
 // What the panel's rows share: a label, the selected look and a hover look.
 class NavRow : public QAbstractButton {
