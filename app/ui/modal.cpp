@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 
 #include <coroutine>
@@ -47,6 +50,36 @@ private:
   std::shared_ptr<State> state_;
 };
 
+// Dims the window under a dialog; a press on it dismisses the dialog.
+// A window-modal dialog would swallow clicks outside it, so the dialog is non-modal and
+// this cover keeps the page from being used meanwhile.
+class Barrier : public QWidget {
+public:
+  Barrier(QWidget* window, QDialog* dialog) : QWidget(window), dialog_(dialog) {
+    setObjectName(QStringLiteral("dismissCover"));
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    raise();
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return false;
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    event->accept();
+    if (dialog_) dialog_->reject();
+  }
+  void paintEvent(QPaintEvent*) override {
+    // Black at about a third, dark enough to mark the page as out of reach.
+    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 0x55));
+  }
+
+private:
+  QPointer<QDialog> dialog_;
+};
+
 }  // namespace
 
 QCoro::Task<int> dialogFinished(QDialog* dialog) { co_return co_await DialogAwaiter(dialog); }
@@ -57,4 +90,21 @@ QCoro::Task<int> openModal(QDialog* dialog) {
   auto finished = dialogFinished(dialog);
   dialog->open();
   co_return co_await std::move(finished);
+}
+
+QCoro::Task<int> openDismissible(QDialog* dialog) {
+  if (!dialog) co_return QDialog::Rejected;
+  QPointer<Barrier> barrier;
+  if (QWidget* parent = dialog->parentWidget()) {
+    barrier = new Barrier(parent->window(), dialog);
+    barrier->show();
+  }
+  auto finished = dialogFinished(dialog);
+  dialog->setWindowModality(Qt::NonModal);
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
+  const int result = co_await std::move(finished);
+  delete barrier.data();
+  co_return result;
 }

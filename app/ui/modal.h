@@ -9,5 +9,9 @@ class QDialog;
 // A dialog destroyed before it finished counts as rejected. The caller guards its own view.
 QCoro::Task<int> openModal(QDialog* dialog);
 
+// Opens the dialog over a dimming cover on its parent's window; a press on the cover rejects the
+// dialog, so a click outside closes it without an answer.
+QCoro::Task<int> openDismissible(QDialog* dialog);
+
 // Resumes with the dialog's result once it finishes (or is destroyed: rejected); shows nothing.
 QCoro::Task<int> dialogFinished(QDialog* dialog);

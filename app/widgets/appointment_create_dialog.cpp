@@ -973,7 +973,7 @@ QCoro::Task<void> AppointmentCreateDialog::openPackageMode() {
     chosen = json::integer(Json(json::str(item->data(Qt::UserRole).toString())));
     choice->accept();
   });
-  const int result = co_await openModal(choice);
+  const int result = co_await openDismissible(choice);
   if (!self) co_return;
   if (result == QDialog::Accepted && chosen) {
     state_.choosePackage(*chosen);

@@ -611,6 +611,18 @@ private slots:
              QStringLiteral(R"({"service_id":10,"staff_id":1,"starts_at":"2030-01-07 12:00:00","notes":null,"source":"panel","billing_type":"sell_package","status":"pending","customer_id":5,"package_id":7})"));
   }
 
+  void clickOutsideThePackageChoiceChoosesNothing() {
+    open();
+    chooseRegisteredCustomer();
+    QVERIFY(openPackageChoice());
+    auto* choice = dialog_->findChild<QDialog*>(QStringLiteral("packageChoice"));
+    QPointer<QDialog> guard(choice);
+    QTest::mouseClick(dialog_->windowHandle(), Qt::LeftButton, {}, QPoint(10, dialog_->height() - 10));
+    QVERIFY(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }));
+    QVERIFY(!dialog_->state().packageId);
+    QVERIFY(!dialog_->findChild<QWidget*>(QStringLiteral("dismissCover")));
+  }
+
   void noPackageForTheService() {
     server_->onJson("GET", "/api/packages", R"({"success":true,"packages":[{"id":8,"name":"Manikür","services":[{"id":11}]}]})");
     open();
