@@ -27,230 +27,214 @@ const QString listSelect = QStringLiteral(
     " LEFT JOIN staff st ON st.id = a.staff_id"
     " WHERE a.firm_id = :firm_id");
 
-QDate dayParameter(const Request &req, const QString &name)
-{
-    const std::optional<QString> text = req.queryValue(name);
-    if (!text || text->trimmed().isEmpty())
-        throw ApiError(status::invalid, QStringLiteral("\"%1\" tarihi gerekli (yyyy-MM-dd).").arg(name));
-    const QDate day = QDate::fromString(text->trimmed(), dateFormat);
-    if (!day.isValid())
-        throw ApiError(status::invalid, QStringLiteral("\"%1\" tarihi geçersiz, yyyy-MM-dd biçiminde olmalı.").arg(name));
-    return day;
+QDate dayParameter(const Request& req, const QString& name) {
+  const std::optional<QString> text = req.queryValue(name);
+  if (!text || text->trimmed().isEmpty())
+    throw ApiError(status::invalid, QStringLiteral("\"%1\" tarihi gerekli (yyyy-MM-dd).").arg(name));
+  const QDate day = QDate::fromString(text->trimmed(), dateFormat);
+  if (!day.isValid())
+    throw ApiError(status::invalid, QStringLiteral("\"%1\" tarihi geçersiz, yyyy-MM-dd biçiminde olmalı.").arg(name));
+  return day;
 }
 
-Reply appointmentList(Request &req)
-{
-    const QDate from = dayParameter(req, QStringLiteral("from"));
-    const QDate to = dayParameter(req, QStringLiteral("to"));
-    if (from > to)
-        throw ApiError(status::invalid, QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz."));
-    if (from.daysTo(to) >= longestRangeDays)
-        throw ApiError(status::invalid, QStringLiteral("Tarih aralığı en fazla %1 gün olabilir.").arg(longestRangeDays));
+Reply appointmentList(Request& req) {
+  const QDate from = dayParameter(req, QStringLiteral("from"));
+  const QDate to = dayParameter(req, QStringLiteral("to"));
+  if (from > to) throw ApiError(status::invalid, QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz."));
+  if (from.daysTo(to) >= longestRangeDays)
+    throw ApiError(status::invalid, QStringLiteral("Tarih aralığı en fazla %1 gün olabilir.").arg(longestRangeDays));
 
-    // Days are inclusive: everything that starts from the first day's midnight up to the day after the last.
-    QSqlQuery rows = req.scope().query(listSelect + QStringLiteral(" AND a.starts_at >= :from AND a.starts_at < :until"
-                                                                   " ORDER BY a.starts_at, a.id"),
-                                       {{":from", from.toString(dateFormat) + QStringLiteral(" 00:00:00")},
-                                        {":until", to.addDays(1).toString(dateFormat) + QStringLiteral(" 00:00:00")}});
-    ordered_json list = ordered_json::array();
-    while (rows.next())
-        list.push_back(rowJson(rows));
-    return ok({{"appointments", std::move(list)}});
+  // Days are inclusive: everything that starts from the first day's midnight up to the day after the last.
+  QSqlQuery rows = req.scope().query(listSelect + QStringLiteral(" AND a.starts_at >= :from AND a.starts_at < :until"
+                                                                 " ORDER BY a.starts_at, a.id"),
+                                     {{":from", from.toString(dateFormat) + QStringLiteral(" 00:00:00")},
+                                      {":until", to.addDays(1).toString(dateFormat) + QStringLiteral(" 00:00:00")}});
+  ordered_json list = ordered_json::array();
+  while (rows.next()) list.push_back(rowJson(rows));
+  return ok({{"appointments", std::move(list)}});
 }
 
-
-ordered_json appointmentJson(const FirmScope &scope, qint64 id)
-{
-    auto row = scope.first(listSelect + QStringLiteral(" AND a.id = :id"), {{":id", id}});
-    return row ? rowJson(*row) : ordered_json();
+ordered_json appointmentJson(const FirmScope& scope, qint64 id) {
+  auto row = scope.first(listSelect + QStringLiteral(" AND a.id = :id"), {{":id", id}});
+  return row ? rowJson(*row) : ordered_json();
 }
 
 // A start as the client writes it ("yyyy-MM-dd HH:mm:ss", a "T" or no seconds also taken). Kept as
 // UTC only so that adding minutes is plain wall-clock arithmetic, untouched by daylight saving.
-QDateTime wallClock(const QString &text)
-{
-    const QStringList parts = text.trimmed().split(QRegularExpression(QStringLiteral("[ T]")));
-    if (parts.size() != 2)
-        return {};
-    const QDate day = QDate::fromString(parts[0], dateFormat);
-    QTime time = QTime::fromString(parts[1], QStringLiteral("HH:mm:ss"));
-    if (!time.isValid())
-        time = QTime::fromString(parts[1], QStringLiteral("HH:mm"));
-    if (!day.isValid() || !time.isValid())
-        return {};
-    return QDateTime(day, time, Qt::UTC);
+QDateTime wallClock(const QString& text) {
+  const QStringList parts = text.trimmed().split(QRegularExpression(QStringLiteral("[ T]")));
+  if (parts.size() != 2) return {};
+  const QDate day = QDate::fromString(parts[0], dateFormat);
+  QTime time = QTime::fromString(parts[1], QStringLiteral("HH:mm:ss"));
+  if (!time.isValid()) time = QTime::fromString(parts[1], QStringLiteral("HH:mm"));
+  if (!day.isValid() || !time.isValid()) return {};
+  return QDateTime(day, time, Qt::UTC);
 }
 
-qint64 requiredId(const Body &body, const char *key, const QString &missing)
-{
-    const std::optional<qint64> id = body.optionalInteger(key);
-    if (!id)
-        throw ApiError(status::invalid, missing);
-    return *id;
+qint64 requiredId(const Body& body, const char* key, const QString& missing) {
+  const std::optional<qint64> id = body.optionalInteger(key);
+  if (!id) throw ApiError(status::invalid, missing);
+  return *id;
 }
 
-QString choice(const Body &body, const char *key, const QSet<QString> &allowed, const QString &fallback, const QString &refused)
-{
-    const QString value = body.optionalText(key).value_or(fallback).trimmed();
-    if (!allowed.contains(value))
-        throw ApiError(status::invalid, refused);
-    return value;
+QString choice(const Body& body, const char* key, const QSet<QString>& allowed, const QString& fallback,
+               const QString& refused) {
+  const QString value = body.optionalText(key).value_or(fallback).trimmed();
+  if (!allowed.contains(value)) throw ApiError(status::invalid, refused);
+  return value;
 }
 
 // The booking guard: closed time of the business or of the member, and the member's live appointments.
-void requireFreeTime(const FirmScope &scope, qint64 staffId, const QString &starts, const QString &ends)
-{
-    const Params span = {{":staff", staffId}, {":starts", starts}, {":ends", ends}};
-    if (scope.first(QStringLiteral("SELECT 1 FROM calendar_blocks WHERE firm_id = :firm_id"
-                                   " AND (staff_id IS NULL OR staff_id = :staff) AND starts_at < :ends AND ends_at > :starts"),
-                    span))
-        throw ApiError(status::invalid, QStringLiteral("Seçilen saat takvimde kapalı, başka bir saat seçin."));
-    if (scope.first(QStringLiteral("SELECT 1 FROM appointments WHERE firm_id = :firm_id AND staff_id = :staff"
-                                   " AND status NOT IN ('cancelled', 'no_show') AND starts_at < :ends AND ends_at > :starts"),
-                    span))
-        throw ApiError(status::invalid, QStringLiteral("Seçilen saat dolu, başka bir saat seçin."));
+void requireFreeTime(const FirmScope& scope, qint64 staffId, const QString& starts, const QString& ends) {
+  const Params span = {{":staff", staffId}, {":starts", starts}, {":ends", ends}};
+  if (scope.first(
+          QStringLiteral("SELECT 1 FROM calendar_blocks WHERE firm_id = :firm_id"
+                         " AND (staff_id IS NULL OR staff_id = :staff) AND starts_at < :ends AND ends_at > :starts"),
+          span))
+    throw ApiError(status::invalid, QStringLiteral("Seçilen saat takvimde kapalı, başka bir saat seçin."));
+  if (scope.first(
+          QStringLiteral("SELECT 1 FROM appointments WHERE firm_id = :firm_id AND staff_id = :staff"
+                         " AND status NOT IN ('cancelled', 'no_show') AND starts_at < :ends AND ends_at > :starts"),
+          span))
+    throw ApiError(status::invalid, QStringLiteral("Seçilen saat dolu, başka bir saat seçin."));
 }
 
-qint64 createCustomer(const FirmScope &scope, Database &db, const ordered_json &given)
-{
-    if (!given.is_object())
-        throw ApiError(status::invalid, QStringLiteral("\"new_customer\" alanı geçersiz."));
-    const Body customer(given);
-    const QString fullName = customer.optionalText("full_name").value_or(QString()).trimmed();
-    if (fullName.isEmpty())
-        throw ApiError(status::invalid, QStringLiteral("Yeni müşteri adı gerekli"));
-    // Never a null text: the column holds "" for a customer without a phone.
-    const QString phone = customer.optionalText("phone").value_or(QStringLiteral("")).trimmed();
-    return db.insert(QStringLiteral("INSERT INTO customers (firm_id, full_name, phone) VALUES (:firm, :name, :phone)"),
-                     {{":firm", scope.firmId()}, {":name", fullName}, {":phone", phone}});
+qint64 createCustomer(const FirmScope& scope, Database& db, const ordered_json& given) {
+  if (!given.is_object()) throw ApiError(status::invalid, QStringLiteral("\"new_customer\" alanı geçersiz."));
+  const Body customer(given);
+  const QString fullName = customer.optionalText("full_name").value_or(QString()).trimmed();
+  if (fullName.isEmpty()) throw ApiError(status::invalid, QStringLiteral("Yeni müşteri adı gerekli"));
+  // Never a null text: the column holds "" for a customer without a phone.
+  const QString phone = customer.optionalText("phone").value_or(QStringLiteral("")).trimmed();
+  return db.insert(QStringLiteral("INSERT INTO customers (firm_id, full_name, phone) VALUES (:firm, :name, :phone)"),
+                   {{":firm", scope.firmId()}, {":name", fullName}, {":phone", phone}});
 }
 
 // The sale of a package with this appointment as its first session.
-qint64 sellPackage(const FirmScope &scope, Database &db, qint64 packageId, qint64 serviceId, qint64 customerId,
-                   const QDate &day)
-{
-    auto package = scope.first(QStringLiteral("SELECT session_count, price_kurus, validity_days FROM packages"
-                                              " WHERE id = :id AND firm_id = :firm_id AND is_active = 1"),
-                               {{":id", packageId}});
-    if (!package)
-        throw ApiError(status::invalid, QStringLiteral("Paket bulunamadı."));
-    const qint64 sessions = package->value(0).toLongLong();
-    const qint64 priceKurus = package->value(1).toLongLong();
-    const QVariant validity = package->value(2);
-    const bool itemless = !scope.first(QStringLiteral("SELECT 1 FROM package_items i JOIN packages p ON p.id = i.package_id"
-                                                      " WHERE i.package_id = :id AND p.firm_id = :firm_id"),
-                                       {{":id", packageId}});
-    if (!itemless && !scope.first(QStringLiteral("SELECT 1 FROM package_items i JOIN packages p ON p.id = i.package_id"
-                                                 " WHERE i.package_id = :id AND i.service_id = :service AND p.firm_id = :firm_id"),
-                                  {{":id", packageId}, {":service", serviceId}}))
-        throw ApiError(status::invalid, QStringLiteral("Bu paket seçilen hizmeti kapsamıyor."));
-    if (sessions < 1)
-        throw ApiError(status::invalid, QStringLiteral("Paketin seans sayısı geçersiz."));
+qint64 sellPackage(const FirmScope& scope, Database& db, qint64 packageId, qint64 serviceId, qint64 customerId,
+                   const QDate& day) {
+  auto package = scope.first(QStringLiteral("SELECT session_count, price_kurus, validity_days FROM packages"
+                                            " WHERE id = :id AND firm_id = :firm_id AND is_active = 1"),
+                             {{":id", packageId}});
+  if (!package) throw ApiError(status::invalid, QStringLiteral("Paket bulunamadı."));
+  const qint64 sessions = package->value(0).toLongLong();
+  const qint64 priceKurus = package->value(1).toLongLong();
+  const QVariant validity = package->value(2);
+  const bool itemless =
+      !scope.first(QStringLiteral("SELECT 1 FROM package_items i JOIN packages p ON p.id = i.package_id"
+                                  " WHERE i.package_id = :id AND p.firm_id = :firm_id"),
+                   {{":id", packageId}});
+  if (!itemless &&
+      !scope.first(QStringLiteral("SELECT 1 FROM package_items i JOIN packages p ON p.id = i.package_id"
+                                  " WHERE i.package_id = :id AND i.service_id = :service AND p.firm_id = :firm_id"),
+                   {{":id", packageId}, {":service", serviceId}}))
+    throw ApiError(status::invalid, QStringLiteral("Bu paket seçilen hizmeti kapsamıyor."));
+  if (sessions < 1) throw ApiError(status::invalid, QStringLiteral("Paketin seans sayısı geçersiz."));
 
-    const qint64 remaining = sessions - 1;
-    return db.insert(QStringLiteral("INSERT INTO customer_packages (firm_id, customer_id, package_id, sessions_total, remaining,"
-                                    " status, price_kurus, expires_at)"
-                                    " VALUES (:firm, :customer, :package, :sessions, :remaining, :status, :price, :expires)"),
-                     {{":firm", scope.firmId()},
-                      {":customer", customerId},
-                      {":package", packageId},
-                      {":sessions", sessions},
-                      {":remaining", remaining},
-                      {":status", remaining > 0 ? QStringLiteral("active") : QStringLiteral("completed")},
-                      {":price", priceKurus},
-                      {":expires", validity.isNull() ? QVariant()
-                                                     : QVariant(day.addDays(validity.toLongLong()).toString(dateFormat))}});
+  const qint64 remaining = sessions - 1;
+  return db.insert(
+      QStringLiteral("INSERT INTO customer_packages (firm_id, customer_id, package_id, sessions_total, remaining,"
+                     " status, price_kurus, expires_at)"
+                     " VALUES (:firm, :customer, :package, :sessions, :remaining, :status, :price, :expires)"),
+      {{":firm", scope.firmId()},
+       {":customer", customerId},
+       {":package", packageId},
+       {":sessions", sessions},
+       {":remaining", remaining},
+       {":status", remaining > 0 ? QStringLiteral("active") : QStringLiteral("completed")},
+       {":price", priceKurus},
+       {":expires",
+        validity.isNull() ? QVariant() : QVariant(day.addDays(validity.toLongLong()).toString(dateFormat))}});
 }
 
-Reply createAppointment(Request &req)
-{
-    const Body body = req.body();
-    const FirmScope scope = req.scope();
-    Database &db = req.db();
+Reply createAppointment(Request& req) {
+  const Body body = req.body();
+  const FirmScope scope = req.scope();
+  Database& db = req.db();
 
-    const qint64 serviceId = requiredId(body, "service_id", QStringLiteral("Hizmet seçin"));
-    const qint64 staffId = requiredId(body, "staff_id", QStringLiteral("Personel seçin"));
-    const QString startText = body.optionalText("starts_at").value_or(QString());
-    if (startText.trimmed().isEmpty())
-        throw ApiError(status::invalid, QStringLiteral("Randevu saati seçin"));
-    const QDateTime starts = wallClock(startText);
-    if (!starts.isValid())
-        throw ApiError(status::invalid, QStringLiteral("Randevu saati geçersiz, yyyy-MM-dd HH:mm:ss biçiminde olmalı."));
-    const bool newCustomer = body.has("new_customer");
-    const std::optional<qint64> customerId = body.optionalInteger("customer_id");
-    if (newCustomer && customerId)
-        throw ApiError(status::invalid, QStringLiteral("Kayıtlı müşteri ile yeni müşteri birlikte gönderilemez."));
-    if (!newCustomer && !customerId)
-        throw ApiError(status::invalid, QStringLiteral("Müşteri seçin veya yeni müşteri ekleyin"));
+  const qint64 serviceId = requiredId(body, "service_id", QStringLiteral("Hizmet seçin"));
+  const qint64 staffId = requiredId(body, "staff_id", QStringLiteral("Personel seçin"));
+  const QString startText = body.optionalText("starts_at").value_or(QString());
+  if (startText.trimmed().isEmpty()) throw ApiError(status::invalid, QStringLiteral("Randevu saati seçin"));
+  const QDateTime starts = wallClock(startText);
+  if (!starts.isValid())
+    throw ApiError(status::invalid, QStringLiteral("Randevu saati geçersiz, yyyy-MM-dd HH:mm:ss biçiminde olmalı."));
+  const bool newCustomer = body.has("new_customer");
+  const std::optional<qint64> customerId = body.optionalInteger("customer_id");
+  if (newCustomer && customerId)
+    throw ApiError(status::invalid, QStringLiteral("Kayıtlı müşteri ile yeni müşteri birlikte gönderilemez."));
+  if (!newCustomer && !customerId)
+    throw ApiError(status::invalid, QStringLiteral("Müşteri seçin veya yeni müşteri ekleyin"));
 
-    auto service = scope.first(QStringLiteral("SELECT duration_minutes, price_kurus FROM services WHERE id = :id AND firm_id = :firm_id"),
-                               {{":id", serviceId}});
-    if (!service)
-        throw ApiError(status::invalid, QStringLiteral("Hizmet bulunamadı."));
-    auto staff = scope.first(QStringLiteral("SELECT is_active, can_take_appointments FROM staff WHERE id = :id AND firm_id = :firm_id"),
-                             {{":id", staffId}});
-    if (!staff)
-        throw ApiError(status::invalid, QStringLiteral("Personel bulunamadı."));
-    if (staff->value(0).toInt() != 1 || staff->value(1).toInt() != 1)
-        throw ApiError(status::invalid, QStringLiteral("Bu personel randevu almıyor."));
-    // Ids of another business read as unknown ones: the caller learns nothing about them.
-    if (customerId && !scope.owns(QStringLiteral("customers"), *customerId))
-        throw ApiError(status::invalid, QStringLiteral("Müşteri bulunamadı."));
+  auto service = scope.first(
+      QStringLiteral("SELECT duration_minutes, price_kurus FROM services WHERE id = :id AND firm_id = :firm_id"),
+      {{":id", serviceId}});
+  if (!service) throw ApiError(status::invalid, QStringLiteral("Hizmet bulunamadı."));
+  auto staff = scope.first(
+      QStringLiteral("SELECT is_active, can_take_appointments FROM staff WHERE id = :id AND firm_id = :firm_id"),
+      {{":id", staffId}});
+  if (!staff) throw ApiError(status::invalid, QStringLiteral("Personel bulunamadı."));
+  if (staff->value(0).toInt() != 1 || staff->value(1).toInt() != 1)
+    throw ApiError(status::invalid, QStringLiteral("Bu personel randevu almıyor."));
+  // Ids of another business read as unknown ones: the caller learns nothing about them.
+  if (customerId && !scope.owns(QStringLiteral("customers"), *customerId))
+    throw ApiError(status::invalid, QStringLiteral("Müşteri bulunamadı."));
 
-    const qint64 minutes = body.optionalInteger("duration_minutes").value_or(service->value(0).toLongLong());
-    if (minutes < 1 || minutes > longestAppointmentMinutes)
-        throw ApiError(status::invalid, QStringLiteral("Randevu süresi 1 ile %1 dakika arasında olmalı.").arg(longestAppointmentMinutes));
-    const qint64 priceKurus = body.optionalKurus("price").value_or(service->value(1).toLongLong());
-    if (priceKurus < 0)
-        throw ApiError(status::invalid, QStringLiteral("Fiyat negatif olamaz."));
-    const QString statusText = choice(body, "status", {QStringLiteral("pending"), QStringLiteral("confirmed")}, QStringLiteral("pending"),
-                                      QStringLiteral("Randevu durumu geçersiz."));
-    const QString source = choice(body, "source", {QStringLiteral("panel"), QStringLiteral("online")}, QStringLiteral("panel"),
-                                  QStringLiteral("Randevu kaynağı geçersiz."));
-    const QString billingType = choice(body, "billing_type", {QStringLiteral("single"), QStringLiteral("sell_package")},
-                                       QStringLiteral("single"), QStringLiteral("Ödeme türü geçersiz."));
-    const std::optional<qint64> packageId = body.optionalInteger("package_id");
-    if (billingType == QLatin1String("sell_package") && !packageId)
-        throw ApiError(status::invalid, QStringLiteral("Satılacak paketi seçin"));
-    const QString notes = body.optionalText("notes").value_or(QString()).trimmed();
+  const qint64 minutes = body.optionalInteger("duration_minutes").value_or(service->value(0).toLongLong());
+  if (minutes < 1 || minutes > longestAppointmentMinutes)
+    throw ApiError(status::invalid,
+                   QStringLiteral("Randevu süresi 1 ile %1 dakika arasında olmalı.").arg(longestAppointmentMinutes));
+  const qint64 priceKurus = body.optionalKurus("price").value_or(service->value(1).toLongLong());
+  if (priceKurus < 0) throw ApiError(status::invalid, QStringLiteral("Fiyat negatif olamaz."));
+  const QString statusText = choice(body, "status", {QStringLiteral("pending"), QStringLiteral("confirmed")},
+                                    QStringLiteral("pending"), QStringLiteral("Randevu durumu geçersiz."));
+  const QString source = choice(body, "source", {QStringLiteral("panel"), QStringLiteral("online")},
+                                QStringLiteral("panel"), QStringLiteral("Randevu kaynağı geçersiz."));
+  const QString billingType = choice(body, "billing_type", {QStringLiteral("single"), QStringLiteral("sell_package")},
+                                     QStringLiteral("single"), QStringLiteral("Ödeme türü geçersiz."));
+  const std::optional<qint64> packageId = body.optionalInteger("package_id");
+  if (billingType == QLatin1String("sell_package") && !packageId)
+    throw ApiError(status::invalid, QStringLiteral("Satılacak paketi seçin"));
+  const QString notes = body.optionalText("notes").value_or(QString()).trimmed();
 
-    const QString startsAt = starts.toString(dateTimeFormat);
-    const QString endsAt = starts.addSecs(minutes * 60).toString(dateTimeFormat);
+  const QString startsAt = starts.toString(dateTimeFormat);
+  const QString endsAt = starts.addSecs(minutes * 60).toString(dateTimeFormat);
 
-    // One transaction: a refusal at any step leaves no customer, package or appointment behind.
-    qint64 appointmentId = 0;
-    db.transaction([&] {
-        const qint64 customer = newCustomer ? createCustomer(scope, db, body.json()["new_customer"]) : *customerId;
-        const std::optional<qint64> customerPackage = billingType == QLatin1String("sell_package")
+  // One transaction: a refusal at any step leaves no customer, package or appointment behind.
+  qint64 appointmentId = 0;
+  db.transaction([&] {
+    const qint64 customer = newCustomer ? createCustomer(scope, db, body.json()["new_customer"]) : *customerId;
+    const std::optional<qint64> customerPackage =
+        billingType == QLatin1String("sell_package")
             ? std::optional<qint64>(sellPackage(scope, db, *packageId, serviceId, customer, starts.date()))
             : std::nullopt;
-        requireFreeTime(scope, staffId, startsAt, endsAt);
-        appointmentId = db.insert(QStringLiteral("INSERT INTO appointments (firm_id, customer_id, staff_id, service_id,"
-                                                 " customer_package_id, starts_at, ends_at, status, price_kurus, notes, source,"
-                                                 " billing_type) VALUES (:firm, :customer, :staff, :service, :package, :starts,"
-                                                 " :ends, :status, :price, :notes, :source, :billing)"),
-                                  {{":firm", scope.firmId()},
-                                   {":customer", customer},
-                                   {":staff", staffId},
-                                   {":service", serviceId},
-                                   {":package", nullable(customerPackage)},
-                                   {":starts", startsAt},
-                                   {":ends", endsAt},
-                                   {":status", statusText},
-                                   {":price", priceKurus},
-                                   {":notes", notes.isEmpty() ? QVariant() : QVariant(notes)},
-                                   {":source", source},
-                                   {":billing", billingType}});
-    });
-    return ok({{"appointment", appointmentJson(scope, appointmentId)}}, QStringLiteral("Randevu oluşturuldu"));
+    requireFreeTime(scope, staffId, startsAt, endsAt);
+    appointmentId =
+        db.insert(QStringLiteral("INSERT INTO appointments (firm_id, customer_id, staff_id, service_id,"
+                                 " customer_package_id, starts_at, ends_at, status, price_kurus, notes, source,"
+                                 " billing_type) VALUES (:firm, :customer, :staff, :service, :package, :starts,"
+                                 " :ends, :status, :price, :notes, :source, :billing)"),
+                  {{":firm", scope.firmId()},
+                   {":customer", customer},
+                   {":staff", staffId},
+                   {":service", serviceId},
+                   {":package", nullable(customerPackage)},
+                   {":starts", startsAt},
+                   {":ends", endsAt},
+                   {":status", statusText},
+                   {":price", priceKurus},
+                   {":notes", notes.isEmpty() ? QVariant() : QVariant(notes)},
+                   {":source", source},
+                   {":billing", billingType}});
+  });
+  return ok({{"appointment", appointmentJson(scope, appointmentId)}}, QStringLiteral("Randevu oluşturuldu"));
 }
 
-} // namespace
+}  // namespace
 
-void registerAppointmentRoutes(Router &router)
-{
-    router.get(QStringLiteral("/api/appointments"), appointmentList);
-    router.post(QStringLiteral("/api/appointments"), createAppointment);
+void registerAppointmentRoutes(Router& router) {
+  router.get(QStringLiteral("/api/appointments"), appointmentList);
+  router.post(QStringLiteral("/api/appointments"), createAppointment);
 }
 
-} // namespace tenvalo::server
+}  // namespace tenvalo::server

@@ -9,48 +9,43 @@ namespace {
 
 const QString wrongCredentials = QStringLiteral("Kullanıcı adı veya şifre hatalı");
 
-Reply login(Request &req)
-{
-    const Body body = req.body();
-    const QString username = body.text("username").trimmed();
-    const QString password = body.text("password");
-    if (username.isEmpty() || password.isEmpty())
-        throw ApiError(status::invalid, QStringLiteral("Kullanıcı adı ve şifre girin."));
+Reply login(Request& req) {
+  const Body body = req.body();
+  const QString username = body.text("username").trimmed();
+  const QString password = body.text("password");
+  if (username.isEmpty() || password.isEmpty())
+    throw ApiError(status::invalid, QStringLiteral("Kullanıcı adı ve şifre girin."));
 
-    auto row = req.db().first(QStringLiteral("SELECT id, password_hash, firm_id FROM users WHERE username = :u"),
-                              {{":u", username}});
-    const std::optional<QString> storedHash = row ? std::optional<QString>(row->value(1).toString()) : std::nullopt;
-    if (!req.server().checkPassword(storedHash, password))
-        throw ApiError(status::unauthorized, wrongCredentials);
+  auto row = req.db().first(QStringLiteral("SELECT id, password_hash, firm_id FROM users WHERE username = :u"),
+                            {{":u", username}});
+  const std::optional<QString> storedHash = row ? std::optional<QString>(row->value(1).toString()) : std::nullopt;
+  if (!req.server().checkPassword(storedHash, password)) throw ApiError(status::unauthorized, wrongCredentials);
 
-    const qint64 userId = row->value(0).toLongLong();
-    const std::optional<qint64> firmId = row->value(2).isNull() ? std::nullopt : std::optional<qint64>(row->value(2).toLongLong());
-    const QString token = createSession(req.db(), userId, req.server().now());
-    return ok({{"token", utf8(token)}, {"user", userJson(req.db(), userId)}, {"firm", firmJson(req.db(), firmId)}},
-              QStringLiteral("Giriş başarılı"));
+  const qint64 userId = row->value(0).toLongLong();
+  const std::optional<qint64> firmId =
+      row->value(2).isNull() ? std::nullopt : std::optional<qint64>(row->value(2).toLongLong());
+  const QString token = createSession(req.db(), userId, req.server().now());
+  return ok({{"token", utf8(token)}, {"user", userJson(req.db(), userId)}, {"firm", firmJson(req.db(), firmId)}},
+            QStringLiteral("Giriş başarılı"));
 }
 
-Reply me(Request &req)
-{
-    const Auth &auth = req.auth();
-    return ok({{"user", userJson(req.db(), auth.userId)}, {"firm", firmJson(req.db(), auth.firmId)}});
+Reply me(Request& req) {
+  const Auth& auth = req.auth();
+  return ok({{"user", userJson(req.db(), auth.userId)}, {"firm", firmJson(req.db(), auth.firmId)}});
 }
 
 // Succeeds for any token, known or not: the client signs out locally whatever the answer.
-Reply logout(Request &req)
-{
-    if (const auto token = req.bearerToken())
-        revokeSession(req.db(), *token);
-    return ok({}, QStringLiteral("Çıkış yapıldı"));
+Reply logout(Request& req) {
+  if (const auto token = req.bearerToken()) revokeSession(req.db(), *token);
+  return ok({}, QStringLiteral("Çıkış yapıldı"));
 }
 
-} // namespace
+}  // namespace
 
-void registerAuthRoutes(Router &router)
-{
-    router.post(QStringLiteral("/api/auth/login"), login);
-    router.get(QStringLiteral("/api/auth/me"), me);
-    router.post(QStringLiteral("/api/auth/logout"), logout);
+void registerAuthRoutes(Router& router) {
+  router.post(QStringLiteral("/api/auth/login"), login);
+  router.get(QStringLiteral("/api/auth/me"), me);
+  router.post(QStringLiteral("/api/auth/logout"), logout);
 }
 
-} // namespace tenvalo::server
+}  // namespace tenvalo::server

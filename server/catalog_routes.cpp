@@ -9,99 +9,93 @@ namespace tenvalo::server {
 namespace {
 
 // Lists asked for with "active" = "1" hold only active records; any other value lists them all.
-bool activeOnly(const Request &req)
-{
-    return req.queryValue(QStringLiteral("active")) == QStringLiteral("1");
+bool activeOnly(const Request& req) {
+  return req.queryValue(QStringLiteral("active")) == QStringLiteral("1");
 }
 
-Reply staffList(Request &req)
-{
-    QSqlQuery rows = req.scope().query(QStringLiteral(
-        "SELECT s.id, s.full_name, s.role, s.role AS role_name,"
-        " CASE s.role WHEN 'owner' THEN 'İşletme Sahibi' WHEN 'manager' THEN 'Yönetici' ELSE 'Personel' END AS role_label,"
-        " s.phone, s.email, s.identity_no, s.birth_date, s.gender, s.title, s.job_description, s.color,"
-        " s.salary_kurus, s.commission_service, s.commission_product, s.commission_package,"
-        " s.work_days, s.work_start, s.work_end, s.break_start, s.break_end, s.is_active, s.can_take_appointments,"
-        " (SELECT GROUP_CONCAT(service_id) FROM (SELECT ss.service_id FROM staff_services ss"
-        "   WHERE ss.staff_id = s.id ORDER BY ss.service_id)) AS service_ids"
-        " FROM staff s WHERE s.firm_id = :firm_id ORDER BY s.id"));
-    ordered_json list = ordered_json::array();
-    while (rows.next()) {
-        ordered_json member = rowJson(rows);
-        numberListMember(member, "work_days");
-        numberListMember(member, "service_ids");
-        list.push_back(std::move(member));
-    }
-    return ok({{"staff", std::move(list)}});
+Reply staffList(Request& req) {
+  QSqlQuery rows = req.scope().query(QStringLiteral(
+      "SELECT s.id, s.full_name, s.role, s.role AS role_name,"
+      " CASE s.role WHEN 'owner' THEN 'İşletme Sahibi' WHEN 'manager' THEN 'Yönetici' ELSE 'Personel' END AS "
+      "role_label,"
+      " s.phone, s.email, s.identity_no, s.birth_date, s.gender, s.title, s.job_description, s.color,"
+      " s.salary_kurus, s.commission_service, s.commission_product, s.commission_package,"
+      " s.work_days, s.work_start, s.work_end, s.break_start, s.break_end, s.is_active, s.can_take_appointments,"
+      " (SELECT GROUP_CONCAT(service_id) FROM (SELECT ss.service_id FROM staff_services ss"
+      "   WHERE ss.staff_id = s.id ORDER BY ss.service_id)) AS service_ids"
+      " FROM staff s WHERE s.firm_id = :firm_id ORDER BY s.id"));
+  ordered_json list = ordered_json::array();
+  while (rows.next()) {
+    ordered_json member = rowJson(rows);
+    numberListMember(member, "work_days");
+    numberListMember(member, "service_ids");
+    list.push_back(std::move(member));
+  }
+  return ok({{"staff", std::move(list)}});
 }
 
-Reply serviceList(Request &req)
-{
-    QString sql = QStringLiteral(
-        "SELECT s.id, s.category_id, c.name AS category_name, s.name, s.duration_minutes, s.price_kurus,"
-        " s.vat_rate, s.vat_included, s.online_bookable, s.color,"
-        " (SELECT GROUP_CONCAT(staff_id) FROM (SELECT ss.staff_id FROM staff_services ss"
-        "   WHERE ss.service_id = s.id ORDER BY ss.staff_id)) AS staff_ids,"
-        " s.remind_customer, s.remind_staff, s.remind_hours_before, s.remind_message_customer,"
-        " s.remind_message_staff, s.is_active"
-        " FROM services s LEFT JOIN service_categories c ON c.id = s.category_id"
-        " WHERE s.firm_id = :firm_id");
-    if (activeOnly(req))
-        sql += QStringLiteral(" AND s.is_active = 1");
-    QSqlQuery rows = req.scope().query(sql + QStringLiteral(" ORDER BY s.id"));
-    ordered_json list = ordered_json::array();
-    while (rows.next()) {
-        ordered_json service = rowJson(rows);
-        numberListMember(service, "staff_ids");
-        list.push_back(std::move(service));
-    }
-    return ok({{"services", std::move(list)}});
+Reply serviceList(Request& req) {
+  QString sql = QStringLiteral(
+      "SELECT s.id, s.category_id, c.name AS category_name, s.name, s.duration_minutes, s.price_kurus,"
+      " s.vat_rate, s.vat_included, s.online_bookable, s.color,"
+      " (SELECT GROUP_CONCAT(staff_id) FROM (SELECT ss.staff_id FROM staff_services ss"
+      "   WHERE ss.service_id = s.id ORDER BY ss.staff_id)) AS staff_ids,"
+      " s.remind_customer, s.remind_staff, s.remind_hours_before, s.remind_message_customer,"
+      " s.remind_message_staff, s.is_active"
+      " FROM services s LEFT JOIN service_categories c ON c.id = s.category_id"
+      " WHERE s.firm_id = :firm_id");
+  if (activeOnly(req)) sql += QStringLiteral(" AND s.is_active = 1");
+  QSqlQuery rows = req.scope().query(sql + QStringLiteral(" ORDER BY s.id"));
+  ordered_json list = ordered_json::array();
+  while (rows.next()) {
+    ordered_json service = rowJson(rows);
+    numberListMember(service, "staff_ids");
+    list.push_back(std::move(service));
+  }
+  return ok({{"services", std::move(list)}});
 }
 
-Reply packageList(Request &req)
-{
-    const FirmScope scope = req.scope();
-    // Every item of the business's packages in one pass, grouped by package.
-    QHash<qint64, ordered_json> items;
-    QSqlQuery itemRows = scope.query(QStringLiteral(
-        "SELECT i.package_id, i.service_id, s.name AS service_name, c.name AS category_name, i.session_count"
-        " FROM package_items i JOIN packages p ON p.id = i.package_id"
-        " LEFT JOIN services s ON s.id = i.service_id LEFT JOIN service_categories c ON c.id = s.category_id"
-        " WHERE p.firm_id = :firm_id ORDER BY i.package_id, i.sort_order, i.id"));
-    while (itemRows.next()) {
-        ordered_json item = rowJson(itemRows);
-        const qint64 packageId = item["package_id"].get<qint64>();
-        item.erase("package_id");
-        items[packageId].push_back(std::move(item));
-    }
+Reply packageList(Request& req) {
+  const FirmScope scope = req.scope();
+  // Every item of the business's packages in one pass, grouped by package.
+  QHash<qint64, ordered_json> items;
+  QSqlQuery itemRows = scope.query(QStringLiteral(
+      "SELECT i.package_id, i.service_id, s.name AS service_name, c.name AS category_name, i.session_count"
+      " FROM package_items i JOIN packages p ON p.id = i.package_id"
+      " LEFT JOIN services s ON s.id = i.service_id LEFT JOIN service_categories c ON c.id = s.category_id"
+      " WHERE p.firm_id = :firm_id ORDER BY i.package_id, i.sort_order, i.id"));
+  while (itemRows.next()) {
+    ordered_json item = rowJson(itemRows);
+    const qint64 packageId = item["package_id"].get<qint64>();
+    item.erase("package_id");
+    items[packageId].push_back(std::move(item));
+  }
 
-    QString sql = QStringLiteral("SELECT id, name, description, price_kurus, session_count, validity_days, is_active"
-                                 " FROM packages WHERE firm_id = :firm_id");
-    if (activeOnly(req))
-        sql += QStringLiteral(" AND is_active = 1");
-    QSqlQuery rows = scope.query(sql + QStringLiteral(" ORDER BY id"));
-    ordered_json list = ordered_json::array();
-    while (rows.next()) {
-        ordered_json package = rowJson(rows);
-        const ordered_json services = items.value(package["id"].get<qint64>(), ordered_json::array());
-        ordered_json serviceIds = ordered_json::array();
-        for (const auto &item : services)
-            serviceIds.push_back(item["service_id"]);
-        package["service_id"] = serviceIds.empty() ? ordered_json() : serviceIds.front();
-        package["service_ids"] = std::move(serviceIds);
-        package["services"] = services;
-        list.push_back(std::move(package));
-    }
-    return ok({{"packages", std::move(list)}});
+  QString sql = QStringLiteral(
+      "SELECT id, name, description, price_kurus, session_count, validity_days, is_active"
+      " FROM packages WHERE firm_id = :firm_id");
+  if (activeOnly(req)) sql += QStringLiteral(" AND is_active = 1");
+  QSqlQuery rows = scope.query(sql + QStringLiteral(" ORDER BY id"));
+  ordered_json list = ordered_json::array();
+  while (rows.next()) {
+    ordered_json package = rowJson(rows);
+    const ordered_json services = items.value(package["id"].get<qint64>(), ordered_json::array());
+    ordered_json serviceIds = ordered_json::array();
+    for (const auto& item : services) serviceIds.push_back(item["service_id"]);
+    package["service_id"] = serviceIds.empty() ? ordered_json() : serviceIds.front();
+    package["service_ids"] = std::move(serviceIds);
+    package["services"] = services;
+    list.push_back(std::move(package));
+  }
+  return ok({{"packages", std::move(list)}});
 }
 
-} // namespace
+}  // namespace
 
-void registerCatalogRoutes(Router &router)
-{
-    router.get(QStringLiteral("/api/staff"), staffList);
-    router.get(QStringLiteral("/api/services"), serviceList);
-    router.get(QStringLiteral("/api/packages"), packageList);
+void registerCatalogRoutes(Router& router) {
+  router.get(QStringLiteral("/api/staff"), staffList);
+  router.get(QStringLiteral("/api/services"), serviceList);
+  router.get(QStringLiteral("/api/packages"), packageList);
 }
 
-} // namespace tenvalo::server
+}  // namespace tenvalo::server

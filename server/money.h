@@ -13,6 +13,6 @@ ordered_json moneyJson(qint64 kurus);
 
 // A lira amount sent by the client (a number, or a text with "." or "," before at most two
 // decimals) in kuruş; nothing when it does not read as such an amount.
-std::optional<qint64> kurusFromJson(const ordered_json &value);
+std::optional<qint64> kurusFromJson(const ordered_json& value);
 
-} // namespace tenvalo::server
+}  // namespace tenvalo::server

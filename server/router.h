@@ -20,21 +20,21 @@ class Server;
 
 // One reply: always an envelope object; the status is only a hint to the client.
 struct Reply {
-    int status = 200;
-    ordered_json body;
+  int status = 200;
+  ordered_json body;
 };
 
 // {"success": true, "message": message, ...payload members in their order}
-Reply ok(const ordered_json &payload = ordered_json::object(), const QString &message = {});
+Reply ok(const ordered_json& payload = ordered_json::object(), const QString& message = {});
 // {"success": false, "message": message}
-Reply refusal(int status, const QString &message);
+Reply refusal(int status, const QString& message);
 
 // Thrown anywhere in a handler to refuse the call with a Turkish message.
 struct ApiError : std::exception {
-    ApiError(int status, QString message);
-    const char *what() const noexcept override { return "refused"; }
-    int status;
-    QString message;
+  ApiError(int status, QString message);
+  const char* what() const noexcept override { return "refused"; }
+  int status;
+  QString message;
 };
 
 // The statuses the handlers use as hints.
@@ -46,110 +46,107 @@ inline constexpr int notFound = 404;
 inline constexpr int methodNotAllowed = 405;
 inline constexpr int invalid = 422;
 inline constexpr int serverError = 500;
-} // namespace status
+}  // namespace status
 
 // The JSON object of a request body. Accessors refuse (422) a member that is missing or of the
 // wrong kind; the optional forms accept a missing or null member.
-class Body
-{
-public:
-    explicit Body(ordered_json object);
+class Body {
+ public:
+  explicit Body(ordered_json object);
 
-    bool has(const char *key) const;
-    QString text(const char *key) const;
-    std::optional<QString> optionalText(const char *key) const;
-    // A whole number, also given as the text of one.
-    qint64 integer(const char *key) const;
-    std::optional<qint64> optionalInteger(const char *key) const;
-    // true/false or the numbers 1/0.
-    bool flag(const char *key, bool fallback) const;
-    // A lira amount (see kurusFromJson), in kuruş.
-    qint64 kurus(const char *key) const;
-    std::optional<qint64> optionalKurus(const char *key) const;
+  bool has(const char* key) const;
+  QString text(const char* key) const;
+  std::optional<QString> optionalText(const char* key) const;
+  // A whole number, also given as the text of one.
+  qint64 integer(const char* key) const;
+  std::optional<qint64> optionalInteger(const char* key) const;
+  // true/false or the numbers 1/0.
+  bool flag(const char* key, bool fallback) const;
+  // A lira amount (see kurusFromJson), in kuruş.
+  qint64 kurus(const char* key) const;
+  std::optional<qint64> optionalKurus(const char* key) const;
 
-    const ordered_json &json() const { return object_; }
+  const ordered_json& json() const { return object_; }
 
-private:
-    // The member converted by read (which gives nothing for a value of the wrong kind); nothing
-    // when the member is missing or null; refuses a value that read does not take.
-    template <typename Read>
-    auto member(const char *key, Read read) const -> decltype(read(std::declval<const ordered_json &>()));
-    template <typename T>
-    static T required(const char *key, std::optional<T> value);
+ private:
+  // The member converted by read (which gives nothing for a value of the wrong kind); nothing
+  // when the member is missing or null; refuses a value that read does not take.
+  template <typename Read>
+  auto member(const char* key, Read read) const -> decltype(read(std::declval<const ordered_json&>()));
+  template <typename T>
+  static T required(const char* key, std::optional<T> value);
 
-    ordered_json object_;
+  ordered_json object_;
 };
 
 // Who the bearer token belongs to.
 struct Auth {
-    qint64 userId = 0;
-    std::optional<qint64> firmId;
-    QString tokenHash;
+  qint64 userId = 0;
+  std::optional<qint64> firmId;
+  QString tokenHash;
 };
 
 // A request as the handlers see it: copied out of the HTTP layer, so it outlives the connection.
-class Request
-{
-public:
-    Request(Server &server, const QHttpServerRequest &http);
+class Request {
+ public:
+  Request(Server& server, const QHttpServerRequest& http);
 
-    QHttpServerRequest::Method method;
-    QString methodName; // "GET", "POST", ...
-    QString path;       // decoded, without the query
-    QString target;     // path and query as sent
-    QByteArray rawQuery; // encoded, without "?"
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray rawBody;
-    QHash<QString, QString> params; // <name> segments of the matched pattern
+  QHttpServerRequest::Method method;
+  QString methodName;   // "GET", "POST", ...
+  QString path;         // decoded, without the query
+  QString target;       // path and query as sent
+  QByteArray rawQuery;  // encoded, without "?"
+  QList<QPair<QByteArray, QByteArray>> headers;
+  QByteArray rawBody;
+  QHash<QString, QString> params;  // <name> segments of the matched pattern
 
-    QByteArray header(QByteArrayView name) const; // case-insensitive; empty when absent
-    std::optional<QString> bearerToken() const;
-    // A query parameter as the client encodes it ("+" is a space, UTF-8 percent escapes); nothing
-    // when absent, empty for a name without "=". The first one wins when a name repeats.
-    std::optional<QString> queryValue(const QString &name) const;
-    qint64 id(const QString &name = QStringLiteral("id")) const; // 404 when not a whole number
-    Body body() const;                                            // 400 when not a JSON object
+  QByteArray header(QByteArrayView name) const;  // case-insensitive; empty when absent
+  std::optional<QString> bearerToken() const;
+  // A query parameter as the client encodes it ("+" is a space, UTF-8 percent escapes); nothing
+  // when absent, empty for a name without "=". The first one wins when a name repeats.
+  std::optional<QString> queryValue(const QString& name) const;
+  qint64 id(const QString& name = QStringLiteral("id")) const;  // 404 when not a whole number
+  Body body() const;                                            // 400 when not a JSON object
 
-    const Auth &auth();  // 401 when the token is missing, unknown, expired or revoked
-    qint64 firmId();     // 403 for a user without a business
-    FirmScope scope();   // the signed-in business's rows
+  const Auth& auth();  // 401 when the token is missing, unknown, expired or revoked
+  qint64 firmId();     // 403 for a user without a business
+  FirmScope scope();   // the signed-in business's rows
 
-    Server &server() const { return *server_; }
-    Database &db() const;
+  Server& server() const { return *server_; }
+  Database& db() const;
 
-private:
-    Server *server_;
-    std::optional<Auth> auth_;
+ private:
+  Server* server_;
+  std::optional<Auth> auth_;
 };
 
-using Handler = std::function<Reply(Request &)>;
+using Handler = std::function<Reply(Request&)>;
 
 // Method and path pattern to handler. A pattern segment "<name>" matches one path segment and is
 // available as req.params["name"] (req.id("name") for ids).
-class Router
-{
-public:
-    using Method = QHttpServerRequest::Method;
+class Router {
+ public:
+  using Method = QHttpServerRequest::Method;
 
-    void add(Method method, const QString &pattern, Handler handler);
-    void get(const QString &pattern, Handler handler) { add(Method::Get, pattern, std::move(handler)); }
-    void post(const QString &pattern, Handler handler) { add(Method::Post, pattern, std::move(handler)); }
-    void put(const QString &pattern, Handler handler) { add(Method::Put, pattern, std::move(handler)); }
-    void patch(const QString &pattern, Handler handler) { add(Method::Patch, pattern, std::move(handler)); }
-    void remove(const QString &pattern, Handler handler) { add(Method::Delete, pattern, std::move(handler)); }
+  void add(Method method, const QString& pattern, Handler handler);
+  void get(const QString& pattern, Handler handler) { add(Method::Get, pattern, std::move(handler)); }
+  void post(const QString& pattern, Handler handler) { add(Method::Post, pattern, std::move(handler)); }
+  void put(const QString& pattern, Handler handler) { add(Method::Put, pattern, std::move(handler)); }
+  void patch(const QString& pattern, Handler handler) { add(Method::Patch, pattern, std::move(handler)); }
+  void remove(const QString& pattern, Handler handler) { add(Method::Delete, pattern, std::move(handler)); }
 
-    // Never throws: refusals, unknown paths and faults all become envelopes.
-    Reply dispatch(Request &request) const;
+  // Never throws: refusals, unknown paths and faults all become envelopes.
+  Reply dispatch(Request& request) const;
 
-private:
-    struct Route {
-        Method method;
-        QStringList segments;
-        Handler handler;
-    };
-    static bool matches(const Route &route, const QStringList &segments, QHash<QString, QString> &params);
+ private:
+  struct Route {
+    Method method;
+    QStringList segments;
+    Handler handler;
+  };
+  static bool matches(const Route& route, const QStringList& segments, QHash<QString, QString>& params);
 
-    std::vector<Route> routes_;
+  std::vector<Route> routes_;
 };
 
-} // namespace tenvalo::server
+}  // namespace tenvalo::server

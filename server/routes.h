@@ -9,13 +9,13 @@ class Router;
 // Request& (req.body(), req.id(), req.queryValue(), req.scope() for the signed-in business) and
 // return ok(payload, message) or throw ApiError. Its tables are a new step in schema.cpp, its
 // demo rows go into seed.cpp.
-void registerAuthRoutes(Router &router);
-void registerPasswordResetRoutes(Router &router);
-void registerCatalogRoutes(Router &router);     // staff, services, packages
-void registerCustomerRoutes(Router &router);    // customers and their packages
-void registerAppointmentRoutes(Router &router); // the calendar's appointments and booking
-void registerTestRoutes(Router &router); // only in test mode
+void registerAuthRoutes(Router& router);
+void registerPasswordResetRoutes(Router& router);
+void registerCatalogRoutes(Router& router);      // staff, services, packages
+void registerCustomerRoutes(Router& router);     // customers and their packages
+void registerAppointmentRoutes(Router& router);  // the calendar's appointments and booking
+void registerTestRoutes(Router& router);         // only in test mode
 
-void registerRoutes(Router &router, bool testMode);
+void registerRoutes(Router& router, bool testMode);
 
-} // namespace tenvalo::server
+}  // namespace tenvalo::server

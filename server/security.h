@@ -8,12 +8,12 @@ namespace tenvalo::server {
 enum class HashCost { Interactive, Minimal };
 
 // argon2id in libsodium's self-describing string form.
-QString hashPassword(const QString &password, HashCost cost);
-bool verifyPassword(const QString &storedHash, const QString &password);
+QString hashPassword(const QString& password, HashCost cost);
+bool verifyPassword(const QString& storedHash, const QString& password);
 
 // 256 random bits as base64url without padding.
 QString newToken();
 // What the database keeps of a token: BLAKE2b-256 of its text, as hex.
-QString tokenHash(const QString &token);
+QString tokenHash(const QString& token);
 
-} // namespace tenvalo::server
+}  // namespace tenvalo::server

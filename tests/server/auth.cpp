@@ -14,281 +14,266 @@ using namespace tenvalo::server;
 
 namespace {
 
-std::vector<std::string> keysOf(const ordered_json &object)
-{
-    std::vector<std::string> keys;
-    for (const auto &[key, value] : object.items())
-        keys.push_back(key);
-    return keys;
+std::vector<std::string> keysOf(const ordered_json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) keys.push_back(key);
+  return keys;
 }
 
-ordered_json credentials(const char *username, const char *password)
-{
-    return {{"username", username}, {"password", password}};
+ordered_json credentials(const char* username, const char* password) {
+  return {{"username", username}, {"password", password}};
 }
 
-void verifyRefused(const StandInReply &reply, int status)
-{
-    QVERIFY(reply.answered);
+void verifyRefused(const StandInReply& reply, int status) {
+  QVERIFY(reply.answered);
+  QCOMPARE(reply.status, status);
+  QVERIFY2(reply.refused(), reply.body.constData());
+}
+
+const char* const demoUser =
+    R"({"id":1,"username":"demo","full_name":"Ayşe Yılmaz","role":"owner","role_label":"İşletme Sahibi","firm_id":1,"email":"demo@tenvalo.local","phone":"0532 000 00 01"})";
+const char* const demoFirm =
+    R"({"id":1,"name":"Demo Güzellik Salonu","city":"İstanbul","sms_credit":250,"whatsapp_credit":1200,"whatsapp_connected":1})";
+
+}  // namespace
+
+class AuthTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { server_ = std::make_unique<StandInServer>(); }
+  void cleanup() { server_.reset(); }
+
+  void loginRepliesWithTokenUserAndFirm_data() {
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("firm");
+    QTest::newRow("salon owner") << "demo" << demoUser << demoFirm;
+    QTest::newRow("user name in other case") << "DEMO" << demoUser << demoFirm;
+    QTest::newRow("clinic owner")
+        << "kuzey"
+        << R"({"id":2,"username":"kuzey","full_name":"Mehmet Kaya","role":"owner","role_label":"İşletme Sahibi","firm_id":2,"email":"kuzey@tenvalo.local","phone":"0532 000 00 02"})"
+        << R"({"id":2,"name":"Kuzey Klinik","city":"Ankara","sms_credit":40,"whatsapp_credit":null,"whatsapp_connected":0})";
+    QTest::newRow("user without business")
+        << "destek"
+        << R"({"id":3,"username":"destek","full_name":"Destek Kullanıcısı","role":"support","role_label":"Destek","firm_id":null,"email":"destek@tenvalo.local","phone":"0850 222 00 00"})"
+        << "null";
+  }
+
+  void loginRepliesWithTokenUserAndFirm() {
+    QFETCH(QString, username);
+    QFETCH(QString, user);
+    QFETCH(QString, firm);
+
+    const StandInReply reply = server_->post("/auth/login", credentials(username.toUtf8().constData(), "demo12345"));
+
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(keysOf(reply.json), (std::vector<std::string>{"success", "message", "token", "user", "firm"}));
+    QCOMPARE(reply.dumped("success"), QString("true"));
+    QCOMPARE(reply.dumped("user"), user);
+    QCOMPARE(reply.dumped("firm"), firm);
+    // 256 random bits, base64url
+    QVERIFY(QRegularExpression("^[A-Za-z0-9_-]{43}$").match(reply.text("token")).hasMatch());
+  }
+
+  void eachLoginIssuesItsOwnToken() {
+    const auto first = server_->post("/auth/login", credentials("demo", "demo12345"));
+    const auto second = server_->post("/auth/login", credentials("demo", "demo12345"));
+    QVERIFY(first.text("token") != second.text("token"));
+    QCOMPARE(server_->get("/auth/me", first.text("token")).status, 200);
+    QCOMPARE(server_->get("/auth/me", second.text("token")).status, 200);
+  }
+
+  void loginRefusesWrongCredentials_data() {
+    const QString wrong = QStringLiteral("Kullanıcı adı veya şifre hatalı");
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");  // empty: any Turkish text of the server's own
+    QTest::newRow("wrong password") << "demo"
+                                    << "demo123456" << 401 << wrong;
+    QTest::newRow("password in other case") << "demo"
+                                            << "DEMO12345" << 401 << wrong;
+    QTest::newRow("password with a space") << "demo"
+                                           << " demo12345" << 401 << wrong;
+    QTest::newRow("unknown user") << "nobody"
+                                  << "demo12345" << 401 << wrong;
+    QTest::newRow("another user's name") << "kuzey"
+                                         << "wrong-one-42" << 401 << wrong;
+    QTest::newRow("empty user name") << ""
+                                     << "demo12345" << 422 << QString();
+    QTest::newRow("blank user name") << "   "
+                                     << "demo12345" << 422 << QString();
+    QTest::newRow("empty password") << "demo"
+                                    << "" << 422 << QString();
+  }
+
+  void loginRefusesWrongCredentials() {
+    QFETCH(QString, username);
+    QFETCH(QString, password);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    const StandInReply reply =
+        server_->post("/auth/login", credentials(username.toUtf8().constData(), password.toUtf8().constData()));
+
+    verifyRefused(reply, status);
+    if (!message.isEmpty()) QCOMPARE(reply.text("message"), message);
+    QVERIFY(reply.member("token").is_null());
+  }
+
+  void meAnswersWithTheSessionsUserAndFirm() {
+    const QString token = server_->post("/auth/login", credentials("demo", "demo12345")).text("token");
+
+    const StandInReply reply = server_->get("/auth/me", token);
+
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(keysOf(reply.json), (std::vector<std::string>{"success", "message", "user", "firm"}));
+    QCOMPARE(reply.dumped("success"), QString("true"));
+    QCOMPARE(reply.dumped("user"), QString(demoUser));
+    QCOMPARE(reply.dumped("firm"), QString(demoFirm));
+  }
+
+  void meRefusesTokenNotAccepted_data() {
+    QTest::addColumn<QString>("spoil");
+    QTest::newRow("unknown token") << "unknown";
+    QTest::newRow("revoked by logout") << "revoked";
+    QTest::newRow("no authorization header") << "missing";
+    QTest::newRow("other scheme") << "basic";
+    QTest::newRow("token cut short") << "truncated";
+  }
+
+  void meRefusesTokenNotAccepted() {
+    QFETCH(QString, spoil);
+    const QString token = server_->tokenFor("demo");
+    QByteArray header = "Bearer " + token.toUtf8();
+    if (spoil == "unknown")
+      header = "Bearer " + newToken().toUtf8();
+    else if (spoil == "revoked")
+      QCOMPARE(server_->post("/auth/logout", ordered_json::object(), token).status, 200);
+    else if (spoil == "missing")
+      header.clear();
+    else if (spoil == "basic")
+      header = "Basic " + token.toUtf8();
+    else if (spoil == "truncated")
+      header.chop(1);
+
+    QByteArray raw = "GET /api/auth/me HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+    if (!header.isEmpty()) raw += "Authorization: " + header + "\r\n";
+    const StandInReply reply = StandInServer::sendRaw(server_->port(), raw + "\r\n");
+
+    verifyRefused(reply, 401);
+    QVERIFY(reply.member("user").is_null());
+  }
+
+  void tokenExpiresAfterThirtyDays() {
+    const QString token = server_->tokenFor("demo");
+    server_->server().shiftClock(sessionLifetimeSeconds - 60);
+    QCOMPARE(server_->get("/auth/me", token).status, 200);
+    server_->server().shiftClock(61);
+    verifyRefused(server_->get("/auth/me", token), 401);
+  }
+
+  void logoutRevokesOnlyThePresentedToken() {
+    const QString kept = server_->tokenFor("demo");
+    const QString ended = server_->tokenFor("demo");
+
+    const StandInReply reply = server_->post("/auth/logout", ordered_json::object(), ended);
+
+    QCOMPARE(reply.dumped("success"), QString("true"));
+    verifyRefused(server_->get("/auth/me", ended), 401);
+    QCOMPARE(server_->get("/auth/me", kept).status, 200);
+  }
+
+  void logoutSucceedsForATokenNotAccepted_data() {
+    QTest::addColumn<QString>("token");
+    QTest::newRow("no token") << QString();
+    QTest::newRow("unknown token") << "not-a-session";
+  }
+
+  void logoutSucceedsForATokenNotAccepted() {
+    QFETCH(QString, token);
+    const StandInReply reply = server_->post("/auth/logout", ordered_json::object(), token);
+    QCOMPARE(reply.dumped("success"), QString("true"));
+  }
+
+  void meShowsOnlyTheTokensOwnFirm() {
+    const StandInReply reply = server_->get("/auth/me", server_->tokenFor("kuzey"));
+
+    QCOMPARE(jsonText(reply.member("user")["firm_id"]), QString("2"));
+    QCOMPARE(jsonText(reply.member("firm")["id"]), QString("2"));
+    QCOMPARE(jsonText(reply.member("firm")["name"]), QString("\"Kuzey Klinik\""));
+    QVERIFY(!reply.body.contains("Demo Güzellik Salonu"));
+  }
+
+  // A route as an area module would add it: the firm comes from the token, never from the request.
+  void routesReadTheirFirmFromTheToken_data() {
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("seen");
+    QTest::newRow("salon owner") << "demo" << 200 << R"(["demo"])";
+    QTest::newRow("clinic owner") << "kuzey" << 200 << R"(["kuzey"])";
+    QTest::newRow("user without business") << "destek" << 403 << QString();
+    QTest::newRow("no session") << QString() << 401 << QString();
+  }
+
+  void routesReadTheirFirmFromTheToken() {
+    QFETCH(QString, username);
+    QFETCH(int, status);
+    QFETCH(QString, seen);
+    server_->server().router().get("/api/probe/users", [](Request& req) {
+      ordered_json names = ordered_json::array();
+      QSqlQuery rows = req.scope().query("SELECT username FROM users WHERE firm_id = :firm_id ORDER BY id");
+      while (rows.next()) names.push_back(rows.value(0).toString().toStdString());
+      return ok({{"users", names}});
+    });
+    const QString token = username.isEmpty() ? QString() : server_->tokenFor(username);
+
+    const StandInReply reply = StandInServer::exchange("GET", server_->url("/probe/users?firm_id=1"), {}, token);
+
     QCOMPARE(reply.status, status);
-    QVERIFY2(reply.refused(), reply.body.constData());
-}
+    if (status == 200)
+      QCOMPARE(reply.dumped("users"), seen);
+    else
+      verifyRefused(reply, status);
+  }
 
-const char *const demoUser = R"({"id":1,"username":"demo","full_name":"Ayşe Yılmaz","role":"owner","role_label":"İşletme Sahibi","firm_id":1,"email":"demo@tenvalo.local","phone":"0532 000 00 01"})";
-const char *const demoFirm = R"({"id":1,"name":"Demo Güzellik Salonu","city":"İstanbul","sms_credit":250,"whatsapp_credit":1200,"whatsapp_connected":1})";
+  void firmScopeOwnsOnlyItsFirmsRows() {
+    Database& db = server_->server().db();
+    const FirmScope salon(db, 1);
+    const FirmScope clinic(db, 2);
+    const qint64 ayse = db.first("SELECT id FROM users WHERE username = 'demo'")->value(0).toLongLong();
 
-} // namespace
+    QVERIFY(salon.owns("users", ayse));
+    QVERIFY(!clinic.owns("users", ayse));
+    QVERIFY(!salon.owns("users", 999));
+  }
 
-class AuthTest : public QObject
-{
-    Q_OBJECT
+  void firmScopeRefusesSqlWithoutTheFirm() {
+    const FirmScope salon(server_->server().db(), 1);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, salon.query("SELECT username FROM users"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, salon.query("SELECT username FROM users WHERE firm_id = :firm_idx"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, salon.owns("users; DROP TABLE users", 1));
+  }
 
-private slots:
-    void init() { server_ = std::make_unique<StandInServer>(); }
-    void cleanup() { server_.reset(); }
+  void secretsAreStoredOnlyAsHashes() {
+    const QString token = server_->post("/auth/login", credentials("demo", "demo12345")).text("token");
+    Database& db = server_->server().db();
 
-    void loginRepliesWithTokenUserAndFirm_data()
-    {
-        QTest::addColumn<QString>("username");
-        QTest::addColumn<QString>("user");
-        QTest::addColumn<QString>("firm");
-        QTest::newRow("salon owner") << "demo" << demoUser << demoFirm;
-        QTest::newRow("user name in other case") << "DEMO" << demoUser << demoFirm;
-        QTest::newRow("clinic owner")
-            << "kuzey"
-            << R"({"id":2,"username":"kuzey","full_name":"Mehmet Kaya","role":"owner","role_label":"İşletme Sahibi","firm_id":2,"email":"kuzey@tenvalo.local","phone":"0532 000 00 02"})"
-            << R"({"id":2,"name":"Kuzey Klinik","city":"Ankara","sms_credit":40,"whatsapp_credit":null,"whatsapp_connected":0})";
-        QTest::newRow("user without business")
-            << "destek"
-            << R"({"id":3,"username":"destek","full_name":"Destek Kullanıcısı","role":"support","role_label":"Destek","firm_id":null,"email":"destek@tenvalo.local","phone":"0850 222 00 00"})"
-            << "null";
-    }
+    auto session = db.first("SELECT token_hash FROM sessions ORDER BY id DESC LIMIT 1");
+    QVERIFY(session);
+    QCOMPARE(session->value(0).toString(), tokenHash(token));
+    QVERIFY(session->value(0).toString() != token);
+    QVERIFY(!db.first("SELECT 1 FROM sessions WHERE token_hash LIKE :t", {{":t", "%" + token + "%"}}));
 
-    void loginRepliesWithTokenUserAndFirm()
-    {
-        QFETCH(QString, username);
-        QFETCH(QString, user);
-        QFETCH(QString, firm);
+    const QString stored = db.first("SELECT password_hash FROM users WHERE username = 'demo'")->value(0).toString();
+    QVERIFY(stored.startsWith("$argon2id$"));
+    QVERIFY(!stored.contains("demo12345"));
+  }
 
-        const StandInReply reply = server_->post("/auth/login", credentials(username.toUtf8().constData(), "demo12345"));
-
-        QCOMPARE(reply.status, 200);
-        QCOMPARE(reply.header("Content-Type"), QByteArray("application/json"));
-        QCOMPARE(keysOf(reply.json), (std::vector<std::string>{"success", "message", "token", "user", "firm"}));
-        QCOMPARE(reply.dumped("success"), QString("true"));
-        QCOMPARE(reply.dumped("user"), user);
-        QCOMPARE(reply.dumped("firm"), firm);
-        // 256 random bits, base64url
-        QVERIFY(QRegularExpression("^[A-Za-z0-9_-]{43}$").match(reply.text("token")).hasMatch());
-    }
-
-    void eachLoginIssuesItsOwnToken()
-    {
-        const auto first = server_->post("/auth/login", credentials("demo", "demo12345"));
-        const auto second = server_->post("/auth/login", credentials("demo", "demo12345"));
-        QVERIFY(first.text("token") != second.text("token"));
-        QCOMPARE(server_->get("/auth/me", first.text("token")).status, 200);
-        QCOMPARE(server_->get("/auth/me", second.text("token")).status, 200);
-    }
-
-    void loginRefusesWrongCredentials_data()
-    {
-        const QString wrong = QStringLiteral("Kullanıcı adı veya şifre hatalı");
-        QTest::addColumn<QString>("username");
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("message"); // empty: any Turkish text of the server's own
-        QTest::newRow("wrong password") << "demo" << "demo123456" << 401 << wrong;
-        QTest::newRow("password in other case") << "demo" << "DEMO12345" << 401 << wrong;
-        QTest::newRow("password with a space") << "demo" << " demo12345" << 401 << wrong;
-        QTest::newRow("unknown user") << "nobody" << "demo12345" << 401 << wrong;
-        QTest::newRow("another user's name") << "kuzey" << "wrong-one-42" << 401 << wrong;
-        QTest::newRow("empty user name") << "" << "demo12345" << 422 << QString();
-        QTest::newRow("blank user name") << "   " << "demo12345" << 422 << QString();
-        QTest::newRow("empty password") << "demo" << "" << 422 << QString();
-    }
-
-    void loginRefusesWrongCredentials()
-    {
-        QFETCH(QString, username);
-        QFETCH(QString, password);
-        QFETCH(int, status);
-        QFETCH(QString, message);
-
-        const StandInReply reply = server_->post("/auth/login", credentials(username.toUtf8().constData(), password.toUtf8().constData()));
-
-        verifyRefused(reply, status);
-        if (!message.isEmpty())
-            QCOMPARE(reply.text("message"), message);
-        QVERIFY(reply.member("token").is_null());
-    }
-
-    void meAnswersWithTheSessionsUserAndFirm()
-    {
-        const QString token = server_->post("/auth/login", credentials("demo", "demo12345")).text("token");
-
-        const StandInReply reply = server_->get("/auth/me", token);
-
-        QCOMPARE(reply.status, 200);
-        QCOMPARE(keysOf(reply.json), (std::vector<std::string>{"success", "message", "user", "firm"}));
-        QCOMPARE(reply.dumped("success"), QString("true"));
-        QCOMPARE(reply.dumped("user"), QString(demoUser));
-        QCOMPARE(reply.dumped("firm"), QString(demoFirm));
-    }
-
-    void meRefusesTokenNotAccepted_data()
-    {
-        QTest::addColumn<QString>("spoil");
-        QTest::newRow("unknown token") << "unknown";
-        QTest::newRow("revoked by logout") << "revoked";
-        QTest::newRow("no authorization header") << "missing";
-        QTest::newRow("other scheme") << "basic";
-        QTest::newRow("token cut short") << "truncated";
-    }
-
-    void meRefusesTokenNotAccepted()
-    {
-        QFETCH(QString, spoil);
-        const QString token = server_->tokenFor("demo");
-        QByteArray header = "Bearer " + token.toUtf8();
-        if (spoil == "unknown")
-            header = "Bearer " + newToken().toUtf8();
-        else if (spoil == "revoked")
-            QCOMPARE(server_->post("/auth/logout", ordered_json::object(), token).status, 200);
-        else if (spoil == "missing")
-            header.clear();
-        else if (spoil == "basic")
-            header = "Basic " + token.toUtf8();
-        else if (spoil == "truncated")
-            header.chop(1);
-
-        QByteArray raw = "GET /api/auth/me HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
-        if (!header.isEmpty())
-            raw += "Authorization: " + header + "\r\n";
-        const StandInReply reply = StandInServer::sendRaw(server_->port(), raw + "\r\n");
-
-        verifyRefused(reply, 401);
-        QVERIFY(reply.member("user").is_null());
-    }
-
-    void tokenExpiresAfterThirtyDays()
-    {
-        const QString token = server_->tokenFor("demo");
-        server_->server().shiftClock(sessionLifetimeSeconds - 60);
-        QCOMPARE(server_->get("/auth/me", token).status, 200);
-        server_->server().shiftClock(61);
-        verifyRefused(server_->get("/auth/me", token), 401);
-    }
-
-    void logoutRevokesOnlyThePresentedToken()
-    {
-        const QString kept = server_->tokenFor("demo");
-        const QString ended = server_->tokenFor("demo");
-
-        const StandInReply reply = server_->post("/auth/logout", ordered_json::object(), ended);
-
-        QCOMPARE(reply.dumped("success"), QString("true"));
-        verifyRefused(server_->get("/auth/me", ended), 401);
-        QCOMPARE(server_->get("/auth/me", kept).status, 200);
-    }
-
-    void logoutSucceedsForATokenNotAccepted_data()
-    {
-        QTest::addColumn<QString>("token");
-        QTest::newRow("no token") << QString();
-        QTest::newRow("unknown token") << "not-a-session";
-    }
-
-    void logoutSucceedsForATokenNotAccepted()
-    {
-        QFETCH(QString, token);
-        const StandInReply reply = server_->post("/auth/logout", ordered_json::object(), token);
-        QCOMPARE(reply.dumped("success"), QString("true"));
-    }
-
-    void meShowsOnlyTheTokensOwnFirm()
-    {
-        const StandInReply reply = server_->get("/auth/me", server_->tokenFor("kuzey"));
-
-        QCOMPARE(jsonText(reply.member("user")["firm_id"]), QString("2"));
-        QCOMPARE(jsonText(reply.member("firm")["id"]), QString("2"));
-        QCOMPARE(jsonText(reply.member("firm")["name"]), QString("\"Kuzey Klinik\""));
-        QVERIFY(!reply.body.contains("Demo Güzellik Salonu"));
-    }
-
-    // A route as an area module would add it: the firm comes from the token, never from the request.
-    void routesReadTheirFirmFromTheToken_data()
-    {
-        QTest::addColumn<QString>("username");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("seen");
-        QTest::newRow("salon owner") << "demo" << 200 << R"(["demo"])";
-        QTest::newRow("clinic owner") << "kuzey" << 200 << R"(["kuzey"])";
-        QTest::newRow("user without business") << "destek" << 403 << QString();
-        QTest::newRow("no session") << QString() << 401 << QString();
-    }
-
-    void routesReadTheirFirmFromTheToken()
-    {
-        QFETCH(QString, username);
-        QFETCH(int, status);
-        QFETCH(QString, seen);
-        server_->server().router().get("/api/probe/users", [](Request &req) {
-            ordered_json names = ordered_json::array();
-            QSqlQuery rows = req.scope().query("SELECT username FROM users WHERE firm_id = :firm_id ORDER BY id");
-            while (rows.next())
-                names.push_back(rows.value(0).toString().toStdString());
-            return ok({{"users", names}});
-        });
-        const QString token = username.isEmpty() ? QString() : server_->tokenFor(username);
-
-        const StandInReply reply = StandInServer::exchange("GET", server_->url("/probe/users?firm_id=1"), {}, token);
-
-        QCOMPARE(reply.status, status);
-        if (status == 200)
-            QCOMPARE(reply.dumped("users"), seen);
-        else
-            verifyRefused(reply, status);
-    }
-
-    void firmScopeOwnsOnlyItsFirmsRows()
-    {
-        Database &db = server_->server().db();
-        const FirmScope salon(db, 1);
-        const FirmScope clinic(db, 2);
-        const qint64 ayse = db.first("SELECT id FROM users WHERE username = 'demo'")->value(0).toLongLong();
-
-        QVERIFY(salon.owns("users", ayse));
-        QVERIFY(!clinic.owns("users", ayse));
-        QVERIFY(!salon.owns("users", 999));
-    }
-
-    void firmScopeRefusesSqlWithoutTheFirm()
-    {
-        const FirmScope salon(server_->server().db(), 1);
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, salon.query("SELECT username FROM users"));
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, salon.query("SELECT username FROM users WHERE firm_id = :firm_idx"));
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, salon.owns("users; DROP TABLE users", 1));
-    }
-
-    void secretsAreStoredOnlyAsHashes()
-    {
-        const QString token = server_->post("/auth/login", credentials("demo", "demo12345")).text("token");
-        Database &db = server_->server().db();
-
-        auto session = db.first("SELECT token_hash FROM sessions ORDER BY id DESC LIMIT 1");
-        QVERIFY(session);
-        QCOMPARE(session->value(0).toString(), tokenHash(token));
-        QVERIFY(session->value(0).toString() != token);
-        QVERIFY(!db.first("SELECT 1 FROM sessions WHERE token_hash LIKE :t", {{":t", "%" + token + "%"}}));
-
-        const QString stored = db.first("SELECT password_hash FROM users WHERE username = 'demo'")->value(0).toString();
-        QVERIFY(stored.startsWith("$argon2id$"));
-        QVERIFY(!stored.contains("demo12345"));
-    }
-
-private:
-    std::unique_ptr<StandInServer> server_;
+ private:
+  std::unique_ptr<StandInServer> server_;
 };
 
 QTEST_GUILESS_MAIN(AuthTest)

@@ -12,121 +12,131 @@ using namespace tenvalo::server;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
-class ValuesTest : public QObject
-{
-    Q_OBJECT
+class ValuesTest : public QObject {
+  Q_OBJECT
 
-private slots:
-    void moneyIsWrittenInLiraWithAtMostTwoDecimals_data()
-    {
-        QTest::addColumn<qint64>("kurus");
-        QTest::addColumn<QString>("written");
-        QTest::newRow("zero") << qint64(0) << "0";
-        QTest::newRow("whole lira") << qint64(120000) << "1200";
-        QTest::newRow("one decimal") << qint64(1250) << "12.5";
-        QTest::newRow("two decimals") << qint64(1999) << "19.99";
-        QTest::newRow("one kuruş") << qint64(1) << "0.01";
-        QTest::newRow("negative") << qint64(-7550) << "-75.5";
-        QTest::newRow("large") << qint64(123456789012) << "1234567890.12";
+ private slots:
+  void moneyIsWrittenInLiraWithAtMostTwoDecimals_data() {
+    QTest::addColumn<qint64>("kurus");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("zero") << qint64(0) << "0";
+    QTest::newRow("whole lira") << qint64(120000) << "1200";
+    QTest::newRow("one decimal") << qint64(1250) << "12.5";
+    QTest::newRow("two decimals") << qint64(1999) << "19.99";
+    QTest::newRow("one kuruş") << qint64(1) << "0.01";
+    QTest::newRow("negative") << qint64(-7550) << "-75.5";
+    QTest::newRow("large") << qint64(123456789012) << "1234567890.12";
+  }
+
+  void moneyIsWrittenInLiraWithAtMostTwoDecimals() {
+    QFETCH(qint64, kurus);
+    QFETCH(QString, written);
+    QCOMPARE(jsonText(moneyJson(kurus)), written);
+  }
+
+  void amountsAreReadIntoKurus_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<std::optional<qint64>>("kurus");
+    const std::optional<qint64> refused;
+    QTest::newRow("whole number") << QByteArray("12") << std::optional<qint64>(1200);
+    QTest::newRow("decimal number") << QByteArray("12.5") << std::optional<qint64>(1250);
+    QTest::newRow("two decimals") << QByteArray("0.29") << std::optional<qint64>(29);
+    QTest::newRow("negative") << QByteArray("-3.75") << std::optional<qint64>(-375);
+    QTest::newRow("text with comma") << QByteArray(R"("12,50")") << std::optional<qint64>(1250);
+    QTest::newRow("text with spaces") << QByteArray(R"(" 7.5 ")") << std::optional<qint64>(750);
+    QTest::newRow("three decimals") << QByteArray("12.345") << refused;
+    QTest::newRow("text with three decimals") << QByteArray(R"("0.125")") << refused;
+    QTest::newRow("thousands dots") << QByteArray(R"("1.250,50")") << refused;
+    QTest::newRow("exponent") << QByteArray("1e30") << refused;
+    QTest::newRow("word") << QByteArray(R"("on iki")") << refused;
+    QTest::newRow("empty text") << QByteArray(R"("")") << refused;
+    QTest::newRow("flag") << QByteArray("true") << refused;
+    QTest::newRow("null") << QByteArray("null") << refused;
+  }
+
+  void amountsAreReadIntoKurus() {
+    QFETCH(QByteArray, value);
+    QFETCH(std::optional<qint64>, kurus);
+    QCOMPARE(kurusFromJson(ordered_json::parse(value.toStdString())), kurus);
+  }
+
+  void rowsKeepColumnOrderAndWriteMoneyInLira() {
+    StandInServer stand;
+    Database& db = stand.server().db();
+    db.exec(
+        "CREATE TABLE probe (id INTEGER, name TEXT, price_kurus INTEGER, deposit_kurus INTEGER, ratio REAL, note "
+        "TEXT)");
+    db.exec("INSERT INTO probe VALUES (7, 'Saç Kesimi', 45050, NULL, 0.25, NULL)");
+
+    auto row = db.first("SELECT note, price_kurus, deposit_kurus, name, id, ratio FROM probe");
+
+    QVERIFY(row);
+    QCOMPARE(jsonText(rowJson(*row)),
+             QString(R"({"note":null,"price":450.5,"deposit":null,"name":"Saç Kesimi","id":7,"ratio":0.25})"));
+  }
+
+  void bodyMembersAreReadByKind_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("read");  // the value read, or the refusal's message
+    QTest::newRow("text") << QByteArray(R"({"v":"Ayşe"})") << "text"
+                          << "Ayşe";
+    QTest::newRow("text missing") << QByteArray(R"({})") << "text"
+                                  << "\"v\" alanı gerekli.";
+    QTest::newRow("text as number") << QByteArray(R"({"v":5})") << "text"
+                                    << "\"v\" alanı geçersiz.";
+    QTest::newRow("optional text null") << QByteArray(R"({"v":null})") << "optionalText"
+                                        << "absent";
+    QTest::newRow("integer") << QByteArray(R"({"v":42})") << "integer"
+                             << "42";
+    QTest::newRow("integer as text") << QByteArray(R"({"v":" 42 "})") << "integer"
+                                     << "42";
+    QTest::newRow("integer with fraction") << QByteArray(R"({"v":4.5})") << "integer"
+                                           << "\"v\" alanı geçersiz.";
+    QTest::newRow("integer too large") << QByteArray(R"({"v":18446744073709551615})") << "integer"
+                                       << "\"v\" alanı geçersiz.";
+    QTest::newRow("optional integer missing") << QByteArray(R"({})") << "optionalInteger"
+                                              << "absent";
+    QTest::newRow("flag true") << QByteArray(R"({"v":true})") << "flag"
+                               << "true";
+    QTest::newRow("flag one") << QByteArray(R"({"v":1})") << "flag"
+                              << "true";
+    QTest::newRow("flag missing keeps fallback") << QByteArray(R"({})") << "flag"
+                                                 << "false";
+    QTest::newRow("flag as text") << QByteArray(R"({"v":"1"})") << "flag"
+                                  << "\"v\" alanı geçersiz.";
+    QTest::newRow("amount") << QByteArray(R"({"v":"12,5"})") << "kurus"
+                            << "1250";
+    QTest::newRow("amount refused") << QByteArray(R"({"v":"12,555"})") << "kurus"
+                                    << "\"v\" alanı geçersiz.";
+  }
+
+  void bodyMembersAreReadByKind() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, kind);
+    QFETCH(QString, read);
+    const Body members(ordered_json::parse(body.toStdString()));
+    const auto shown = [](const auto& value) { return value ? QString::number(*value) : QStringLiteral("absent"); };
+    QString got;
+    try {
+      if (kind == "text")
+        got = members.text("v");
+      else if (kind == "optionalText")
+        got = members.optionalText("v").value_or(QStringLiteral("absent"));
+      else if (kind == "integer")
+        got = QString::number(members.integer("v"));
+      else if (kind == "optionalInteger")
+        got = shown(members.optionalInteger("v"));
+      else if (kind == "flag")
+        got = members.flag("v", false) ? "true" : "false";
+      else if (kind == "kurus")
+        got = QString::number(members.kurus("v"));
+    } catch (const ApiError& error) {
+      QCOMPARE(error.status, 422);
+      got = error.message;
     }
-
-    void moneyIsWrittenInLiraWithAtMostTwoDecimals()
-    {
-        QFETCH(qint64, kurus);
-        QFETCH(QString, written);
-        QCOMPARE(jsonText(moneyJson(kurus)), written);
-    }
-
-    void amountsAreReadIntoKurus_data()
-    {
-        QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<std::optional<qint64>>("kurus");
-        const std::optional<qint64> refused;
-        QTest::newRow("whole number") << QByteArray("12") << std::optional<qint64>(1200);
-        QTest::newRow("decimal number") << QByteArray("12.5") << std::optional<qint64>(1250);
-        QTest::newRow("two decimals") << QByteArray("0.29") << std::optional<qint64>(29);
-        QTest::newRow("negative") << QByteArray("-3.75") << std::optional<qint64>(-375);
-        QTest::newRow("text with comma") << QByteArray(R"("12,50")") << std::optional<qint64>(1250);
-        QTest::newRow("text with spaces") << QByteArray(R"(" 7.5 ")") << std::optional<qint64>(750);
-        QTest::newRow("three decimals") << QByteArray("12.345") << refused;
-        QTest::newRow("text with three decimals") << QByteArray(R"("0.125")") << refused;
-        QTest::newRow("thousands dots") << QByteArray(R"("1.250,50")") << refused;
-        QTest::newRow("exponent") << QByteArray("1e30") << refused;
-        QTest::newRow("word") << QByteArray(R"("on iki")") << refused;
-        QTest::newRow("empty text") << QByteArray(R"("")") << refused;
-        QTest::newRow("flag") << QByteArray("true") << refused;
-        QTest::newRow("null") << QByteArray("null") << refused;
-    }
-
-    void amountsAreReadIntoKurus()
-    {
-        QFETCH(QByteArray, value);
-        QFETCH(std::optional<qint64>, kurus);
-        QCOMPARE(kurusFromJson(ordered_json::parse(value.toStdString())), kurus);
-    }
-
-    void rowsKeepColumnOrderAndWriteMoneyInLira()
-    {
-        StandInServer stand;
-        Database &db = stand.server().db();
-        db.exec("CREATE TABLE probe (id INTEGER, name TEXT, price_kurus INTEGER, deposit_kurus INTEGER, ratio REAL, note TEXT)");
-        db.exec("INSERT INTO probe VALUES (7, 'Saç Kesimi', 45050, NULL, 0.25, NULL)");
-
-        auto row = db.first("SELECT note, price_kurus, deposit_kurus, name, id, ratio FROM probe");
-
-        QVERIFY(row);
-        QCOMPARE(jsonText(rowJson(*row)), QString(R"({"note":null,"price":450.5,"deposit":null,"name":"Saç Kesimi","id":7,"ratio":0.25})"));
-    }
-
-    void bodyMembersAreReadByKind_data()
-    {
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("read"); // the value read, or the refusal's message
-        QTest::newRow("text") << QByteArray(R"({"v":"Ayşe"})") << "text" << "Ayşe";
-        QTest::newRow("text missing") << QByteArray(R"({})") << "text" << "\"v\" alanı gerekli.";
-        QTest::newRow("text as number") << QByteArray(R"({"v":5})") << "text" << "\"v\" alanı geçersiz.";
-        QTest::newRow("optional text null") << QByteArray(R"({"v":null})") << "optionalText" << "absent";
-        QTest::newRow("integer") << QByteArray(R"({"v":42})") << "integer" << "42";
-        QTest::newRow("integer as text") << QByteArray(R"({"v":" 42 "})") << "integer" << "42";
-        QTest::newRow("integer with fraction") << QByteArray(R"({"v":4.5})") << "integer" << "\"v\" alanı geçersiz.";
-        QTest::newRow("integer too large") << QByteArray(R"({"v":18446744073709551615})") << "integer" << "\"v\" alanı geçersiz.";
-        QTest::newRow("optional integer missing") << QByteArray(R"({})") << "optionalInteger" << "absent";
-        QTest::newRow("flag true") << QByteArray(R"({"v":true})") << "flag" << "true";
-        QTest::newRow("flag one") << QByteArray(R"({"v":1})") << "flag" << "true";
-        QTest::newRow("flag missing keeps fallback") << QByteArray(R"({})") << "flag" << "false";
-        QTest::newRow("flag as text") << QByteArray(R"({"v":"1"})") << "flag" << "\"v\" alanı geçersiz.";
-        QTest::newRow("amount") << QByteArray(R"({"v":"12,5"})") << "kurus" << "1250";
-        QTest::newRow("amount refused") << QByteArray(R"({"v":"12,555"})") << "kurus" << "\"v\" alanı geçersiz.";
-    }
-
-    void bodyMembersAreReadByKind()
-    {
-        QFETCH(QByteArray, body);
-        QFETCH(QString, kind);
-        QFETCH(QString, read);
-        const Body members(ordered_json::parse(body.toStdString()));
-        const auto shown = [](const auto &value) { return value ? QString::number(*value) : QStringLiteral("absent"); };
-        QString got;
-        try {
-            if (kind == "text")
-                got = members.text("v");
-            else if (kind == "optionalText")
-                got = members.optionalText("v").value_or(QStringLiteral("absent"));
-            else if (kind == "integer")
-                got = QString::number(members.integer("v"));
-            else if (kind == "optionalInteger")
-                got = shown(members.optionalInteger("v"));
-            else if (kind == "flag")
-                got = members.flag("v", false) ? "true" : "false";
-            else if (kind == "kurus")
-                got = QString::number(members.kurus("v"));
-        } catch (const ApiError &error) {
-            QCOMPARE(error.status, 422);
-            got = error.message;
-        }
-        QCOMPARE(got, read);
-    }
+    QCOMPARE(got, read);
+  }
 };
 
 QTEST_GUILESS_MAIN(ValuesTest)

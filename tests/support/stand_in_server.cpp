@@ -17,250 +17,213 @@ using tenvalo::server::ServerOptions;
 
 namespace {
 
-nlohmann::ordered_json parsed(const QByteArray &body)
-{
-    return nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+nlohmann::ordered_json parsed(const QByteArray& body) {
+  return nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
 }
 
 // Runs the event loop until done() holds or the time is up; wake connects the signals after which
 // done() is worth asking again. True when done.
-bool waitFor(const std::function<bool()> &done, const std::function<void(QEventLoop &)> &wake, int timeoutMs)
-{
-    QEventLoop loop;
-    bool timedOut = false;
-    wake(loop);
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    limit.start(timeoutMs);
-    while (!done() && !timedOut)
-        loop.exec();
-    return done();
+bool waitFor(const std::function<bool()>& done, const std::function<void(QEventLoop&)>& wake, int timeoutMs) {
+  QEventLoop loop;
+  bool timedOut = false;
+  wake(loop);
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+    timedOut = true;
+    loop.quit();
+  });
+  limit.start(timeoutMs);
+  while (!done() && !timedOut) loop.exec();
+  return done();
 }
 
-} // namespace
+}  // namespace
 
-QByteArray StandInReply::header(QByteArrayView name) const
-{
-    for (const auto &[key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
+QByteArray StandInReply::header(QByteArrayView name) const {
+  for (const auto& [key, value] : headers) {
+    if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+  }
+  return {};
 }
 
-nlohmann::ordered_json StandInReply::member(const char *key) const
-{
-    if (!json.is_object())
-        return nullptr;
-    const auto it = json.find(key);
-    return it == json.end() ? nlohmann::ordered_json() : *it;
+nlohmann::ordered_json StandInReply::member(const char* key) const {
+  if (!json.is_object()) return nullptr;
+  const auto it = json.find(key);
+  return it == json.end() ? nlohmann::ordered_json() : *it;
 }
 
-QString StandInReply::text(const char *key) const
-{
-    const auto value = member(key);
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+QString StandInReply::text(const char* key) const {
+  const auto value = member(key);
+  return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
-QString StandInReply::dumped(const char *key) const
-{
-    return jsonText(member(key));
+QString StandInReply::dumped(const char* key) const {
+  return jsonText(member(key));
 }
 
-bool StandInReply::refused() const
-{
-    return member("success") == nlohmann::ordered_json(false) && !text("message").isEmpty();
+bool StandInReply::refused() const {
+  return member("success") == nlohmann::ordered_json(false) && !text("message").isEmpty();
 }
 
-QString jsonText(const nlohmann::ordered_json &value)
-{
-    return QString::fromStdString(value.dump());
+QString jsonText(const nlohmann::ordered_json& value) {
+  return QString::fromStdString(value.dump());
 }
 
-nlohmann::ordered_json picked(const nlohmann::ordered_json &record, std::initializer_list<const char *> keys)
-{
-    nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (const char *key : keys)
-        out[key] = record.contains(key) ? record[key] : nlohmann::ordered_json("<missing>");
-    return out;
+nlohmann::ordered_json picked(const nlohmann::ordered_json& record, std::initializer_list<const char*> keys) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (const char* key : keys) out[key] = record.contains(key) ? record[key] : nlohmann::ordered_json("<missing>");
+  return out;
 }
 
-StandInServer::StandInServer()
-    : StandInServer(Options())
-{
-}
+StandInServer::StandInServer() : StandInServer(Options()) {}
 
-StandInServer::StandInServer(const Options &options)
-{
-    ServerOptions serverOptions;
-    serverOptions.databasePath = options.databasePath;
-    serverOptions.port = 0;
-    serverOptions.seedDemo = options.seedDemo;
-    serverOptions.testMode = options.testMode;
-    serverOptions.hashCost = HashCost::Minimal;
-    serverOptions.demo = tenvalo::server::DemoCredentials();
-    server_ = std::make_unique<Server>(serverOptions);
-    if (server_->listen() == 0)
-        throw std::runtime_error("the stand-in server cannot listen on 127.0.0.1");
+StandInServer::StandInServer(const Options& options) {
+  ServerOptions serverOptions;
+  serverOptions.databasePath = options.databasePath;
+  serverOptions.port = 0;
+  serverOptions.seedDemo = options.seedDemo;
+  serverOptions.testMode = options.testMode;
+  serverOptions.hashCost = HashCost::Minimal;
+  serverOptions.demo = tenvalo::server::DemoCredentials();
+  server_ = std::make_unique<Server>(serverOptions);
+  if (server_->listen() == 0) throw std::runtime_error("the stand-in server cannot listen on 127.0.0.1");
 }
 
 StandInServer::~StandInServer() = default;
 
-QUrl StandInServer::url(const QString &apiPath) const
-{
-    return QUrl(baseUrl() + apiPath);
+QUrl StandInServer::url(const QString& apiPath) const {
+  return QUrl(baseUrl() + apiPath);
 }
 
-QUrl StandInServer::rootUrl(const QString &path) const
-{
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()) + path);
+QUrl StandInServer::rootUrl(const QString& path) const {
+  return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()) + path);
 }
 
-const std::vector<tenvalo::server::LoggedRequest> &StandInServer::requests() const
-{
-    return server_->testHooks().requests();
+const std::vector<tenvalo::server::LoggedRequest>& StandInServer::requests() const {
+  return server_->testHooks().requests();
 }
 
-void StandInServer::clearRequests()
-{
-    server_->testHooks().clearRequests();
+void StandInServer::clearRequests() {
+  server_->testHooks().clearRequests();
 }
 
-QString StandInServer::tokenFor(const QString &username)
-{
-    return server_->issueSession(username);
+QString StandInServer::tokenFor(const QString& username) {
+  return server_->issueSession(username);
 }
 
-StandInReply StandInServer::get(const QString &apiPath, const QString &token) const
-{
-    return exchange("GET", url(apiPath), {}, token);
+StandInReply StandInServer::get(const QString& apiPath, const QString& token) const {
+  return exchange("GET", url(apiPath), {}, token);
 }
 
-StandInReply StandInServer::post(const QString &apiPath, const nlohmann::ordered_json &body, const QString &token) const
-{
-    return exchange("POST", url(apiPath), QByteArray::fromStdString(body.dump()), token);
+StandInReply StandInServer::post(const QString& apiPath, const nlohmann::ordered_json& body,
+                                 const QString& token) const {
+  return exchange("POST", url(apiPath), QByteArray::fromStdString(body.dump()), token);
 }
 
-StandInReply StandInServer::exchange(const QByteArray &method, const QUrl &url, const QByteArray &body,
-                                     const QString &token, int timeoutMs)
-{
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader("Connection", "close");
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, method, body));
+StandInReply StandInServer::exchange(const QByteArray& method, const QUrl& url, const QByteArray& body,
+                                     const QString& token, int timeoutMs) {
+  QNetworkAccessManager manager;
+  QNetworkRequest request(url);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  request.setRawHeader("Connection", "close");
+  if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+  std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, method, body));
 
-    StandInReply out;
-    const auto wake = [&](QEventLoop &loop) { QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit); };
-    if (!waitFor([&] { return reply->isFinished(); }, wake, timeoutMs)) {
-        reply->abort();
-        return out;
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    out.answered = status.isValid();
-    out.status = status.toInt();
-    out.headers = reply->rawHeaderPairs();
-    out.body = reply->readAll();
-    out.json = parsed(out.body);
+  StandInReply out;
+  const auto wake = [&](QEventLoop& loop) {
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  };
+  if (!waitFor([&] { return reply->isFinished(); }, wake, timeoutMs)) {
+    reply->abort();
     return out;
+  }
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  out.answered = status.isValid();
+  out.status = status.toInt();
+  out.headers = reply->rawHeaderPairs();
+  out.body = reply->readAll();
+  out.json = parsed(out.body);
+  return out;
 }
 
-StandInReply StandInServer::sendRaw(quint16 port, const QByteArray &request, int timeoutMs)
-{
-    QTcpSocket socket;
-    QByteArray received;
-    QObject::connect(&socket, &QTcpSocket::connected, &socket, [&] { socket.write(request); });
-    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    const auto closed = [&] { return socket.state() == QAbstractSocket::UnconnectedState; };
-    waitFor(closed, [&](QEventLoop &loop) { QObject::connect(&socket, &QTcpSocket::stateChanged, &loop, &QEventLoop::quit); },
-            timeoutMs);
-    received += socket.readAll();
+StandInReply StandInServer::sendRaw(quint16 port, const QByteArray& request, int timeoutMs) {
+  QTcpSocket socket;
+  QByteArray received;
+  QObject::connect(&socket, &QTcpSocket::connected, &socket, [&] { socket.write(request); });
+  QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  const auto closed = [&] { return socket.state() == QAbstractSocket::UnconnectedState; };
+  waitFor(
+      closed, [&](QEventLoop& loop) { QObject::connect(&socket, &QTcpSocket::stateChanged, &loop, &QEventLoop::quit); },
+      timeoutMs);
+  received += socket.readAll();
 
-    StandInReply out;
-    const qsizetype headEnd = received.indexOf("\r\n\r\n");
-    if (!closed() || headEnd < 0)
-        return out;
-    const QList<QByteArray> lines = received.first(headEnd).split('\n');
-    const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
-    out.status = statusLine.value(1).toInt();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0)
-            out.headers.append({lines[i].first(colon).trimmed(), lines[i].sliced(colon + 1).trimmed()});
-    }
-    out.body = received.sliced(headEnd + 4);
-    out.answered = out.status > 0 && out.body.size() == out.header("Content-Length").toLongLong();
-    out.json = parsed(out.body);
-    return out;
+  StandInReply out;
+  const qsizetype headEnd = received.indexOf("\r\n\r\n");
+  if (!closed() || headEnd < 0) return out;
+  const QList<QByteArray> lines = received.first(headEnd).split('\n');
+  const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
+  out.status = statusLine.value(1).toInt();
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const qsizetype colon = lines[i].indexOf(':');
+    if (colon > 0) out.headers.append({lines[i].first(colon).trimmed(), lines[i].sliced(colon + 1).trimmed()});
+  }
+  out.body = received.sliced(headEnd + 4);
+  out.answered = out.status > 0 && out.body.size() == out.header("Content-Length").toLongLong();
+  out.json = parsed(out.body);
+  return out;
 }
 
-StandInProcess::StandInProcess(QStringList arguments)
-    : arguments_(std::move(arguments))
-{
-    if (!arguments_.contains(QStringLiteral("--port")))
-        arguments_ << QStringLiteral("--port") << QStringLiteral("0");
+StandInProcess::StandInProcess(QStringList arguments) : arguments_(std::move(arguments)) {
+  if (!arguments_.contains(QStringLiteral("--port"))) arguments_ << QStringLiteral("--port") << QStringLiteral("0");
 }
 
-StandInProcess::~StandInProcess()
-{
-    stop();
+StandInProcess::~StandInProcess() {
+  stop();
 }
 
-QString StandInProcess::binaryPath()
-{
-    QString buildDir = qEnvironmentVariable("TENVALO_BUILD_DIR");
-    if (buildDir.isEmpty()) // run by hand: the tests live in <build>/tests
-        buildDir = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
-    return buildDir + QStringLiteral("/server/tenvalo-server");
+QString StandInProcess::binaryPath() {
+  QString buildDir = qEnvironmentVariable("TENVALO_BUILD_DIR");
+  if (buildDir.isEmpty())  // run by hand: the tests live in <build>/tests
+    buildDir = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
+  return buildDir + QStringLiteral("/server/tenvalo-server");
 }
 
-bool StandInProcess::start(int timeoutMs)
-{
-    static const QRegularExpression address(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/api"));
-    process_.setProgram(binaryPath());
-    process_.setArguments(arguments_);
-    process_.start();
-    if (!process_.waitForStarted(timeoutMs))
-        return false;
-    const auto lineRead = [&] {
-        output_ += process_.readAllStandardOutput();
-        return output_.contains('\n') || process_.state() == QProcess::NotRunning;
-    };
-    const auto wake = [&](QEventLoop &loop) {
-        QObject::connect(&process_, &QProcess::readyReadStandardOutput, &loop, &QEventLoop::quit);
-        QObject::connect(&process_, &QProcess::stateChanged, &loop, &QEventLoop::quit);
-    };
-    waitFor(lineRead, wake, timeoutMs);
-    startLine_ = QString::fromUtf8(output_.first(qMax<qsizetype>(0, output_.indexOf('\n'))));
-    const auto match = address.match(startLine_);
-    port_ = match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
-    return port_ != 0 && process_.state() == QProcess::Running;
+bool StandInProcess::start(int timeoutMs) {
+  static const QRegularExpression address(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/api"));
+  process_.setProgram(binaryPath());
+  process_.setArguments(arguments_);
+  process_.start();
+  if (!process_.waitForStarted(timeoutMs)) return false;
+  const auto lineRead = [&] {
+    output_ += process_.readAllStandardOutput();
+    return output_.contains('\n') || process_.state() == QProcess::NotRunning;
+  };
+  const auto wake = [&](QEventLoop& loop) {
+    QObject::connect(&process_, &QProcess::readyReadStandardOutput, &loop, &QEventLoop::quit);
+    QObject::connect(&process_, &QProcess::stateChanged, &loop, &QEventLoop::quit);
+  };
+  waitFor(lineRead, wake, timeoutMs);
+  startLine_ = QString::fromUtf8(output_.first(qMax<qsizetype>(0, output_.indexOf('\n'))));
+  const auto match = address.match(startLine_);
+  port_ = match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
+  return port_ != 0 && process_.state() == QProcess::Running;
 }
 
-bool StandInProcess::waitForExit(int timeoutMs)
-{
-    return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
+bool StandInProcess::waitForExit(int timeoutMs) {
+  return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
 }
 
-void StandInProcess::stop()
-{
-    if (process_.state() == QProcess::NotRunning)
-        return;
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
+void StandInProcess::stop() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.terminate();
+  if (!process_.waitForFinished(5000)) {
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
 }
 
-QString StandInProcess::standardError()
-{
-    return QString::fromUtf8(process_.readAllStandardError());
+QString StandInProcess::standardError() {
+  return QString::fromUtf8(process_.readAllStandardError());
 }

@@ -17,93 +17,92 @@
 
 // One HTTP exchange as a test sees it.
 struct StandInReply {
-    bool answered = false; // false: no complete reply (refused, broken, timed out)
-    int status = 0;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-    nlohmann::ordered_json json; // the body parsed, or discarded when it is not JSON
+  bool answered = false;  // false: no complete reply (refused, broken, timed out)
+  int status = 0;
+  QList<QPair<QByteArray, QByteArray>> headers;
+  QByteArray body;
+  nlohmann::ordered_json json;  // the body parsed, or discarded when it is not JSON
 
-    QByteArray header(QByteArrayView name) const; // case-insensitive; empty when absent
-    // A member of the reply object; null when it is missing or the reply is no object.
-    nlohmann::ordered_json member(const char *key) const;
-    QString text(const char *key) const; // a text member as QString; empty when it is not text
-    QString dumped(const char *key) const; // the member's JSON text: "true", "null", "{...}"
-    // A refusal envelope: "success" the literal false and a non-empty "message" text.
-    bool refused() const;
+  QByteArray header(QByteArrayView name) const;  // case-insensitive; empty when absent
+  // A member of the reply object; null when it is missing or the reply is no object.
+  nlohmann::ordered_json member(const char* key) const;
+  QString text(const char* key) const;    // a text member as QString; empty when it is not text
+  QString dumped(const char* key) const;  // the member's JSON text: "true", "null", "{...}"
+  // A refusal envelope: "success" the literal false and a non-empty "message" text.
+  bool refused() const;
 };
 
 // JSON text of a value, for QCOMPARE (json values themselves do not compare well in QTest).
-QString jsonText(const nlohmann::ordered_json &value);
+QString jsonText(const nlohmann::ordered_json& value);
 // The named members of a record in the order named; a missing one reads "<missing>", so a
 // comparison of jsonText(picked(...)) shows both absence and null.
-nlohmann::ordered_json picked(const nlohmann::ordered_json &record, std::initializer_list<const char *> keys);
+nlohmann::ordered_json picked(const nlohmann::ordered_json& record, std::initializer_list<const char*> keys);
 
-class StandInServer
-{
-public:
-    struct Options {
-        bool testMode = true;
-        bool seedDemo = true;
-        QString databasePath = QStringLiteral(":memory:");
-    };
+class StandInServer {
+ public:
+  struct Options {
+    bool testMode = true;
+    bool seedDemo = true;
+    QString databasePath = QStringLiteral(":memory:");
+  };
 
-    StandInServer();
-    explicit StandInServer(const Options &options);
-    ~StandInServer();
+  StandInServer();
+  explicit StandInServer(const Options& options);
+  ~StandInServer();
 
-    tenvalo::server::Server &server() { return *server_; }
-    quint16 port() const { return server_->port(); }
-    QString baseUrl() const { return server_->apiBaseUrl(); } // http://127.0.0.1:<port>/api
-    QUrl url(const QString &apiPath) const;                   // baseUrl() + "/auth/me"
-    QUrl rootUrl(const QString &path) const;                  // for the /__test/ routes
+  tenvalo::server::Server& server() { return *server_; }
+  quint16 port() const { return server_->port(); }
+  QString baseUrl() const { return server_->apiBaseUrl(); }  // http://127.0.0.1:<port>/api
+  QUrl url(const QString& apiPath) const;                    // baseUrl() + "/auth/me"
+  QUrl rootUrl(const QString& path) const;                   // for the /__test/ routes
 
-    const std::vector<tenvalo::server::LoggedRequest> &requests() const;
-    void clearRequests();
-    QString tokenFor(const QString &username); // a signed-in session without HTTP
+  const std::vector<tenvalo::server::LoggedRequest>& requests() const;
+  void clearRequests();
+  QString tokenFor(const QString& username);  // a signed-in session without HTTP
 
-    // JSON calls under /api; a token adds the bearer header.
-    StandInReply get(const QString &apiPath, const QString &token = {}) const;
-    StandInReply post(const QString &apiPath, const nlohmann::ordered_json &body, const QString &token = {}) const;
+  // JSON calls under /api; a token adds the bearer header.
+  StandInReply get(const QString& apiPath, const QString& token = {}) const;
+  StandInReply post(const QString& apiPath, const nlohmann::ordered_json& body, const QString& token = {}) const;
 
-    // One request through QNetworkAccessManager, waited for on the event loop, so the in-process
-    // server keeps answering meanwhile. Sends the headers the app sends.
-    static StandInReply exchange(const QByteArray &method, const QUrl &url, const QByteArray &body = {},
-                                 const QString &token = {}, int timeoutMs = 10000);
-    // Raw bytes on a new connection, for requests no HTTP client would send; the reply is what
-    // arrived until the server closed the connection.
-    static StandInReply sendRaw(quint16 port, const QByteArray &request, int timeoutMs = 10000);
+  // One request through QNetworkAccessManager, waited for on the event loop, so the in-process
+  // server keeps answering meanwhile. Sends the headers the app sends.
+  static StandInReply exchange(const QByteArray& method, const QUrl& url, const QByteArray& body = {},
+                               const QString& token = {}, int timeoutMs = 10000);
+  // Raw bytes on a new connection, for requests no HTTP client would send; the reply is what
+  // arrived until the server closed the connection.
+  static StandInReply sendRaw(quint16 port, const QByteArray& request, int timeoutMs = 10000);
 
-private:
-    std::unique_ptr<tenvalo::server::Server> server_;
+ private:
+  std::unique_ptr<tenvalo::server::Server> server_;
 };
 
 // tenvalo-server as a child process; the binary is $TENVALO_BUILD_DIR/server/tenvalo-server.
-class StandInProcess
-{
-public:
-    // "--port 0" is added unless the arguments name a port.
-    explicit StandInProcess(QStringList arguments = {QStringLiteral("--test-mode"), QStringLiteral("--seed"),
-                                                     QStringLiteral("demo"), QStringLiteral("--db"), QStringLiteral(":memory:")});
-    ~StandInProcess(); // stops the process
+class StandInProcess {
+ public:
+  // "--port 0" is added unless the arguments name a port.
+  explicit StandInProcess(QStringList arguments = {QStringLiteral("--test-mode"), QStringLiteral("--seed"),
+                                                   QStringLiteral("demo"), QStringLiteral("--db"),
+                                                   QStringLiteral(":memory:")});
+  ~StandInProcess();  // stops the process
 
-    void setEnvironment(const QProcessEnvironment &environment) { process_.setProcessEnvironment(environment); }
-    // Waits for the start line; false when the process ended or stayed silent.
-    bool start(int timeoutMs = 15000);
-    bool waitForExit(int timeoutMs = 10000);
-    void stop();
+  void setEnvironment(const QProcessEnvironment& environment) { process_.setProcessEnvironment(environment); }
+  // Waits for the start line; false when the process ended or stayed silent.
+  bool start(int timeoutMs = 15000);
+  bool waitForExit(int timeoutMs = 10000);
+  void stop();
 
-    quint16 port() const { return port_; }
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(port_); }
-    QString startLine() const { return startLine_; }
-    int exitCode() const { return process_.exitCode(); }
-    QString standardError();
+  quint16 port() const { return port_; }
+  QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(port_); }
+  QString startLine() const { return startLine_; }
+  int exitCode() const { return process_.exitCode(); }
+  QString standardError();
 
-    static QString binaryPath();
+  static QString binaryPath();
 
-private:
-    QStringList arguments_;
-    QProcess process_;
-    QByteArray output_;
-    QString startLine_;
-    quint16 port_ = 0;
+ private:
+  QStringList arguments_;
+  QProcess process_;
+  QByteArray output_;
+  QString startLine_;
+  quint16 port_ = 0;
 };
