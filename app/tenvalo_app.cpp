@@ -15,7 +15,8 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
-AuthGate::AuthGate(AuthService& auth, QWidget* parent) : QWidget(parent), auth_(auth), stack_(new QStackedLayout(this)) {
+AuthGate::AuthGate(AuthService& auth, QWidget* parent)
+    : QWidget(parent), auth_(auth), stack_(new QStackedLayout(this)) {
   stack_->setContentsMargins(0, 0, 0, 0);
   connect(&auth_, &AuthService::changed, this, &AuthGate::rebuild);
   rebuild();
@@ -80,7 +81,6 @@ void TenvaloApp::prepareApplication() {
   QCoreApplication::setApplicationName(QStringLiteral("Tenvalo"));
   QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
   auto* translator = new QTranslator(QCoreApplication::instance());
-  if (translator->load(QStringLiteral(":/tenvalo/i18n/qtbase_tr.qm")))
-    QCoreApplication::installTranslator(translator);
+  if (translator->load(QStringLiteral(":/tenvalo/i18n/qtbase_tr.qm"))) QCoreApplication::installTranslator(translator);
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) AppTheme::apply(*app);
 }

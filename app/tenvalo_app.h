@@ -14,7 +14,7 @@ class QStackedLayout;
 // Fills the window with the loading view, the sign-in screen or the shell of the signed-in user.
 class AuthGate : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit AuthGate(AuthService& auth, QWidget* parent = nullptr);
 
   enum class View { Loading, SignIn, Shell };
@@ -23,7 +23,7 @@ public:
   View view() const { return view_; }
   QWidget* current() const;
 
-private:
+ private:
   void rebuild();
 
   AuthService& auth_;
@@ -35,7 +35,7 @@ private:
 
 class TenvaloApp : public QWidget {
   Q_OBJECT
-public:
+ public:
   // Takes the session it is given (tests inject one pointing at their own server), or makes the
   // app's own one. Starts the restore without waiting for it.
   explicit TenvaloApp(std::unique_ptr<AuthService> auth = nullptr, QWidget* parent = nullptr);
@@ -47,7 +47,7 @@ public:
   // Locale, Turkish toolkit texts, theme: once per process.
   static void prepareApplication();
 
-private:
+ private:
   std::unique_ptr<AuthService> auth_;
   AuthGate* gate_;
 };

@@ -26,8 +26,8 @@ bool ViewHostWindow::AfterCreate() {
   if (!Win32Window::AfterCreate()) return false;
 
   const RECT frame = ClientRect();
-  viewController_ = std::make_unique<tenvalo::ViewController>(frame.right - frame.left, frame.bottom - frame.top,
-                                                              project_);
+  viewController_ =
+      std::make_unique<tenvalo::ViewController>(frame.right - frame.left, frame.bottom - frame.top, project_);
   if (!viewController_->engine() || !viewController_->view()) return false;
 
   EmbedChildView(viewController_->view()->GetNativeWindow());

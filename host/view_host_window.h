@@ -8,18 +8,18 @@
 #include "win32_window.h"
 
 class ViewHostWindow : public Win32Window {
-public:
+ public:
   explicit ViewHostWindow(const tenvalo::EngineProject& project);
   ~ViewHostWindow() override;
 
   tenvalo::ViewController* viewController() const { return viewController_.get(); }
 
-protected:
+ protected:
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
   bool AfterCreate() override;
   void BeforeDestroy() override;
 
-private:
+ private:
   tenvalo::EngineProject project_;
   std::unique_ptr<tenvalo::ViewController> viewController_;
 };

@@ -19,7 +19,7 @@ int32_t liveWindowCount = 0;
 
 // Registers the host's window class once; the last window unregisters it.
 class WindowClassRegistry {
-public:
+ public:
   static const wchar_t* Name() {
     if (!registered_) {
       WNDCLASSW windowClass{};
@@ -44,7 +44,7 @@ public:
     registered_ = false;
   }
 
-private:
+ private:
   static inline bool registered_ = false;
 };
 
@@ -54,8 +54,8 @@ void EnableFrameDpiScaling(HWND window) {
   HMODULE user32 = LoadLibraryA("User32.dll");
   if (!user32) return;
   using EnableFn = BOOL(WINAPI*)(HWND);
-  if (auto enable = reinterpret_cast<EnableFn>(
-          reinterpret_cast<void*>(GetProcAddress(user32, "EnableNonClientDpiScaling")))) {
+  if (auto enable =
+          reinterpret_cast<EnableFn>(reinterpret_cast<void*>(GetProcAddress(user32, "EnableNonClientDpiScaling")))) {
     enable(window);
   }
   FreeLibrary(user32);
@@ -66,8 +66,8 @@ void EnableFrameDpiScaling(HWND window) {
 void ApplyTitleBarTheme(HWND window) {
   DWORD light = 0;
   DWORD size = sizeof(light);
-  if (RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr,
-                   &light, &size) != ERROR_SUCCESS) {
+  if (RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light,
+                   &size) != ERROR_SUCCESS) {
     return;
   }
   BOOL dark = light == 0 ? TRUE : FALSE;
@@ -91,8 +91,8 @@ bool Win32Window::CreateNativeWindow(const std::wstring& title, const Point& ori
   const double scale = TvGetDpiForMonitor(monitor) / 96.0;
 
   HWND window = CreateWindowExW(0, className, title.c_str(), WS_OVERLAPPEDWINDOW, Scale(origin.x, scale),
-                                Scale(origin.y, scale), Scale(size.width, scale), Scale(size.height, scale),
-                                nullptr, nullptr, GetModuleHandleW(nullptr), this);
+                                Scale(origin.y, scale), Scale(size.width, scale), Scale(size.height, scale), nullptr,
+                                nullptr, GetModuleHandleW(nullptr), this);
   if (!window) return false;
 
   ApplyTitleBarTheme(window);
@@ -163,9 +163,7 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
-    case WM_DWMCOLORIZATIONCOLORCHANGED:
-      ApplyTitleBarTheme(window);
-      return 0;
+    case WM_DWMCOLORIZATIONCOLORCHANGED: ApplyTitleBarTheme(window); return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }

@@ -15,7 +15,7 @@ extern SetWindowAttributeFn setWindowAttribute;
 }  // namespace host_seams
 
 class Win32Window {
-public:
+ public:
   struct Point {
     unsigned int x;
     unsigned int y;
@@ -47,12 +47,12 @@ public:
 
   static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-protected:
+ protected:
   virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   virtual bool AfterCreate();
   virtual void BeforeDestroy();
 
-private:
+ private:
   bool exitOnClose_ = false;
   HWND nativeHandle_ = nullptr;
   HWND childHandle_ = nullptr;

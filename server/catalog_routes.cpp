@@ -9,9 +9,7 @@ namespace tenvalo::server {
 namespace {
 
 // Lists asked for with "active" = "1" hold only active records; any other value lists them all.
-bool activeOnly(const Request& req) {
-  return req.queryValue(QStringLiteral("active")) == QStringLiteral("1");
-}
+bool activeOnly(const Request& req) { return req.queryValue(QStringLiteral("active")) == QStringLiteral("1"); }
 
 Reply staffList(Request& req) {
   QSqlQuery rows = req.scope().query(QStringLiteral(

@@ -9,9 +9,7 @@ namespace {
 // Case-insensitive over all of Unicode (SQLite's LIKE folds ASCII only). The mapping is the
 // language-independent one, so "I" matches "i" and not "ı". It lowers "İ" to "i" with a combining
 // dot; the dot is dropped so that "irem" finds "İrem".
-QString folded(const QString& text) {
-  return text.toLower().replace(QStringLiteral("i\u0307"), QStringLiteral("i"));
-}
+QString folded(const QString& text) { return text.toLower().replace(QStringLiteral("i\u0307"), QStringLiteral("i")); }
 
 QString digitsOf(const QString& text) {
   QString digits;

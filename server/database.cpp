@@ -53,9 +53,7 @@ qint64 Database::insert(const QString& sql, const Params& params) {
   return exec(sql, params).lastInsertId().toLongLong();
 }
 
-int Database::changes(const QString& sql, const Params& params) {
-  return exec(sql, params).numRowsAffected();
-}
+int Database::changes(const QString& sql, const Params& params) { return exec(sql, params).numRowsAffected(); }
 
 void Database::transaction(const std::function<void()>& work) {
   if (!db_.transaction()) fail(QStringLiteral("cannot begin transaction"), db_.lastError());

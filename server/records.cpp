@@ -14,19 +14,15 @@ const QString kurusSuffix = QStringLiteral("_kurus");
 ordered_json valueJson(const QVariant& value) {
   if (value.isNull()) return nullptr;
   switch (value.typeId()) {
-    case QMetaType::Bool:
-      return value.toBool();
+    case QMetaType::Bool: return value.toBool();
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-      return value.toLongLong();
+    case QMetaType::ULongLong: return value.toLongLong();
     case QMetaType::Double:
-    case QMetaType::Float:
-      return value.toDouble();
-    default:
-      return utf8(value.toString());
+    case QMetaType::Float: return value.toDouble();
+    default: return utf8(value.toString());
   }
 }
 

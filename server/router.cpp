@@ -14,9 +14,7 @@ namespace {
 const QString unreadableBody = QStringLiteral("İstek gövdesi geçerli bir JSON nesnesi değil.");
 const QString sessionRefused = QStringLiteral("Oturumunuz geçersiz veya süresi dolmuş. Lütfen yeniden giriş yapın.");
 
-QStringList segmentsOf(const QString& path) {
-  return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
+QStringList segmentsOf(const QString& path) { return path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
 
 std::optional<qint64> wholeNumber(const ordered_json& value) {
   if (value.is_number_unsigned())
@@ -40,9 +38,7 @@ Reply ok(const ordered_json& payload, const QString& message) {
   return {200, std::move(body)};
 }
 
-Reply refusal(int status, const QString& message) {
-  return {status, {{"success", false}, {"message", utf8(message)}}};
-}
+Reply refusal(int status, const QString& message) { return {status, {{"success", false}, {"message", utf8(message)}}}; }
 
 ApiError::ApiError(int status, QString message) : status(status), message(std::move(message)) {}
 
@@ -74,25 +70,15 @@ std::optional<QString> Body::optionalText(const char* key) const {
   });
 }
 
-std::optional<qint64> Body::optionalInteger(const char* key) const {
-  return member(key, wholeNumber);
-}
+std::optional<qint64> Body::optionalInteger(const char* key) const { return member(key, wholeNumber); }
 
-std::optional<qint64> Body::optionalKurus(const char* key) const {
-  return member(key, kurusFromJson);
-}
+std::optional<qint64> Body::optionalKurus(const char* key) const { return member(key, kurusFromJson); }
 
-QString Body::text(const char* key) const {
-  return required(key, optionalText(key));
-}
+QString Body::text(const char* key) const { return required(key, optionalText(key)); }
 
-qint64 Body::integer(const char* key) const {
-  return required(key, optionalInteger(key));
-}
+qint64 Body::integer(const char* key) const { return required(key, optionalInteger(key)); }
 
-qint64 Body::kurus(const char* key) const {
-  return required(key, optionalKurus(key));
-}
+qint64 Body::kurus(const char* key) const { return required(key, optionalKurus(key)); }
 
 bool Body::flag(const char* key, bool fallback) const {
   const auto value = member(key, [](const ordered_json& value) {
@@ -173,13 +159,9 @@ qint64 Request::firmId() {
   return *who.firmId;
 }
 
-FirmScope Request::scope() {
-  return FirmScope(db(), firmId());
-}
+FirmScope Request::scope() { return FirmScope(db(), firmId()); }
 
-Database& Request::db() const {
-  return server_->db();
-}
+Database& Request::db() const { return server_->db(); }
 
 void Router::add(Method method, const QString& pattern, Handler handler) {
   routes_.push_back({method, segmentsOf(pattern), std::move(handler)});

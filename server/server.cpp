@@ -27,9 +27,7 @@ void writeReply(QHttpServerResponder& responder, const Reply& reply) {
   if (QTcpSocket* socket = responder.socket()) socket->disconnectFromHost();
 }
 
-bool usable(const QPointer<QTcpSocket>& socket) {
-  return socket && socket->state() == QAbstractSocket::ConnectedState;
-}
+bool usable(const QPointer<QTcpSocket>& socket) { return socket && socket->state() == QAbstractSocket::ConnectedState; }
 
 }  // namespace
 
@@ -51,17 +49,11 @@ quint16 Server::listen() {
   return port_;
 }
 
-QString Server::apiBaseUrl() const {
-  return QStringLiteral("http://127.0.0.1:%1/api").arg(port_);
-}
+QString Server::apiBaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(port_); }
 
-qint64 Server::now() const {
-  return QDateTime::currentSecsSinceEpoch() + clockOffset_;
-}
+qint64 Server::now() const { return QDateTime::currentSecsSinceEpoch() + clockOffset_; }
 
-std::optional<Auth> Server::authenticate(const QString& token) {
-  return findSession(*db_, token, now());
-}
+std::optional<Auth> Server::authenticate(const QString& token) { return findSession(*db_, token, now()); }
 
 QString Server::hashPassword(const QString& password) const {
   return server::hashPassword(password, options_.hashCost);

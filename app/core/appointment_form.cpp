@@ -159,7 +159,9 @@ bool AppointmentCreateDialogState::editMinutes(const QString& text) {
   return true;
 }
 
-bool AppointmentCreateDialogState::editPrice(const QString& text) { return editAmount(text, &ServiceLine::price, &unreadable.price); }
+bool AppointmentCreateDialogState::editPrice(const QString& text) {
+  return editAmount(text, &ServiceLine::price, &unreadable.price);
+}
 
 bool AppointmentCreateDialogState::editVatRate(const QString& text) {
   return editAmount(text, &ServiceLine::vatRate, &unreadable.vatRate);
@@ -202,7 +204,8 @@ Json AppointmentCreateDialogState::packagesForService() const {
   for (const auto& package : packages) {
     bool matches = json::integer(package, "service_id") == serviceId;
     const Json& list = json::member(package, "services");
-    if (!list.is_array()) matches = true;
+    if (!list.is_array())
+      matches = true;
     else
       for (const auto& entry : list) {
         if (!entry.is_object()) continue;
@@ -215,8 +218,8 @@ Json AppointmentCreateDialogState::packagesForService() const {
 }
 
 QString AppointmentCreateDialogState::packageSubtitle(const Json& package) {
-  const QString sessions = json::isPresent(package, "session_count") ? json::text(package, "session_count")
-                                                                      : QStringLiteral("1");
+  const QString sessions =
+      json::isPresent(package, "session_count") ? json::text(package, "session_count") : QStringLiteral("1");
   const QString price = json::isPresent(package, "price") ? json::text(package, "price") : QStringLiteral("0");
   return sessions + QStringLiteral(" seans · ") + price + QStringLiteral(" ₺");
 }

@@ -48,12 +48,12 @@ struct UnreadableAmounts {
 struct SettledChoice {
   Json offeredStaff = Json::array();  // members with a readable id
   std::optional<qint64> staffId;      // the staff member in force
-  QList<QDateTime> freeSlots;             // free starts of that member on the chosen day
+  QList<QDateTime> freeSlots;         // free starts of that member on the chosen day
   std::optional<QDateTime> start;     // the start in force; absent without a slot
 };
 
 class AppointmentCreateDialogState {
-public:
+ public:
   static constexpr int kDefaultMinutes = 30;
 
   AppointmentCreateDialogState() = default;
@@ -134,6 +134,6 @@ public:
   // The POST /appointments body; only meaningful when saveRefusal is none.
   Json requestBody(const SettledChoice& settled) const;
 
-private:
+ private:
   bool editAmount(const QString& text, double ServiceLine::*field, bool* unreadableFlag);
 };

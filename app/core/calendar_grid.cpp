@@ -30,9 +30,7 @@ bool isClosedStatus(const QString& status) {
 
 }  // namespace
 
-double steppedZoom(double zoom, int direction) {
-  return std::clamp(zoom + direction * kZoomStep, kMinZoom, kMaxZoom);
-}
+double steppedZoom(double zoom, int direction) { return std::clamp(zoom + direction * kZoomStep, kMinZoom, kMaxZoom); }
 
 int gridWidth(int staffCount) { return kTimeColumnWidth + kStaffColumnWidth * std::max(0, staffCount); }
 
@@ -102,8 +100,7 @@ StatusLook appointmentStatusColor(const QString& status, const Json& appointment
   if (status == QLatin1String("pending")) return openWith(kPendingOrange);
   if (status == QLatin1String("confirmed") || status == QLatin1String("arrived")) return openWith(kConfirmedGreen);
   if (status == QLatin1String("completed")) return openWith(kCompletedTeal);
-  if (isClosedStatus(status))
-    return {kClosedGrey, withAlpha(Qt::black, 0.87), withAlpha(Qt::black, 0.45), true};
+  if (isClosedStatus(status)) return {kClosedGrey, withAlpha(Qt::black, 0.87), withAlpha(Qt::black, 0.45), true};
   return openWith(appointmentColor(appointment));
 }
 

@@ -16,8 +16,8 @@
 
 namespace CalendarGrid {
 
-inline constexpr int kFirstMinute = 480;   // 08:00
-inline constexpr int kLastMinute = 1200;   // 20:00
+inline constexpr int kFirstMinute = 480;  // 08:00
+inline constexpr int kLastMinute = 1200;  // 20:00
 inline constexpr int kTotalMinutes = kLastMinute - kFirstMinute;
 inline constexpr int kRowMinutes = 30;
 inline constexpr int kRows = kTotalMinutes / kRowMinutes;
@@ -99,7 +99,7 @@ struct Block {
   double fullHeight = 0;
   QString name;
   QString service;
-  QString times;  // "HH:mm–HH:mm" of the texts as sent, before clamping
+  QString times;             // "HH:mm–HH:mm" of the texts as sent, before clamping
   bool showService = false;  // the block is high enough for a second line
   bool showTimes = false;    // and for a third
   StatusLook look;

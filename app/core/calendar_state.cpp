@@ -69,7 +69,9 @@ Json filteredAppointments(const Json& appointments, const QString& search) {
   return passed;
 }
 
-Query dayQuery(QDate day) { return {{QStringLiteral("from"), serverDate(day)}, {QStringLiteral("to"), serverDate(day)}}; }
+Query dayQuery(QDate day) {
+  return {{QStringLiteral("from"), serverDate(day)}, {QStringLiteral("to"), serverDate(day)}};
+}
 
 QDateTime defaultCreateStart(QDate day) { return QDateTime(day, QTime(10, 0)); }
 

@@ -61,9 +61,7 @@ std::optional<qint64> integer(const Json& v) {
   return n;
 }
 std::optional<qint64> integer(const Json& obj, const char* key) { return integer(member(obj, key)); }
-qint64 integerOr(const Json& obj, const char* key, qint64 fallback) {
-  return integer(obj, key).value_or(fallback);
-}
+qint64 integerOr(const Json& obj, const char* key, qint64 fallback) { return integer(obj, key).value_or(fallback); }
 
 std::optional<double> decimal(const Json& v) {
   bool ok = false;
@@ -74,9 +72,7 @@ std::optional<double> decimal(const Json& v) {
   return d;
 }
 std::optional<double> decimal(const Json& obj, const char* key) { return decimal(member(obj, key)); }
-double decimalOr(const Json& obj, const char* key, double fallback) {
-  return decimal(obj, key).value_or(fallback);
-}
+double decimalOr(const Json& obj, const char* key, double fallback) { return decimal(obj, key).value_or(fallback); }
 
 bool flag(const Json& v, bool textOneCounts) {
   if (v.is_boolean()) return v.get<bool>();
@@ -85,9 +81,7 @@ bool flag(const Json& v, bool textOneCounts) {
   if (textOneCounts && v.is_string()) return v.get_ref<const std::string&>() == "1";
   return false;
 }
-bool flag(const Json& obj, const char* key, bool textOneCounts) {
-  return flag(member(obj, key), textOneCounts);
-}
+bool flag(const Json& obj, const char* key, bool textOneCounts) { return flag(member(obj, key), textOneCounts); }
 
 Json objects(const Json& obj, const char* key) {
   Json out = Json::array();

@@ -18,8 +18,10 @@ QString roundedDigits(double magnitude, int decimals, QString* fraction) {
     QString digits = whole + frac;
     int i = digits.size() - 1;
     while (i >= 0 && digits.at(i) == QLatin1Char('9')) digits[i--] = QLatin1Char('0');
-    if (i < 0) digits.prepend(QLatin1Char('1'));
-    else digits[i] = QChar(digits.at(i).unicode() + 1);
+    if (i < 0)
+      digits.prepend(QLatin1Char('1'));
+    else
+      digits[i] = QChar(digits.at(i).unicode() + 1);
     whole = digits.left(digits.size() - decimals);
     frac = digits.right(decimals);
   }

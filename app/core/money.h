@@ -8,11 +8,11 @@
 // Turkish lira: "₺" before the amount, "." between thousands, "," before the decimals, "-" before
 // the symbol for a negative amount; halves round away from zero.
 class LiraFormat {
-public:
+ public:
   explicit LiraFormat(int decimals = 2) : decimals_(decimals) {}
   QString operator()(double amount) const;
 
-private:
+ private:
   int decimals_;
 };
 

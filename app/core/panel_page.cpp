@@ -54,9 +54,7 @@ const QList<PanelPage>& allPanelPages() {
   return pages;
 }
 
-QString panelPageText(PanelPage page) {
-  return QStringLiteral("PanelPage.") + QString::fromLatin1(pageName(page));
-}
+QString panelPageText(PanelPage page) { return QStringLiteral("PanelPage.") + QString::fromLatin1(pageName(page)); }
 
 bool keepsPageView(PanelPage from, PanelPage to) {
   if (from == to) return true;
@@ -139,8 +137,10 @@ void PanelSidebarState::follow(PanelPage current) {
 }
 
 void PanelSidebarState::toggle(const QString& key) {
-  if (openGroup_ == key) openGroup_.reset();
-  else openGroup_ = key;
+  if (openGroup_ == key)
+    openGroup_.reset();
+  else
+    openGroup_ = key;
 }
 
 TopBarFigures TopBarFigures::fromFirm(const std::optional<Json>& firm) {

@@ -64,7 +64,7 @@ struct PanelSubEntry {
   QString label;
 };
 struct PanelEntry {
-  QString icon;   // material icon name
+  QString icon;  // material icon name
   QString label;
   PanelPage page = PanelPage::home;  // plain entries only
   QString groupKey;                  // empty for a plain entry
@@ -75,7 +75,7 @@ const QList<PanelEntry>& panelEntries();
 
 // Which group is open in the side panel, following the current page and the user's taps.
 class PanelSidebarState {
-public:
+ public:
   explicit PanelSidebarState(PanelPage current) : openGroup_(groupFor(current)) {}
 
   // "customer", "product", "settings", "report", or absent for a page outside the groups.
@@ -89,7 +89,7 @@ public:
 
   const std::optional<QString>& openGroup() const { return openGroup_; }
 
-private:
+ private:
   std::optional<QString> openGroup_;
 };
 

@@ -26,9 +26,8 @@ QString serverDateTime(const QDateTime& at) { return at.toString(QStringLiteral(
 
 QString turkishWeekdayName(QDate day) {
   static const std::array<QString, 7> names = {
-      QStringLiteral("Pazartesi"), QStringLiteral("Salı"),      QStringLiteral("Çarşamba"),
-      QStringLiteral("Perşembe"),  QStringLiteral("Cuma"),      QStringLiteral("Cumartesi"),
-      QStringLiteral("Pazar")};
+      QStringLiteral("Pazartesi"), QStringLiteral("Salı"),      QStringLiteral("Çarşamba"), QStringLiteral("Perşembe"),
+      QStringLiteral("Cuma"),      QStringLiteral("Cumartesi"), QStringLiteral("Pazar")};
   const int weekday = day.dayOfWeek();  // 1 = Monday; 0 for an invalid date
   if (weekday < 1 || weekday > 7) return {};
   return names[static_cast<size_t>(weekday - 1)];

@@ -15,7 +15,7 @@ std::optional<QDateTime> parseServerDateTime(const QString& text);
 // "HH:mm:ss" or "HH:mm" (surrounding blanks allowed); absent otherwise.
 std::optional<QTime> parseServerTime(const QString& text);
 
-QString serverDate(QDate day);              // "yyyy-MM-dd"
+QString serverDate(QDate day);                // "yyyy-MM-dd"
 QString serverDateTime(const QDateTime& at);  // "yyyy-MM-dd HH:mm:ss"
 
 // Turkish weekday name, Monday ("Pazartesi") to Sunday ("Pazar"); the toolkit's locale names are

@@ -61,7 +61,7 @@ bool slotBusy(const Json& appointments, std::optional<qint64> staffId, const QDa
     const auto startsAt = parseServerDateTime(json::text(appointment, "starts_at"));
     const auto endsAt = parseServerDateTime(json::text(appointment, "ends_at"));
     if (!startsAt || !endsAt) continue;
-    if (*startsAt < end && *endsAt > start) return true;
+    if (*startsAt<end&& * endsAt> start) return true;
   }
   return false;
 }

@@ -136,9 +136,9 @@ AppointmentsScreen::AppointmentsScreen(AuthService& auth, QWidget* parent)
   staffButton_ = tintedButton(QString(), QStringLiteral("person"), toolbarPanel);
   new_ = tintedButton(QStringLiteral("Yeni Randevu"), QStringLiteral("add"), toolbarPanel);
 
-  for (QWidget* w : std::initializer_list<QWidget*>{previous_, dayButton_, next_, today_, search_, zoomOut_, zoomIn_,
-                                                    refresh_, pendingLegend, confirmedLegend, blocks_, settings_,
-                                                    staffButton_, new_})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{previous_, dayButton_, next_, today_, search_, zoomOut_, zoomIn_, refresh_,
+                                       pendingLegend, confirmedLegend, blocks_, settings_, staffButton_, new_})
     flow->addWidget(w);
   page->addWidget(toolbarPanel);
 
@@ -308,7 +308,8 @@ QCoro::Task<void> AppointmentsScreen::pickDayFlow() {
   calendar->setFirstDayOfWeek(Qt::Monday);
   calendar->setGridVisible(false);
   calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  calendar->setDateRange(today.addDays(-CalendarState::kPickerReachDays), today.addDays(CalendarState::kPickerReachDays));
+  calendar->setDateRange(today.addDays(-CalendarState::kPickerReachDays),
+                         today.addDays(CalendarState::kPickerReachDays));
   calendar->setSelectedDate(selectedDay_);  // a day outside the range shows the nearest end of it
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
   layout->addWidget(calendar);

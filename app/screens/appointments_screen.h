@@ -30,12 +30,12 @@ inline const QString settingsLater = QStringLiteral("Takvim ayarları yakında e
 
 class AppointmentsScreen : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit AppointmentsScreen(AuthService& auth, QWidget* parent = nullptr);
 
   // Opens the new-appointment dialog and resumes with true when an appointment was created.
   using CreateDialog = std::function<QCoro::Task<bool>(Json staff, Json appointments, std::optional<qint64> staffId,
-                                                      QDateTime startsAt)>;
+                                                       QDateTime startsAt)>;
   void setCreateDialog(CreateDialog open) { createDialog_ = std::move(open); }
 
   // Loads: the first one fetches staff and the day, later ones the day only (or the first one
@@ -84,7 +84,7 @@ public:
   CalendarGridView* grid() const { return grid_; }
   QTimer* minuteTimer() const { return minuteTimer_; }
 
-private:
+ private:
   QCoro::Task<void> pickDayFlow();
   QCoro::Task<void> staffFilterFlow();
   void rebuild();

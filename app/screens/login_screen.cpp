@@ -31,7 +31,7 @@ const QColor kTaglineWhite(255, 255, 255, 0xDB);
 
 // The left half of a wide window: dark blue at the top left into primary blue at the bottom right.
 class BrandPanel : public QWidget {
-public:
+ public:
   explicit BrandPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("brandPanel"));
     auto* layout = new QVBoxLayout(this);
@@ -50,7 +50,7 @@ public:
     layout->addStretch(1);
   }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());

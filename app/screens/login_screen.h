@@ -18,7 +18,7 @@ inline const QString failed = QStringLiteral("Giriş başarısız");
 
 class LoginScreen : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit LoginScreen(AuthService& auth, QWidget* parent = nullptr);
 
   // Above this window width the brand panel takes the left half.
@@ -37,10 +37,10 @@ public:
   QWidget* brandPanel() const { return brand_; }
   PasswordResetDialog* resetDialog() const;
 
-protected:
+ protected:
   void resizeEvent(QResizeEvent* event) override;
 
-private:
+ private:
   QCoro::Task<void> signIn();
   void setBusy(bool busy);
   void openReset();

@@ -9,14 +9,14 @@ class QPushButton;
 
 class PendingPage : public QWidget {
   Q_OBJECT
-public:
+ public:
   // Without onBack the page has no "Geri Dön" button.
   PendingPage(QString title, std::function<void()> onBack, QWidget* parent = nullptr);
 
   QString title() const { return title_; }
   QPushButton* backButton() const { return back_; }
 
-private:
+ private:
   QString title_;
   QPushButton* back_ = nullptr;
 };

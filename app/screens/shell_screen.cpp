@@ -75,7 +75,7 @@ QPushButton* menuItem(const QString& icon, const QString& text, std::optional<QC
 
 // The narrow layout's drawer: a scrim over the shell and the full panel sliding in from the left.
 class ShellDrawer : public QWidget {
-public:
+ public:
   ShellDrawer(QWidget* shell, PanelSidebar* panel) : QWidget(shell), panel_(panel) {
     setGeometry(shell->rect());
     panel_->setParent(this);
@@ -102,7 +102,7 @@ public:
     slideTo(-PanelSidebar::kExpandedWidth);
   }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override {
     // The scrim darkens as the panel comes in.
     const double shown = 1.0 + double(panel_->x()) / PanelSidebar::kExpandedWidth;
@@ -114,11 +114,13 @@ protected:
     if (!panel_->geometry().contains(event->position().toPoint())) dismiss();
   }
   void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Escape) dismiss();
-    else QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape)
+      dismiss();
+    else
+      QWidget::keyPressEvent(event);
   }
 
-private:
+ private:
   void slideTo(int x) {
     slide_->stop();
     slide_->setStartValue(panel_->pos());
@@ -179,8 +181,9 @@ ShellScreen::ShellScreen(AuthService& auth, QWidget* parent) : QWidget(parent), 
   topBar_->setFixedHeight(kTopBarHeight);
   // Its contents must not hold the window wider than the breakpoint.
   topBar_->setMinimumWidth(1);
-  topBar_->setStyleSheet(QStringLiteral("QFrame#topBar { background: #FFFFFF; border: none; border-bottom: 1px solid %1; }")
-                             .arg(AppTheme::css(c.line)));
+  topBar_->setStyleSheet(
+      QStringLiteral("QFrame#topBar { background: #FFFFFF; border: none; border-bottom: 1px solid %1; }")
+          .arg(AppTheme::css(c.line)));
   new QHBoxLayout(topBar_);
   column->addWidget(topBar_);
   auto* pageArea = new QWidget;
@@ -225,15 +228,11 @@ void ShellScreen::goBack() {
 QWidget* ShellScreen::body(PanelPage page) {
   // Each entry builds its own page here as it comes; until then it shows the pending page.
   switch (page) {
-    case PanelPage::appointments:
-      return new AppointmentsScreen(auth_);
+    case PanelPage::appointments: return new AppointmentsScreen(auth_);
     case PanelPage::home:
-    case PanelPage::changeFirm:
-      return new PendingPage(pageTitle(page), nullptr);
-    case PanelPage::lock:
-      return new QWidget;
-    default:
-      return new PendingPage(pageTitle(page), backAction());
+    case PanelPage::changeFirm: return new PendingPage(pageTitle(page), nullptr);
+    case PanelPage::lock: return new QWidget;
+    default: return new PendingPage(pageTitle(page), backAction());
   }
 }
 
@@ -287,8 +286,8 @@ void ShellScreen::applyLayout() {
 }
 
 void ShellScreen::buildSidebar() {
-  sidebar_ = new PanelSidebar(state_.page, [this](PanelPage p) { go(p); }, state_.collapsed,
-                              [this] { toggleCollapsed(); });
+  sidebar_ = new PanelSidebar(
+      state_.page, [this](PanelPage p) { go(p); }, state_.collapsed, [this] { toggleCollapsed(); });
   sidebarSlot_->layout()->addWidget(sidebar_);
 }
 
@@ -307,10 +306,13 @@ bool ShellScreen::drawerOpen() const { return drawer_ && !drawer_->isClosing(); 
 void ShellScreen::openDrawer() {
   if (wide_ || state_.locked || drawerOpen()) return;
   // Always the full panel, with a fresh state; a choice switches the page and closes the drawer.
-  auto* panel = new PanelSidebar(state_.page, [this](PanelPage p) {
-    closeDrawer();
-    go(p);
-  }, false, nullptr);
+  auto* panel = new PanelSidebar(
+      state_.page,
+      [this](PanelPage p) {
+        closeDrawer();
+        go(p);
+      },
+      false, nullptr);
   drawer_ = new ShellDrawer(this, panel);
 }
 
@@ -338,8 +340,8 @@ void ShellScreen::rebuildTopBar() {
   name->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.darkText)));
   row->addWidget(name, 1);
 
-  auto* whatsapp = new TopChip(QStringLiteral("chat"), c.whatsappGreen, figures.whatsappLabel(wide_),
-                               figures.whatsappLive(wide_));
+  auto* whatsapp =
+      new TopChip(QStringLiteral("chat"), c.whatsappGreen, figures.whatsappLabel(wide_), figures.whatsappLive(wide_));
   whatsapp->setObjectName(QStringLiteral("whatsappChip"));
   row->addWidget(whatsapp);
   auto* sms = new TopChip(QStringLiteral("mail"), c.primary, figures.smsLabel(wide_), false);
@@ -348,8 +350,7 @@ void ShellScreen::rebuildTopBar() {
 
   auto* bell = iconButton(QStringLiteral("notifications_none"), QStringLiteral("Bildirimler"), c.primary);
   bell->setObjectName(QStringLiteral("bellButton"));
-  connect(bell, &QToolButton::clicked, this,
-          [this] { SnackBar::show(this, QStringLiteral("Yeni bildiriminiz yok")); });
+  connect(bell, &QToolButton::clicked, this, [this] { SnackBar::show(this, QStringLiteral("Yeni bildiriminiz yok")); });
   row->addWidget(bell);
   auto* support = iconButton(QStringLiteral("headset_mic"), QStringLiteral("Destek"), c.primary);
   support->setObjectName(QStringLiteral("supportButton"));
@@ -377,9 +378,10 @@ QWidget* ShellScreen::accountButton() {
   button->setToolTip(QStringLiteral("Hesap"));
   button->setCursor(Qt::PointingHandCursor);
   button->setFlat(true);
-  button->setStyleSheet(QStringLiteral("QPushButton#accountButton { border: none; border-radius: 10px; background: transparent; }"
-                                       "QPushButton#accountButton:hover { background: %1; }")
-                            .arg(AppTheme::css(c.pageBackground)));
+  button->setStyleSheet(
+      QStringLiteral("QPushButton#accountButton { border: none; border-radius: 10px; background: transparent; }"
+                     "QPushButton#accountButton:hover { background: %1; }")
+          .arg(AppTheme::css(c.pageBackground)));
   auto* row = new QHBoxLayout(button);
   row->setContentsMargins(4, 4, wide_ ? 6 : 4, 4);
   row->setSpacing(8);
@@ -414,8 +416,9 @@ void ShellScreen::openAccountMenu(QWidget* anchor) {
   auto* menu = new QFrame(this, Qt::Popup);
   menu->setObjectName(QStringLiteral("accountMenu"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setStyleSheet(QStringLiteral("QFrame#accountMenu { background: #FFFFFF; border: 1px solid %1; border-radius: 10px; }")
-                          .arg(AppTheme::css(c.line)));
+  menu->setStyleSheet(
+      QStringLiteral("QFrame#accountMenu { background: #FFFFFF; border: 1px solid %1; border-radius: 10px; }")
+          .arg(AppTheme::css(c.line)));
   auto* column = new QVBoxLayout(menu);
   column->setContentsMargins(1, 6, 1, 6);
   column->setSpacing(0);

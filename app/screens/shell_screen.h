@@ -24,12 +24,12 @@ class TextField;
 // A small rounded figure of the top bar: optional green dot, icon, label.
 class TopChip : public QFrame {
   Q_OBJECT
-public:
+ public:
   TopChip(const QString& icon, const QColor& color, const QString& label, bool live, QWidget* parent = nullptr);
   QString label() const;
   bool isLive() const { return live_; }
 
-private:
+ private:
   QLabel* label_;
   bool live_;
 };
@@ -45,7 +45,7 @@ struct ShellScreenState {
 
 class ShellScreen : public QWidget {
   Q_OBJECT
-public:
+ public:
   // At least this wide: the side panel stands beside the page; narrower: it lives in a drawer.
   static constexpr int kWideMinWidth = 960;
 
@@ -68,10 +68,10 @@ public:
   void closeDrawer();
   QWidget* lockView() const { return lockView_; }
 
-protected:
+ protected:
   void resizeEvent(QResizeEvent* event) override;
 
-private:
+ private:
   // The page table: the view each value builds, with its back action.
   QWidget* body(PanelPage page);
   std::function<void()> backAction();

@@ -11,8 +11,10 @@
 #include <chrono>
 
 ApiClient::ApiClient(std::optional<QString> token, QString baseUrl, int timeoutMs, QObject* parent)
-    : QObject(parent), token_(std::move(token)),
-      baseUrl_(baseUrl.isEmpty() ? AppConfig::apiBaseUrl : std::move(baseUrl)), timeoutMs_(timeoutMs) {}
+    : QObject(parent),
+      token_(std::move(token)),
+      baseUrl_(baseUrl.isEmpty() ? AppConfig::apiBaseUrl : std::move(baseUrl)),
+      timeoutMs_(timeoutMs) {}
 
 ApiClient::~ApiClient() = default;
 
@@ -75,8 +77,8 @@ Charset charsetOf(const QByteArray& contentType) {
     QByteArray name = param.mid(eq + 1).trimmed().toLower();
     if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"')) name = name.mid(1, name.size() - 2);
     if (name == "utf-8" || name == "utf8") return Charset::Utf8;
-    if (name == "iso-8859-1" || name == "iso8859-1" || name == "iso_8859-1" || name == "latin1" ||
-        name == "latin-1" || name == "l1" || name == "iso-ir-100" || name == "cp819" || name == "ibm819")
+    if (name == "iso-8859-1" || name == "iso8859-1" || name == "iso_8859-1" || name == "latin1" || name == "latin-1" ||
+        name == "l1" || name == "iso-ir-100" || name == "cp819" || name == "ibm819")
       return Charset::Latin1;
     if (name == "us-ascii" || name == "ascii" || name == "iso646-us" || name == "us" || name == "ansi_x3.4-1968")
       return Charset::Ascii;

@@ -20,7 +20,7 @@ using Query = std::vector<std::pair<QString, QString>>;
 
 class ApiClient : public QObject {
   Q_OBJECT
-public:
+ public:
   static constexpr int kDefaultTimeoutMs = 25000;
 
   explicit ApiClient(std::optional<QString> token = std::nullopt, QString baseUrl = {},
@@ -45,7 +45,7 @@ public:
   // Encodes a name or value as an HTML form does (space as "+").
   static QByteArray formEncode(const QString& text);
 
-private:
+ private:
   QCoro::Task<Json> request(QByteArray method, QUrl url, QByteArray body, bool hasBody);
 
   std::optional<QString> token_;

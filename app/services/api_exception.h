@@ -7,7 +7,7 @@
 
 // A failed server call: a Turkish text for the user and the reply's HTTP status when one came.
 class ApiException : public std::exception {
-public:
+ public:
   explicit ApiException(QString message, std::optional<int> statusCode = std::nullopt)
       : message(std::move(message)), statusCode(statusCode), utf8_(this->message.toUtf8()) {}
 
@@ -16,7 +16,7 @@ public:
   QString message;
   std::optional<int> statusCode;
 
-private:
+ private:
   QByteArray utf8_;
 };
 

@@ -137,8 +137,10 @@ QCoro::Task<void> AuthService::init() {
       firm_ = firmOf(reply);
       preferences_.setString(kUser, json::qstr(userJson.dump()));
     } catch (const ApiException& e) {
-      if (e.statusCode == 401) rejected = true;
-      else error_ = AuthTexts::restoreUnreachable;
+      if (e.statusCode == 401)
+        rejected = true;
+      else
+        error_ = AuthTexts::restoreUnreachable;
     } catch (const std::exception&) {
       error_ = AuthTexts::restoreFailed;
     }
@@ -265,8 +267,8 @@ QCoro::Task<void> AuthService::linkAccount(QString username, QString password) {
   if (!linked.firmId) throw ApiException(AuthTexts::businessAccountRequired);
   Json accounts = savedAccounts();
   removeById(accounts, linked.id);
-  accounts.push_back(account(linked.id, linked.username, labelFor(firmOf(reply), linked.fullName),
-                             json::text(reply, "token")));
+  accounts.push_back(
+      account(linked.id, linked.username, labelFor(firmOf(reply), linked.fullName), json::text(reply, "token")));
   storeAccounts(accounts);
 }
 

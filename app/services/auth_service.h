@@ -20,16 +20,16 @@ using LinkedAccount = Json;
 namespace AuthTexts {
 inline const QString restoreUnreachable =
     QStringLiteral("Sunucuya ulaşılamadı. Oturumunuz korundu; bağlantınızı kontrol edin.");
-inline const QString restoreFailed = QStringLiteral("Bağlantı kurulamadı. Oturumunuz korundu; tekrar deneyebilirsiniz.");
+inline const QString restoreFailed =
+    QStringLiteral("Bağlantı kurulamadı. Oturumunuz korundu; tekrar deneyebilirsiniz.");
 inline const QString connectionErrorPrefix = QStringLiteral("Bağlantı hatası: ");
 inline const QString businessAccountRequired = QStringLiteral("İşletme hesabıyla giriş yapın.");
-inline const QString activeAccountUnlink =
-    QStringLiteral("Aktif hesaptan çıkmak için Çıkış yap seçeneğini kullanın.");
+inline const QString activeAccountUnlink = QStringLiteral("Aktif hesaptan çıkmak için Çıkış yap seçeneğini kullanın.");
 }  // namespace AuthTexts
 
 class AuthService : public QObject {
   Q_OBJECT
-public:
+ public:
   // baseUrl and timeoutMs are for tests; the app uses AppConfig::apiBaseUrl and 25 s.
   explicit AuthService(Preferences preferences = Preferences(), QString baseUrl = {},
                        int timeoutMs = ApiClient::kDefaultTimeoutMs, QObject* parent = nullptr);
@@ -60,10 +60,10 @@ public:
 
   Preferences& preferences() { return preferences_; }
 
-signals:
+ signals:
   void changed();
 
-private:
+ private:
   void storeToken(const QString& token);
   std::optional<QString> storedToken();
   Json storedAccounts();

@@ -33,8 +33,10 @@ void HttpExchange::read() {
   received_ += socket_->readAll();
   const bool closed = socket_->state() != QAbstractSocket::ConnectedState;
   bool malformed = false;
-  if (parseReply(received_, closed, &status_, &contentType_, &body_, &malformed)) finish(Outcome::Replied);
-  else if (malformed || closed) finish(Outcome::Failed);
+  if (parseReply(received_, closed, &status_, &contentType_, &body_, &malformed))
+    finish(Outcome::Replied);
+  else if (malformed || closed)
+    finish(Outcome::Failed);
 }
 
 void HttpExchange::finish(Outcome outcome) {
@@ -94,9 +96,12 @@ bool HttpExchange::parseReply(const QByteArray& data, bool closed, int* status, 
     if (colon <= 0) continue;
     const QByteArray name = line.left(colon).trimmed().toLower();
     const QByteArray value = line.mid(colon + 1).trimmed();
-    if (name == "content-type") *contentType = value;
-    else if (name == "content-length") length = value.toLongLong();
-    else if (name == "transfer-encoding") chunked = value.toLower().contains("chunked");
+    if (name == "content-type")
+      *contentType = value;
+    else if (name == "content-length")
+      length = value.toLongLong();
+    else if (name == "transfer-encoding")
+      chunked = value.toLower().contains("chunked");
   }
   const qsizetype bodyStart = headerEnd + 4;
   if (chunked) return dechunk(data, bodyStart, body, malformed);

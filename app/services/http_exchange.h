@@ -13,7 +13,7 @@ class QTcpSocket;
 
 class HttpExchange : public QObject {
   Q_OBJECT
-public:
+ public:
   HttpExchange(QByteArray method, const QUrl& url, std::vector<std::pair<QByteArray, QByteArray>> headers,
                QByteArray body, bool hasBody, QObject* parent = nullptr);
 
@@ -30,13 +30,13 @@ public:
 
   // Reads a complete reply from the bytes received; false while more are needed. `closed` says the
   // peer has closed, which ends a body without a length.
-  static bool parseReply(const QByteArray& data, bool closed, int* status, QByteArray* contentType,
-                         QByteArray* body, bool* malformed);
+  static bool parseReply(const QByteArray& data, bool closed, int* status, QByteArray* contentType, QByteArray* body,
+                         bool* malformed);
 
-signals:
+ signals:
   void finished();
 
-private:
+ private:
   void read();
   void finish(Outcome outcome);
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 class Preferences {
-public:
+ public:
   // The default file: the app data folder "Quillon/Tenvalo", "preferences.json".
   static QString defaultPath();
   explicit Preferences(QString path = defaultPath());
@@ -16,6 +16,6 @@ public:
   bool remove(const QString& key);
   const QString& path() const { return path_; }
 
-private:
+ private:
   QString path_;
 };

@@ -32,8 +32,8 @@ std::optional<QString> protect(const QString& plain) {
 
 std::optional<QString> unprotect(const QString& stored) {
   if (!stored.startsWith(kPrefix)) return std::nullopt;
-  const auto decoded = QByteArray::fromBase64Encoding(stored.mid(kPrefix.size()).toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded =
+      QByteArray::fromBase64Encoding(stored.mid(kPrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) return std::nullopt;
   const QByteArray& blob = decoded.decoded;
   const auto plain = dpapiUnprotect(std::string_view(blob.constData(), static_cast<size_t>(blob.size())));
@@ -90,16 +90,16 @@ std::optional<QString> protect(const QString& plain) {
   QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), Qt::Uninitialized);
   auto* nonce = reinterpret_cast<unsigned char*>(box.data());
   randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-  crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(message.constData()),
-                        static_cast<unsigned long long>(message.size()), nonce,
-                        reinterpret_cast<const unsigned char*>(key->constData()));
+  crypto_secretbox_easy(
+      nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(message.constData()),
+      static_cast<unsigned long long>(message.size()), nonce, reinterpret_cast<const unsigned char*>(key->constData()));
   return kPrefix + QString::fromLatin1(box.toBase64());
 }
 
 std::optional<QString> unprotect(const QString& stored) {
   if (!stored.startsWith(kPrefix)) return std::nullopt;
-  const auto box = QByteArray::fromBase64Encoding(stored.mid(kPrefix.size()).toLatin1(),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
+  const auto box =
+      QByteArray::fromBase64Encoding(stored.mid(kPrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!box || box.decoded.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) return std::nullopt;
   const auto key = userKey(false);
   if (!key) return std::nullopt;

@@ -130,8 +130,8 @@ QMenu::item:selected { background: %6; color: %3; }
 QMenu::separator { height: 1px; background: %2; margin: 6px 0; }
 QDialog { background: #FFFFFF; }
 )")
-      .arg(css(c.pageBackground), css(c.line), css(c.darkText), css(c.primary), css(c.greyText),
-           css(c.selection), css(c.danger));
+      .arg(css(c.pageBackground), css(c.line), css(c.darkText), css(c.primary), css(c.greyText), css(c.selection),
+           css(c.danger));
 }
 
 void apply(QApplication& app) {

@@ -11,11 +11,11 @@ class QApplication;
 namespace AppTheme {
 
 struct Palette {
-  QColor primary{0x2F, 0x6B, 0xFF};      // filled buttons, selection, focused borders
-  QColor darkBlue{0x1E, 0x4F, 0xD6};     // wide sign-in panel, lock background, product name
-  QColor darkText{0x1E, 0x29, 0x3B};     // app-bar text, business name
-  QColor greyText{0x64, 0x74, 0x8B};     // secondary texts and icons
-  QColor line{0xE2, 0xE8, 0xF0};         // borders of cards, fields and the top bar
+  QColor primary{0x2F, 0x6B, 0xFF};   // filled buttons, selection, focused borders
+  QColor darkBlue{0x1E, 0x4F, 0xD6};  // wide sign-in panel, lock background, product name
+  QColor darkText{0x1E, 0x29, 0x3B};  // app-bar text, business name
+  QColor greyText{0x64, 0x74, 0x8B};  // secondary texts and icons
+  QColor line{0xE2, 0xE8, 0xF0};      // borders of cards, fields and the top bar
   QColor pageBackground{0xF3, 0xF5, 0xF9};
   QColor panelBackground{0xF7, 0xF9, 0xFC};
   QColor selection{0xE8, 0xF0, 0xFF};

@@ -11,7 +11,7 @@ class Spinner;
 // A filled button that can show progress instead of its label while its action runs.
 class BusyButton : public QPushButton {
   Q_OBJECT
-public:
+ public:
   explicit BusyButton(const QString& label, QWidget* parent = nullptr);
 
   // Busy: disabled, and a small white spinner (or the busy text, when set) in place of the label.
@@ -27,10 +27,10 @@ public:
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
-protected:
+ protected:
   void resizeEvent(QResizeEvent* event) override;
 
-private:
+ private:
   void refresh();
 
   QString label_;

@@ -6,17 +6,17 @@
 // A one-line label cut with an ellipsis when it does not fit (plain text).
 class ElidedLabel : public QLabel {
   Q_OBJECT
-public:
+ public:
   explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
   void setFullText(const QString& text);
   QString fullText() const { return full_; }
   QSize minimumSizeHint() const override;
   QSize sizeHint() const override;
 
-protected:
+ protected:
   void resizeEvent(QResizeEvent* event) override;
 
-private:
+ private:
   void refit();
   QString full_;
 };

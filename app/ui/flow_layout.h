@@ -5,7 +5,7 @@
 #include <QList>
 
 class FlowLayout : public QLayout {
-public:
+ public:
   explicit FlowLayout(QWidget* parent = nullptr, int horizontalSpacing = 8, int verticalSpacing = 8);
   ~FlowLayout() override;
 
@@ -24,7 +24,7 @@ public:
   int horizontalSpacing() const { return hSpacing_; }
   int verticalSpacing() const { return vSpacing_; }
 
-private:
+ private:
   // Lays the items out in rect (only measures when apply is false); returns the height used.
   int arrange(const QRect& rect, bool apply) const;
 

@@ -15,7 +15,7 @@ namespace {
 // Resumes the awaiting coroutine once, from the event loop, so that the dialog's own
 // done()/destructor has returned before the caller may delete it.
 class DialogAwaiter {
-public:
+ public:
   explicit DialogAwaiter(QDialog* dialog) : dialog_(dialog), state_(std::make_shared<State>()) {}
 
   bool await_ready() const noexcept { return !dialog_; }
@@ -28,16 +28,16 @@ public:
       state->result = result;
       QObject::disconnect(state->onFinished);
       QObject::disconnect(state->onDestroyed);
-      QMetaObject::invokeMethod(qApp, [h = state->handle] { h.resume(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          qApp, [h = state->handle] { h.resume(); }, Qt::QueuedConnection);
     };
     state_->onFinished = QObject::connect(dialog_, &QDialog::finished, qApp, finish);
-    state_->onDestroyed =
-        QObject::connect(dialog_, &QObject::destroyed, qApp, [finish] { finish(QDialog::Rejected); });
+    state_->onDestroyed = QObject::connect(dialog_, &QObject::destroyed, qApp, [finish] { finish(QDialog::Rejected); });
   }
 
   int await_resume() const noexcept { return state_->result; }
 
-private:
+ private:
   struct State {
     std::coroutine_handle<> handle;
     QMetaObject::Connection onFinished;
@@ -54,7 +54,7 @@ private:
 // A window-modal dialog would swallow clicks outside it, so the dialog is non-modal and
 // this cover keeps the page from being used meanwhile.
 class Barrier : public QWidget {
-public:
+ public:
   Barrier(QWidget* window, QDialog* dialog) : QWidget(window), dialog_(dialog) {
     setObjectName(QStringLiteral("dismissCover"));
     window->installEventFilter(this);
@@ -62,7 +62,7 @@ public:
     raise();
   }
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
     return false;
@@ -76,7 +76,7 @@ protected:
     QPainter(this).fillRect(rect(), QColor(0, 0, 0, 0x55));
   }
 
-private:
+ private:
   QPointer<QDialog> dialog_;
 };
 

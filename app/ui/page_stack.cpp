@@ -10,7 +10,7 @@ constexpr const char* kPushedProperty = "tenvaloPushedPage";
 
 // Keeps a pushed page over the whole window and gives the focus back when it goes.
 class PageCover : public QObject {
-public:
+ public:
   PageCover(QWidget* host, QWidget* page) : QObject(page), host_(host), page_(page), focus_(host->focusWidget()) {
     host->installEventFilter(this);
   }
@@ -19,13 +19,13 @@ public:
     if (focus_) focus_->setFocus(Qt::OtherFocusReason);
   }
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == host_ && event->type() == QEvent::Resize && page_) page_->setGeometry(host_->rect());
     return false;
   }
 
-private:
+ private:
   QPointer<QWidget> host_;
   QPointer<QWidget> page_;
   QPointer<QWidget> focus_;

@@ -18,7 +18,7 @@ constexpr int kMaxWidth = 560;
 
 // The dark pill; it follows the window's size while it shows.
 class SnackBarLabel : public QLabel {
-public:
+ public:
   SnackBarLabel(QWidget* window, const QString& text) : QLabel(window) {
     setObjectName(QString::fromLatin1(kObjectName));
     setTextFormat(Qt::PlainText);
@@ -39,15 +39,15 @@ public:
   void place() {
     QWidget* window = parentWidget();
     const int available = qMax(120, window->width() - 2 * kSideMargin);
-    const int natural = fontMetrics().horizontalAdvance(text()) + contentsMargins().left() +
-                        contentsMargins().right() + 2;
+    const int natural =
+        fontMetrics().horizontalAdvance(text()) + contentsMargins().left() + contentsMargins().right() + 2;
     const int width = qMin(qMin(available, kMaxWidth), natural);
     const int height = heightForWidth(width);
     setGeometry((window->width() - width) / 2, window->height() - kBottomMargin - height, width, height);
     raise();
   }
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) {
       // Newly added children would cover the pill; keep it on top and in place.

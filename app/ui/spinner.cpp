@@ -7,7 +7,10 @@
 #include <QVBoxLayout>
 
 Spinner::Spinner(QWidget* parent, int size, QColor color)
-    : QWidget(parent), size_(size), color_(color.isValid() ? color : AppTheme::light().primary), timer_(new QTimer(this)) {
+    : QWidget(parent),
+      size_(size),
+      color_(color.isValid() ? color : AppTheme::light().primary),
+      timer_(new QTimer(this)) {
   setFixedSize(size, size);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   timer_->setInterval(16);

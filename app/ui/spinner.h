@@ -8,17 +8,17 @@ class QTimer;
 
 class Spinner : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit Spinner(QWidget* parent = nullptr, int size = 20, QColor color = QColor());
   QSize sizeHint() const override { return {size_, size_}; }
   void setColor(const QColor& color);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override;
   void showEvent(QShowEvent*) override;
   void hideEvent(QHideEvent*) override;
 
-private:
+ private:
   int size_;
   QColor color_;
   int angle_ = 0;

@@ -13,8 +13,9 @@ namespace {
 
 // U+2022 for hidden text (the style's default is a larger disc); a red border with an error.
 QString editStyle() {
-  return QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"
-                        "QLineEdit[hasError=\"true\"] { border: 1px solid %1; }")
+  return QStringLiteral(
+             "QLineEdit { lineedit-password-character: 8226; }"
+             "QLineEdit[hasError=\"true\"] { border: 1px solid %1; }")
       .arg(AppTheme::css(AppTheme::light().danger));
 }
 

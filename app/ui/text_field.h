@@ -10,7 +10,7 @@ class QLineEdit;
 
 class TextField : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit TextField(const QString& label = {}, QWidget* parent = nullptr);
 
   QLineEdit* lineEdit() const { return edit_; }
@@ -34,12 +34,12 @@ public:
   // The eye button's action (null outside password mode).
   QAction* eyeAction() const { return eye_; }
 
-signals:
+ signals:
   void textChanged(const QString& text);
   void returnPressed();
   void obscuredChanged(bool obscured);
 
-private:
+ private:
   void refreshEye();
 
   QLabel* label_;

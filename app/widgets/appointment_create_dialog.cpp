@@ -119,7 +119,7 @@ QFrame* divider() {
 
 // Stands the head fields side by side when wide enough, one under the other otherwise.
 class FieldsRow : public QWidget {
-public:
+ public:
   explicit FieldsRow(QBoxLayout** layout) {
     layout_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -128,22 +128,21 @@ public:
   }
   bool sideBySide() const { return layout_->direction() == QBoxLayout::LeftToRight; }
 
-protected:
+ protected:
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
-    const auto direction = event->size().width() > AppointmentCreateDialog::kSideBySideWidth
-                               ? QBoxLayout::LeftToRight
-                               : QBoxLayout::TopToBottom;
+    const auto direction = event->size().width() > AppointmentCreateDialog::kSideBySideWidth ? QBoxLayout::LeftToRight
+                                                                                             : QBoxLayout::TopToBottom;
     if (layout_->direction() != direction) layout_->setDirection(direction);
   }
 
-private:
+ private:
   QBoxLayout* layout_;
 };
 
 // A drop-down whose shown choice is cut with an ellipsis when the box is too narrow for it.
 class ElidingComboBox : public QComboBox {
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override {
     QStylePainter painter(this);
     QStyleOptionComboBox option;
@@ -157,17 +156,17 @@ protected:
 
 // A full-width row that acts on a click; its text wraps in a narrow column, unlike a button's.
 class ClickableRow : public QFrame {
-public:
+ public:
   explicit ClickableRow(std::function<void()> onClick) : onClick_(std::move(onClick)) {
     setCursor(Qt::PointingHandCursor);
   }
 
-protected:
+ protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onClick_();
   }
 
-private:
+ private:
   std::function<void()> onClick_;
 };
 
@@ -351,8 +350,9 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
 
   offer_ = new ClickableRow([this] { startNewCustomer(); });
   offer_->setObjectName(QStringLiteral("newCustomerOffer"));
-  offer_->setStyleSheet(QStringLiteral("QFrame#newCustomerOffer { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                            .arg(AppTheme::css(kNewFill), AppTheme::css(kNewBorder)));
+  offer_->setStyleSheet(
+      QStringLiteral("QFrame#newCustomerOffer { background: %1; border: 1px solid %2; border-radius: 8px; }")
+          .arg(AppTheme::css(kNewFill), AppTheme::css(kNewBorder)));
   auto* offerRow = new QHBoxLayout(offer_);
   offerRow->setContentsMargins(10, 8, 10, 8);
   offerRow->setSpacing(8);
@@ -363,7 +363,8 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
   offerText_->setObjectName(QStringLiteral("newCustomerOfferText"));
   offerText_->setWordWrap(true);
   offerText_->setFont(AppTheme::font(9.5, QFont::DemiBold));
-  offerText_->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(AppTheme::css(kNewText)));
+  offerText_->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent; border: none;").arg(AppTheme::css(kNewText)));
   offerRow->addWidget(offerText_, 1);
   searchColumn->addWidget(offer_);
   column->addWidget(searchBox_);
@@ -388,7 +389,8 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
   cardNote_->setObjectName(QStringLiteral("customerKind"));
   cardNote_->setFont(AppTheme::font(8.5));
   cardNote_->setWordWrap(true);
-  cardNote_->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(AppTheme::css(c.greyText)));
+  cardNote_->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent; border: none;").arg(AppTheme::css(c.greyText)));
   texts->addWidget(cardName_);
   texts->addWidget(cardNote_);
   head->addLayout(texts, 1);
@@ -412,9 +414,10 @@ QWidget* AppointmentCreateDialog::buildDateField() {
   dateButton_->setObjectName(QStringLiteral("dateField"));
   dateButton_->setCursor(Qt::PointingHandCursor);
   dateButton_->setIcon(AppTheme::icon(QStringLiteral("event"), AppTheme::light().greyText, 18));
-  dateButton_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: #FFFFFF; color: %1;"
-                                            " border: 1px solid %2; border-radius: 10px; padding: 12px 14px; }")
-                                 .arg(AppTheme::css(AppTheme::light().darkText), AppTheme::css(AppTheme::light().line)));
+  dateButton_->setStyleSheet(
+      QStringLiteral("QPushButton { text-align: left; background: #FFFFFF; color: %1;"
+                     " border: 1px solid %2; border-radius: 10px; padding: 12px 14px; }")
+          .arg(AppTheme::css(AppTheme::light().darkText), AppTheme::css(AppTheme::light().line)));
   connect(dateButton_, &QPushButton::clicked, this, [this] { startDetached(openDatePicker()); });
   return labelled(QStringLiteral("Randevu Tarihi"), true, dateButton_);
 }
@@ -478,9 +481,10 @@ QWidget* AppointmentCreateDialog::buildServiceTable() {
   linePrice_ = amountInput("linePrice");
   lineVat_ = amountInput("lineVat");
   using Edit = bool (AppointmentCreateDialogState::*)(const QString&);
-  for (const auto& [input, edit] : {std::pair<QLineEdit*, Edit>{lineMinutes_, &AppointmentCreateDialogState::editMinutes},
-                                    {linePrice_, &AppointmentCreateDialogState::editPrice},
-                                    {lineVat_, &AppointmentCreateDialogState::editVatRate}}) {
+  for (const auto& [input, edit] :
+       {std::pair<QLineEdit*, Edit>{lineMinutes_, &AppointmentCreateDialogState::editMinutes},
+        {linePrice_, &AppointmentCreateDialogState::editPrice},
+        {lineVat_, &AppointmentCreateDialogState::editVatRate}}) {
     // Only accepted changes move the totals and labels; the text stays as typed either way.
     connect(input, &QLineEdit::textEdited, this, [this, edit = edit](const QString& t) {
       if ((state_.*edit)(t)) refresh();
@@ -602,7 +606,8 @@ void AppointmentCreateDialog::fillStaff(QComboBox* combo, bool firstNameOnly) {
   const QSignalBlocker block(combo);
   combo->clear();
   for (const auto& member : settled_.offeredStaff) {
-    const QString name = firstNameOnly ? AppointmentCreateDialogState::firstName(member) : json::text(member, "full_name");
+    const QString name =
+        firstNameOnly ? AppointmentCreateDialogState::firstName(member) : json::text(member, "full_name");
     combo->addItem(name, QVariant::fromValue(*AppointmentCreateDialogState::idOf(member)));
   }
   combo->setCurrentIndex(settled_.staffId ? combo->findData(QVariant::fromValue(*settled_.staffId)) : -1);
@@ -643,10 +648,11 @@ void AppointmentCreateDialog::refresh() {
   if (registered || fresh) {
     const QColor fill = registered ? kRegisteredFill : kNewFill;
     const QColor border = registered ? kRegisteredBorder : kNewBorder;
-    card_->setStyleSheet(QStringLiteral("QFrame#customerCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                             .arg(AppTheme::css(fill), AppTheme::css(border)));
+    card_->setStyleSheet(
+        QStringLiteral("QFrame#customerCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(AppTheme::css(fill), AppTheme::css(border)));
     cardIcon_->setPixmap(AppTheme::iconPixmap(registered ? QStringLiteral("person") : QStringLiteral("person_add"),
-                                    registered ? kRegisteredIcon : kNewIcon, 22));
+                                              registered ? kRegisteredIcon : kNewIcon, 22));
     cardName_->setText(state_.customerName.value_or(QString()));
     cardNote_->setText(registered ? T::registered : T::willRegister);
     phone_->setVisible(fresh);
@@ -660,7 +666,8 @@ void AppointmentCreateDialog::refresh() {
 
   {
     const QSignalBlocker block(serviceCombo_);
-    serviceCombo_->setCurrentIndex(state_.serviceId ? serviceCombo_->findData(QVariant::fromValue(*state_.serviceId)) : -1);
+    serviceCombo_->setCurrentIndex(state_.serviceId ? serviceCombo_->findData(QVariant::fromValue(*state_.serviceId))
+                                                    : -1);
   }
   serviceTable_->setVisible(state_.line.has_value());
   if (state_.line) {
@@ -700,7 +707,8 @@ void AppointmentCreateDialog::fitToWindow() {
 bool AppointmentCreateDialog::eventFilter(QObject* watched, QEvent* event) {
   // The search spinner sits at the end of the search field.
   if (watched == search_ && event->type() == QEvent::Resize)
-    searchSpinner_->move(search_->width() - searchSpinner_->width() - 12, (search_->height() - searchSpinner_->height()) / 2);
+    searchSpinner_->move(search_->width() - searchSpinner_->width() - 12,
+                         (search_->height() - searchSpinner_->height()) / 2);
   return QDialog::eventFilter(watched, event);
 }
 
@@ -777,8 +785,10 @@ QCoro::Task<void> AppointmentCreateDialog::searchCustomers(QString q) {
     results_ = json::objects(reply, "customers");
     searching_ = false;
     showResults();
-    if (results_.empty() && q.size() >= 2) startNewCustomer();
-    else refresh();
+    if (results_.empty() && q.size() >= 2)
+      startNewCustomer();
+    else
+      refresh();
   } catch (const ApiException& e) {
     if (!self || !stillAsking(q)) co_return;
     error_ = e.message;
@@ -883,7 +893,8 @@ QCoro::Task<void> AppointmentCreateDialog::loadCustomerPackages() {
   QPointer self(this);
   const qint64 customer = *state_.customerId;
   const std::optional<qint64> service = state_.serviceId;
-  Query query{{QStringLiteral("customer_id"), QString::number(customer)}, {QStringLiteral("status"), QStringLiteral("active")}};
+  Query query{{QStringLiteral("customer_id"), QString::number(customer)},
+              {QStringLiteral("status"), QStringLiteral("active")}};
   if (service) query.emplace_back(QStringLiteral("service_id"), QString::number(*service));
   Json usable = Json::array();
   try {
@@ -954,12 +965,14 @@ QCoro::Task<void> AppointmentCreateDialog::openPackageMode() {
   auto* list = new QListWidget;
   list->setObjectName(QStringLiteral("packageChoices"));
   for (const auto& package : offered) {
-    auto* item = new QListWidgetItem(json::text(package, "name") + QLatin1Char('\n') +
-                                     AppointmentCreateDialogState::packageSubtitle(package), list);
+    auto* item = new QListWidgetItem(
+        json::text(package, "name") + QLatin1Char('\n') + AppointmentCreateDialogState::packageSubtitle(package), list);
     item->setData(Qt::UserRole, json::text(package, "id"));
   }
-  list->setStyleSheet(QStringLiteral("QListWidget { border: none; } QListWidget::item { padding: 8px 4px; border-bottom: 1px solid %1; }")
-                          .arg(AppTheme::css(AppTheme::light().line)));
+  list->setStyleSheet(
+      QStringLiteral(
+          "QListWidget { border: none; } QListWidget::item { padding: 8px 4px; border-bottom: 1px solid %1; }")
+          .arg(AppTheme::css(AppTheme::light().line)));
   column->addWidget(list);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
@@ -1024,7 +1037,8 @@ QCoro::Task<void> AppointmentCreateDialog::save() {
 
 QCoro::Task<bool> showAppointmentCreateDialog(AuthService& auth, QWidget* parent, Json staff, Json appointments,
                                               std::optional<qint64> staffId, QDateTime startsAt) {
-  auto* dialog = new AppointmentCreateDialog(auth, std::move(staff), std::move(appointments), staffId, startsAt, parent);
+  auto* dialog =
+      new AppointmentCreateDialog(auth, std::move(staff), std::move(appointments), staffId, startsAt, parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   co_return co_await openModal(dialog) == QDialog::Accepted;
 }

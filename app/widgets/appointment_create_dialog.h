@@ -30,7 +30,7 @@ class Spinner;
 
 class AppointmentCreateDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   static constexpr int kSearchDebounceMs = 280;
   static constexpr int kMaxWidth = 920;
   static constexpr double kMaxHeightShare = 0.92;
@@ -59,11 +59,11 @@ public:
   QCoro::Task<void> openPackageMode();
   QCoro::Task<void> save();
 
-protected:
+ protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   QCoro::Task<void> bootstrap();
   QCoro::Task<void> searchCustomers(QString q);
   QCoro::Task<void> loadCustomerPackages();

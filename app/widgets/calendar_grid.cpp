@@ -189,8 +189,7 @@ void CalendarGridBody::paintEvent(QPaintEvent* event) {
       p.setFont(font);
       p.setPen(color);
       p.drawStaticText(QPointF(origin.x(), top), text);
-      if (b.look.struck)
-        p.fillRect(QRectF(origin.x(), top + strikeAt - 0.5, text.size().width(), 1), kStrikeColor);
+      if (b.look.struck) p.fillRect(QRectF(origin.x(), top + strikeAt - 0.5, text.size().width(), 1), kStrikeColor);
     };
     drawLine(0, t.name, nameFont, b.look.text);
     drawLine(1, t.service, lineFont, b.look.text);
@@ -235,8 +234,10 @@ void CalendarGridBody::mouseMoveEvent(QMouseEvent* event) {
   if (block != hoverBlock_) {
     hoverBlock_ = block;
     QToolTip::hideText();
-    if (block >= 0) tooltipTimer_->start();
-    else tooltipTimer_->stop();
+    if (block >= 0)
+      tooltipTimer_->start();
+    else
+      tooltipTimer_->stop();
   }
   QWidget::mouseMoveEvent(event);
 }

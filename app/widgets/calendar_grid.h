@@ -21,7 +21,7 @@ class Spinner;
 // The scrolled body: time column, staff columns, blocks, current-time line.
 class CalendarGridBody : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit CalendarGridBody(QWidget* parent = nullptr);
 
   void setContent(const Json& visibleStaff, const Json& appointments, QDate day, const CalendarGrid::Scale& scale,
@@ -36,11 +36,11 @@ public:
   // The tooltip of the block under a point, empty when there is none.
   QString tooltipAt(const QPoint& point) const;
 
-signals:
+ signals:
   void cellTapped(std::optional<qint64> staffId, QDateTime start);
   void blockTapped(int index);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -48,7 +48,7 @@ protected:
   void leaveEvent(QEvent* event) override;
   bool event(QEvent* event) override;
 
-private:
+ private:
   // Shaped once: shaping every line on every frame is what a crowded day would pay for.
   struct BlockText {
     QStaticText name, service, times;
@@ -75,24 +75,24 @@ private:
 // The header row of staff names; it follows the body's horizontal offset.
 class CalendarGridHeader : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit CalendarGridHeader(QWidget* parent = nullptr);
   void setNames(QStringList upperCasedNames);
   void setOffset(int offset);
   int offset() const { return offset_; }
   const QStringList& names() const { return names_; }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
 
-private:
+ private:
   QStringList names_;
   int offset_ = 0;
 };
 
 class CalendarGridView : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit CalendarGridView(QWidget* parent = nullptr);
 
   // visibleStaff are the columns; appointments the (searched) list whose blocks are drawn.
@@ -111,14 +111,14 @@ public:
   QScrollArea* scrollArea() const { return scroll_; }
   Spinner* loadingIndicator() const { return spinner_; }
 
-signals:
+ signals:
   void cellTapped(std::optional<qint64> staffId, QDateTime start);
   void blockTapped(int index);
 
-protected:
+ protected:
   void resizeEvent(QResizeEvent* event) override;
 
-private:
+ private:
   double available() const;
   void refit();
   void push();

@@ -93,8 +93,8 @@ void NavTile::paintEvent(QPaintEvent*) {
   if (!trailing_.isEmpty()) {
     const int size = 18;
     const QRect trailRect(right - size, (height() - size) / 2, size, size);
-    p.drawPixmap(trailRect, AppTheme::iconPixmap(trailing_, isSelected() ? c.primary : c.greyText, size,
-                                                 devicePixelRatioF()));
+    p.drawPixmap(trailRect,
+                 AppTheme::iconPixmap(trailing_, isSelected() ? c.primary : c.greyText, size, devicePixelRatioF()));
     right = trailRect.left() - 6;
   }
   const int left = iconRect.right() + 13;
@@ -194,12 +194,12 @@ PanelSidebar::PanelSidebar(PanelPage current, std::function<void(PanelPage)> onS
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(QStringLiteral(
-      "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
-      "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
-      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-                            .arg(AppTheme::css(c.line)));
+  scroll->setStyleSheet(
+      QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+                     "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
+                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+          .arg(AppTheme::css(c.line)));
   auto* listHost = new QWidget;
   listHost->setObjectName(QStringLiteral("panelList"));
   listHost->setStyleSheet(QStringLiteral("QWidget#panelList { background: transparent; }"));

@@ -21,19 +21,19 @@ class QVBoxLayout;
 // What the panel's rows share: a label, the selected look and a hover look.
 class NavRow : public QAbstractButton {
   Q_OBJECT
-public:
+ public:
   explicit NavRow(const QString& label, QWidget* parent = nullptr);
   void setSelected(bool selected);
   bool isSelected() const { return selected_; }
   QString label() const { return text(); }
   QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
-protected:
+ protected:
   void enterEvent(QEnterEvent*) override;
   void leaveEvent(QEvent*) override;
   bool isHovered() const { return hovered_; }
 
-private:
+ private:
   bool selected_ = false;
   bool hovered_ = false;
 };
@@ -41,7 +41,7 @@ private:
 // One row of the panel: an icon, the label (hidden when collapsed) and an optional trailing icon.
 class NavTile : public NavRow {
   Q_OBJECT
-public:
+ public:
   NavTile(const QString& icon, const QString& label, QWidget* parent = nullptr);
 
   void setCollapsed(bool collapsed);
@@ -51,10 +51,10 @@ public:
   QString trailing() const { return trailing_; }
   QSize sizeHint() const override;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override;
 
-private:
+ private:
   QString icon_;
   QString trailing_;
   bool collapsed_ = false;
@@ -63,18 +63,18 @@ private:
 // One page row under an open group: a small dot, then the label.
 class NavSubRow : public NavRow {
   Q_OBJECT
-public:
+ public:
   explicit NavSubRow(const QString& label, QWidget* parent = nullptr);
   QSize sizeHint() const override;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override;
 };
 
 class PanelSidebar : public QFrame {
   Q_OBJECT
   Q_PROPERTY(int panelWidth READ width WRITE setFixedWidth)
-public:
+ public:
   static constexpr int kExpandedWidth = 260;
   static constexpr int kCollapsedWidth = 72;
   static constexpr int kWidthAnimationMs = 180;
@@ -97,7 +97,7 @@ public:
   NavTile* tile(const QString& label) const;
   NavSubRow* subRow(const QString& label) const;
 
-private:
+ private:
   struct GroupRows {
     const PanelEntry* entry;
     NavTile* header;

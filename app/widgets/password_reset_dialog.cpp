@@ -129,8 +129,8 @@ QCoro::Task<void> PasswordResetDialog::send() {
     }
     if (!self) co_return;
     message_ = json::text(reply, "message");
-    testToken_ = json::isPresent(reply, "test_token") ? std::optional<QString>(json::text(reply, "test_token"))
-                                                      : std::nullopt;
+    testToken_ =
+        json::isPresent(reply, "test_token") ? std::optional<QString>(json::text(reply, "test_token")) : std::nullopt;
   } catch (const ApiException& e) {
     if (!self) co_return;
     message_ = e.message;

@@ -15,7 +15,7 @@ class TextField;
 
 class PasswordResetDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   explicit PasswordResetDialog(AuthService& auth, QWidget* parent = nullptr);
 
   // Sends the request of the current form: the link request, or the new password with the test token.
@@ -35,7 +35,7 @@ public:
   // Only "Kapat" closes the dialog: Escape and the window's close do nothing.
   void reject() override {}
 
-private:
+ private:
   QCoro::Task<void> send();
   void refresh();
 

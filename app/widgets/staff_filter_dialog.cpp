@@ -40,8 +40,10 @@ StaffFilterDialog::StaffFilterDialog(const Json& staff, std::set<qint64> filter,
       box->setEnabled(id.has_value());
       if (id) {
         connect(box, &QCheckBox::toggled, this, [this, value = *id](bool on) {
-          if (on) selection_.insert(value);
-          else selection_.erase(value);
+          if (on)
+            selection_.insert(value);
+          else
+            selection_.erase(value);
         });
       }
       boxes->addWidget(box);

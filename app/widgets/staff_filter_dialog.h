@@ -11,14 +11,14 @@ class QCheckBox;
 
 class StaffFilterDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   StaffFilterDialog(const Json& staff, std::set<qint64> filter, QWidget* parent = nullptr);
 
   // The copy as ticked so far; the caller reads it only after "Uygula".
   const std::set<qint64>& selection() const { return selection_; }
   QList<QCheckBox*> boxes() const { return boxes_; }
 
-private:
+ private:
   std::set<qint64> selection_;
   QList<QCheckBox*> boxes_;
 };

@@ -40,14 +40,14 @@ ProcessArguments& processArguments() {
 
 // Calls a callback once, after the next frame of a widget has been painted.
 class FrameWatcher : public QObject {
-public:
+ public:
   FrameWatcher(QWidget* view, TvNextFrameCallback callback, void* userData)
       : QObject(view), callback_(callback), userData_(userData) {
     view->installEventFilter(this);
     view->update();
   }
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !fired_) {
       fired_ = true;
@@ -61,7 +61,7 @@ protected:
     return false;
   }
 
-private:
+ private:
   TvNextFrameCallback callback_;
   void* userData_;
   bool fired_ = false;
@@ -106,14 +106,13 @@ TvEngineRef TvEngineCreate(const TvEngineProperties* properties) {
   }
 
   engine->module = new QLibrary(pathText(properties->app_module_path));
-  const QByteArray entryName = properties->entry_point && *properties->entry_point
-                                   ? QByteArray(properties->entry_point)
-                                   : QByteArray(TV_APP_ENTRY_POINT);
+  const QByteArray entryName = properties->entry_point && *properties->entry_point ? QByteArray(properties->entry_point)
+                                                                                   : QByteArray(TV_APP_ENTRY_POINT);
   auto entry = reinterpret_cast<TvAppEntryPoint>(engine->module->resolve(entryName.constData()));
   QWidget* root = entry ? static_cast<QWidget*>(entry()) : nullptr;
   if (!root) {
-    std::cerr << "Tenvalo: the app module could not be started: "
-              << engine->module->errorString().toStdString() << std::endl;
+    std::cerr << "Tenvalo: the app module could not be started: " << engine->module->errorString().toStdString()
+              << std::endl;
     delete engine->module;
     delete engine;
     return nullptr;
@@ -136,7 +135,8 @@ bool TvEngineDestroy(TvEngineRef engine) {
 
 void TvEngineSetNextFrameCallback(TvEngineRef engine, TvNextFrameCallback callback, void* userData) {
   if (!engine || !callback) return;
-  if (engine->view) new FrameWatcher(engine->view, callback, userData);
+  if (engine->view)
+    new FrameWatcher(engine->view, callback, userData);
   else {
     engine->pendingCallback = callback;
     engine->pendingUserData = userData;

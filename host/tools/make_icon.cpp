@@ -110,7 +110,7 @@ void put32be(Bytes& out, uint32_t v) {
 // --- PNG: deflate with fixed Huffman codes over a simple LZ77 search.
 
 class BitWriter {
-public:
+ public:
   void bits(uint32_t value, int count) {  // least significant bit first
     for (int i = 0; i < count; ++i) {
       current_ |= ((value >> i) & 1u) << filled_;
@@ -125,7 +125,7 @@ public:
     return std::move(out_);
   }
 
-private:
+ private:
   void flush() {
     out_.push_back(static_cast<uint8_t>(current_));
     current_ = 0;
@@ -137,18 +137,22 @@ private:
 };
 
 void fixedLiteral(BitWriter& w, int symbol) {
-  if (symbol < 144) w.huffman(0x30 + symbol, 8);
-  else if (symbol < 256) w.huffman(0x190 + symbol - 144, 9);
-  else if (symbol < 280) w.huffman(symbol - 256, 7);
-  else w.huffman(0xc0 + symbol - 280, 8);
+  if (symbol < 144)
+    w.huffman(0x30 + symbol, 8);
+  else if (symbol < 256)
+    w.huffman(0x190 + symbol - 144, 9);
+  else if (symbol < 280)
+    w.huffman(symbol - 256, 7);
+  else
+    w.huffman(0xc0 + symbol - 280, 8);
 }
 
 constexpr std::array<int, 29> kLengthBase{3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                           31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<int, 29> kLengthExtra{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                            2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<int, 30> kDistanceBase{1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                            33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+constexpr std::array<int, 30> kDistanceBase{1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                            33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                             1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::array<int, 30> kDistanceExtra{0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                              6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
@@ -176,9 +180,7 @@ uint32_t adler32(const Bytes& data) {
 Bytes zlibCompress(const Bytes& data) {
   constexpr int kWindow = 32768, kMaxLength = 258, kHashSize = 1 << 15, kChain = 64;
   std::vector<int> head(kHashSize, -1), previous(data.size(), -1);
-  auto hash = [&](size_t i) {
-    return ((data[i] << 10) ^ (data[i + 1] << 5) ^ data[i + 2]) & (kHashSize - 1);
-  };
+  auto hash = [&](size_t i) { return ((data[i] << 10) ^ (data[i + 1] << 5) ^ data[i + 2]) & (kHashSize - 1); };
   BitWriter w;
   w.bits(1, 1);  // the one and last block
   w.bits(1, 2);  // fixed codes
@@ -278,7 +280,8 @@ size_t nearest(const std::vector<Rgba>& palette, const Rgba& c) {
   size_t best = 0;
   double bestDistance = 1e9;
   for (size_t i = 0; i < palette.size(); ++i) {
-    const double d = std::pow(palette[i].r - c.r, 2) + std::pow(palette[i].g - c.g, 2) + std::pow(palette[i].b - c.b, 2);
+    const double d =
+        std::pow(palette[i].r - c.r, 2) + std::pow(palette[i].g - c.g, 2) + std::pow(palette[i].b - c.b, 2);
     if (d < bestDistance) {
       bestDistance = d;
       best = i;
@@ -319,8 +322,10 @@ Bytes encodeBitmap(const std::vector<Rgba>& pixels, int size, int bitCount) {
         row[x * 4 + 3] = byteOf(p.a);
       } else {
         const size_t index = p.a >= 0.5 ? nearest(palette, p) : 0;
-        if (bitCount == 8) row[x] = static_cast<uint8_t>(index);
-        else row[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? index << 4 : index);
+        if (bitCount == 8)
+          row[x] = static_cast<uint8_t>(index);
+        else
+          row[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? index << 4 : index);
       }
     }
     out.insert(out.end(), row.begin(), row.end());

@@ -22,7 +22,8 @@ const QDate kDay(2024, 3, 12);
 Json staffReply() {
   Json staff = Json::array();
   for (int i = 1; i <= kStaff; ++i)
-    staff.push_back({{"id", i}, {"full_name", json::str(QStringLiteral("Personel Numara %1").arg(i))}, {"is_active", 1}});
+    staff.push_back(
+        {{"id", i}, {"full_name", json::str(QStringLiteral("Personel Numara %1").arg(i))}, {"is_active", 1}});
   return {{"success", true}, {"staff", staff}};
 }
 
@@ -38,10 +39,17 @@ Json dayReply() {
       const auto at = [](int minute) {
         return json::str(QDateTime(kDay, QTime(minute / 60 % 24, minute % 60)).toString("yyyy-MM-dd HH:mm:ss"));
       };
-      list.push_back({{"id", id++}, {"staff_id", s}, {"starts_at", at(start)}, {"ends_at", at(start + length)},
-                      {"status", statuses[k % 7]}, {"customer_name", "Müşteri Adı Soyadı Uzun Bir İsim"},
-                      {"service_name", "Saç Kesimi ve Fön"}, {"staff_name", "Personel"}, {"price", 350},
-                      {"service_color", "#0EA5E9"}, {"notes", "Not"}});
+      list.push_back({{"id", id++},
+                      {"staff_id", s},
+                      {"starts_at", at(start)},
+                      {"ends_at", at(start + length)},
+                      {"status", statuses[k % 7]},
+                      {"customer_name", "Müşteri Adı Soyadı Uzun Bir İsim"},
+                      {"service_name", "Saç Kesimi ve Fön"},
+                      {"staff_name", "Personel"},
+                      {"price", 350},
+                      {"service_color", "#0EA5E9"},
+                      {"notes", "Not"}});
     }
   }
   return {{"success", true}, {"appointments", list}};

@@ -9,7 +9,7 @@
 
 class LauncherStart : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void reachesItsFirstFrame() {
     StandInProcess server;
     QVERIFY(server.start());

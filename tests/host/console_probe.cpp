@@ -43,7 +43,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t* commandLine, int) {
   const std::wstring screen = ConsoleText();
   for (const char* marker : {"stdout", "stderr", "cout", "cerr"}) {
     const std::string text = std::string("probe-") + marker;
-    if (screen.find(std::wstring(text.begin(), text.end())) != std::wstring::npos) stand_in::AppendToLog("on_console", marker);
+    if (screen.find(std::wstring(text.begin(), text.end())) != std::wstring::npos)
+      stand_in::AppendToLog("on_console", marker);
   }
   return 0;
 }

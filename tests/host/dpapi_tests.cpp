@@ -31,10 +31,12 @@ TEST_CASE(protected_bytes_come_back_unchanged) {
     const auto blob = dpapiProtect(plain);
     const auto back = blob ? dpapiUnprotect(*blob) : std::nullopt;
     const std::string what = "plain of " + std::to_string(plain.size()) + " bytes: ";
-    if (!blob) harness::Fail(__FILE__, __LINE__, what + "not protected");
+    if (!blob)
+      harness::Fail(__FILE__, __LINE__, what + "not protected");
     else if (plain.size() > 4 && blob->find(plain) != std::string::npos)
       harness::Fail(__FILE__, __LINE__, what + "blob carries the plain text");
-    else if (!back || *back != plain) harness::Fail(__FILE__, __LINE__, what + "did not come back");
+    else if (!back || *back != plain)
+      harness::Fail(__FILE__, __LINE__, what + "did not come back");
   }
 }
 

@@ -69,22 +69,22 @@ inline int RunAll(int argc, char** argv) {
 
 #define HARNESS_JOIN2(a, b) a##b
 #define HARNESS_JOIN(a, b) HARNESS_JOIN2(a, b)
-#define TEST_CASE(name)                                                                       \
-  static void HARNESS_JOIN(test_, name)();                                                    \
+#define TEST_CASE(name)                                                                        \
+  static void HARNESS_JOIN(test_, name)();                                                     \
   static harness::Registrar HARNESS_JOIN(registrar_, name)(#name, &HARNESS_JOIN(test_, name)); \
   static void HARNESS_JOIN(test_, name)()
 
-#define CHECK(condition)                                                   \
-  do {                                                                     \
+#define CHECK(condition)                                                          \
+  do {                                                                            \
     if (!(condition)) harness::Fail(__FILE__, __LINE__, "CHECK(" #condition ")"); \
   } while (0)
 
-#define CHECK_EQ(actual, expected)                                                                      \
-  do {                                                                                                  \
-    const auto& harness_a = (actual);                                                                   \
-    const auto& harness_e = (expected);                                                                 \
-    if (!(harness_a == harness_e))                                                                      \
-      harness::Fail(__FILE__, __LINE__,                                                                 \
+#define CHECK_EQ(actual, expected)                                                                         \
+  do {                                                                                                     \
+    const auto& harness_a = (actual);                                                                      \
+    const auto& harness_e = (expected);                                                                    \
+    if (!(harness_a == harness_e))                                                                         \
+      harness::Fail(__FILE__, __LINE__,                                                                    \
                     #actual " is " + harness::Show(harness_a) + ", expected " + harness::Show(harness_e)); \
   } while (0)
 

@@ -96,8 +96,8 @@ Run RunProgram(const wchar_t* program, stand_in::Session& session, const std::ws
   startup.hStdError = errorWrite;
   PROCESS_INFORMATION process{};
   const DWORD flags = parent == Parent::DebuggerWithoutConsole ? DEBUG_ONLY_THIS_PROCESS : 0;
-  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, folder.c_str(),
-                      &startup, &process)) {
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, folder.c_str(), &startup,
+                      &process)) {
     harness::Fail(__FILE__, __LINE__, Narrow(program) + " did not start: error " + std::to_string(GetLastError()));
     return run;
   }
@@ -142,7 +142,7 @@ std::string Describe(const Run& run) {
 
 // Sets the system DPI that a new process of this prefix starts with, for one scope.
 class SystemDpi {
-public:
+ public:
   explicit SystemDpi(DWORD dpi) {
     RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi, sizeof(dpi));
   }
@@ -164,8 +164,7 @@ TEST_CASE(window_is_created_at_the_monitor_dpi_scale) {
     const auto& log = run.log;
     const bool ok = run.ended && run.exitCode == 0 && log.Value("dpi_query") == std::to_string(row.dpi) &&
                     log.Value("window_rect") == row.windowRect &&
-                    log.Value("controller_size") == log.Value("client_size") &&
-                    log.Value("view_rect") == "0,0," + [&] {
+                    log.Value("controller_size") == log.Value("client_size") && log.Value("view_rect") == "0,0," + [&] {
                       std::string size = log.Value("client_size");
                       return size.replace(size.find('x'), 1, ",");
                     }();

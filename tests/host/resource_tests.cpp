@@ -19,7 +19,7 @@ std::wstring HostPath() {
 }
 
 class HostImage {
-public:
+ public:
   HostImage() : module_(LoadLibraryExW(HostPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
   ~HostImage() {
     if (module_) FreeLibrary(module_);
@@ -33,7 +33,7 @@ public:
     return std::string(static_cast<const char*>(LockResource(loaded)), SizeofResource(module_, found));
   }
 
-private:
+ private:
   HMODULE module_;
 };
 
@@ -59,7 +59,8 @@ std::wstring VersionString(const std::vector<char>& block, const wchar_t* name) 
   wchar_t* value = nullptr;
   UINT length = 0;
   const std::wstring path = std::wstring(L"\\StringFileInfo\\040904e4\\") + name;
-  if (!VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) || !value) return L"(missing)";
+  if (!VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) || !value)
+    return L"(missing)";
   return value;
 }
 
@@ -113,14 +114,16 @@ TEST_CASE(icon_group_101_has_the_ten_images) {
         harness::Fail(__FILE__, __LINE__, what + "bitmap header does not match");
     }
     // The system can make an icon of every image.
-    HICON icon = CreateIconFromResourceEx(reinterpret_cast<BYTE*>(const_cast<char*>(image.data())),
-                                          static_cast<DWORD>(image.size()), TRUE, 0x00030000, size, size,
-                                          LR_DEFAULTCOLOR);
-    if (!icon) harness::Fail(__FILE__, __LINE__, what + "not readable as an icon");
-    else DestroyIcon(icon);
+    HICON icon =
+        CreateIconFromResourceEx(reinterpret_cast<BYTE*>(const_cast<char*>(image.data())),
+                                 static_cast<DWORD>(image.size()), TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
+    if (!icon)
+      harness::Fail(__FILE__, __LINE__, what + "not readable as an icon");
+    else
+      DestroyIcon(icon);
   }
-  const std::set<std::pair<int, int>> expected{{256, 32}, {48, 4}, {48, 8}, {48, 32}, {32, 4},
-                                               {32, 8},   {32, 32}, {16, 4}, {16, 8}, {16, 32}};
+  const std::set<std::pair<int, int>> expected{{256, 32}, {48, 4},  {48, 8}, {48, 32}, {32, 4},
+                                               {32, 8},   {32, 32}, {16, 4}, {16, 8},  {16, 32}};
   CHECK(seen == expected);
 }
 
@@ -151,8 +154,8 @@ TEST_CASE(version_block_names_the_product_and_its_maker) {
   }
 
   const std::pair<const wchar_t*, const char*> strings[] = {
-      {L"CompanyName", "Quillon"},       {L"FileDescription", "Tenvalo"}, {L"ProductName", "Tenvalo"},
-      {L"FileVersion", "0.1.1+2"},       {L"ProductVersion", "0.1.1+2"},  {L"InternalName", "Tenvalo"},
+      {L"CompanyName", "Quillon"},          {L"FileDescription", "Tenvalo"}, {L"ProductName", "Tenvalo"},
+      {L"FileVersion", "0.1.1+2"},          {L"ProductVersion", "0.1.1+2"},  {L"InternalName", "Tenvalo"},
       {L"OriginalFilename", "Tenvalo.exe"},
   };
   for (const auto& [name, expected] : strings) {

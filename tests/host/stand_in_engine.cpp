@@ -54,7 +54,8 @@ std::wstring Env(const wchar_t* name) {
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(length, '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
   return out;
@@ -142,9 +143,7 @@ LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
         PostMessageW(top, WM_CLOSE, 0, 0);
       }
       return 0;
-    case WM_SETFOCUS:
-      Record("view_focused");
-      return 0;
+    case WM_SETFOCUS: Record("view_focused"); return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }
@@ -189,7 +188,8 @@ TvEngineRef TvEngineCreate(const TvEngineProperties* properties) {
   Record("entry_point", properties->entry_point ? properties->entry_point : "(null)");
   Record("argument_count", Number(properties->argument_count));
   Record("arguments_list", properties->arguments ? "list" : "null");
-  for (int i = 0; i < properties->argument_count && properties->arguments; ++i) Record("argument", properties->arguments[i]);
+  for (int i = 0; i < properties->argument_count && properties->arguments; ++i)
+    Record("argument", properties->arguments[i]);
   Record("options", Number(properties->option_gpu) + "," + Number(properties->option_trace) + "," +
                         Number(properties->option_reserved));
   Record("apartment", Apartment());
@@ -231,7 +231,8 @@ TvViewControllerRef TvViewControllerCreate(int width, int height, TvEngineRef en
   SetWindowLongPtrW(controller->view.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(controller.get()));
   if (Env(stand_in::kNoFrameVariable) == L"1") {
     const std::wstring closeMs = Env(stand_in::kCloseVariable);
-    if (!closeMs.empty()) SetTimer(controller->view.window, kCloseTimer, static_cast<UINT>(_wtoi(closeMs.c_str())), nullptr);
+    if (!closeMs.empty())
+      SetTimer(controller->view.window, kCloseTimer, static_cast<UINT>(_wtoi(closeMs.c_str())), nullptr);
   }
   return controller.release();
 }
@@ -258,8 +259,8 @@ void TvViewControllerForceRedraw(TvViewControllerRef controller) {
 
 intptr_t TvViewGetNativeWindow(TvViewRef view) { return reinterpret_cast<intptr_t>(view->window); }
 
-bool TvViewControllerHandleTopLevelWindowProc(TvViewControllerRef controller, HWND, UINT message, WPARAM,
-                                              LPARAM, LRESULT* result) {
+bool TvViewControllerHandleTopLevelWindowProc(TvViewControllerRef controller, HWND, UINT message, WPARAM, LPARAM,
+                                              LRESULT* result) {
   bool first = true;
   for (UINT m : controller->offered) first = first && m != message;
   if (first) {

@@ -15,7 +15,7 @@
 namespace stand_in {
 
 class Log {
-public:
+ public:
   static Log Read(const std::wstring& path) {
     Log log;
     std::ifstream file(path.c_str(), std::ios::binary);
@@ -61,14 +61,14 @@ public:
     return text;
   }
 
-private:
+ private:
   std::vector<std::pair<std::string, std::string>> entries_;
 };
 
 // A fresh log file for one test, named in the environment (children inherit it); the stand-in's
 // other switches are cleared.
 class Session {
-public:
+ public:
   Session() {
     wchar_t folder[MAX_PATH], file[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
@@ -88,7 +88,7 @@ public:
   void Set(const wchar_t* name, const std::wstring& value) { SetEnvironmentVariableW(name, value.c_str()); }
   Log Read() const { return Log::Read(path_); }
 
-private:
+ private:
   std::wstring path_;
 };
 

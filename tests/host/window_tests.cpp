@@ -135,14 +135,14 @@ void CheckAttributeCalls(const ThemeRow& row, HWND window, const char* when) {
 }
 
 class ThemeSeam {
-public:
+ public:
   ThemeSeam() { host_seams::setWindowAttribute = &RecordAttribute; }
   ~ThemeSeam() {
     host_seams::setWindowAttribute = previous_;
     SetTheme(Theme::Absent);
   }
 
-private:
+ private:
   host_seams::SetWindowAttributeFn previous_ = host_seams::setWindowAttribute;
 };
 
@@ -185,8 +185,7 @@ TEST_CASE(view_fills_the_client_area_and_has_the_focus) {
   CHECK(SameRect(ChildRectInParent(child), client));
   CHECK_EQ(GetFocus(), child);
   // The controller was made at the client size in physical pixels.
-  CHECK_EQ(session.Read().Value("controller_size"),
-           std::to_string(client.right) + "x" + std::to_string(client.bottom));
+  CHECK_EQ(session.Read().Value("controller_size"), std::to_string(client.right) + "x" + std::to_string(client.bottom));
 }
 
 TEST_CASE(size_changes_move_the_view_to_the_client_area) {
@@ -269,11 +268,13 @@ TEST_CASE(destroying_the_window_releases_the_engine_and_quits_only_when_asked) {
       auto window = CreatedWindow();
       window->SetExitOnClose(exitOnClose);
       HWND top = window->nativeHandle();
-      if (how == WM_CLOSE) SendMessageW(top, WM_CLOSE, 0, 0);
-      else DestroyWindow(top);
+      if (how == WM_CLOSE)
+        SendMessageW(top, WM_CLOSE, 0, 0);
+      else
+        DestroyWindow(top);
       const auto log = session.Read();
-      const std::string where = std::string(how == WM_CLOSE ? "closed" : "destroyed") +
-                                (exitOnClose ? ", exit on close" : "") + ": ";
+      const std::string where =
+          std::string(how == WM_CLOSE ? "closed" : "destroyed") + (exitOnClose ? ", exit on close" : "") + ": ";
       if (IsWindow(top) || window->nativeHandle() != nullptr) harness::Fail(__FILE__, __LINE__, where + "window left");
       if (!log.Has("controller_destroyed") || !log.Has("engine_destroyed") || window->viewController() != nullptr)
         harness::Fail(__FILE__, __LINE__, where + "engine not released\n" + log.Text());

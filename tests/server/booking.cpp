@@ -25,9 +25,7 @@ ordered_json booking(const ordered_json& patch = ordered_json::object()) {
   return body;
 }
 
-ordered_json patchOf(const char* json) {
-  return ordered_json::parse(json);
-}
+ordered_json patchOf(const char* json) { return ordered_json::parse(json); }
 
 qint64 count(Database& db, const char* table) {
   return db.first(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))->value(0).toLongLong();

@@ -13,9 +13,7 @@ namespace {
 const QString sentMessage = QStringLiteral("E-posta adresi kayıtlıysa şifre yenileme bağlantısı gönderildi.");
 const QString newPassword = QStringLiteral("yeni-sifre-2024");
 
-ordered_json email(const char* address) {
-  return {{"email", address}};
-}
+ordered_json email(const char* address) { return {{"email", address}}; }
 
 ordered_json completion(const QString& token, const QString& password) {
   return {{"token", token.toStdString()}, {"password", password.toStdString()}};

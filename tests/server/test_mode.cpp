@@ -8,9 +8,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
-QByteArray bodyOf(const ordered_json& value) {
-  return QByteArray::fromStdString(value.dump());
-}
+QByteArray bodyOf(const ordered_json& value) { return QByteArray::fromStdString(value.dump()); }
 
 }  // namespace
 

@@ -14,8 +14,10 @@ namespace detail {
 template <typename T>
 QCoro::Task<void> drive(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* error, bool* done) {
   try {
-    if constexpr (std::is_void_v<T>) co_await std::move(task);
-    else result->emplace(co_await std::move(task));
+    if constexpr (std::is_void_v<T>)
+      co_await std::move(task);
+    else
+      result->emplace(co_await std::move(task));
   } catch (...) {
     *error = std::current_exception();
   }

@@ -87,6 +87,8 @@ void FakeHttpServer::handle(QTcpSocket* socket) {
     guard->write(out);
     guard->disconnectFromHost();
   };
-  if (reply.delayMs > 0) QTimer::singleShot(reply.delayMs, this, send);
-  else send();
+  if (reply.delayMs > 0)
+    QTimer::singleShot(reply.delayMs, this, send);
+  else
+    send();
 }

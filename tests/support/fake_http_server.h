@@ -21,7 +21,7 @@ struct FakeReply {
 
 struct LoggedRequest {
   QByteArray method;
-  QByteArray target;  // raw path and query as sent
+  QByteArray target;                     // raw path and query as sent
   QMap<QByteArray, QByteArray> headers;  // names lower-cased
   QByteArray body;
   QByteArray path() const { return target.split('?').value(0); }
@@ -30,7 +30,7 @@ struct LoggedRequest {
 
 class FakeHttpServer : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit FakeHttpServer(QObject* parent = nullptr);
   quint16 port() const { return server_.serverPort(); }
   QString baseUrl() const;  // "http://127.0.0.1:<port>/api"
@@ -48,7 +48,7 @@ public:
   // Waits (spinning the event loop) until n requests have arrived; false on time-out.
   bool waitForRequests(int n, int timeoutMs = 5000);
 
-private:
+ private:
   void handle(class QTcpSocket* socket);
 
   QTcpServer server_;

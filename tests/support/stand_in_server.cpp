@@ -58,17 +58,13 @@ QString StandInReply::text(const char* key) const {
   return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
-QString StandInReply::dumped(const char* key) const {
-  return jsonText(member(key));
-}
+QString StandInReply::dumped(const char* key) const { return jsonText(member(key)); }
 
 bool StandInReply::refused() const {
   return member("success") == nlohmann::ordered_json(false) && !text("message").isEmpty();
 }
 
-QString jsonText(const nlohmann::ordered_json& value) {
-  return QString::fromStdString(value.dump());
-}
+QString jsonText(const nlohmann::ordered_json& value) { return QString::fromStdString(value.dump()); }
 
 nlohmann::ordered_json picked(const nlohmann::ordered_json& record, std::initializer_list<const char*> keys) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
@@ -92,9 +88,7 @@ StandInServer::StandInServer(const Options& options) {
 
 StandInServer::~StandInServer() = default;
 
-QUrl StandInServer::url(const QString& apiPath) const {
-  return QUrl(baseUrl() + apiPath);
-}
+QUrl StandInServer::url(const QString& apiPath) const { return QUrl(baseUrl() + apiPath); }
 
 QUrl StandInServer::rootUrl(const QString& path) const {
   return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()) + path);
@@ -104,13 +98,9 @@ const std::vector<tenvalo::server::LoggedRequest>& StandInServer::requests() con
   return server_->testHooks().requests();
 }
 
-void StandInServer::clearRequests() {
-  server_->testHooks().clearRequests();
-}
+void StandInServer::clearRequests() { server_->testHooks().clearRequests(); }
 
-QString StandInServer::tokenFor(const QString& username) {
-  return server_->issueSession(username);
-}
+QString StandInServer::tokenFor(const QString& username) { return server_->issueSession(username); }
 
 StandInReply StandInServer::get(const QString& apiPath, const QString& token) const {
   return exchange("GET", url(apiPath), {}, token);
@@ -179,9 +169,7 @@ StandInProcess::StandInProcess(QStringList arguments) : arguments_(std::move(arg
   if (!arguments_.contains(QStringLiteral("--port"))) arguments_ << QStringLiteral("--port") << QStringLiteral("0");
 }
 
-StandInProcess::~StandInProcess() {
-  stop();
-}
+StandInProcess::~StandInProcess() { stop(); }
 
 QString StandInProcess::binaryPath() {
   QString buildDir = qEnvironmentVariable("TENVALO_BUILD_DIR");
@@ -224,6 +212,4 @@ void StandInProcess::stop() {
   }
 }
 
-QString StandInProcess::standardError() {
-  return QString::fromUtf8(process_.readAllStandardError());
-}
+QString StandInProcess::standardError() { return QString::fromUtf8(process_.readAllStandardError()); }

@@ -14,7 +14,7 @@ namespace testenv {
 
 // Points the token key file into a fresh folder and returns a preferences store beside it.
 class Sandbox {
-public:
+ public:
   Sandbox();
   Preferences preferences() const { return Preferences(dir_.filePath(QStringLiteral("preferences.json"))); }
   QString prefsPath() const { return dir_.filePath(QStringLiteral("preferences.json")); }
@@ -23,7 +23,7 @@ public:
   std::unique_ptr<AuthService> auth(const QString& baseUrl, int timeoutMs = 3000) const;
   QByteArray prefsFileBytes() const;
 
-private:
+ private:
   QTemporaryDir dir_;
 };
 

@@ -15,7 +15,7 @@ void collect(QtMsgType type, const QMessageLogContext&, const QString& text) {
 
 class AppThemeTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void styleSheetParses() {
     warnings.clear();
     const auto previous = qInstallMessageHandler(collect);

@@ -166,7 +166,8 @@ class AppointmentCreateDialogTest : public QObject {
     for (const auto& member : staff)
       if (json::text(member, "full_name") == staffName) staffId = json::integer(member, "id");
     QVERIFY(staffId);
-    const Json day = standIn.get(QStringLiteral("/appointments?from=2030-01-07&to=2030-01-07"), token).member("appointments");
+    const Json day =
+        standIn.get(QStringLiteral("/appointments?from=2030-01-07&to=2030-01-07"), token).member("appointments");
     dialog_ = std::make_unique<AppointmentCreateDialog>(*auth_, staff, day, staffId, QDateTime(kMonday, at));
     dialog_->show();
     QVERIFY(QTest::qWaitFor([&] { return !dialog_->isLoading(); }));
@@ -188,7 +189,7 @@ class AppointmentCreateDialogTest : public QObject {
 
   void clickSave() { QTest::mouseClick(child<BusyButton>("saveButton"), Qt::LeftButton); }
 
-private slots:
+ private slots:
   void initTestCase() {
     TenvaloApp::prepareApplication();
     Clock::setNowForTests(kNow);
@@ -275,7 +276,8 @@ private slots:
     settleSearch();
     QVERIFY(child<QListWidget>("customerResults")->isVisible());
     QCOMPARE(child<QWidget>("newCustomerOffer")->isVisible(), offered);
-    if (offered) QCOMPARE(child<QLabel>("newCustomerOfferText")->text(), QStringLiteral("“ayş” — Yeni müşteri oluştur"));
+    if (offered)
+      QCOMPARE(child<QLabel>("newCustomerOfferText")->text(), QStringLiteral("“ayş” — Yeni müşteri oluştur"));
   }
 
   void offerStartsANewCustomer() {
@@ -400,8 +402,10 @@ private slots:
     open(1, QTime(8, 0));
     auto* time = child<QComboBox>("timeCombo");
     QCOMPARE(time->currentText(), QStringLiteral("09:00 - Boş"));  // the calendar's 08:00 is before work
-    QCOMPARE(time->itemText(time->findText(QStringLiteral("10:00"), Qt::MatchStartsWith)), QStringLiteral("10:00 - Dolu"));
-    QCOMPARE(time->itemText(time->findText(QStringLiteral("11:00"), Qt::MatchStartsWith)), QStringLiteral("11:00 - Boş"));
+    QCOMPARE(time->itemText(time->findText(QStringLiteral("10:00"), Qt::MatchStartsWith)),
+             QStringLiteral("10:00 - Dolu"));
+    QCOMPARE(time->itemText(time->findText(QStringLiteral("11:00"), Qt::MatchStartsWith)),
+             QStringLiteral("11:00 - Boş"));
     QCOMPARE(child<QComboBox>("lineTime")->currentText(), QStringLiteral("09:00 - Boş"));
   }
 
@@ -446,7 +450,8 @@ private slots:
     open(2, QTime(14, 30));
     QTest::mouseClick(child<QPushButton>("dateField"), Qt::LeftButton);
     QCalendarWidget* calendar = nullptr;
-    QVERIFY(QTest::qWaitFor([&] { return (calendar = dialog_->findChild<QCalendarWidget*>()) && calendar->isVisible(); }));
+    QVERIFY(
+        QTest::qWaitFor([&] { return (calendar = dialog_->findChild<QCalendarWidget*>()) && calendar->isVisible(); }));
     QCOMPARE(calendar->minimumDate(), kMonday.addDays(-1));
     QCOMPARE(calendar->maximumDate(), kMonday.addDays(180));
     QCOMPARE(calendar->selectedDate(), kMonday);
@@ -462,7 +467,8 @@ private slots:
     open(2, QTime(14, 30));
     QTest::mouseClick(child<QPushButton>("dateField"), Qt::LeftButton);
     QCalendarWidget* calendar = nullptr;
-    QVERIFY(QTest::qWaitFor([&] { return (calendar = dialog_->findChild<QCalendarWidget*>()) && calendar->isVisible(); }));
+    QVERIFY(
+        QTest::qWaitFor([&] { return (calendar = dialog_->findChild<QCalendarWidget*>()) && calendar->isVisible(); }));
     calendar->setSelectedDate(QDate(2030, 3, 1));
     auto* buttons = calendar->parentWidget()->findChild<QDialogButtonBox*>();
     QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
@@ -536,15 +542,19 @@ private slots:
     testenv::await(dialog_->save());
     QCOMPARE(dialog_->result(), int(QDialog::Accepted));
     QCOMPARE(postsOnly().size(), 1);
-    QCOMPARE(bodyText(postsOnly().first()),
-             QStringLiteral(R"({"service_id":10,"staff_id":1,"starts_at":"2030-01-07 12:00:00","notes":"kısa kesim","source":"panel","billing_type":"single","status":"pending","customer_id":5})"));
+    QCOMPARE(
+        bodyText(postsOnly().first()),
+        QStringLiteral(
+            R"({"service_id":10,"staff_id":1,"starts_at":"2030-01-07 12:00:00","notes":"kısa kesim","source":"panel","billing_type":"single","status":"pending","customer_id":5})"));
   }
 
   void newCustomerBodies_data() {
     QTest::addColumn<QString>("phone");
     QTest::addColumn<QString>("sentPhone");
-    QTest::newRow("without phone") << "" << "05000000000";
-    QTest::newRow("phone trimmed") << "  0555 123 45 67 " << "0555 123 45 67";
+    QTest::newRow("without phone") << ""
+                                   << "05000000000";
+    QTest::newRow("phone trimmed") << "  0555 123 45 67 "
+                                   << "0555 123 45 67";
   }
   void newCustomerBodies() {
     QFETCH(QString, phone);
@@ -556,9 +566,11 @@ private slots:
     typeInto(child<QLineEdit>("phoneField"), phone);
     testenv::await(dialog_->save());
     QCOMPARE(postsOnly().size(), 1);
-    QCOMPARE(bodyText(postsOnly().first()),
-             QStringLiteral(R"({"service_id":10,"staff_id":1,"starts_at":"2030-01-07 12:00:00","notes":null,"source":"panel","billing_type":"single","status":"pending","new_customer":{"full_name":"Can Öz","phone":"%1"}})")
-                 .arg(sentPhone));
+    QCOMPARE(
+        bodyText(postsOnly().first()),
+        QStringLiteral(
+            R"({"service_id":10,"staff_id":1,"starts_at":"2030-01-07 12:00:00","notes":null,"source":"panel","billing_type":"single","status":"pending","new_customer":{"full_name":"Can Öz","phone":"%1"}})")
+            .arg(sentPhone));
   }
 
   void editedPriceAndDurationAreSent() {
@@ -568,8 +580,10 @@ private slots:
     retype("lineMinutes", QStringLiteral("60"));
     QCOMPARE(child<QComboBox>("timeCombo")->currentText(), QStringLiteral("12:00 - Boş"));
     testenv::await(dialog_->save());
-    QCOMPARE(bodyText(postsOnly().first()),
-             QStringLiteral(R"({"service_id":10,"staff_id":1,"starts_at":"2030-01-07 12:00:00","notes":null,"source":"panel","billing_type":"single","price":150.5,"duration_minutes":60,"status":"pending","customer_id":5})"));
+    QCOMPARE(
+        bodyText(postsOnly().first()),
+        QStringLiteral(
+            R"({"service_id":10,"staff_id":1,"starts_at":"2030-01-07 12:00:00","notes":null,"source":"panel","billing_type":"single","price":150.5,"duration_minutes":60,"status":"pending","customer_id":5})"));
   }
 
   void longerDurationMakesTheStartBusy() {
@@ -607,8 +621,10 @@ private slots:
     QTest::qWait(20);
     testenv::shot(dialog_.get(), QStringLiteral("appointment_create_package_tall"));
     testenv::await(dialog_->save());
-    QCOMPARE(bodyText(postsOnly().first()),
-             QStringLiteral(R"({"service_id":10,"staff_id":1,"starts_at":"2030-01-07 12:00:00","notes":null,"source":"panel","billing_type":"sell_package","status":"pending","customer_id":5,"package_id":7})"));
+    QCOMPARE(
+        bodyText(postsOnly().first()),
+        QStringLiteral(
+            R"({"service_id":10,"staff_id":1,"starts_at":"2030-01-07 12:00:00","notes":null,"source":"panel","billing_type":"sell_package","status":"pending","customer_id":5,"package_id":7})"));
   }
 
   void clickOutsideThePackageChoiceChoosesNothing() {
@@ -624,7 +640,8 @@ private slots:
   }
 
   void noPackageForTheService() {
-    server_->onJson("GET", "/api/packages", R"({"success":true,"packages":[{"id":8,"name":"Manikür","services":[{"id":11}]}]})");
+    server_->onJson("GET", "/api/packages",
+                    R"({"success":true,"packages":[{"id":8,"name":"Manikür","services":[{"id":11}]}]})");
     open();
     testenv::await(dialog_->openPackageMode());
     QCOMPARE(SnackBar::currentText(dialog_.get()), QStringLiteral("Bu hizmet için tanımlı paket yok"));
@@ -671,7 +688,8 @@ private slots:
     bool done = false;
     startDetached(showAndRecord(auth_.get(), &host, &created, &done));
     AppointmentCreateDialog* shown = nullptr;
-    QVERIFY(QTest::qWaitFor([&] { return (shown = host.findChild<AppointmentCreateDialog*>()) && !shown->isLoading(); }));
+    QVERIFY(
+        QTest::qWaitFor([&] { return (shown = host.findChild<AppointmentCreateDialog*>()) && !shown->isLoading(); }));
     QVERIFY(shown->height() <= int(720 * AppointmentCreateDialog::kMaxHeightShare));
     QVERIFY(shown->width() <= AppointmentCreateDialog::kMaxWidth);
     QTest::mouseClick(shown->findChild<QToolButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
@@ -683,9 +701,10 @@ private slots:
 
   void closedTimeIsRefusedAndLeavesNoCustomerBehind() {
     StandInServer standIn;
-    standIn.server().db().exec(QStringLiteral("INSERT INTO calendar_blocks (firm_id, staff_id, starts_at, ends_at, reason)"
-                                              " SELECT id, NULL, '2030-01-07 12:00:00', '2030-01-07 13:00:00', 'Toplantı'"
-                                              " FROM firms WHERE name = 'Demo Güzellik Salonu'"));
+    standIn.server().db().exec(
+        QStringLiteral("INSERT INTO calendar_blocks (firm_id, staff_id, starts_at, ends_at, reason)"
+                       " SELECT id, NULL, '2030-01-07 12:00:00', '2030-01-07 13:00:00', 'Toplantı'"
+                       " FROM firms WHERE name = 'Demo Güzellik Salonu'"));
     openAgainst(standIn, QStringLiteral("Burak Demir"), QTime(12, 0));
     chooseService(QStringLiteral("Kesim > Erkek Saç Kesimi"));
     typeSearch(QStringLiteral("Yeni Danışan"));
@@ -693,7 +712,8 @@ private slots:
     QVERIFY(dialog_->state().newCustomer);
     typeInto(child<QLineEdit>("phoneField"), QStringLiteral("0555 000 11 22"));
     testenv::await(dialog_->save());
-    QCOMPARE(child<QLabel>("errorLabel")->text(), QStringLiteral("Seçilen saat takvimde kapalı, başka bir saat seçin."));
+    QCOMPARE(child<QLabel>("errorLabel")->text(),
+             QStringLiteral("Seçilen saat takvimde kapalı, başka bir saat seçin."));
     QVERIFY(!dialog_->isSaving());
     QVERIFY(child<BusyButton>("saveButton")->isEnabled());
     QVERIFY(dialog_->state().newCustomer);
@@ -708,7 +728,10 @@ private slots:
     emit time->activated(free);
     testenv::await(dialog_->save());
     QCOMPARE(dialog_->result(), int(QDialog::Accepted));
-    QCOMPARE(count(standIn, QStringLiteral("SELECT COUNT(*) FROM customers WHERE full_name = 'Yeni Danışan' AND phone = '0555 000 11 22'")), 1);
+    QCOMPARE(count(standIn,
+                   QStringLiteral(
+                       "SELECT COUNT(*) FROM customers WHERE full_name = 'Yeni Danışan' AND phone = '0555 000 11 22'")),
+             1);
   }
 
   void editedDurationSetsTheEnd() {
@@ -719,7 +742,8 @@ private slots:
     retype("lineMinutes", QStringLiteral("75"));
     testenv::await(dialog_->save());
     QCOMPARE(dialog_->result(), int(QDialog::Accepted));
-    auto row = standIn.server().db().first(QStringLiteral("SELECT ends_at FROM appointments WHERE starts_at = '2030-01-07 15:00:00'"));
+    auto row = standIn.server().db().first(
+        QStringLiteral("SELECT ends_at FROM appointments WHERE starts_at = '2030-01-07 15:00:00'"));
     QVERIFY(row);
     QCOMPARE(row->value(0).toString(), QStringLiteral("2030-01-07 16:15:00"));
   }

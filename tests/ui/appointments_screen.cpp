@@ -35,7 +35,9 @@ Json staffMember(qint64 id, const char* name) {
   return {{"id", id}, {"full_name", name}, {"is_active", 1}, {"can_take_appointments", 1}};
 }
 
-Json threeStaff() { return Json::array({staffMember(1, "Elif Kaya"), staffMember(2, "Can Demir"), staffMember(3, "Deniz Ak")}); }
+Json threeStaff() {
+  return Json::array({staffMember(1, "Elif Kaya"), staffMember(2, "Can Demir"), staffMember(3, "Deniz Ak")});
+}
 
 QByteArray okWith(const char* key, const Json& list) {
   return QByteArray::fromStdString(Json({{"success", true}, {key, list}}).dump());
@@ -45,12 +47,24 @@ QByteArray okWith(const char* key, const Json& list) {
 Json dayList(QDate day) {
   const auto at = [&](const char* time) { return json::str(day.toString("yyyy-MM-dd ") + time); };
   const qint64 base = day.day() * 10;
-  return Json::array({{{"id", base + 1}, {"staff_id", 1}, {"starts_at", at("09:00:00")}, {"ends_at", at("09:45:00")},
-                       {"status", "pending"}, {"customer_name", "Ayşe Yılmaz"}, {"customer_phone", "05321112233"},
-                       {"service_name", "Saç Kesimi"}, {"staff_name", "Elif Kaya"}},
-                      {{"id", base + 2}, {"staff_id", 2}, {"starts_at", at("11:00:00")}, {"ends_at", at("12:00:00")},
-                       {"status", "confirmed"}, {"customer_name", "Mert Can"}, {"service_name", "Sakal"},
-                       {"staff_name", "Can Demir"}, {"service_color", "#0EA5E9"}}});
+  return Json::array({{{"id", base + 1},
+                       {"staff_id", 1},
+                       {"starts_at", at("09:00:00")},
+                       {"ends_at", at("09:45:00")},
+                       {"status", "pending"},
+                       {"customer_name", "Ayşe Yılmaz"},
+                       {"customer_phone", "05321112233"},
+                       {"service_name", "Saç Kesimi"},
+                       {"staff_name", "Elif Kaya"}},
+                      {{"id", base + 2},
+                       {"staff_id", 2},
+                       {"starts_at", at("11:00:00")},
+                       {"ends_at", at("12:00:00")},
+                       {"status", "confirmed"},
+                       {"customer_name", "Mert Can"},
+                       {"service_name", "Sakal"},
+                       {"staff_name", "Can Demir"},
+                       {"service_color", "#0EA5E9"}}});
 }
 
 QDate dayOf(const LoggedRequest& request) {
@@ -69,8 +83,8 @@ struct Calendar {
   FakeHttpServer server;
   std::unique_ptr<AuthService> auth;
   std::unique_ptr<AppointmentsScreen> screen;
-  QMap<QDate, int> delays;       // ms before a day's reply
-  QMap<QDate, int> failures;     // status of a refused day
+  QMap<QDate, int> delays;    // ms before a day's reply
+  QMap<QDate, int> failures;  // status of a refused day
   bool staffFails = false;
 
   explicit Calendar(Json staff = threeStaff(), QSize size = QSize(1280, 720), bool startNow = true) {
@@ -81,7 +95,8 @@ struct Calendar {
     server.onDynamic("GET", "/api/appointments", [this](const LoggedRequest& r) {
       const QDate day = dayOf(r);
       FakeReply reply{200, okWith("appointments", dayList(day))};
-      if (failures.contains(day)) reply = FakeReply{failures[day], R"({"success":false,"message":"Randevular alınamadı"})"};
+      if (failures.contains(day))
+        reply = FakeReply{failures[day], R"({"success":false,"message":"Randevular alınamadı"})"};
       reply.delayMs = delays.value(day, 0);
       return reply;
     });
@@ -129,7 +144,7 @@ void pressDialogButton(QDialog* dialog, const QString& text) {
 
 class AppointmentsScreenTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase() {
     TenvaloApp::prepareApplication();
     // Local time with a daylight-saving change, so a day step by 24 hours would show.
@@ -144,13 +159,16 @@ private slots:
     QTest::addColumn<QList<qint64>>("columns");
     QTest::addColumn<QString>("button");
     QTest::newRow("three members")
-        << QByteArray(R"([{"id":1,"full_name":"ilkay Su","is_active":1},{"id":2,"full_name":"B","is_active":true,"can_take_appointments":null},{"id":3,"full_name":"C","is_active":1,"can_take_appointments":true}])")
+        << QByteArray(
+               R"([{"id":1,"full_name":"ilkay Su","is_active":1},{"id":2,"full_name":"B","is_active":true,"can_take_appointments":null},{"id":3,"full_name":"C","is_active":1,"can_take_appointments":true}])")
         << QList<qint64>{1, 2, 3} << "ILKAY SU +2";
     QTest::newRow("flags drop members")
-        << QByteArray(R"([{"id":1,"full_name":"A","is_active":"1"},{"id":2,"full_name":"Bora","is_active":1,"can_take_appointments":1},{"id":3,"full_name":"C","is_active":1,"can_take_appointments":0},{"id":4,"full_name":"D","is_active":1,"can_take_appointments":"1"}])")
+        << QByteArray(
+               R"([{"id":1,"full_name":"A","is_active":"1"},{"id":2,"full_name":"Bora","is_active":1,"can_take_appointments":1},{"id":3,"full_name":"C","is_active":1,"can_take_appointments":0},{"id":4,"full_name":"D","is_active":1,"can_take_appointments":"1"}])")
         << QList<qint64>{2} << "BORA";
     QTest::newRow("nobody takes appointments")
-        << QByteArray(R"([{"id":1,"full_name":"A","is_active":0},{"id":2,"full_name":"B","is_active":1,"can_take_appointments":false}])")
+        << QByteArray(
+               R"([{"id":1,"full_name":"A","is_active":0},{"id":2,"full_name":"B","is_active":1,"can_take_appointments":false}])")
         << QList<qint64>{} << "PERSONEL";
     QTest::newRow("empty list") << QByteArray("[]") << QList<qint64>{} << "PERSONEL";
   }
@@ -409,8 +427,10 @@ private slots:
     QFETCH(QList<qint64>, shown);
     Calendar c;
     c.failures[kToday.addDays(step)] = 500;
-    if (step == 0) c.screen->refreshButton()->click();
-    else c.screen->nextButton()->click();
+    if (step == 0)
+      c.screen->refreshButton()->click();
+    else
+      c.screen->nextButton()->click();
     c.settle();
     QCOMPARE(SnackBar::currentText(c.screen.get()), QString("Randevular alınamadı"));
     QCOMPARE(idsOf(c.screen->appointments()), shown);

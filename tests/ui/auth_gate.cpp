@@ -16,7 +16,7 @@ const QByteArray kLogin =
 
 class AuthGateTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
 
   void decisionOrder_data() {

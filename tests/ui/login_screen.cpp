@@ -28,8 +28,7 @@ void typeInto(TextField* field, const QString& text) {
 
 // The app on a window of its own, waiting on its sign-in screen.
 struct SignInFixture {
-  explicit SignInFixture(const QString& baseUrl, QSize size = {1280, 720})
-      : app(sandbox.auth(baseUrl)) {
+  explicit SignInFixture(const QString& baseUrl, QSize size = {1280, 720}) : app(sandbox.auth(baseUrl)) {
     app.resize(size);
     app.show();
   }
@@ -73,7 +72,7 @@ quint16 closedPort() {
 class LoginScreenTest : public QObject {
   Q_OBJECT
 
-private slots:
+ private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
 
   void wideLayoutOnlyAbove900_data() {
@@ -129,11 +128,14 @@ private slots:
     QTest::addColumn<QString>("password");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("spaces") << "  demo  " << " pw " << QByteArray(R"({"username":"demo","password":" pw "})")
+    QTest::newRow("spaces") << "  demo  "
+                            << " pw " << QByteArray(R"({"username":"demo","password":" pw "})")
                             << QStringLiteral("Kullanıcı adı veya şifre hatalı");
-    QTest::newRow("wrong password") << "demo" << "demo1234" << QByteArray(R"({"username":"demo","password":"demo1234"})")
+    QTest::newRow("wrong password") << "demo"
+                                    << "demo1234" << QByteArray(R"({"username":"demo","password":"demo1234"})")
                                     << QStringLiteral("Kullanıcı adı veya şifre hatalı");
-    QTest::newRow("empty fields") << "" << "" << QByteArray(R"({"username":"","password":""})")
+    QTest::newRow("empty fields") << ""
+                                  << "" << QByteArray(R"({"username":"","password":""})")
                                   << QStringLiteral("Kullanıcı adı ve şifre girin.");
   }
 

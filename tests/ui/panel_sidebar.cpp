@@ -19,16 +19,15 @@ namespace {
 // A panel on its own, recording what it reports to the shell.
 struct Panel {
   explicit Panel(PanelPage current, bool collapsed = false, bool withToggle = true)
-      : widget(current, [this](PanelPage p) { chosen.append(p); }, collapsed,
-               withToggle ? std::function<void()>([this] { ++toggles; }) : std::function<void()>(), &host) {
+      : widget(
+            current, [this](PanelPage p) { chosen.append(p); }, collapsed,
+            withToggle ? std::function<void()>([this] { ++toggles; }) : std::function<void()>(), &host) {
     host.resize(400, 900);
     widget.resize(widget.width(), 900);
     host.show();
   }
   // What a shell does with a choice: it becomes the current page.
-  void follow() {
-    widget.setCurrent(chosen.last());
-  }
+  void follow() { widget.setCurrent(chosen.last()); }
   QStringList visibleSubRows() const {
     QStringList labels;
     for (const PanelEntry& e : panelEntries())
@@ -57,7 +56,7 @@ const QString kSettings = QStringLiteral("AYARLAR");
 
 class PanelSidebarTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
 
   void createdWithTheGroupOfTheCurrentPage_data() {

@@ -69,7 +69,7 @@ const QString kComplete = QStringLiteral("/api/password-reset/complete");
 class PasswordResetTest : public QObject {
   Q_OBJECT
 
-private slots:
+ private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
 
   void opensOnTheRequestForm() {
@@ -90,8 +90,10 @@ private slots:
     QTest::addColumn<QString>("shown");
     QTest::newRow("known, with spaces") << "  demo@tenvalo.local  "
                                         << "E-posta adresi kayıtlıysa şifre yenileme bağlantısı gönderildi.";
-    QTest::newRow("unknown") << "kimse@ornek.com" << "E-posta adresi kayıtlıysa şifre yenileme bağlantısı gönderildi.";
-    QTest::newRow("not an address") << "   " << "Geçerli bir e-posta adresi girin.";
+    QTest::newRow("unknown") << "kimse@ornek.com"
+                             << "E-posta adresi kayıtlıysa şifre yenileme bağlantısı gönderildi.";
+    QTest::newRow("not an address") << "   "
+                                    << "Geçerli bir e-posta adresi girin.";
   }
 
   void requestAnswersOnlyWithTheMessage() {
@@ -184,8 +186,8 @@ private slots:
     QTest::newRow("success without message") << FakeReply{200, R"({"success":true})"} << QString();
     QTest::newRow("not json") << FakeReply{502, "<html>bad gateway</html>", "text/html"}
                               << QStringLiteral("Sunucu yanıtı okunamadı");
-    QTest::newRow("refusal without message") << FakeReply{500, R"({"success":false})"}
-                                             << QStringLiteral("İşlem başarısız");
+    QTest::newRow("refusal without message")
+        << FakeReply{500, R"({"success":false})"} << QStringLiteral("İşlem başarısız");
   }
 
   void odd_answers() {

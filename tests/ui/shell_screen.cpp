@@ -28,10 +28,11 @@ const QString kDemoPassword = QStringLiteral("demo12345");
 
 // A session signed in against a scripted server whose sign-in answers the given user and firm.
 struct FakeSession {
-  explicit FakeSession(const QByteArray& fullName = R"("Ece Yılmaz")", const QByteArray& firm = R"({"name":"Ece Kuaför"})") {
+  explicit FakeSession(const QByteArray& fullName = R"("Ece Yılmaz")",
+                       const QByteArray& firm = R"({"name":"Ece Kuaför"})") {
     server.onJson("POST", "/api/auth/login",
-                  R"({"success":true,"token":"session-token","user":{"id":7,"username":"ece","full_name":)" +
-                      fullName + R"(},"firm":)" + firm + "}");
+                  R"({"success":true,"token":"session-token","user":{"id":7,"username":"ece","full_name":)" + fullName +
+                      R"(},"firm":)" + firm + "}");
     auth = sandbox.auth(server.baseUrl());
     if (!testenv::await(auth->login("ece", "secret"))) qFatal("sign-in failed");
     server.clearLog();
@@ -88,7 +89,7 @@ int loginsIn(const FakeHttpServer& server) { return server.requestsTo("/api/auth
 
 class ShellScreenTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
 
   void sidePanelBesideThePageFrom960Pixels_data() {
@@ -173,20 +174,41 @@ private slots:
     QTest::newRow("connected, credits as numbers")
         << QByteArray(R"("ilker Demir")")
         << QByteArray(R"({"name":"Işık Salon","whatsapp_credit":1200,"sms_credit":250,"whatsapp_connected":true})")
-        << "Işık Salon" << "Bağlantı aktif  WhatsApp: 1200" << true << "SMS: 250" << "1200" << "250"
-        << "Selam, ILKER" << "I";
+        << "Işık Salon"
+        << "Bağlantı aktif  WhatsApp: 1200" << true << "SMS: 250"
+        << "1200"
+        << "250"
+        << "Selam, ILKER"
+        << "I";
     QTest::newRow("connected as the number 1, sms credit as text")
-        << QByteArray(R"("Ayşe")") << QByteArray(R"({"name":"A","whatsapp_credit":5,"sms_credit":"25","whatsapp_connected":1})")
-        << "A" << "Bağlantı aktif  WhatsApp: 5" << true << "SMS: 25" << "5" << "25" << "Selam, AYŞE" << "A";
+        << QByteArray(R"("Ayşe")")
+        << QByteArray(R"({"name":"A","whatsapp_credit":5,"sms_credit":"25","whatsapp_connected":1})") << "A"
+        << "Bağlantı aktif  WhatsApp: 5" << true << "SMS: 25"
+        << "5"
+        << "25"
+        << "Selam, AYŞE"
+        << "A";
     QTest::newRow("the text 1 is not connected; missing whatsapp credit")
-        << QByteArray(R"("Can Ak")") << QByteArray(R"({"name":"C","sms_credit":3,"whatsapp_connected":"1"})")
-        << "C" << "WhatsApp: 100" << false << "SMS: 3" << "100" << "3" << "Selam, CAN" << "C";
-    QTest::newRow("no record, empty full name")
-        << QByteArray(R"("")") << QByteArray("null") << "Tenvalo" << "WhatsApp: 100" << false << "SMS: 0" << "100"
-        << "0" << "Selam, " << "U";
+        << QByteArray(R"("Can Ak")") << QByteArray(R"({"name":"C","sms_credit":3,"whatsapp_connected":"1"})") << "C"
+        << "WhatsApp: 100" << false << "SMS: 3"
+        << "100"
+        << "3"
+        << "Selam, CAN"
+        << "C";
+    QTest::newRow("no record, empty full name") << QByteArray(R"("")") << QByteArray("null") << "Tenvalo"
+                                                << "WhatsApp: 100" << false << "SMS: 0"
+                                                << "100"
+                                                << "0"
+                                                << "Selam, "
+                                                << "U";
     QTest::newRow("record without a name, unreadable credits")
         << QByteArray(R"("Deniz")") << QByteArray(R"({"name":null,"whatsapp_credit":"çok","sms_credit":2.5})")
-        << "Tenvalo" << "WhatsApp: 100" << false << "SMS: 0" << "100" << "0" << "Selam, DENIZ" << "D";
+        << "Tenvalo"
+        << "WhatsApp: 100" << false << "SMS: 0"
+        << "100"
+        << "0"
+        << "Selam, DENIZ"
+        << "D";
   }
   void topBarShowsTheRecord() {
     QFETCH(QByteArray, fullName);
@@ -220,7 +242,8 @@ private slots:
   }
 
   void aLongBusinessNameIsCut() {
-    FakeSession session("\"Ece\"", R"({"name":"Çok Uzun Bir İşletme Adı Olan Güzellik ve Bakım Merkezi Limited Şirketi"})");
+    FakeSession session("\"Ece\"",
+                        R"({"name":"Çok Uzun Bir İşletme Adı Olan Güzellik ve Bakım Merkezi Limited Şirketi"})");
     auto shell = showShell(*session.auth, {600, 720});
     auto* name = named<ElidedLabel>(shell.get(), "businessName");
     QVERIFY(name->text().endsWith(QChar(0x2026)));
@@ -276,8 +299,8 @@ private slots:
     QTest::addColumn<PanelPage>("page");
     QTest::addColumn<QString>("title");
     QTest::addColumn<PanelPage>("after");
-    QTest::newRow("customer groups back to customers") << PanelPage::customerGroups << "MÜŞTERİ GRUBU"
-                                                       << PanelPage::customers;
+    QTest::newRow("customer groups back to customers")
+        << PanelPage::customerGroups << "MÜŞTERİ GRUBU" << PanelPage::customers;
     QTest::newRow("products back home") << PanelPage::products << "ÜRÜNLER" << PanelPage::home;
     QTest::newRow("menu page back home") << PanelPage::social << "Sosyal Medya" << PanelPage::home;
   }
@@ -403,8 +426,8 @@ private slots:
     QFETCH(bool, asks);
     FakeSession session;
     if (reply == 1)
-      session.server.onJson("POST", "/api/auth/login", R"({"success":false,"message":"Kullanıcı adı veya şifre hatalı"})",
-                            401);
+      session.server.onJson("POST", "/api/auth/login",
+                            R"({"success":false,"message":"Kullanıcı adı veya şifre hatalı"})", 401);
     if (reply == 2) session.server.on("POST", "/api/auth/login", FakeReply{.drop = true});
     auto shell = showShell(*session.auth);
     shell->go(PanelPage::products);
@@ -587,8 +610,10 @@ private slots:
     QPointer<QWidget> pushed = page;
     PageStack::push(field, page);
     QTRY_VERIFY(page->hasFocus());
-    if (byPop) PageStack::pop(page);
-    else page->close();
+    if (byPop)
+      PageStack::pop(page);
+    else
+      page->close();
     QTRY_VERIFY(!pushed);
     QVERIFY(!PageStack::top(&window));
     QCOMPARE(field->text(), QStringLiteral("yazılan"));

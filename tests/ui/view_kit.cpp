@@ -22,8 +22,8 @@ namespace {
 
 // Runs a question to its answer in the background, so the test can click meanwhile.
 QCoro::Task<void> ask(QWidget* parent, std::optional<bool>* answer) {
-  *answer = co_await confirmAction(parent, QStringLiteral("Randevuyu sil"),
-                                   QStringLiteral("Bu randevu silinsin mi?"), QStringLiteral("Sil"));
+  *answer = co_await confirmAction(parent, QStringLiteral("Randevuyu sil"), QStringLiteral("Bu randevu silinsin mi?"),
+                                   QStringLiteral("Sil"));
 }
 
 QCoro::Task<void> awaitModal(QDialog* dialog, std::optional<int>* result) { *result = co_await openModal(dialog); }
@@ -40,7 +40,7 @@ QList<QLabel*> snackBars(QWidget* window) {
 class ViewKitTest : public QObject {
   Q_OBJECT
 
-private slots:
+ private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
 
   void snackBarSitsAtTheBottomCentreOfTheWindow() {
@@ -130,11 +130,15 @@ private slots:
     QVERIFY(!answer);
     testenv::shot(dialog, QStringLiteral("confirm_dialog"));
 
-    if (how == "verb") QTest::mouseClick(accept, Qt::LeftButton);
-    else if (how == "cancel") QTest::mouseClick(cancel, Qt::LeftButton);
+    if (how == "verb")
+      QTest::mouseClick(accept, Qt::LeftButton);
+    else if (how == "cancel")
+      QTest::mouseClick(cancel, Qt::LeftButton);
     // Through the window system, so that modality and the widget under the point decide.
-    else if (how == "outside") QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
-    else QTest::keyClick(dialog, Qt::Key_Escape);
+    else if (how == "outside")
+      QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+    else
+      QTest::keyClick(dialog, Qt::Key_Escape);
 
     QTRY_VERIFY(answer.has_value());
     QCOMPARE(*answer, expected);
@@ -175,10 +179,14 @@ private slots:
     awaitModal(dialog, &result);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
-    if (how == "accept") dialog->accept();
-    else if (how == "done3") dialog->done(3);
-    else if (how == "reject") dialog->reject();
-    else delete dialog;
+    if (how == "accept")
+      dialog->accept();
+    else if (how == "done3")
+      dialog->done(3);
+    else if (how == "reject")
+      dialog->reject();
+    else
+      delete dialog;
     // Resumed from the event loop, never inside the dialog's own call.
     QVERIFY(!result);
     QTRY_VERIFY(result.has_value());

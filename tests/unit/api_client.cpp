@@ -25,7 +25,7 @@ ApiException failureOf(QCoro::Task<Json>&& call) {
 
 class ApiClientTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void pathsWithAndWithoutSlashRequestTheSameUrl() {
     ApiClient client(std::nullopt, "http://127.0.0.1:8137/api");
     QCOMPARE(client.uri("customers", std::nullopt).toString(), QString("http://127.0.0.1:8137/api/customers"));
@@ -110,17 +110,18 @@ private slots:
     QTest::newRow("utf8 quoted") << QByteArray("text/plain; charset=\"utf8\"") << utf8 << "Müşteri";
     QTest::newRow("latin-1 named") << QByteArray("application/json; charset=ISO-8859-1")
                                    << QByteArray("{\"success\":false,\"message\":\"M\xFC\"}") << "Mü";
-    QTest::newRow("other type is latin-1") << QByteArray("text/html") << utf8 << QString::fromLatin1(QByteArray("Müşteri"));
-    QTest::newRow("no content type is latin-1") << QByteArray() << QByteArray("{\"success\":false,\"message\":\"\xE7\"}")
-                                                << "ç";
+    QTest::newRow("other type is latin-1")
+        << QByteArray("text/html") << utf8 << QString::fromLatin1(QByteArray("Müşteri"));
+    QTest::newRow("no content type is latin-1")
+        << QByteArray() << QByteArray("{\"success\":false,\"message\":\"\xE7\"}") << "ç";
     QTest::newRow("unknown charset is latin-1") << QByteArray("application/json; charset=koi8-r")
                                                 << QByteArray("{\"success\":false,\"message\":\"\xE7\"}") << "ç";
-    QTest::newRow("bad utf-8 is unreadable") << QByteArray("application/json")
-                                             << QByteArray("{\"success\":false,\"message\":\"\xFF\"}")
-                                             << "Sunucu yanıtı okunamadı";
-    QTest::newRow("ascii with high byte is unreadable") << QByteArray("application/json; charset=us-ascii")
-                                                        << QByteArray("{\"success\":false,\"message\":\"\xE7\"}")
-                                                        << "Sunucu yanıtı okunamadı";
+    QTest::newRow("bad utf-8 is unreadable")
+        << QByteArray("application/json") << QByteArray("{\"success\":false,\"message\":\"\xFF\"}")
+        << "Sunucu yanıtı okunamadı";
+    QTest::newRow("ascii with high byte is unreadable")
+        << QByteArray("application/json; charset=us-ascii") << QByteArray("{\"success\":false,\"message\":\"\xE7\"}")
+        << "Sunucu yanıtı okunamadı";
   }
   void charsets() {
     QFETCH(QByteArray, contentType);
@@ -144,7 +145,8 @@ private slots:
     QTest::newRow("bare value") << 200 << QByteArray("true") << "Sunucu yanıtı okunamadı";
     QTest::newRow("false without message") << 200 << QByteArray("{\"success\":false}") << "İşlem başarısız";
     QTest::newRow("null message") << 200 << QByteArray("{\"success\":false,\"message\":null}") << "İşlem başarısız";
-    QTest::newRow("false with message") << 422 << QByteArray("{\"success\":false,\"message\":\"Ad gerekli\"}") << "Ad gerekli";
+    QTest::newRow("false with message") << 422 << QByteArray("{\"success\":false,\"message\":\"Ad gerekli\"}")
+                                        << "Ad gerekli";
     QTest::newRow("number message") << 400 << QByteArray("{\"success\":false,\"message\":42}") << "42";
     QTest::newRow("success as text") << 200 << QByteArray("{\"success\":\"true\"}") << "İşlem başarısız";
     QTest::newRow("success as one") << 200 << QByteArray("{\"success\":1,\"message\":\"m\"}") << "m";

@@ -43,7 +43,7 @@ QString names(const Json& members) {
 
 class AppointmentFormTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void offeredStaff_data() {
     QTest::addColumn<qint64>("serviceId");
     QTest::addColumn<QString>("expected");
@@ -121,17 +121,28 @@ private slots:
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<double>("value");  // the line's value afterwards
     QTest::addColumn<bool>("refused");  // the save refuses the form
-    QTest::newRow("price with a comma") << "price" << "150,5" << true << 150.5 << false;
-    QTest::newRow("price in display form") << "price" << "1.250,50" << true << 1250.5 << false;
-    QTest::newRow("price with dots only reads by the plain rule") << "price" << "15.000" << true << 15.0 << false;
-    QTest::newRow("price blank keeps the price") << "price" << "  " << false << 149.9 << false;
-    QTest::newRow("price unreadable") << "price" << "12a" << false << 149.9 << true;
-    QTest::newRow("minutes") << "minutes" << "90" << true << 90.0 << false;
-    QTest::newRow("minutes zero ignored") << "minutes" << "0" << false << 30.0 << false;
-    QTest::newRow("minutes negative ignored") << "minutes" << "-15" << false << 30.0 << false;
-    QTest::newRow("minutes unreadable") << "minutes" << "yarım" << false << 30.0 << true;
-    QTest::newRow("vat with comma") << "vat" << "8,5" << true << 8.5 << false;
-    QTest::newRow("vat unreadable") << "vat" << "%20" << false << 20.0 << true;
+    QTest::newRow("price with a comma") << "price"
+                                        << "150,5" << true << 150.5 << false;
+    QTest::newRow("price in display form") << "price"
+                                           << "1.250,50" << true << 1250.5 << false;
+    QTest::newRow("price with dots only reads by the plain rule") << "price"
+                                                                  << "15.000" << true << 15.0 << false;
+    QTest::newRow("price blank keeps the price") << "price"
+                                                 << "  " << false << 149.9 << false;
+    QTest::newRow("price unreadable") << "price"
+                                      << "12a" << false << 149.9 << true;
+    QTest::newRow("minutes") << "minutes"
+                             << "90" << true << 90.0 << false;
+    QTest::newRow("minutes zero ignored") << "minutes"
+                                          << "0" << false << 30.0 << false;
+    QTest::newRow("minutes negative ignored") << "minutes"
+                                              << "-15" << false << 30.0 << false;
+    QTest::newRow("minutes unreadable") << "minutes"
+                                        << "yarım" << false << 30.0 << true;
+    QTest::newRow("vat with comma") << "vat"
+                                    << "8,5" << true << 8.5 << false;
+    QTest::newRow("vat unreadable") << "vat"
+                                    << "%20" << false << 20.0 << true;
   }
   void typedAmounts() {
     QFETCH(QString, field);
@@ -177,10 +188,26 @@ private slots:
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("vatAmount");
     QTest::addColumn<QString>("total");
-    QTest::newRow("20 percent of 100") << "100" << "20" << "₺100,00" << "₺20,00" << "₺120,00";
-    QTest::newRow("no VAT") << "100" << "0" << "₺100,00" << "₺0,00" << "₺100,00";
-    QTest::newRow("negative VAT counts as none") << "100" << "-5" << "₺100,00" << "₺0,00" << "₺100,00";
-    QTest::newRow("thousands") << "1.250,50" << "10" << "₺1.250,50" << "₺125,05" << "₺1.375,55";
+    QTest::newRow("20 percent of 100") << "100"
+                                       << "20"
+                                       << "₺100,00"
+                                       << "₺20,00"
+                                       << "₺120,00";
+    QTest::newRow("no VAT") << "100"
+                            << "0"
+                            << "₺100,00"
+                            << "₺0,00"
+                            << "₺100,00";
+    QTest::newRow("negative VAT counts as none") << "100"
+                                                 << "-5"
+                                                 << "₺100,00"
+                                                 << "₺0,00"
+                                                 << "₺100,00";
+    QTest::newRow("thousands") << "1.250,50"
+                               << "10"
+                               << "₺1.250,50"
+                               << "₺125,05"
+                               << "₺1.375,55";
   }
   void totals() {
     QFETCH(QString, price);
@@ -225,7 +252,8 @@ private slots:
     // Zeynep works on Saturdays only and has 10:00 booked that day.
     AppointmentCreateDialogState s(
         parsed(kStaff),
-        parsed(R"([{"staff_id":3,"status":"pending","starts_at":"2030-01-12 10:00:00","ends_at":"2030-01-12 10:30:00"}])"),
+        parsed(
+            R"([{"staff_id":3,"status":"pending","starts_at":"2030-01-12 10:00:00","ends_at":"2030-01-12 10:30:00"}])"),
         3, QDateTime(kMonday, QTime(10, 0)));
     s.services = parsed(kServices);
     s.billingType = AppointmentTexts::billingSellPackage;
@@ -392,9 +420,12 @@ private slots:
   void packageSubtitles_data() {
     QTest::addColumn<QString>("package");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("as sent") << R"({"session_count":10,"price":1500})" << "10 seans · 1500 ₺";
-    QTest::newRow("decimal price as sent") << R"({"session_count":"5","price":"749.5"})" << "5 seans · 749.5 ₺";
-    QTest::newRow("missing values") << R"({})" << "1 seans · 0 ₺";
+    QTest::newRow("as sent") << R"({"session_count":10,"price":1500})"
+                             << "10 seans · 1500 ₺";
+    QTest::newRow("decimal price as sent") << R"({"session_count":"5","price":"749.5"})"
+                                           << "5 seans · 749.5 ₺";
+    QTest::newRow("missing values") << R"({})"
+                                    << "1 seans · 0 ₺";
   }
   void packageSubtitles() {
     QFETCH(QString, package);

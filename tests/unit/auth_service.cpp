@@ -61,7 +61,7 @@ Json accountEntry(qint64 id, const QString& name, const QString& token) {
 
 class AuthServiceTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void emptyStoreSendsNothingAndEndsLoading() {
     testenv::Sandbox sandbox;
     FakeHttpServer server;
@@ -90,8 +90,9 @@ private slots:
     testenv::Sandbox sandbox;
     FakeHttpServer server;
     storeSession(sandbox, "t1", kUserB);
-    server.onJson("GET", "/api/auth/me",
-                  R"({"success":true,"user":{"id":2,"username":"bora","full_name":"Bora Yeni","extra":1},"firm":)" + kFirm + "}");
+    server.onJson(
+        "GET", "/api/auth/me",
+        R"({"success":true,"user":{"id":2,"username":"bora","full_name":"Bora Yeni","extra":1},"firm":)" + kFirm + "}");
     auto auth = sandbox.auth(server.baseUrl());
     testenv::await(auth->init());
     QVERIFY(auth->signedIn());
@@ -236,8 +237,9 @@ private slots:
     FakeHttpServer server;
     server.onDynamic("POST", "/api/auth/login", [](const LoggedRequest& r) {
       FakeReply reply;
-      reply.body = r.body.contains("destek") ? loginReply("td", R"({"id":9,"username":"destek","full_name":"D"})", "null")
-                                             : loginReply("tb", kUserB);
+      reply.body = r.body.contains("destek")
+                       ? loginReply("td", R"({"id":9,"username":"destek","full_name":"D"})", "null")
+                       : loginReply("tb", kUserB);
       return reply;
     });
     auto auth = sandbox.auth(server.baseUrl());
@@ -292,8 +294,9 @@ private slots:
     QCOMPARE(*auth->token(), QString("tb"));
 
     // An accepted switch replaces user, token, firm and store.
-    server.onJson("GET", "/api/auth/me",
-                  R"({"success":true,"user":{"id":1,"username":"ayse","full_name":"Ayşe","firm_id":3},"firm":{"name":"Ayşe Kuaför"}})");
+    server.onJson(
+        "GET", "/api/auth/me",
+        R"({"success":true,"user":{"id":1,"username":"ayse","full_name":"Ayşe","firm_id":3},"firm":{"name":"Ayşe Kuaför"}})");
     QSignalSpy changed(auth.get(), &AuthService::changed);
     testenv::await(auth->switchAccount(accounts[0]));
     QCOMPARE(changed.count(), 1);

@@ -29,7 +29,7 @@ Json parsed(const char* text) { return Json::parse(text); }
 
 class CalendarGridTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void blockPlacement_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
@@ -40,16 +40,26 @@ private slots:
     QTest::addColumn<bool>("service");
     QTest::addColumn<bool>("times");
 
-    QTest::newRow("07:30-08:30 is cut to the window") << "07:30" << "08:30" << 1.0 << true << 1.0 << 46.0 << true << false;
-    QTest::newRow("07:00-07:45 before the window") << "07:00" << "07:45" << 1.0 << false << 0.0 << 0.0 << false << false;
-    QTest::newRow("20:00-21:00 after the window") << "20:00" << "21:00" << 1.0 << false << 0.0 << 0.0 << false << false;
-    QTest::newRow("19:30-20:30 reaches the bottom") << "19:30" << "20:30" << 1.0 << true << 1105.0 << 46.0 << true << false;
-    QTest::newRow("end equal to start") << "10:00" << "10:00" << 1.0 << false << 0.0 << 0.0 << false << false;
-    QTest::newRow("end before start") << "11:00" << "10:30" << 1.0 << false << 0.0 << 0.0 << false << false;
-    QTest::newRow("10 minutes: least height, name only") << "09:00" << "09:10" << 1.0 << true << 97.0 << 20.0 << false << false;
-    QTest::newRow("30 minutes: name and service") << "09:00" << "09:30" << 1.0 << true << 97.0 << 46.0 << true << false;
-    QTest::newRow("45 minutes: also the times") << "09:00" << "09:45" << 1.0 << true << 97.0 << 70.0 << true << true;
-    QTest::newRow("zoom scales the height") << "09:00" << "09:30" << 1.5 << true << 145.0 << 70.0 << true << true;
+    QTest::newRow("07:30-08:30 is cut to the window") << "07:30"
+                                                      << "08:30" << 1.0 << true << 1.0 << 46.0 << true << false;
+    QTest::newRow("07:00-07:45 before the window") << "07:00"
+                                                   << "07:45" << 1.0 << false << 0.0 << 0.0 << false << false;
+    QTest::newRow("20:00-21:00 after the window") << "20:00"
+                                                  << "21:00" << 1.0 << false << 0.0 << 0.0 << false << false;
+    QTest::newRow("19:30-20:30 reaches the bottom") << "19:30"
+                                                    << "20:30" << 1.0 << true << 1105.0 << 46.0 << true << false;
+    QTest::newRow("end equal to start") << "10:00"
+                                        << "10:00" << 1.0 << false << 0.0 << 0.0 << false << false;
+    QTest::newRow("end before start") << "11:00"
+                                      << "10:30" << 1.0 << false << 0.0 << 0.0 << false << false;
+    QTest::newRow("10 minutes: least height, name only") << "09:00"
+                                                         << "09:10" << 1.0 << true << 97.0 << 20.0 << false << false;
+    QTest::newRow("30 minutes: name and service") << "09:00"
+                                                  << "09:30" << 1.0 << true << 97.0 << 46.0 << true << false;
+    QTest::newRow("45 minutes: also the times") << "09:00"
+                                                << "09:45" << 1.0 << true << 97.0 << 70.0 << true << true;
+    QTest::newRow("zoom scales the height") << "09:00"
+                                            << "09:30" << 1.5 << true << 145.0 << 70.0 << true << true;
   }
   void blockPlacement() {
     QFETCH(QString, from);
@@ -87,12 +97,15 @@ private slots:
     QTest::newRow("T between date and time") << QByteArray(R"({"starts_at":"2024-03-12T09:00:00"})") << 72 + 240 + 4;
     QTest::newRow("start does not read") << QByteArray(R"({"starts_at":"yarın"})") << -1;
     QTest::newRow("no end") << QByteArray(R"({"ends_at":null})") << -1;
-    QTest::newRow("runs past midnight") << QByteArray(R"({"starts_at":"2024-03-12 23:00:00","ends_at":"2024-03-13 01:00:00"})") << -1;
+    QTest::newRow("runs past midnight") << QByteArray(
+                                               R"({"starts_at":"2024-03-12 23:00:00","ends_at":"2024-03-13 01:00:00"})")
+                                        << -1;
   }
   void blockNeedsAVisibleColumnAndReadableTimes() {
     QFETCH(QByteArray, extra);
     QFETCH(int, left);
-    const auto block = appointmentBlock(appointmentAt("09:00", "10:00", Json::parse(extra.toStdString())), kColumns, Scale{});
+    const auto block =
+        appointmentBlock(appointmentAt("09:00", "10:00", Json::parse(extra.toStdString())), kColumns, Scale{});
     QCOMPARE(block ? int(block->rect.left()) : -1, left);
   }
 
@@ -103,22 +116,30 @@ private slots:
     QTest::addColumn<int>("alpha");
     QTest::addColumn<bool>("struck");
     const int open = qRound(0.92 * 255);
-    QTest::newRow("pending") << QByteArray(R"({"status":"pending"})") << "Durum: Onay bekliyor" << "#f97316" << open << false;
-    QTest::newRow("confirmed") << QByteArray(R"({"status":"confirmed"})") << "Durum: Onaylandı" << "#16a34a" << open << false;
-    QTest::newRow("arrived") << QByteArray(R"({"status":"arrived"})") << "Durum: Geldi" << "#16a34a" << open << false;
-    QTest::newRow("completed") << QByteArray(R"({"status":"completed"})") << "Durum: Tamamlandı" << "#0f766e" << open << false;
-    QTest::newRow("cancelled") << QByteArray(R"({"status":"cancelled"})") << "Durum: İptal" << "#e0e0e0" << 255 << true;
-    QTest::newRow("no_show") << QByteArray(R"({"status":"no_show"})") << "Durum: Gelmedi" << "#e0e0e0" << 255 << true;
+    QTest::newRow("pending") << QByteArray(R"({"status":"pending"})") << "Durum: Onay bekliyor"
+                             << "#f97316" << open << false;
+    QTest::newRow("confirmed") << QByteArray(R"({"status":"confirmed"})") << "Durum: Onaylandı"
+                               << "#16a34a" << open << false;
+    QTest::newRow("arrived") << QByteArray(R"({"status":"arrived"})") << "Durum: Geldi"
+                             << "#16a34a" << open << false;
+    QTest::newRow("completed") << QByteArray(R"({"status":"completed"})") << "Durum: Tamamlandı"
+                               << "#0f766e" << open << false;
+    QTest::newRow("cancelled") << QByteArray(R"({"status":"cancelled"})") << "Durum: İptal"
+                               << "#e0e0e0" << 255 << true;
+    QTest::newRow("no_show") << QByteArray(R"({"status":"no_show"})") << "Durum: Gelmedi"
+                             << "#e0e0e0" << 255 << true;
     QTest::newRow("other status takes the service colour")
-        << QByteArray("{\"status\":\"waiting\",\"service_color\":\"#0EA5E9\",\"staff_color\":\"#111111\"}") << "Durum: waiting"
+        << QByteArray("{\"status\":\"waiting\",\"service_color\":\"#0EA5E9\",\"staff_color\":\"#111111\"}")
+        << "Durum: waiting"
         << "#0ea5e9" << open << false;
-    QTest::newRow("missing status") << QByteArray(R"({"staff_color":"111111"})") << "Durum: " << "#111111" << open << false;
+    QTest::newRow("missing status") << QByteArray(R"({"staff_color":"111111"})") << "Durum: "
+                                    << "#111111" << open << false;
     QTest::newRow("empty service colour does not fall back")
-        << QByteArray("{\"status\":\"\",\"service_color\":\"\",\"staff_color\":\"#111111\"}") << "Durum: " << "#2f6bff" << open
-        << false;
+        << QByteArray("{\"status\":\"\",\"service_color\":\"\",\"staff_color\":\"#111111\"}") << "Durum: "
+        << "#2f6bff" << open << false;
     QTest::newRow("null service colour falls back")
-        << QByteArray("{\"status\":\"x\",\"service_color\":null,\"staff_color\":\"#111111\"}") << "Durum: x" << "#111111"
-        << open << false;
+        << QByteArray("{\"status\":\"x\",\"service_color\":null,\"staff_color\":\"#111111\"}") << "Durum: x"
+        << "#111111" << open << false;
   }
   void statusLook() {
     QFETCH(QByteArray, appointment);
@@ -166,8 +187,8 @@ private slots:
     QTest::newRow("notes") << QByteArray(R"({"notes":"Boya istiyor"})") << head + "\nNot: Boya istiyor";
     QTest::newRow("blank notes still add the line") << QByteArray(R"({"notes":"   "})") << head + "\nNot:    ";
     QTest::newRow("empty notes add nothing") << QByteArray(R"({"notes":""})") << head;
-    QTest::newRow("blank name line dropped") << QByteArray(R"({"customer_name":"  "})")
-                                             << "Saç Kesimi\n09:00 – 09:30\nDurum: Onaylandı";
+    QTest::newRow("blank name line dropped")
+        << QByteArray(R"({"customer_name":"  "})") << "Saç Kesimi\n09:00 – 09:30\nDurum: Onaylandı";
   }
   void tooltipLines() {
     QFETCH(QByteArray, extra);

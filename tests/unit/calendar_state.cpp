@@ -24,7 +24,7 @@ QList<qint64> ids(const Json& list) {
 
 class CalendarStateTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void keptStaff_data() {
     QTest::addColumn<QByteArray>("flags");
     QTest::addColumn<bool>("kept");
@@ -49,7 +49,8 @@ private slots:
   }
 
   void keptStaffKeepsServerOrderAndSkipsOddEntries() {
-    const Json reply = Json::parse(R"({"staff":[{"id":3,"is_active":1},"x",null,{"id":1,"is_active":0},{"id":2,"is_active":true}]})");
+    const Json reply =
+        Json::parse(R"({"staff":[{"id":3,"is_active":1},"x",null,{"id":1,"is_active":0},{"id":2,"is_active":true}]})");
     QCOMPARE(ids(CalendarState::keptStaff(reply)), (QList<qint64>{3, 2}));
     QVERIFY(CalendarState::keptStaff(Json::parse(R"({"staff":null})")).empty());
   }

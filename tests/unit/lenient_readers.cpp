@@ -5,19 +5,28 @@
 
 class LenientReaders : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void textForm_data() {
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("text") << R"({"v":"Ayşe"})" << "Ayşe";
-    QTest::newRow("integer") << R"({"v":42})" << "42";
-    QTest::newRow("negative") << R"({"v":-7})" << "-7";
-    QTest::newRow("whole float") << R"({"v":12.0})" << "12";
-    QTest::newRow("decimal") << R"({"v":0.1})" << "0.1";
-    QTest::newRow("tiny decimal no exponent") << R"({"v":0.00001})" << "0.00001";
-    QTest::newRow("true") << R"({"v":true})" << "true";
-    QTest::newRow("null") << R"({"v":null})" << "";
-    QTest::newRow("missing") << R"({})" << "";
+    QTest::newRow("text") << R"({"v":"Ayşe"})"
+                          << "Ayşe";
+    QTest::newRow("integer") << R"({"v":42})"
+                             << "42";
+    QTest::newRow("negative") << R"({"v":-7})"
+                              << "-7";
+    QTest::newRow("whole float") << R"({"v":12.0})"
+                                 << "12";
+    QTest::newRow("decimal") << R"({"v":0.1})"
+                             << "0.1";
+    QTest::newRow("tiny decimal no exponent") << R"({"v":0.00001})"
+                                              << "0.00001";
+    QTest::newRow("true") << R"({"v":true})"
+                          << "true";
+    QTest::newRow("null") << R"({"v":null})"
+                          << "";
+    QTest::newRow("missing") << R"({})"
+                             << "";
   }
   void textForm() {
     QFETCH(QString, json);

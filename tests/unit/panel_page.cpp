@@ -7,16 +7,17 @@ Q_DECLARE_METATYPE(PanelPage)
 
 class PanelPageTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void valuesInOrderWithTheirTextForm() {
-    const QStringList expected{
-        "home",          "customerNew",     "customers",        "customerGroups", "appointments",
-        "cashSale",      "services",        "products",         "suppliers",      "brands",
-        "warehouse",     "surveys",         "categories",       "packages",       "staff",
-        "bulkMessage",   "onlineBooking",   "servicePrices",    "companySettings", "messageTemplates",
-        "integrations",  "reportStaff",     "reportCustomer",   "reportProduct",  "reportService",
-        "reportStatus",  "support",         "account",          "notes",          "changeFirm",
-        "changePassword", "social",         "lock"};
+    const QStringList expected{"home",          "customerNew",   "customers",       "customerGroups",
+                               "appointments",  "cashSale",      "services",        "products",
+                               "suppliers",     "brands",        "warehouse",       "surveys",
+                               "categories",    "packages",      "staff",           "bulkMessage",
+                               "onlineBooking", "servicePrices", "companySettings", "messageTemplates",
+                               "integrations",  "reportStaff",   "reportCustomer",  "reportProduct",
+                               "reportService", "reportStatus",  "support",         "account",
+                               "notes",         "changeFirm",    "changePassword",  "social",
+                               "lock"};
     QStringList texts;
     for (PanelPage p : allPanelPages()) texts << panelPageText(p);
     QStringList prefixed;
@@ -113,8 +114,8 @@ private slots:
     QTest::newRow("created on a report") << PanelPage::reportService << QStringList() << "report";
     QTest::newRow("opening one closes the other") << PanelPage::customers << QStringList{"t:settings"} << "settings";
     QTest::newRow("toggle closes the open one") << PanelPage::customers << QStringList{"t:customer"} << QString();
-    QTest::newRow("report to home stays open") << PanelPage::reportStaff << QStringList{at(PanelPage::home)}
-                                               << "report";
+    QTest::newRow("report to home stays open")
+        << PanelPage::reportStaff << QStringList{at(PanelPage::home)} << "report";
     QTest::newRow("closed stays closed outside groups")
         << PanelPage::reportStaff << QStringList{"t:report", at(PanelPage::staff)} << QString();
     QTest::newRow("a page of a group reopens it")
@@ -128,8 +129,10 @@ private slots:
     QFETCH(QString, open);
     PanelSidebarState state(start);
     for (const QString& step : steps) {
-      if (step.startsWith("t:")) state.toggle(step.mid(2));
-      else state.follow(static_cast<PanelPage>(step.mid(2).toInt()));
+      if (step.startsWith("t:"))
+        state.toggle(step.mid(2));
+      else
+        state.follow(static_cast<PanelPage>(step.mid(2).toInt()));
     }
     QCOMPARE(state.openGroup().value_or(QString()), open);
   }
@@ -140,11 +143,21 @@ private slots:
     QTest::addColumn<QString>("greeting");
     QTest::addColumn<QString>("initial");
     // The language-independent mapping: i becomes I, never İ.
-    QTest::newRow("dotted i") << true << "ilker Demir" << "Selam, ILKER" << "I";
-    QTest::newRow("one word") << true << "Şule" << "Selam, ŞULE" << "Ş";
-    QTest::newRow("empty") << true << "" << "Selam, " << "U";
-    QTest::newRow("leading space") << true << " Ece" << "Selam, " << "U";
-    QTest::newRow("no user") << false << "" << "Selam, KULLANICI" << "K";
+    QTest::newRow("dotted i") << true << "ilker Demir"
+                              << "Selam, ILKER"
+                              << "I";
+    QTest::newRow("one word") << true << "Şule"
+                              << "Selam, ŞULE"
+                              << "Ş";
+    QTest::newRow("empty") << true << ""
+                           << "Selam, "
+                           << "U";
+    QTest::newRow("leading space") << true << " Ece"
+                                   << "Selam, "
+                                   << "U";
+    QTest::newRow("no user") << false << ""
+                             << "Selam, KULLANICI"
+                             << "K";
   }
   void firstNameAndInitial() {
     QFETCH(bool, hasUser);

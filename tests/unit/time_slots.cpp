@@ -26,7 +26,7 @@ const QString kWholeDefaultDay = QStringLiteral(
 
 class TimeSlotsTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void slotsOfOneMember_data() {
     QTest::addColumn<QString>("staff");
     QTest::addColumn<QDate>("day");
@@ -36,8 +36,7 @@ private slots:
     QTest::newRow("weekdays only, on a Saturday") << R"({"work_days":[1,2,3,4,5]})" << kSaturday << kLongBefore << "";
     QTest::newRow("day numbers as text") << R"({"work_days":["6"," 7"],"work_start":"09:00","work_end":"10:00"})"
                                          << kSaturday << kLongBefore << "09:00,09:30";
-    QTest::newRow("unreadable day numbers limit every day")
-        << R"({"work_days":["x"]})" << kMonday << kLongBefore << "";
+    QTest::newRow("unreadable day numbers limit every day") << R"({"work_days":["x"]})" << kMonday << kLongBefore << "";
     QTest::newRow("work_days missing") << R"({})" << kSaturday << kLongBefore << kWholeDefaultDay;
     QTest::newRow("work_days not a list") << R"({"work_days":"1,2"})" << kSaturday << kLongBefore << kWholeDefaultDay;
     QTest::newRow("work_days empty") << R"({"work_days":[]})" << kSaturday << kLongBefore << kWholeDefaultDay;
@@ -47,8 +46,8 @@ private slots:
         << R"({"work_start":"16:00:00","work_end":"17:45:00"})" << kMonday << kLongBefore << "16:00,16:30,17:00,17:30";
     QTest::newRow("end equal to start") << R"({"work_start":"10:00:00","work_end":"10:00:00"})" << kMonday
                                         << kLongBefore << "";
-    QTest::newRow("end before start") << R"({"work_start":"12:00:00","work_end":"09:00:00"})" << kMonday
-                                      << kLongBefore << "";
+    QTest::newRow("end before start") << R"({"work_start":"12:00:00","work_end":"09:00:00"})" << kMonday << kLongBefore
+                                      << "";
     QTest::newRow("steps counted from an odd start")
         << R"({"work_start":"09:15:00","work_end":"11:00:00"})" << kMonday << kLongBefore << "09:15,09:45,10:15,10:45";
     QTest::newRow("bare hour") << R"({"work_start":"9","work_end":"10"})" << kMonday << kLongBefore << "09:00,09:30";
@@ -67,11 +66,10 @@ private slots:
         << R"({"work_start":"11:30","work_end":"13:00","break_start":"12:00"})" << kMonday << kLongBefore
         << "11:30,12:00,12:30";
     QTest::newRow("break with an empty end removes nothing")
-        << R"({"work_start":"11:30","work_end":"13:00","break_start":"12:00","break_end":""})" << kMonday
-        << kLongBefore << "11:30,12:00,12:30";
-    QTest::newRow("today: the past is left out")
-        << R"({"work_start":"13:00","work_end":"16:00"})" << kMonday << QDateTime(kMonday, QTime(14, 10))
-        << "14:30,15:00,15:30";
+        << R"({"work_start":"11:30","work_end":"13:00","break_start":"12:00","break_end":""})" << kMonday << kLongBefore
+        << "11:30,12:00,12:30";
+    QTest::newRow("today: the past is left out") << R"({"work_start":"13:00","work_end":"16:00"})" << kMonday
+                                                 << QDateTime(kMonday, QTime(14, 10)) << "14:30,15:00,15:30";
     QTest::newRow("today: a slot starting this very second is kept")
         << R"({"work_start":"13:00","work_end":"16:00"})" << kMonday << QDateTime(kMonday, QTime(14, 30))
         << "14:30,15:00,15:30";
@@ -94,15 +92,17 @@ private slots:
     QTest::addColumn<int>("minutes");
     QTest::addColumn<QString>("expected");  // labels of 08:00 .. 11:00
 
-    const QString booked = R"([{"staff_id":"1","status":"pending","starts_at":"2030-01-07 10:00:00","ends_at":"2030-01-07T11:00:00"}])";
+    const QString booked =
+        R"([{"staff_id":"1","status":"pending","starts_at":"2030-01-07 10:00:00","ends_at":"2030-01-07T11:00:00"}])";
     QTest::newRow("30 minutes")
         << booked << qint64(1) << 30
         << "08:00 - Boş|08:30 - Boş|09:00 - Boş|09:30 - Boş|10:00 - Dolu|10:30 - Dolu|11:00 - Boş";
     QTest::newRow("90 minutes reach the booking from 09:00")
         << booked << qint64(1) << 90
         << "08:00 - Boş|08:30 - Boş|09:00 - Dolu|09:30 - Dolu|10:00 - Dolu|10:30 - Dolu|11:00 - Boş";
-    QTest::newRow("another member") << booked << qint64(2) << 30
-                                    << "08:00 - Boş|08:30 - Boş|09:00 - Boş|09:30 - Boş|10:00 - Boş|10:30 - Boş|11:00 - Boş";
+    QTest::newRow("another member")
+        << booked << qint64(2) << 30
+        << "08:00 - Boş|08:30 - Boş|09:00 - Boş|09:30 - Boş|10:00 - Boş|10:30 - Boş|11:00 - Boş";
     for (const char* status : {"cancelled", "no_show"}) {
       QString list = booked;
       list.replace(QStringLiteral("pending"), QLatin1String(status));
@@ -131,22 +131,29 @@ private slots:
   }
 
   void noMemberInForceReadsFree() {
-    const Json list = parsed(R"([{"staff_id":1,"status":"pending","starts_at":"2030-01-07 10:00:00","ends_at":"2030-01-07 11:00:00"}])");
-    QCOMPARE(TimeSlots::slotLabel(list, std::nullopt, QDateTime(kMonday, QTime(10, 0)), 30), QStringLiteral("10:00 - Boş"));
+    const Json list = parsed(
+        R"([{"staff_id":1,"status":"pending","starts_at":"2030-01-07 10:00:00","ends_at":"2030-01-07 11:00:00"}])");
+    QCOMPARE(TimeSlots::slotLabel(list, std::nullopt, QDateTime(kMonday, QTime(10, 0)), 30),
+             QStringLiteral("10:00 - Boş"));
   }
 
   void startInForce_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("chosen slot is offered") << "10:30" << "10:30";
-    QTest::newRow("before the working day: the first slot") << "08:00" << "09:00";
-    QTest::newRow("between slots: the first slot") << "10:15" << "09:00";
+    QTest::newRow("chosen slot is offered") << "10:30"
+                                            << "10:30";
+    QTest::newRow("before the working day: the first slot") << "08:00"
+                                                            << "09:00";
+    QTest::newRow("between slots: the first slot") << "10:15"
+                                                   << "09:00";
   }
   void startInForce() {
     QFETCH(QString, chosen);
     QFETCH(QString, expected);
-    const auto list = TimeSlots::timeSlotsForStaff(parsed(R"({"work_start":"09:00","work_end":"12:00"})"), kMonday, kLongBefore);
-    const auto start = TimeSlots::startInForce(list, QDateTime(kMonday, QTime::fromString(chosen, QStringLiteral("HH:mm"))));
+    const auto list =
+        TimeSlots::timeSlotsForStaff(parsed(R"({"work_start":"09:00","work_end":"12:00"})"), kMonday, kLongBefore);
+    const auto start =
+        TimeSlots::startInForce(list, QDateTime(kMonday, QTime::fromString(chosen, QStringLiteral("HH:mm"))));
     QVERIFY(start);
     QCOMPARE(start->toString(QStringLiteral("HH:mm")), expected);
     QVERIFY(!TimeSlots::startInForce({}, QDateTime(kMonday, QTime(9, 0))));

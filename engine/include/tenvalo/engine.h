@@ -33,14 +33,14 @@ typedef struct TvView_* TvViewRef;
 /* What the engine is made from. Paths are handed over as given (relative ones are resolved
  * against the working folder). */
 typedef struct {
-  size_t struct_size;               /* sizeof(TvEngineProperties) */
-  const TvPathChar* assets_path;    /* the toolkit's asset folder */
-  const TvPathChar* icu_data_path;  /* the ICU data file */
-  const TvPathChar* app_module_path;/* the app module (shared library) */
-  const char* entry_point;          /* NULL or "" for the module's default entry point */
+  size_t struct_size;                /* sizeof(TvEngineProperties) */
+  const TvPathChar* assets_path;     /* the toolkit's asset folder */
+  const TvPathChar* icu_data_path;   /* the ICU data file */
+  const TvPathChar* app_module_path; /* the app module (shared library) */
+  const char* entry_point;           /* NULL or "" for the module's default entry point */
   int argument_count;
-  const char** arguments;           /* UTF-8, after the program name; NULL when there are none */
-  int32_t option_gpu;               /* three options, reserved; hosts pass 0 */
+  const char** arguments; /* UTF-8, after the program name; NULL when there are none */
+  int32_t option_gpu;     /* three options, reserved; hosts pass 0 */
   int32_t option_trace;
   int32_t option_reserved;
 } TvEngineProperties;
@@ -54,8 +54,7 @@ typedef void (*TvNextFrameCallback)(void* user_data);
 TV_ENGINE_API TvEngineRef TvEngineCreate(const TvEngineProperties* properties);
 TV_ENGINE_API bool TvEngineDestroy(TvEngineRef engine);
 /* Runs the callback once, after the engine's next frame, then drops it. */
-TV_ENGINE_API void TvEngineSetNextFrameCallback(TvEngineRef engine, TvNextFrameCallback callback,
-                                                void* user_data);
+TV_ENGINE_API void TvEngineSetNextFrameCallback(TvEngineRef engine, TvNextFrameCallback callback, void* user_data);
 TV_ENGINE_API void TvEngineReloadSystemFonts(TvEngineRef engine);
 
 /* Takes ownership of the engine. Width and height are physical pixels. NULL on failure. */
@@ -70,9 +69,8 @@ TV_ENGINE_API intptr_t TvViewGetNativeWindow(TvViewRef view);
 
 #ifdef _WIN32
 /* Offers a top-level window message to the engine first; true when it handled it. */
-TV_ENGINE_API bool TvViewControllerHandleTopLevelWindowProc(TvViewControllerRef controller,
-                                                            HWND hwnd, UINT message, WPARAM wparam,
-                                                            LPARAM lparam, LRESULT* result);
+TV_ENGINE_API bool TvViewControllerHandleTopLevelWindowProc(TvViewControllerRef controller, HWND hwnd, UINT message,
+                                                            WPARAM wparam, LPARAM lparam, LRESULT* result);
 TV_ENGINE_API UINT TvGetDpiForMonitor(HMONITOR monitor);
 #else
 TV_ENGINE_API unsigned TvGetDpiForMonitor(intptr_t monitor);

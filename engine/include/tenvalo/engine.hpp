@@ -14,9 +14,10 @@ using PathString = std::basic_string<TvPathChar>;
 
 // The three paths, the entry point and the arguments an engine is made from.
 class EngineProject {
-public:
+ public:
   EngineProject(PathString assetsPath, PathString icuDataPath, PathString appModulePath)
-      : assetsPath_(std::move(assetsPath)), icuDataPath_(std::move(icuDataPath)),
+      : assetsPath_(std::move(assetsPath)),
+        icuDataPath_(std::move(icuDataPath)),
         appModulePath_(std::move(appModulePath)) {}
 
   const PathString& assetsPath() const { return assetsPath_; }
@@ -26,7 +27,7 @@ public:
   const std::vector<std::string>& entryPointArguments() const { return arguments_; }
   void setEntryPointArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
 
-private:
+ private:
   PathString assetsPath_;
   PathString icuDataPath_;
   PathString appModulePath_;
@@ -35,7 +36,7 @@ private:
 };
 
 class Engine {
-public:
+ public:
   static std::unique_ptr<Engine> Create(const EngineProject& project) {
     std::vector<const char*> argv;
     for (const auto& a : project.entryPointArguments()) argv.push_back(a.c_str());
@@ -71,25 +72,25 @@ public:
     return e;
   }
 
-private:
+ private:
   explicit Engine(TvEngineRef engine) : engine_(engine) {}
   TvEngineRef engine_;
 };
 
 class EngineView {
-public:
+ public:
   explicit EngineView(TvViewRef view) : view_(view) {}
   intptr_t NativeWindow() const { return TvViewGetNativeWindow(view_); }
 #ifdef _WIN32
   HWND GetNativeWindow() const { return reinterpret_cast<HWND>(NativeWindow()); }
 #endif
 
-private:
+ private:
   TvViewRef view_;
 };
 
 class ViewController {
-public:
+ public:
   ViewController(int width, int height, const EngineProject& project) {
     auto engine = Engine::Create(project);
     if (engine) {
@@ -128,7 +129,7 @@ public:
   }
 #endif
 
-private:
+ private:
   TvViewControllerRef controller_ = nullptr;
   TvEngineRef engineRef_ = nullptr;
   std::unique_ptr<EngineView> view_;
