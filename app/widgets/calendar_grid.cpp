@@ -76,6 +76,7 @@ std::optional<double> CalendarGridBody::nowLineTop() const {
 void CalendarGridBody::relayout() {
   blocks_ = layoutBlocks(appointments_, columnIds_, scale_);
   texts_.assign(blocks_.size(), std::nullopt);
+  tiles_.clear();
   hoverBlock_ = -1;
   // Rounding noise of the fit must not add a pixel (and a scroll bar).
   setFixedSize(gridWidth(staffCount()), static_cast<int>(std::ceil(contentHeight(available_, scale_) - 1e-6)));
@@ -114,8 +115,33 @@ QString CalendarGridBody::tooltipAt(const QPoint& point) const {
 }
 
 void CalendarGridBody::paintEvent(QPaintEvent* event) {
+  // Grid and blocks come from tiles painted once per layout, so a scroll or the minute tick only
+  // copies pixels; the current-time line is drawn over them each time.
   QPainter p(this);
   const QRect dirty = event->rect();
+  const qreal ratio = devicePixelRatioF();
+  for (int ty = dirty.top() / kTileSize; ty <= dirty.bottom() / kTileSize; ++ty)
+    for (int tx = dirty.left() / kTileSize; tx <= dirty.right() / kTileSize; ++tx)
+      p.drawPixmap(QPoint(tx * kTileSize, ty * kTileSize), tile(tx, ty, ratio));
+  drawNowLine(p);
+}
+
+const QPixmap& CalendarGridBody::tile(int tx, int ty, qreal ratio) const {
+  const quint64 key = (quint64(quint32(tx)) << 32) | quint32(ty);
+  auto it = tiles_.find(key);
+  if (it != tiles_.end() && it->devicePixelRatio() == ratio) return *it;
+  if (tiles_.size() >= kMaxTiles) tiles_.clear();  // a bound on memory for very wide days
+  QPixmap pixmap(QSize(kTileSize, kTileSize) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  {
+    QPainter tp(&pixmap);
+    tp.translate(-tx * kTileSize, -ty * kTileSize);
+    paintContent(tp, QRect(tx * kTileSize, ty * kTileSize, kTileSize, kTileSize));
+  }
+  return *tiles_.insert(key, std::move(pixmap));
+}
+
+void CalendarGridBody::paintContent(QPainter& p, const QRect& dirty) const {
   const AppTheme::Palette& c = AppTheme::light();
   p.fillRect(dirty, c.surface);
 
@@ -195,8 +221,11 @@ void CalendarGridBody::paintEvent(QPaintEvent* event) {
     drawLine(1, t.service, lineFont, b.look.text);
     drawLine(2, t.times, lineFont, b.look.timeText);
   }
+}
 
+void CalendarGridBody::drawNowLine(QPainter& p) const {
   // Current-time line: a dot and a line to the right edge.
+  p.setRenderHint(QPainter::Antialiasing);
   if (const auto top = nowLineTop()) {
     QColor line = kNowRed;
     line.setAlphaF(0.85f);

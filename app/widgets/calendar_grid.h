@@ -7,6 +7,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QPixmap>
 #include <QPoint>
 #include <QStaticText>
 #include <QWidget>
@@ -54,6 +56,9 @@ class CalendarGridBody : public QWidget {
     QStaticText name, service, times;
   };
   const BlockText& textsOf(size_t i) const;
+  const QPixmap& tile(int tx, int ty, qreal ratio) const;
+  void paintContent(QPainter& p, const QRect& dirty) const;
+  void drawNowLine(QPainter& p) const;
   void relayout();
   void showTooltip();
 
@@ -65,6 +70,9 @@ class CalendarGridBody : public QWidget {
   double available_ = 0;
   std::vector<CalendarGrid::Block> blocks_;
   mutable std::vector<std::optional<BlockText>> texts_;  // elided once per layout, not per frame
+  static constexpr int kTileSize = 256;
+  static constexpr qsizetype kMaxTiles = 96;  // 24 MB at most
+  mutable QHash<quint64, QPixmap> tiles_;     // painted grid and blocks, cleared by every layout
   QPoint pressAt_;
   bool pressed_ = false;
   QPoint hoverAt_;
