@@ -285,7 +285,9 @@ bool CalendarGridBody::event(QEvent* event) {
 void CalendarGridBody::showTooltip() {
   if (hoverBlock_ < 0 || hoverBlock_ >= static_cast<int>(blocks_.size())) return;
   const Block& b = blocks_[static_cast<size_t>(hoverBlock_)];
-  QToolTip::showText(mapToGlobal(hoverAt_), tooltipAt(hoverAt_), this, b.rect.toAlignedRect(), kTooltipShowMs);
+  // Tooltips read markup in texts that look like it; names and notes from the server stay plain.
+  const QString plain = QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tooltipAt(hoverAt_).toHtmlEscaped());
+  QToolTip::showText(mapToGlobal(hoverAt_), plain, this, b.rect.toAlignedRect(), kTooltipShowMs);
 }
 
 // ---------------------------------------------------------------- header

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -71,6 +72,21 @@ class CalendarGridPaint : public QObject {
     QVERIFY(second.y() > first.y() + 10);
     QCOMPARE(pixelAt(body, second), line);
     QVERIFY(pixelAt(body, first) != line);  // nothing of the old line is left behind
+  }
+
+  void tooltipShowsServerTextsAsWritten() {
+    CalendarGridView view;
+    view.resize(900, 600);
+    view.show();
+    Json list = oneAppointment("2026-12-16 10:00:00", "2026-12-16 11:00:00");
+    list[0]["customer_name"] = "<b>Ayşe</b>";
+    view.setContent(staff(), list, kDay);
+    CalendarGridBody* body = view.body();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::mouseMove(body, body->blocks()[0].rect.center().toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
+    QVERIFY(QToolTip::text().contains("&lt;b&gt;Ayşe&lt;/b&gt;"));
+    QToolTip::hideText();
   }
 };
 
