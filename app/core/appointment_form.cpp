@@ -15,10 +15,8 @@ AppointmentCreateDialogState::AppointmentCreateDialogState(Json staffList, Json 
       staffId(presetStaff),
       appointmentDate(startsAt.date()),
       starts(startsAt) {
-  if (!staffId && !staff.empty()) staffId = idOf(staff.front());
+  if (!staffId && !staff.empty()) staffId = json::id(staff.front());
 }
-
-std::optional<qint64> AppointmentCreateDialogState::idOf(const Json& record) { return json::integer(record, "id"); }
 
 QString AppointmentCreateDialogState::serviceLabel(const Json& service) {
   const QString name = json::text(service, "name");
@@ -33,14 +31,14 @@ QString AppointmentCreateDialogState::firstName(const Json& member) {
 Json AppointmentCreateDialogState::selectedService() const {
   if (!serviceId || !services.is_array()) return nullptr;
   for (const auto& service : services)
-    if (service.is_object() && idOf(service) == serviceId) return service;
+    if (service.is_object() && json::id(service) == serviceId) return service;
   return nullptr;
 }
 
 Json AppointmentCreateDialogState::staffById(std::optional<qint64> id) const {
   if (!id) return nullptr;
   for (const auto& member : staff)
-    if (idOf(member) == id) return member;
+    if (json::id(member) == id) return member;
   return nullptr;
 }
 
@@ -53,7 +51,7 @@ Json AppointmentCreateDialogState::staffForService() const {
       if (const auto id = json::integer(entry)) wanted.append(*id);
   Json offered = Json::array();
   for (const auto& member : staff) {
-    const auto id = idOf(member);
+    const auto id = json::id(member);
     if (id && (wanted.isEmpty() || wanted.contains(*id))) offered.push_back(member);
   }
   return offered;
@@ -64,9 +62,9 @@ namespace {
 // The member in force: the chosen one when offered, else the first offered one.
 std::optional<qint64> staffInForce(const Json& offered, std::optional<qint64> chosen) {
   for (const auto& member : offered)
-    if (AppointmentCreateDialogState::idOf(member) == chosen) return chosen;
+    if (json::id(member) == chosen) return chosen;
   if (offered.empty()) return std::nullopt;
-  return AppointmentCreateDialogState::idOf(offered.front());
+  return json::id(offered.front());
 }
 
 }  // namespace

@@ -86,7 +86,6 @@ class AppointmentCreateDialogState {
   std::optional<Json> otherDayAppointments;
   QDate otherDay;
 
-  static std::optional<qint64> idOf(const Json& record);
   static QString serviceLabel(const Json& service);
   // The member's name up to the first blank.
   static QString firstName(const Json& member);

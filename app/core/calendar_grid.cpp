@@ -18,8 +18,6 @@ QColor withAlpha(QColor c, double alpha) {
 
 int minuteOfDay(const QTime& t) { return t.hour() * 60 + t.minute(); }
 
-QString hhmm(const QDateTime& at) { return at.toString(QStringLiteral("HH:mm")); }
-
 std::optional<QDateTime> readAt(const Json& appointment, const char* key) {
   return parseServerDateTime(json::text(appointment, key));
 }
@@ -112,7 +110,7 @@ QString tooltipText(const Json& appointment) {
       json::text(appointment, "customer_phone"),
       json::text(appointment, "service_name"),
       json::text(appointment, "staff_name"),
-      (starts ? hhmm(*starts) : QString()) + QStringLiteral(" – ") + (ends ? hhmm(*ends) : QString()),
+      (starts ? clockTime(*starts) : QString()) + QStringLiteral(" – ") + (ends ? clockTime(*ends) : QString()),
       statusLabel(json::text(appointment, "status")),
   };
   if (json::isPresent(appointment, "price"))
@@ -147,7 +145,7 @@ std::optional<Block> appointmentBlock(const Json& appointment, const std::vector
   block.showService = block.fullHeight > kSecondLineAbove;
   block.showTimes = block.fullHeight > kThirdLineAbove;
   block.service = json::text(appointment, "service_name");
-  block.times = hhmm(*starts) + QStringLiteral("–") + hhmm(*ends);
+  block.times = clockTime(*starts) + QStringLiteral("–") + clockTime(*ends);
   block.look = appointmentStatusColor(json::text(appointment, "status"), appointment);
   return block;
 }

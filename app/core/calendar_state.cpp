@@ -4,8 +4,6 @@
 
 namespace CalendarState {
 
-std::optional<qint64> idOf(const Json& record) { return json::integer(record, "id"); }
-
 bool takesAppointments(const Json& member) {
   if (!json::flag(member, "is_active")) return false;
   return !json::isPresent(member, "can_take_appointments") || json::flag(member, "can_take_appointments");
@@ -22,7 +20,7 @@ Json visibleStaff(const Json& staff, const std::set<qint64>& filter) {
   Json visible = Json::array();
   if (!staff.is_array()) return visible;
   for (const Json& member : staff) {
-    const auto id = idOf(member);
+    const auto id = json::id(member);
     if (id && filter.count(*id)) visible.push_back(member);
   }
   return visible.empty() ? staff : visible;
@@ -31,7 +29,7 @@ Json visibleStaff(const Json& staff, const std::set<qint64>& filter) {
 std::vector<std::optional<qint64>> columnIds(const Json& visible) {
   std::vector<std::optional<qint64>> ids;
   if (visible.is_array())
-    for (const Json& member : visible) ids.push_back(idOf(member));
+    for (const Json& member : visible) ids.push_back(json::id(member));
   return ids;
 }
 

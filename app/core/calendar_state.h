@@ -15,9 +15,6 @@
 
 namespace CalendarState {
 
-// A record's "id" read from its text form; none when that is not an integer.
-std::optional<qint64> idOf(const Json& record);
-
 // Active (true or 1) and taking appointments (true, 1, missing or null); a text "1" does not count.
 bool takesAppointments(const Json& member);
 // The kept members of a GET /staff reply, in the reply's order.

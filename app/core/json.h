@@ -21,6 +21,9 @@ std::optional<qint64> integer(const Json& v);
 std::optional<qint64> integer(const Json& obj, const char* key);
 qint64 integerOr(const Json& obj, const char* key, qint64 fallback);
 
+// A record's "id" as a whole number; absent when it does not read as one.
+inline std::optional<qint64> id(const Json& record) { return integer(record, "id"); }
+
 // Decimal read from the text form; absent otherwise.
 std::optional<double> decimal(const Json& v);
 std::optional<double> decimal(const Json& obj, const char* key);

@@ -33,6 +33,8 @@ QString turkishWeekdayName(QDate day) {
   return names[static_cast<size_t>(weekday - 1)];
 }
 
-QString dayLabel(QDate day) {
-  return day.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') + turkishWeekdayName(day);
-}
+QString clockTime(const QDateTime& at) { return at.toString(QStringLiteral("HH:mm")); }
+
+QString displayDate(QDate day) { return day.toString(QStringLiteral("dd.MM.yyyy")); }
+
+QString dayLabel(QDate day) { return displayDate(day) + QLatin1Char(' ') + turkishWeekdayName(day); }

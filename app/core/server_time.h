@@ -22,5 +22,9 @@ QString serverDateTime(const QDateTime& at);  // "yyyy-MM-dd HH:mm:ss"
 // not used so the label never depends on the installed translations.
 QString turkishWeekdayName(QDate day);
 
+// How the app shows a moment's time ("HH:mm") and a date ("dd.MM.yyyy").
+QString clockTime(const QDateTime& at);
+QString displayDate(QDate day);
+
 // "dd.MM.yyyy" and the weekday name, e.g. "01.01.2024 Pazartesi".
 QString dayLabel(QDate day);

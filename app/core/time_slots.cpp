@@ -61,15 +61,17 @@ bool slotBusy(const Json& appointments, std::optional<qint64> staffId, const QDa
     const auto startsAt = parseServerDateTime(json::text(appointment, "starts_at"));
     const auto endsAt = parseServerDateTime(json::text(appointment, "ends_at"));
     if (!startsAt || !endsAt) continue;
-    if (*startsAt<end&& * endsAt> start) return true;
+    // Strict overlap: an appointment that only touches the slot's edge leaves it free.
+    const bool startsBeforeSlotEnds = *startsAt < end;
+    const bool endsAfterSlotStarts = *endsAt > start;
+    if (startsBeforeSlotEnds && endsAfterSlotStarts) return true;
   }
   return false;
 }
 
 QString slotLabel(const Json& appointments, std::optional<qint64> staffId, const QDateTime& slot, int minutes) {
   const bool busy = slotBusy(appointments, staffId, slot, minutes);
-  return slot.toString(QStringLiteral("HH:mm")) + QStringLiteral(" - ") +
-         (busy ? QStringLiteral("Dolu") : QStringLiteral("Boş"));
+  return clockTime(slot) + QStringLiteral(" - ") + (busy ? QStringLiteral("Dolu") : QStringLiteral("Boş"));
 }
 
 std::optional<QDateTime> startInForce(const QList<QDateTime>& freeSlots, const QDateTime& chosen) {

@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/flow_layout.h"
+#include "ui/label.h"
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
@@ -42,8 +43,7 @@ QWidget* legendEntry(const QColor& color, const QString& text, QWidget* parent) 
   auto* dot = new QLabel(entry);
   dot->setFixedSize(10, 10);
   dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(AppTheme::css(color)));
-  auto* label = new QLabel(text, entry);
-  label->setTextFormat(Qt::PlainText);
+  auto* label = plainLabel(text, entry);
   label->setFont(AppTheme::font(10));
   label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::light().darkText)));
   row->addWidget(dot);
@@ -356,7 +356,7 @@ void AppointmentsScreen::openAppointment(qint64 id) { Q_UNUSED(id); }
 void AppointmentsScreen::openBlock(int index) {
   const Json shown = filteredAppointments();
   if (index < 0 || index >= static_cast<int>(shown.size())) return;
-  if (const auto id = CalendarState::idOf(shown[static_cast<size_t>(index)])) openAppointment(*id);
+  if (const auto id = json::id(shown[static_cast<size_t>(index)])) openAppointment(*id);
 }
 
 void AppointmentsScreen::zoomBy(int direction) {

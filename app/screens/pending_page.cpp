@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,8 +24,7 @@ PendingPage::PendingPage(QString title, std::function<void()> onBack, QWidget* p
     connect(back_, &QPushButton::clicked, this, [onBack = std::move(onBack)] { onBack(); });
     top->addWidget(back_);
   }
-  auto* heading = new QLabel(title_);
-  heading->setTextFormat(Qt::PlainText);
+  auto* heading = plainLabel(title_);
   heading->setFont(AppTheme::font(15, QFont::Bold));
   heading->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.darkText)));
   top->addWidget(heading);

@@ -7,6 +7,7 @@
 #include "core/time_slots.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/label.h"
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
@@ -72,12 +73,6 @@ const QString cancel = QStringLiteral("Vazgeç");
 const QString imageSoon = QStringLiteral("Görsel yükleme yakında");
 const QString fileSoon = QStringLiteral("Dosya yükleme yakında");
 }  // namespace T
-
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
 
 // A field's caption; required ones carry the red mark.
 QWidget* label(const QString& text, bool required) {
@@ -608,7 +603,7 @@ void AppointmentCreateDialog::fillStaff(QComboBox* combo, bool firstNameOnly) {
   for (const auto& member : settled_.offeredStaff) {
     const QString name =
         firstNameOnly ? AppointmentCreateDialogState::firstName(member) : json::text(member, "full_name");
-    combo->addItem(name, QVariant::fromValue(*AppointmentCreateDialogState::idOf(member)));
+    combo->addItem(name, QVariant::fromValue(*json::id(member)));
   }
   combo->setCurrentIndex(settled_.staffId ? combo->findData(QVariant::fromValue(*settled_.staffId)) : -1);
 }
@@ -616,7 +611,7 @@ void AppointmentCreateDialog::fillStaff(QComboBox* combo, bool firstNameOnly) {
 QString AppointmentCreateDialog::slotText(const QDateTime& slot) const {
   const auto busyList = state_.busyAppointments();
   // Until another day's bookings are in, a slot is not called free.
-  if (!busyList) return slot.toString(QStringLiteral("HH:mm"));
+  if (!busyList) return clockTime(slot);
   return TimeSlots::slotLabel(*busyList, settled_.staffId, slot, state_.minutes());
 }
 
@@ -658,7 +653,7 @@ void AppointmentCreateDialog::refresh() {
     phone_->setVisible(fresh);
   }
 
-  dateButton_->setText(state_.appointmentDate.toString(QStringLiteral("dd.MM.yyyy")));
+  dateButton_->setText(displayDate(state_.appointmentDate));
   fillStaff(staffCombo_, false);
   fillStaff(lineStaff_, true);
   fillSlots(timeCombo_);
@@ -736,12 +731,11 @@ QCoro::Task<void> AppointmentCreateDialog::bootstrap() {
       serviceCombo_->clear();
       for (const auto& service : state_.services) {
         if (!service.is_object()) continue;
-        if (const auto id = AppointmentCreateDialogState::idOf(service))
+        if (const auto id = json::id(service))
           serviceCombo_->addItem(AppointmentCreateDialogState::serviceLabel(service), QVariant::fromValue(*id));
       }
     }
-    if (!state_.serviceId && !state_.services.empty())
-      state_.serviceId = AppointmentCreateDialogState::idOf(state_.services.front());
+    if (!state_.serviceId && !state_.services.empty()) state_.serviceId = json::id(state_.services.front());
     loading_ = false;
     state_.settle(Clock::now());
     state_.syncLineFromService();
@@ -802,7 +796,7 @@ void AppointmentCreateDialog::pickCustomer(int index) {
   const Json customer = results_.at(size_t(index));
   debounce_->stop();
   searching_ = false;
-  state_.customerId = AppointmentCreateDialogState::idOf(customer);
+  state_.customerId = json::id(customer);
   state_.customerName = json::text(customer, "full_name");
   state_.newCustomer = false;
   state_.customerText = *state_.customerName;

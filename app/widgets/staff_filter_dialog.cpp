@@ -3,6 +3,7 @@
 #include "core/calendar_state.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -22,8 +23,7 @@ StaffFilterDialog::StaffFilterDialog(const Json& staff, std::set<qint64> filter,
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 16);
   layout->setSpacing(12);
-  auto* heading = new QLabel(title, this);
-  heading->setTextFormat(Qt::PlainText);
+  auto* heading = plainLabel(title, this);
   heading->setFont(AppTheme::font(14, QFont::Bold));
   layout->addWidget(heading);
 
@@ -35,7 +35,7 @@ StaffFilterDialog::StaffFilterDialog(const Json& staff, std::set<qint64> filter,
   if (staff.is_array()) {
     for (const Json& member : staff) {
       auto* box = new QCheckBox(json::text(member, "full_name"), column);
-      const auto id = CalendarState::idOf(member);
+      const auto id = json::id(member);
       box->setChecked(id && selection_.count(*id));
       box->setEnabled(id.has_value());
       if (id) {

@@ -16,7 +16,7 @@ Json members(const QStringList& names) {
 
 QList<qint64> ids(const Json& list) {
   QList<qint64> out;
-  for (const Json& r : list) out << idOf(r).value_or(-1);
+  for (const Json& r : list) out << json::id(r).value_or(-1);
   return out;
 }
 
