@@ -1,6 +1,5 @@
 #include "widgets/staff_filter_dialog.h"
 
-#include "core/calendar_state.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/label.h"
