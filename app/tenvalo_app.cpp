@@ -1,8 +1,8 @@
 #include "tenvalo_app.h"
 
 #include "core/async.h"
-#include "screens/login_screen.h"
-#include "screens/shell_screen.h"
+#include "views/session/login_screen.h"
+#include "views/shell/shell_screen.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/spinner.h"

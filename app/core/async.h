@@ -1,18 +1,68 @@
-// Fire-and-forget coroutines: nothing they throw may reach the event loop.
+// Coroutines of views: awaits that never resume into a view that is gone, and fire-and-forget
+// starts that let nothing reach the event loop.
 #pragma once
+
+#include <QObject>
+#include <QPointer>
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
+#include <functional>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
+// Thrown by `guarded` when its object was destroyed during the await. It is no std::exception, so
+// a view's `catch (const std::exception&)` lets it pass and the coroutine ends without touching
+// the view; `startDetached` drops it quietly. Views therefore never write `catch (...)`.
+struct ObjectGone {};
+
+// Awaits `task` and resumes only while `owner` still lives; otherwise the coroutine ends quietly
+// (even when the task failed, so no error handler runs on a dead view).
+//   const Json reply = co_await guarded(this, client.get(path));
+template <typename T>
+QCoro::Task<T> guarded(const QObject* owner, QCoro::Task<T> task) {
+  const QPointer<const QObject> alive(owner);
+  std::exception_ptr failure;
+  if constexpr (std::is_void_v<T>) {
+    try {
+      co_await std::move(task);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!alive) throw ObjectGone{};
+    if (failure) std::rethrow_exception(failure);
+  } else {
+    std::optional<T> value;
+    try {
+      value.emplace(co_await std::move(task));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!alive) throw ObjectGone{};
+    if (failure) std::rethrow_exception(failure);
+    co_return std::move(*value);
+  }
+}
+
+// What happens to a failure that a detached coroutine did not handle itself. Production drops it
+// (nothing is logged); the test support installs a handler that fails the test.
+using DetachedFailureHandler = std::function<void(std::exception_ptr)>;
+void setDetachedFailureHandler(DetachedFailureHandler handler);
+void reportDetachedFailure(std::exception_ptr failure);
+
 namespace detail {
-inline QCoro::Task<void> swallow(QCoro::Task<void> task) {
+inline QCoro::Task<void> runDetached(QCoro::Task<void> task) {
   try {
     co_await std::move(task);
+  } catch (const ObjectGone&) {
   } catch (...) {
+    reportDetachedFailure(std::current_exception());
   }
 }
 }  // namespace detail
 
-// Runs the task to its end without waiting for it; a failure is dropped.
-inline void startDetached(QCoro::Task<void>&& task) { detail::swallow(std::move(task)); }
+// Runs the task to its end without waiting for it. A view that went away ends it quietly; any
+// other failure goes to the detached-failure handler and never reaches the event loop.
+inline void startDetached(QCoro::Task<void>&& task) { detail::runDetached(std::move(task)); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/query.h"
 #include "services/api_exception.h"
 
 #include <QByteArray>
@@ -14,9 +15,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-// Query parameters in the order they are written.
-using Query = std::vector<std::pair<QString, QString>>;
 
 class ApiClient : public QObject {
   Q_OBJECT

@@ -118,7 +118,7 @@ void AuthService::storeAccounts(const Json& accounts) {
     copy["token"] = protectedToken->toStdString();
     out.push_back(std::move(copy));
   }
-  preferences_.setString(kAccounts, json::qstr(out.dump()));
+  preferences_.setString(kAccounts, QString::fromUtf8(json::dump(out)));
 }
 
 // --- operations --------------------------------------------------------------------------------
@@ -135,7 +135,7 @@ QCoro::Task<void> AuthService::init() {
       const Json& userJson = json::member(reply, "user");
       user_ = AuthUser::fromJson(userJson);
       firm_ = firmOf(reply);
-      preferences_.setString(kUser, json::qstr(userJson.dump()));
+      preferences_.setString(kUser, QString::fromUtf8(json::dump(userJson)));
     } catch (const ApiException& e) {
       if (e.statusCode == 401)
         rejected = true;
@@ -172,7 +172,7 @@ QCoro::Task<bool> AuthService::login(QString username, QString password) {
     user_ = std::move(user);
     firm_ = firmOf(reply);
     storeToken(*token_);
-    preferences_.setString(kUser, json::qstr(userJson.dump()));
+    preferences_.setString(kUser, QString::fromUtf8(json::dump(userJson)));
     emit changed();
     co_return true;
   } catch (const ApiException& e) {
@@ -213,21 +213,27 @@ QCoro::Task<void> AuthService::refreshMe() {
     AuthUser user = AuthUser::fromJson(userJson);
     user_ = std::move(user);
     firm_ = firmOf(reply);
-    preferences_.setString(kUser, json::qstr(userJson.dump()));
+    preferences_.setString(kUser, QString::fromUtf8(json::dump(userJson)));
     emit changed();
   } catch (...) {
   }
 }
 
 void AuthService::refreshFromUserJson(const Json& user) {
+  // Called from views' slots: a value that is no user record changes nothing instead of throwing.
+  if (!user.is_object()) return;
   user_ = AuthUser::fromJson(user);
-  preferences_.setString(kUser, json::qstr(user.dump()));
+  preferences_.setString(kUser, QString::fromUtf8(json::dump(user)));
   emit changed();
 }
 
 void AuthService::revokeDetached(std::unique_ptr<ApiClient> client) {
+  // The reply does not matter: a token the server no longer knows is revoked too.
   startDetached([](std::unique_ptr<ApiClient> c) -> QCoro::Task<void> {
-    co_await c->post(QStringLiteral("/auth/logout"));
+    try {
+      co_await c->post(QStringLiteral("/auth/logout"));
+    } catch (const std::exception&) {
+    }
   }(std::move(client)));
 }
 
@@ -292,7 +298,7 @@ QCoro::Task<void> AuthService::switchAccount(LinkedAccount entry) {
   const Json& userJson = json::member(reply, "user");
   AuthUser user = AuthUser::fromJson(userJson);
   storeToken(token);
-  preferences_.setString(kUser, json::qstr(userJson.dump()));
+  preferences_.setString(kUser, QString::fromUtf8(json::dump(userJson)));
   token_ = token;
   user_ = std::move(user);
   // A reply without a business record leaves the session without one.

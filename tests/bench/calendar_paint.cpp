@@ -1,8 +1,8 @@
 // Paint cost of a crowded day: 30 staff columns with 40 appointments each.
-#include "core/calendar_state.h"
+#include "core/calendar/calendar_state.h"
 #include "core/clock.h"
 #include "tenvalo_app.h"
-#include "widgets/calendar_grid.h"
+#include "views/calendar/calendar_grid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,15 +1,34 @@
 #include "support/test_env.h"
 
+#include "core/async.h"
+#include "services/api_exception.h"
 #include "services/token_protection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QWidget>
 
 namespace testenv {
 
-Sandbox::Sandbox() { TokenProtection::setKeyFilePath(dir_.filePath(QStringLiteral("token.key"))); }
+void failOnSwallowedErrors() {
+  setDetachedFailureHandler([](std::exception_ptr failure) {
+    QByteArray what = "unknown";
+    try {
+      std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+      what = "ApiException: " + e.message.toUtf8();
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    qFatal("a detached coroutine ended with an error it did not handle: %s", what.constData());
+  });
+}
+
+Sandbox::Sandbox() {
+  failOnSwallowedErrors();
+  TokenProtection::setKeyFilePath(dir_.filePath(QStringLiteral("token.key")));
+}
 
 std::unique_ptr<AuthService> Sandbox::auth(const QString& baseUrl, int timeoutMs) const {
   return std::make_unique<AuthService>(preferences(), baseUrl, timeoutMs);
@@ -30,11 +49,5 @@ QProcessEnvironment launcherEnvironment(const QString& home) {
   return env;
 }
 
-void shot(QWidget* widget, const QString& name) {
-  const QString dir = qEnvironmentVariable("TENVALO_SHOTS_DIR");
-  if (dir.isEmpty() || !widget) return;
-  QDir().mkpath(dir);
-  widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 }  // namespace testenv

@@ -12,6 +12,9 @@
 
 namespace testenv {
 
+// Makes a failure that reaches startDetached unhandled end the test at once (every Sandbox does this).
+void failOnSwallowedErrors();
+
 // Points the token key file into a fresh folder and returns a preferences store beside it.
 class Sandbox {
  public:
@@ -30,8 +33,5 @@ class Sandbox {
 // The environment of a launcher started as a new user whose home is `home`: empty store, headless
 // unless a display was asked for, leaving after its first frame.
 QProcessEnvironment launcherEnvironment(const QString& home);
-
-// Renders a widget into $TENVALO_SHOTS_DIR/<name>.png for a look by eye; no-op when unset.
-void shot(class QWidget* widget, const QString& name);
 
 }  // namespace testenv

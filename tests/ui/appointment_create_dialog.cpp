@@ -1,4 +1,4 @@
-#include "widgets/appointment_create_dialog.h"
+#include "views/calendar/appointment_create_dialog.h"
 
 #include "core/async.h"
 #include "core/clock.h"
@@ -8,6 +8,7 @@
 
 #include <seed.h>
 #include "support/test_env.h"
+#include "support/ui/shot.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/snack_bar.h"

@@ -1,15 +1,16 @@
-#include "screens/appointments_screen.h"
+#include "views/calendar/appointments_screen.h"
 
-#include "core/calendar_grid.h"
+#include "core/calendar/calendar_grid.h"
 #include "core/clock.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
+#include "support/ui/shot.h"
 #include "tenvalo_app.h"
 #include "ui/snack_bar.h"
-#include "widgets/calendar_grid.h"
-#include "widgets/staff_filter_dialog.h"
+#include "views/calendar/calendar_grid.h"
+#include "views/calendar/staff_filter_dialog.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

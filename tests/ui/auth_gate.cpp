@@ -1,5 +1,5 @@
-#include "screens/login_screen.h"
-#include "screens/shell_screen.h"
+#include "views/session/login_screen.h"
+#include "views/shell/shell_screen.h"
 #include "services/token_protection.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"

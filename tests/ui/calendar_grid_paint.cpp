@@ -1,7 +1,7 @@
 // What the painted grid shows must follow its content, zoom and clock, whatever it keeps painted.
 #include "core/clock.h"
 #include "tenvalo_app.h"
-#include "widgets/calendar_grid.h"
+#include "views/calendar/calendar_grid.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,13 +1,14 @@
 // The sign-in screen against the real stand-in server.
-#include "screens/login_screen.h"
+#include "views/session/login_screen.h"
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
+#include "support/ui/shot.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
 #include "ui/text_field.h"
-#include "widgets/password_reset_dialog.h"
+#include "views/session/password_reset_dialog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,11 @@
-#include "screens/pending_page.h"
-#include "screens/shell_screen.h"
+#include "views/shell/pending_page.h"
+#include "views/shell/shell_screen.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"
 #include "support/test_env.h"
+#include "support/ui/shot.h"
 #include "tenvalo_app.h"
-#include "widgets/panel_sidebar.h"
+#include "views/shell/panel_sidebar.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

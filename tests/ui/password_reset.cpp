@@ -4,9 +4,10 @@
 #include "support/await.h"
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
+#include "support/ui/shot.h"
 #include "tenvalo_app.h"
 #include "ui/text_field.h"
-#include "widgets/password_reset_dialog.h"
+#include "views/session/password_reset_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

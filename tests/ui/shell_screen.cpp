@@ -1,16 +1,17 @@
-#include "screens/appointments_screen.h"
-#include "screens/pending_page.h"
-#include "screens/shell_screen.h"
+#include "views/calendar/appointments_screen.h"
+#include "views/shell/pending_page.h"
+#include "views/shell/shell_screen.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
+#include "support/ui/shot.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/page_stack.h"
 #include "ui/snack_bar.h"
 #include "ui/text_field.h"
-#include "widgets/panel_sidebar.h"
+#include "views/shell/panel_sidebar.h"
 
 #include <QApplication>
 #include <QLabel>

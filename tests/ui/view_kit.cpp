@@ -1,5 +1,6 @@
 // The shared view pieces: snack bar, confirmation question, awaited dialogs, busy button, text field.
 #include "support/test_env.h"
+#include "support/ui/shot.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/confirm_dialog.h"

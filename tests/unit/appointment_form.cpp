@@ -1,4 +1,4 @@
-#include "core/appointment_form.h"
+#include "core/calendar/appointment_form.h"
 #include "core/money.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "core/calendar_grid.h"
+#include "core/calendar/calendar_grid.h"
 
 #include <QTest>
 

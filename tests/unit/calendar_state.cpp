@@ -1,4 +1,4 @@
-#include "core/calendar_state.h"
+#include "core/calendar/calendar_state.h"
 #include "core/server_time.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "core/time_slots.h"
+#include "core/calendar/time_slots.h"
 
 #include <QStringList>
 #include <QTest>

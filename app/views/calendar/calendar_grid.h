@@ -2,7 +2,7 @@
 // appointment blocks and the current-time line.
 #pragma once
 
-#include "core/calendar_grid.h"
+#include "core/calendar/calendar_grid.h"
 #include "core/json.h"
 
 #include <QDate>

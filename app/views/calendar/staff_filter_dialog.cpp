@@ -1,4 +1,4 @@
-#include "widgets/staff_filter_dialog.h"
+#include "views/calendar/staff_filter_dialog.h"
 
 #include "theme/app_theme.h"
 #include "ui/buttons.h"

@@ -2,7 +2,7 @@
 // search field and the screen-lock entry. It only reports choices; the shell switches pages.
 #pragma once
 
-#include "core/panel_page.h"
+#include "core/shell/panel_page.h"
 #include "ui/elided_label.h"
 
 #include <QAbstractButton>

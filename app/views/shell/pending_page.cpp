@@ -1,4 +1,4 @@
-#include "screens/pending_page.h"
+#include "views/shell/pending_page.h"
 
 #include "theme/app_theme.h"
 #include "ui/buttons.h"

@@ -2,7 +2,7 @@
 // an optional package sale, a note, and the save.
 #pragma once
 
-#include "core/appointment_form.h"
+#include "core/calendar/appointment_form.h"
 #include "core/json.h"
 #include "services/auth_service.h"
 

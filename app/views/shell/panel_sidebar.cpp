@@ -1,4 +1,4 @@
-#include "widgets/panel_sidebar.h"
+#include "views/shell/panel_sidebar.h"
 
 #include "theme/app_theme.h"
 #include "ui/buttons.h"

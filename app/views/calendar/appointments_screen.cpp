@@ -1,8 +1,8 @@
-#include "screens/appointments_screen.h"
+#include "views/calendar/appointments_screen.h"
 
 #include "core/async.h"
-#include "core/calendar_grid.h"
-#include "core/calendar_state.h"
+#include "core/calendar/calendar_grid.h"
+#include "core/calendar/calendar_state.h"
 #include "core/clock.h"
 #include "core/server_time.h"
 #include "services/auth_service.h"
@@ -13,9 +13,9 @@
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
-#include "widgets/appointment_create_dialog.h"
-#include "widgets/calendar_grid.h"
-#include "widgets/staff_filter_dialog.h"
+#include "views/calendar/appointment_create_dialog.h"
+#include "views/calendar/calendar_grid.h"
+#include "views/calendar/staff_filter_dialog.h"
 
 #include <QAction>
 #include <QCalendarWidget>

@@ -1,8 +1,8 @@
-#include "screens/shell_screen.h"
+#include "views/shell/shell_screen.h"
 
 #include "core/async.h"
-#include "screens/appointments_screen.h"
-#include "screens/pending_page.h"
+#include "views/calendar/appointments_screen.h"
+#include "views/shell/pending_page.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
@@ -10,7 +10,7 @@
 #include "ui/snack_bar.h"
 #include "ui/text_field.h"
 #include "ui/elided_label.h"
-#include "widgets/panel_sidebar.h"
+#include "views/shell/panel_sidebar.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -573,17 +573,15 @@ void ShellScreen::runUnlock() { startDetached(tryUnlock()); }
 
 QCoro::Task<void> ShellScreen::tryUnlock() {
   if (state_.unlocking || !state_.locked || !password_) co_return;
-  QPointer self(this);
   state_.unlocking = true;
   state_.unlockError.reset();
   refreshLockView();
   bool right = false;
   try {
-    right = co_await auth_.verifyPassword(password_->text());
-  } catch (...) {
+    right = co_await guarded(this, auth_.verifyPassword(password_->text()));
+  } catch (const std::exception&) {
     right = false;
   }
-  if (!self) co_return;
   state_.unlocking = false;
   if (right) {
     unlockScreen();

@@ -1,4 +1,4 @@
-#include "core/panel_page.h"
+#include "core/shell/panel_page.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
-#include "core/appointment_form.h"
+#include "core/calendar/appointment_form.h"
 
 #include "core/money.h"
 #include "core/server_time.h"
-#include "core/time_slots.h"
+#include "core/calendar/time_slots.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "widgets/calendar_grid.h"
+#include "views/calendar/calendar_grid.h"
 
-#include "core/calendar_state.h"
+#include "core/calendar/calendar_state.h"
 #include "theme/app_theme.h"
 #include "ui/spinner.h"
 

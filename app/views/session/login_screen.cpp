@@ -1,4 +1,4 @@
-#include "screens/login_screen.h"
+#include "views/session/login_screen.h"
 
 #include "core/async.h"
 #include "services/auth_service.h"
@@ -8,7 +8,7 @@
 #include "ui/label.h"
 #include "ui/snack_bar.h"
 #include "ui/text_field.h"
-#include "widgets/password_reset_dialog.h"
+#include "views/session/password_reset_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -179,14 +179,12 @@ void LoginScreen::submit() {
 }
 
 QCoro::Task<void> LoginScreen::signIn() {
-  QPointer self(this);
   bool signedIn = false;
   try {
-    signedIn = co_await auth_.login(username_->text(), password_->text());
-  } catch (...) {
+    signedIn = co_await guarded(this, auth_.login(username_->text(), password_->text()));
+  } catch (const std::exception&) {
     // login reports its own failures through error(); anything else is a plain failure here.
   }
-  if (!self) co_return;
   setBusy(false);
   if (signedIn) co_return;  // the gate replaces this screen by the shell
   const QString error = auth_.error().value_or(QString());

@@ -1,4 +1,4 @@
-#include "widgets/password_reset_dialog.h"
+#include "views/session/password_reset_dialog.h"
 
 #include "core/async.h"
 #include "core/json.h"

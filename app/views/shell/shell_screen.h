@@ -1,7 +1,7 @@
 // The signed-in shell: side panel (or drawer), top bar, the current page, account menu and lock.
 #pragma once
 
-#include "core/panel_page.h"
+#include "core/shell/panel_page.h"
 
 #include <QFrame>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "widgets/appointment_create_dialog.h"
+#include "views/calendar/appointment_create_dialog.h"
 
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/money.h"
 #include "core/server_time.h"
-#include "core/time_slots.h"
+#include "core/calendar/time_slots.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/label.h"
