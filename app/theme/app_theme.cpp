@@ -8,12 +8,207 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QWidget>
 
 namespace AppTheme {
 
+namespace {
+
+// Colour primitives: the few colours the roles are made of.
+namespace Primitive {
+constexpr QRgb white = 0xFFFFFFFF;
+constexpr QRgb black = 0xFF000000;
+constexpr QRgb blue500 = 0xFF2F6BFF;  // the seed
+constexpr QRgb blue550 = 0xFF2A60E6;
+constexpr QRgb blue200 = 0xFFA9C0FF;
+constexpr QRgb blue50 = 0xFFE8F0FF;
+constexpr QRgb blue700 = 0xFF1E4FD6;
+constexpr QRgb slate800 = 0xFF1E293B;
+constexpr QRgb slate500 = 0xFF64748B;
+constexpr QRgb slate200 = 0xFFE2E8F0;
+constexpr QRgb slate100 = 0xFFF3F5F9;
+constexpr QRgb slate50 = 0xFFF7F9FC;
+constexpr QRgb red600 = 0xFFDC2626;
+constexpr QRgb red500 = 0xFFEF4444;
+constexpr QRgb red400 = 0xFFE53935;
+constexpr QRgb green600 = 0xFF16A34A;
+constexpr QRgb green400 = 0xFF25D366;
+constexpr QRgb teal700 = 0xFF0F766E;
+constexpr QRgb grey300 = 0xFFE0E0E0;
+constexpr QRgb cream = 0xFFFFF8E8;
+constexpr QRgb orange50 = 0xFFFFF7ED;
+constexpr QRgb orange300 = 0xFFFDBA74;
+constexpr QRgb orange500 = 0xFFF97316;
+constexpr QRgb orange600 = 0xFFEA580C;
+constexpr QRgb orange700 = 0xFFC2410C;
+constexpr QRgb sky50 = 0xFFF0F9FF;
+constexpr QRgb sky100 = 0xFFE0F2FE;
+constexpr QRgb sky300 = 0xFF7DD3FC;
+constexpr QRgb sky600 = 0xFF0284C7;
+constexpr QRgb sky700 = 0xFF0369A1;
+}  // namespace Primitive
+
+QColor solid(QRgb rgb) { return QColor::fromRgba(rgb); }
+QColor faded(QRgb rgb, int alpha) {
+  QColor c = QColor::fromRgba(rgb);
+  c.setAlpha(alpha);
+  return c;
+}
+// Alpha as a share of full, as the calendar's colours are given.
+QColor share(QRgb rgb, double alpha) { return faded(rgb, qRound(alpha * 255)); }
+
+Palette makeLight() {
+  using namespace Primitive;
+  Palette p;
+  p.text = solid(slate800);
+  p.mutedText = solid(slate500);
+  p.onPrimary = solid(white);
+  p.onBrandSoft = faded(white, 0xDB);
+
+  p.page = solid(slate100);
+  p.panel = solid(slate50);
+  p.card = solid(white);
+  p.border = solid(slate200);
+  p.selection = solid(blue50);
+
+  p.primary = solid(blue500);
+  p.primaryHover = solid(blue550);
+  p.primaryDisabled = solid(blue200);
+  p.primaryTint = faded(blue500, 26);
+  p.primaryTintHover = faded(blue500, 44);
+  p.brand = solid(blue700);
+  p.danger = solid(red600);
+  p.success = solid(green600);
+  p.whatsapp = solid(green400);
+
+  p.tooltip = solid(slate800);
+  p.tooltipText = solid(white);
+  p.snackBar = solid(slate800);
+  p.scrim = faded(black, 0x55);
+  p.drawerScrim = share(black, 0.4);
+
+  p.statusPending = solid(orange500);
+  p.statusConfirmed = solid(green600);
+  p.statusCompleted = solid(teal700);
+  p.statusClosed = solid(grey300);
+  p.blockText = solid(white);
+  p.blockTimeText = share(white, 0.9);
+  p.closedText = share(black, 0.87);
+  p.closedTimeText = share(black, 0.45);
+  p.blockStrike = share(black, 0.54);
+  p.calendarCell = solid(cream);
+  p.nowLine = solid(red400);
+
+  p.requiredMark = solid(red500);
+  p.registeredFill = solid(sky50);
+  p.registeredBorder = solid(sky300);
+  p.registeredIcon = solid(sky600);
+  p.newCustomerFill = solid(orange50);
+  p.newCustomerBorder = solid(orange300);
+  p.newCustomerIcon = solid(orange600);
+  p.newCustomerText = solid(orange700);
+  p.noticeFill = solid(sky100);
+  p.noticeText = solid(sky700);
+  return p;
+}
+
+// A colour as the style sheet writes it.
+QString sheetColor(const QColor& c) {
+  if (c.alpha() == 255) return c.name(QColor::HexRgb);
+  return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+const QHash<QString, QString>& tokenValues() {
+  static const QHash<QString, QString> values = [] {
+    QHash<QString, QString> v;
+    for (const ColorRole& role : colorRoles())
+      v.insert(QString::fromLatin1(role.token), sheetColor(light().*role.color));
+    const auto pixels = [&v](const char* name, int value) {
+      v.insert(QString::fromLatin1(name), QString::number(value) + QStringLiteral("px"));
+    };
+    pixels("space.xxs", Space::xxs);
+    pixels("space.xs", Space::xs);
+    pixels("space.sm", Space::sm);
+    pixels("space.md", Space::md);
+    pixels("space.lg", Space::lg);
+    pixels("space.xl", Space::xl);
+    pixels("space.xxl", Space::xxl);
+    pixels("radius.sm", Radius::sm);
+    pixels("radius.md", Radius::md);
+    pixels("radius.lg", Radius::lg);
+    pixels("radius.xl", Radius::xl);
+    pixels("radius.pill", Radius::pill);
+    pixels("height.compact", Height::compact);
+    pixels("type.caption", px(Type::caption));
+    pixels("type.label", px(Type::label));
+    pixels("type.body", px(Type::body));
+    pixels("type.bodyLarge", px(Type::bodyLarge));
+    pixels("type.lead", px(Type::lead));
+    pixels("type.title", px(Type::title));
+    return v;
+  }();
+  return values;
+}
+
+}  // namespace
+
 const Palette& light() {
-  static const Palette palette;
+  static const Palette palette = makeLight();
   return palette;
+}
+
+const std::vector<ColorRole>& colorRoles() {
+#define ROLE(name) \
+  ColorRole { #name, &Palette::name }
+  static const std::vector<ColorRole> roles = {
+      ROLE(text),
+      ROLE(mutedText),
+      ROLE(onPrimary),
+      ROLE(onBrandSoft),
+      ROLE(page),
+      ROLE(panel),
+      ROLE(card),
+      ROLE(border),
+      ROLE(selection),
+      ROLE(primary),
+      ROLE(primaryHover),
+      ROLE(primaryDisabled),
+      ROLE(primaryTint),
+      ROLE(primaryTintHover),
+      ROLE(brand),
+      ROLE(danger),
+      ROLE(success),
+      ROLE(whatsapp),
+      ROLE(tooltip),
+      ROLE(tooltipText),
+      ROLE(snackBar),
+      ROLE(scrim),
+      ROLE(drawerScrim),
+      ROLE(statusPending),
+      ROLE(statusConfirmed),
+      ROLE(statusCompleted),
+      ROLE(statusClosed),
+      ROLE(blockText),
+      ROLE(blockTimeText),
+      ROLE(closedText),
+      ROLE(closedTimeText),
+      ROLE(blockStrike),
+      ROLE(calendarCell),
+      ROLE(nowLine),
+      ROLE(requiredMark),
+      ROLE(registeredFill),
+      ROLE(registeredBorder),
+      ROLE(registeredIcon),
+      ROLE(newCustomerFill),
+      ROLE(newCustomerBorder),
+      ROLE(newCustomerIcon),
+      ROLE(newCustomerText),
+      ROLE(noticeFill),
+      ROLE(noticeText),
+  };
+#undef ROLE
+  return roles;
 }
 
 namespace {
@@ -79,78 +274,73 @@ QIcon icon(const QString& name, const QColor& color, int size) {
   return i;
 }
 
-QFont font(qreal pointSize, int weight) {
+QFont font(Type size, int weight) {
   QFont f(QStringList{QStringLiteral("Segoe UI"), QStringLiteral("Inter"), QStringLiteral("Noto Sans")});
-  f.setPointSizeF(pointSize);
+  f.setPixelSize(px(size));
   f.setWeight(static_cast<QFont::Weight>(weight));
   return f;
 }
 
+QString styleSheetTemplate() {
+  QFile file(QStringLiteral(":/tenvalo/theme/app.qss"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+QString fillTokens(const QString& sheet, QStringList* unknown) {
+  const QHash<QString, QString>& values = tokenValues();
+  static const QRegularExpression token(QStringLiteral("@([A-Za-z][A-Za-z0-9.]*)@"));
+  QString filled;
+  filled.reserve(sheet.size());
+  qsizetype at = 0;
+  for (auto it = token.globalMatch(sheet); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    filled += QStringView(sheet).mid(at, m.capturedStart() - at);
+    const auto value = values.constFind(m.captured(1));
+    if (value != values.constEnd()) {
+      filled += *value;
+    } else {
+      filled += m.captured(0);
+      if (unknown) unknown->append(m.captured(1));
+    }
+    at = m.capturedEnd();
+  }
+  filled += QStringView(sheet).mid(at);
+  return filled;
+}
+
 QString styleSheet() {
-  const Palette& c = light();
-  // Cards: white, flat, 12 px corners, 1 px line border. Fields: white, 10 px corners, 1 px line,
-  // 1.4 px primary when focused (drawn as 1 px plus a 1 px inner frame), 14 x 12 inner spacing.
-  // Filled buttons: primary with white text, 18 x 14 spacing, 10 px corners.
-  return QStringLiteral(R"(
-QWidget#page, QWidget[role="page"] { background: %1; }
-QFrame[role="card"] { background: #FFFFFF; border: 1px solid %2; border-radius: 12px; }
-QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit {
-  background: #FFFFFF; border: 1px solid %2; border-radius: 10px; padding: 12px 14px; color: %3;
-  selection-background-color: %4;
-}
-QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,
-QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus { border: 1.4px solid %4; }
-QComboBox { padding-right: 34px; }
-QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 30px; border: none; }
-QComboBox::down-arrow { image: url(":/tenvalo/theme/chevron_down@2x.png"); width: 16px; height: 16px; }
-QComboBox QAbstractItemView { background: #FFFFFF; border: 1px solid %2; selection-background-color: %6;
-  selection-color: %3; outline: 0; }
-QLineEdit:disabled, QComboBox:disabled { color: %5; background: %1; }
-QPushButton[role="filled"] {
-  background: %4; color: #FFFFFF; border: none; border-radius: 10px; padding: 14px 18px; font-weight: 600;
-}
-QPushButton[role="filled"]:hover { background: #2A60E6; }
-QPushButton[role="filled"]:disabled { background: #A9C0FF; color: #FFFFFF; }
-QPushButton[role="text"] { background: transparent; color: %4; border: none; padding: 8px 10px; font-weight: 600; }
-QPushButton[role="text"]:hover { background: %6; border-radius: 8px; }
-QPushButton[role="text"]:disabled { color: %5; }
-QPushButton[role="outlined"] {
-  background: #FFFFFF; color: %4; border: 1px solid %2; border-radius: 10px; padding: 10px 16px; font-weight: 600;
-}
-QPushButton[role="outlined"]:disabled { color: %5; }
-QToolButton[role="icon"] { background: transparent; border: none; border-radius: 18px; padding: 6px; }
-QToolButton[role="icon"]:hover { background: %1; }
-QLabel[role="secondary"] { color: %5; }
-QLabel[role="error"] { color: %7; }
-QToolTip { background: %3; color: #FFFFFF; border: none; padding: 6px 8px; border-radius: 6px; }
-QScrollArea { background: transparent; border: none; }
-QMenu { background: #FFFFFF; border: 1px solid %2; border-radius: 10px; padding: 6px 0; }
-QMenu::item { padding: 8px 18px; }
-QMenu::item:selected { background: %6; color: %3; }
-QMenu::separator { height: 1px; background: %2; margin: 6px 0; }
-QDialog { background: #FFFFFF; }
-)")
-      .arg(css(c.pageBackground), css(c.line), css(c.darkText), css(c.primary), css(c.greyText), css(c.selection),
-           css(c.danger));
+  static const QString sheet = fillTokens(styleSheetTemplate());
+  return sheet;
 }
 
 void apply(QApplication& app) {
   loadIconFont();
   const Palette& c = light();
-  app.setFont(font(10));
+  app.setFont(font(Type::body));
   QPalette pal = app.palette();
-  pal.setColor(QPalette::Window, c.pageBackground);
-  pal.setColor(QPalette::Base, c.surface);
-  pal.setColor(QPalette::Text, c.darkText);
-  pal.setColor(QPalette::WindowText, c.darkText);
-  pal.setColor(QPalette::ButtonText, c.darkText);
+  pal.setColor(QPalette::Window, c.page);
+  pal.setColor(QPalette::Base, c.card);
+  pal.setColor(QPalette::Text, c.text);
+  pal.setColor(QPalette::WindowText, c.text);
+  pal.setColor(QPalette::ButtonText, c.text);
   pal.setColor(QPalette::Highlight, c.primary);
-  pal.setColor(QPalette::HighlightedText, Qt::white);
-  pal.setColor(QPalette::PlaceholderText, c.greyText);
-  pal.setColor(QPalette::ToolTipBase, c.darkText);
-  pal.setColor(QPalette::ToolTipText, Qt::white);
+  pal.setColor(QPalette::HighlightedText, c.onPrimary);
+  pal.setColor(QPalette::PlaceholderText, c.mutedText);
+  pal.setColor(QPalette::ToolTipBase, c.tooltip);
+  pal.setColor(QPalette::ToolTipText, c.tooltipText);
   app.setPalette(pal);
   app.setStyleSheet(styleSheet());
+}
+
+void setStyleProperty(QWidget* widget, const char* name, const QString& value) {
+  if (!widget || widget->property(name).toString() == value) return;
+  widget->setProperty(name, value);
+  // The sheet's rules for a widget are worked out when it is polished; a new value needs a new polish.
+  QStyle* style = widget->style();
+  style->unpolish(widget);
+  style->polish(widget);
+  widget->update();
 }
 
 }  // namespace AppTheme

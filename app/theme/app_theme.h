@@ -1,39 +1,147 @@
-// The app's look: the named palette, the fonts, one style sheet and icon lookup.
+// The one source of the app's look: colour roles over a few primitives, spacing and radius steps,
+// one type scale in pixels, the application style sheet (a resource with named tokens) and icons.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 class QApplication;
+class QWidget;
 
 namespace AppTheme {
 
+// Every colour the app shows, by what it is for. Widgets pick these through the style sheet (by
+// their "role" property); painted widgets read them here.
 struct Palette {
-  QColor primary{0x2F, 0x6B, 0xFF};   // filled buttons, selection, focused borders
-  QColor darkBlue{0x1E, 0x4F, 0xD6};  // wide sign-in panel, lock background, product name
-  QColor darkText{0x1E, 0x29, 0x3B};  // app-bar text, business name
-  QColor greyText{0x64, 0x74, 0x8B};  // secondary texts and icons
-  QColor line{0xE2, 0xE8, 0xF0};      // borders of cards, fields and the top bar
-  QColor pageBackground{0xF3, 0xF5, 0xF9};
-  QColor panelBackground{0xF7, 0xF9, 0xFC};
-  QColor selection{0xE8, 0xF0, 0xFF};
-  QColor danger{0xDC, 0x26, 0x26};
-  QColor surface{0xFF, 0xFF, 0xFF};
-  QColor whatsappGreen{0x25, 0xD3, 0x66};
-  QColor success{0x16, 0xA3, 0x4A};
+  // Texts
+  QColor text;         // headings and body text, app-bar text, unselected side-panel entries
+  QColor mutedText;    // secondary texts and icons
+  QColor onPrimary;    // text and icons on primary, brand and status fills
+  QColor onBrandSoft;  // the lines under the product name on the sign-in panel
+
+  // Surfaces
+  QColor page;       // page background, information chips, hover of light rows
+  QColor panel;      // side panel and drawer
+  QColor card;       // cards, fields, top bar, menus, dialogs
+  QColor border;     // borders of cards, fields and the top bar; the grid's lines
+  QColor selection;  // selected side-panel entry, avatar ground, hover of text buttons
+
+  // Accents
+  QColor primary;           // filled buttons, selected items, top-bar icons, focused field border
+  QColor primaryHover;      // filled button under the pointer
+  QColor primaryDisabled;   // filled button that cannot be used
+  QColor primaryTint;       // tinted button ground
+  QColor primaryTintHover;  // tinted button ground under the pointer
+  QColor brand;             // sign-in panel, lock background, the side panel's product name
+  QColor danger;            // sign-out entry, error lines and borders, remove buttons
+  QColor success;           // the live dot of the top bar
+  QColor whatsapp;          // the WhatsApp chip's icon
+
+  // Overlays
+  QColor tooltip;      // tooltip ground
+  QColor tooltipText;  // tooltip text
+  QColor snackBar;     // snack bar ground
+  QColor scrim;        // the cover under a dialog
+  QColor drawerScrim;  // the cover under the open drawer, fully in
+
+  // Day calendar
+  QColor statusPending;    // "Onay bekliyor": blocks and legend
+  QColor statusConfirmed;  // confirmed and arrived: blocks and legend
+  QColor statusCompleted;  // completed blocks
+  QColor statusClosed;     // cancelled and no-show blocks
+  QColor blockText;        // text of an open block
+  QColor blockTimeText;    // the time line of an open block
+  QColor closedText;       // text of a closed block
+  QColor closedTimeText;   // the time line of a closed block
+  QColor blockStrike;      // the line through a closed block's texts
+  QColor calendarCell;     // the staff columns' half-hour cells
+  QColor nowLine;          // the current-time line
+
+  // New-appointment dialog
+  QColor requiredMark;    // the " *" after a required field's caption
+  QColor registeredFill;  // registered-customer card
+  QColor registeredBorder;
+  QColor registeredIcon;
+  QColor newCustomerFill;  // new-customer card and offer
+  QColor newCustomerBorder;
+  QColor newCustomerIcon;
+  QColor newCustomerText;
+  QColor noticeFill;  // package-sale notice
+  QColor noticeText;
 };
 
 // The one theme of the app.
 const Palette& light();
 
+// Every role with its style-sheet token name ("primary" is @primary@), in declaration order.
+struct ColorRole {
+  const char* token;
+  QColor Palette::*color;
+};
+const std::vector<ColorRole>& colorRoles();
+
+// Spacing steps (pixels).
+namespace Space {
+inline constexpr int xxs = 2;
+inline constexpr int xs = 4;
+inline constexpr int sm = 6;
+inline constexpr int md = 8;
+inline constexpr int lg = 12;
+inline constexpr int xl = 16;
+inline constexpr int xxl = 24;
+inline constexpr int xxxl = 28;
+}  // namespace Space
+
+// Corner radii (pixels).
+namespace Radius {
+inline constexpr int sm = 6;   // calendar blocks
+inline constexpr int md = 8;   // panels, tinted buttons, tooltips of the calendar, small marks
+inline constexpr int lg = 10;  // fields, filled and outlined buttons, menus
+inline constexpr int xl = 12;  // cards
+inline constexpr int pill = 14;
+}  // namespace Radius
+
+// Control heights (pixels).
+namespace Height {
+inline constexpr int compact = 38;  // a field in a toolbar
+inline constexpr int chip = 28;
+inline constexpr int avatar = 32;
+}  // namespace Height
+
+// The type scale, in pixels (the calendar grid is laid out in pixels, so every text is).
+enum class Type : int {
+  caption = 11,    // small print: side-panel sub-rows, chips, grid times and blocks, footers
+  label = 12,      // side-panel entries, tinted buttons, tooltips, error lines, column heads
+  body = 13,       // the app's text
+  bodyLarge = 14,  // totals, avatar letter
+  lead = 16,       // day label, dialog title bar, the sign-in tagline
+  title = 18,      // dialog headings, business name, product name in the panel
+  headline = 20,   // page titles
+  display = 48,    // the product name on the sign-in panel
+};
+inline constexpr int px(Type t) { return static_cast<int>(t); }
+// The UI font ("Segoe UI", falling back to Inter or Noto Sans) at a step of the scale.
+QFont font(Type size = Type::body, int weight = QFont::Normal);
+
+// The style sheet as written in its resource, with its @tokens@.
+QString styleSheetTemplate();
+// Fills @name@ tokens (colour roles, space.*, radius.*, height.*, type.*); names it cannot fill are
+// added to `unknown` and left in place.
+QString fillTokens(const QString& sheet, QStringList* unknown = nullptr);
+// The filled application style sheet.
+QString styleSheet();
 // Installs fonts, palette and the style sheet on the application.
 void apply(QApplication& app);
-QString styleSheet();
 
-// The UI font ("Segoe UI", falling back to Inter or Noto Sans where it is not installed).
-QFont font(qreal pointSize = 10, int weight = QFont::Normal);
+// Sets a property the style sheet selects on ("role", "tone", "hasError") and re-polishes the
+// widget when it changed, so a change at run time shows.
+void setStyleProperty(QWidget* widget, const char* name, const QString& value);
+inline void setRole(QWidget* widget, const QString& role) { setStyleProperty(widget, "role", role); }
 
 // An icon of the material icon font by name ("home", "lock"), drawn in a colour.
 QIcon icon(const QString& name, const QColor& color, int size = 20);
@@ -41,8 +149,5 @@ QPixmap iconPixmap(const QString& name, const QColor& color, int size, qreal dev
 // The glyph of an icon as text in iconFont(), for labels that draw it themselves.
 QString iconGlyph(const QString& name);
 QFont iconFont(int pixelSize);
-
-// "#RRGGBB" of a colour, for style sheets.
-inline QString css(const QColor& c) { return c.name(QColor::HexRgb); }
 
 }  // namespace AppTheme

@@ -20,7 +20,9 @@ Button* withRole(Button* button, const char* role) {
 }  // namespace
 
 BusyButton::BusyButton(const QString& label, QWidget* parent)
-    : QPushButton(label, parent), label_(label), spinner_(new Spinner(this, kBusySpinnerSize, Qt::white)) {
+    : QPushButton(label, parent),
+      label_(label),
+      spinner_(new Spinner(this, kBusySpinnerSize, AppTheme::light().onPrimary)) {
   withRole(this, "filled");
   spinner_->hide();
 }
@@ -84,20 +86,10 @@ QToolButton* iconButton(const QString& iconName, const QString& tooltip, QColor 
 }
 
 QPushButton* tintedButton(const QString& text, const QString& iconName, QWidget* parent) {
-  const QColor color = AppTheme::light().primary;
-  auto* button = new QPushButton(text, parent);
+  auto* button = withRole(new QPushButton(text, parent), "tinted");
   if (!iconName.isEmpty()) {
-    button->setIcon(AppTheme::icon(iconName, color, 16));
+    button->setIcon(AppTheme::icon(iconName, AppTheme::light().primary, 16));
     button->setIconSize(QSize(16, 16));
   }
-  button->setFont(AppTheme::font(12, QFont::Bold));
-  button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1, %2, %3, 26); color: %4; border: none;"
-                                       " border-radius: 8px; padding: 8px 12px; }"
-                                       "QPushButton:hover { background: rgba(%1, %2, %3, 44); }")
-                            .arg(color.red())
-                            .arg(color.green())
-                            .arg(color.blue())
-                            .arg(AppTheme::css(color)));
   return button;
 }

@@ -44,7 +44,7 @@ QPushButton* filledButton(const QString& text, QWidget* parent = nullptr);
 QPushButton* textButton(const QString& text, QWidget* parent = nullptr);
 QPushButton* outlinedButton(const QString& text, QWidget* parent = nullptr);
 // A rounded surface in a light tint of the primary colour, with a 16-pixel icon (optional) and a
-// bold label in the colour itself.
+// bold label in the colour itself, of the type scale's label size.
 QPushButton* tintedButton(const QString& text, const QString& iconName = {}, QWidget* parent = nullptr);
 // A round, flat button holding one icon of the icon font.
 QToolButton* iconButton(const QString& iconName, const QString& tooltip, QColor color, QWidget* parent = nullptr);

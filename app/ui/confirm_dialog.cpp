@@ -22,7 +22,7 @@ QCoro::Task<bool> confirmAction(QWidget* parent, QString title, QString question
   layout->setContentsMargins(24, 22, 24, 16);
   layout->setSpacing(14);
   QLabel* heading = plainLabel(title, dialog);
-  heading->setFont(AppTheme::font(13, QFont::DemiBold));
+  heading->setFont(AppTheme::font(AppTheme::Type::title, QFont::DemiBold));
   heading->setWordWrap(true);
   layout->addWidget(heading);
   QLabel* text = plainLabel(question, dialog, QStringLiteral("secondary"));

@@ -6,5 +6,5 @@
 class QLabel;
 class QWidget;
 
-// A plain-text label; a role ("secondary", "error") picks its colour from the style sheet.
+// A plain-text label; a role ("secondary", "error", ...) picks its look from the style sheet.
 QLabel* plainLabel(const QString& text, QWidget* parent = nullptr, const QString& role = {});

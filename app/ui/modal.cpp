@@ -1,5 +1,7 @@
 #include "ui/modal.h"
 
+#include "theme/app_theme.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
@@ -72,8 +74,8 @@ class Barrier : public QWidget {
     if (dialog_) dialog_->reject();
   }
   void paintEvent(QPaintEvent*) override {
-    // Black at about a third, dark enough to mark the page as out of reach.
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 0x55));
+    // Dark enough to mark the page as out of reach.
+    QPainter(this).fillRect(rect(), AppTheme::light().scrim);
   }
 
  private:

@@ -26,11 +26,8 @@ class SnackBarLabel : public QLabel {
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setContentsMargins(20, 12, 20, 12);
-    setFont(AppTheme::font(10));
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    setPalette(pal);
-    setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    setFont(AppTheme::font(AppTheme::Type::body));
+    setProperty("role", QStringLiteral("snackBar"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     window->installEventFilter(this);
     place();
@@ -61,7 +58,7 @@ class SnackBarLabel : public QLabel {
       QPainter p(this);
       p.setRenderHint(QPainter::Antialiasing);
       p.setPen(Qt::NoPen);
-      p.setBrush(AppTheme::light().darkText);
+      p.setBrush(AppTheme::light().snackBar);
       const qreal radius = qMin(height() / 2.0, 22.0);
       p.drawRoundedRect(QRectF(rect()), radius, radius);
     }

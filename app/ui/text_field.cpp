@@ -6,20 +6,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
 #include <QVBoxLayout>
-
-namespace {
-
-// U+2022 for hidden text (the style's default is a larger disc); a red border with an error.
-QString editStyle() {
-  return QStringLiteral(
-             "QLineEdit { lineedit-password-character: 8226; }"
-             "QLineEdit[hasError=\"true\"] { border: 1px solid %1; }")
-      .arg(AppTheme::css(AppTheme::light().danger));
-}
-
-}  // namespace
 
 TextField::TextField(const QString& label, QWidget* parent)
     : QWidget(parent),
@@ -30,17 +17,16 @@ TextField::TextField(const QString& label, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
 
-  label_->setFont(AppTheme::font(9.5, QFont::Medium));
+  label_->setFont(AppTheme::font(AppTheme::Type::body, QFont::Medium));
   label_->setBuddy(edit_);
   label_->setVisible(!label.isEmpty());
   layout->addWidget(label_);
 
-  edit_->setStyleSheet(editStyle());
   edit_->setAccessibleName(label);
   layout->addWidget(edit_);
 
   error_->setWordWrap(true);
-  error_->setFont(AppTheme::font(9));
+  error_->setFont(AppTheme::font(AppTheme::Type::label));
   error_->hide();
   layout->addWidget(error_);
 
@@ -64,9 +50,7 @@ void TextField::setHint(const QString& hint) { edit_->setPlaceholderText(hint); 
 void TextField::setError(const QString& error) {
   error_->setText(error);
   error_->setVisible(!error.isEmpty());
-  edit_->setProperty("hasError", !error.isEmpty());
-  edit_->style()->unpolish(edit_);
-  edit_->style()->polish(edit_);
+  AppTheme::setStyleProperty(edit_, "hasError", error.isEmpty() ? QStringLiteral("false") : QStringLiteral("true"));
 }
 
 QString TextField::error() const { return error_->text(); }
@@ -99,6 +83,6 @@ void TextField::refreshEye() {
   if (!eye_) return;
   // Open eye while hidden (press to show), crossed-out eye while shown.
   const QString name = obscured_ ? QStringLiteral("visibility") : QStringLiteral("visibility_off");
-  eye_->setIcon(AppTheme::icon(name, AppTheme::light().greyText, 20));
+  eye_->setIcon(AppTheme::icon(name, AppTheme::light().mutedText, 20));
   eye_->setProperty("iconName", name);
 }

@@ -546,6 +546,18 @@ class AppointmentsScreenTest : public QObject {
     QVERIFY(labels.contains("Onay bekliyor") && labels.contains("Onaylı"));
   }
 
+  // Tinted buttons carry a bold 12-pixel label, the same unit as the grid: quieter than the day label.
+  void tintedButtonsUseTheTypeScale() {
+    Calendar c;
+    const int day = c.screen->dayButton()->font().pixelSize();
+    QCOMPARE(day, 16);
+    for (QPushButton* tinted : {c.screen->todayButton(), c.screen->blocksButton(), c.screen->settingsButton(),
+                                c.screen->staffButton(), c.screen->newButton()}) {
+      QCOMPARE(tinted->font().pixelSize(), 12);
+      QVERIFY(tinted->font().bold());
+    }
+  }
+
   // A busy day of the stand-in server, for a look by eye.
   void busyDayScreenshots() {
     // The demo week is around the real date; the clock is fixed within the day so the line shows.

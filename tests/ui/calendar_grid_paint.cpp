@@ -1,11 +1,11 @@
 // What the painted grid shows must follow its content, zoom and clock, whatever it keeps painted.
 #include "core/clock.h"
 #include "tenvalo_app.h"
+#include "views/calendar/block_tooltip.h"
 #include "views/calendar/calendar_grid.h"
 
 #include <QImage>
 #include <QTest>
-#include <QToolTip>
 
 namespace {
 
@@ -84,9 +84,74 @@ class CalendarGridPaint : public QObject {
     CalendarGridBody* body = view.body();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTest::mouseMove(body, body->blocks()[0].rect.center().toPoint());
-    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
-    QVERIFY(QToolTip::text().contains("&lt;b&gt;Ayşe&lt;/b&gt;"));
-    QToolTip::hideText();
+    QTRY_VERIFY_WITH_TIMEOUT(body->tooltip()->isVisible(), 3000);
+    QVERIFY(body->tooltip()->text().startsWith("<b>Ayşe</b>\n"));
+    // Away from the block, the tooltip goes.
+    QTest::mouseMove(body, body->blocks()[0].rect.topLeft().toPoint() + QPoint(240, 0));
+    QVERIFY(!body->tooltip()->isVisible());
+  }
+
+  // A dark box (#1E293B) with corners of radius 8 and white 12-pixel text, lines 1.35 apart.
+  void blockTooltipLook() {
+    QWidget owner;
+    BlockTooltip tip(&owner);
+    QCOMPARE(tip.font().pixelSize(), 12);
+    tip.showText("Ayşe\n0532\nSaç Kesimi\nZeynep\n10:00 – 11:00\nDurum: Onaylandı", QPoint(100, 100), 8000);
+    const QImage image = tip.grab().toImage();
+    QCOMPARE(image.pixelColor(image.width() / 2, 0).name(), QString("#1e293b"));
+    // Radius 8: the top row is still outside the curve four pixels in (radius 6 would be inside).
+    for (int x = 0; x <= 4; ++x) QVERIFY2(image.pixelColor(x, 0).alpha() < 128, qPrintable(QString::number(x)));
+    QVERIFY(image.pixelColor(8, 0).alpha() > 128);
+
+    // Each further line adds 1.35 × 12 pixels.
+    tip.showText("a\nb", QPoint(100, 100), 8000);
+    const int two = tip.sizeHint().height();
+    tip.showText("a\nb\nc\nd\ne\nf", QPoint(100, 100), 8000);
+    const double perLine = (tip.sizeHint().height() - two) / 4.0;
+    QVERIFY2(qAbs(perLine - 16.2) <= 0.25, qPrintable(QString::number(perLine)));
+  }
+
+  void blockColours_data() {
+    QTest::addColumn<QByteArray>("appointment");
+    QTest::addColumn<QString>("fill");  // #RRGGBB
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<bool>("darkText");
+    const int open = qRound(0.92 * 255);
+    QTest::newRow("pending") << QByteArray(R"({"status":"pending"})") << "#f97316" << open << false;
+    QTest::newRow("confirmed") << QByteArray(R"({"status":"confirmed"})") << "#16a34a" << open << false;
+    QTest::newRow("arrived") << QByteArray(R"({"status":"arrived"})") << "#16a34a" << open << false;
+    QTest::newRow("completed") << QByteArray(R"({"status":"completed"})") << "#0f766e" << open << false;
+    QTest::newRow("cancelled") << QByteArray(R"({"status":"cancelled"})") << "#e0e0e0" << 255 << true;
+    QTest::newRow("no_show") << QByteArray(R"({"status":"no_show"})") << "#e0e0e0" << 255 << true;
+    QTest::newRow("other status takes the service colour")
+        << QByteArray("{\"status\":\"waiting\",\"service_color\":\"#0EA5E9\",\"staff_color\":\"#111111\"}") << "#0ea5e9"
+        << open << false;
+    QTest::newRow("missing status") << QByteArray(R"({"staff_color":"111111"})") << "#111111" << open << false;
+    QTest::newRow("empty service colour does not fall back")
+        << QByteArray("{\"status\":\"\",\"service_color\":\"\",\"staff_color\":\"#111111\"}") << "#2f6bff" << open
+        << false;
+    QTest::newRow("unreadable colour gives the default")
+        << QByteArray(R"({"status":"x","service_color":"zz"})") << "#2f6bff" << open << false;
+    QTest::newRow("null service colour falls back")
+        << QByteArray("{\"status\":\"x\",\"service_color\":null,\"staff_color\":\"#111111\"}") << "#111111" << open
+        << false;
+  }
+  void blockColours() {
+    QFETCH(QByteArray, appointment);
+    QFETCH(QString, fill);
+    QFETCH(int, alpha);
+    QFETCH(bool, darkText);
+    const Json a = Json::parse(appointment.toStdString());
+    const BlockColors colors = blockColors(CalendarGrid::appointmentStatusColor(json::text(a, "status"), a));
+    QCOMPARE(colors.fill.name(), fill);
+    QCOMPARE(colors.fill.alpha(), alpha);
+    if (darkText) {
+      QCOMPARE(colors.text, QColor(0, 0, 0, qRound(0.87 * 255)));
+      QCOMPARE(colors.timeText, QColor(0, 0, 0, qRound(0.45 * 255)));
+    } else {
+      QCOMPARE(colors.text, QColor(Qt::white));
+      QCOMPARE(colors.timeText, QColor(255, 255, 255, qRound(0.9 * 255)));
+    }
   }
 };
 

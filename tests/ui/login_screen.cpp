@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -110,6 +111,32 @@ class LoginScreenTest : public QObject {
       QVERIFY(qAbs(card->mapTo(screen, card->rect().center()).x() - width / 2) <= 2);
     }
     QVERIFY(qAbs(card->mapTo(screen, card->rect().center()).y() - 360) <= 2);
+  }
+
+  // From the narrowest wide window up, the panel's tagline is its own two lines, none cut.
+  void taglineKeepsItsTwoLines_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("901") << 901;
+    QTest::newRow("1280") << 1280;
+  }
+  void taglineKeepsItsTwoLines() {
+    QFETCH(int, width);
+    StandInServer server;
+    SignInFixture f(server.baseUrl(), QSize(width, 720));
+    LoginScreen* screen = f.screen();
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->width(), width);
+    QTest::qWait(20);
+    auto* tagline = screen->brandPanel()->findChild<QLabel*>(QStringLiteral("tagline"));
+    QVERIFY(tagline && tagline->isVisible());
+    QCOMPARE(tagline->text(), QStringLiteral("Windows ve mobil için ortak işletme paneli.\n"
+                                             "Randevu, adisyon, stok ve personel tek yerde."));
+    const QFontMetrics metrics(tagline->font());
+    const QRect room = tagline->contentsRect();
+    const QRect drawn = metrics.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, tagline->text());
+    QCOMPARE(qRound(double(drawn.height()) / metrics.lineSpacing()), 2);
+    QVERIFY(drawn.width() <= room.width());
+    QVERIFY(room.height() >= drawn.height());
   }
 
   void goodSignInShowsTheShell() {
@@ -220,6 +247,8 @@ class LoginScreenTest : public QObject {
     QVERIFY(screen->obscure());
     QCOMPARE(edit->echoMode(), QLineEdit::Password);
     QCOMPARE(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit), 0x2022);
+    typeInto(screen->passwordField(), QStringLiteral("gizli"));
+    QCOMPARE(edit->displayText(), QString(5, QChar(0x2022)));
     QAction* eye = screen->passwordField()->eyeAction();
     QVERIFY(eye);
     QCOMPARE(eye->property("iconName").toString(), QStringLiteral("visibility"));

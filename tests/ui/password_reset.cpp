@@ -133,6 +133,9 @@ class PasswordResetTest : public QObject {
     QVERIFY(labels.contains(QStringLiteral("TEST ORTAMI: e-posta yerine burada yeni şifreyi deneyebilirsiniz.")));
     QCOMPARE(f.dialog->newPasswordField()->label(), QStringLiteral("Yeni şifre (en az 10 karakter)"));
     QCOMPARE(f.dialog->newPasswordField()->lineEdit()->echoMode(), QLineEdit::Password);
+    // The system's hidden text is "•" (U+2022), not the style's larger disc.
+    typeInto(f.dialog->newPasswordField(), QStringLiteral("abc"));
+    QCOMPARE(f.dialog->newPasswordField()->lineEdit()->displayText(), QString(3, QChar(0x2022)));
     testenv::shot(f.dialog, QStringLiteral("password_reset_test_form"));
 
     // Too short: the dialog sends it as typed, shows the refusal and keeps the test form.

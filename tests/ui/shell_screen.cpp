@@ -1,4 +1,5 @@
 #include "views/calendar/appointments_screen.h"
+#include "views/shell/page_factory.h"
 #include "views/shell/pending_page.h"
 #include "views/shell/shell_screen.h"
 #include "support/await.h"
@@ -331,6 +332,27 @@ class ShellScreenTest : public QObject {
     QCOMPARE(pending->title(), QStringLiteral("İşletme Değiştir"));
   }
 
+  // Every value the shell has builds a view (the fault soak opens each of them this way).
+  void theFactoryBuildsEveryPage() {
+    FakeSession session;
+    QCOMPARE(allPanelPages().size(), 33);
+    QCOMPARE(allPanelPages().first(), PanelPage::home);
+    QCOMPARE(allPanelPages().last(), PanelPage::lock);
+    int backPressed = 0;
+    for (PanelPage page : allPanelPages()) {
+      std::unique_ptr<QWidget> view(buildPage({page, *session.auth, [&] { ++backPressed; }, [](PanelPage) {}}));
+      QVERIFY2(view, qPrintable(panelPageText(page)));
+      if (auto* pending = qobject_cast<PendingPage*>(view.get())) {
+        QCOMPARE(pending->title(), pageTitle(page));
+        // The home page and the linked accounts have no way back.
+        const bool backless = page == PanelPage::home || page == PanelPage::changeFirm;
+        QCOMPARE(pending->backButton() == nullptr, backless);
+        if (!backless) pending->backButton()->click();
+      }
+    }
+    QCOMPARE(backPressed, 29);  // every page but home, the calendar, the linked accounts and the lock
+  }
+
   void calendarEntryShowsTheDayCalendar() {
     FakeSession session;
     auto shell = showShell(*session.auth);
@@ -408,6 +430,8 @@ class ShellScreenTest : public QObject {
     QCOMPARE(field->label(), QStringLiteral("Şifre"));
     QVERIFY(field->isObscured());
     QTRY_VERIFY(field->lineEdit()->hasFocus());
+    field->lineEdit()->setText(QStringLiteral("gizli"));
+    QCOMPARE(field->lineEdit()->displayText(), QString(5, QChar(0x2022)));
   }
 
   void unlockOutcomes_data() {
@@ -645,6 +669,17 @@ class ShellScreenTest : public QObject {
     shell->go(PanelPage::reportCustomer);
     QTest::qWait(50);
     testenv::shot(shell.get(), "shell_wide");
+    // The day calendar in the shell: its tinted buttons no louder than the business name.
+    shell->go(PanelPage::appointments);
+    auto* calendar = qobject_cast<AppointmentsScreen*>(shell->pageView());
+    QVERIFY(calendar);
+    QTRY_VERIFY_WITH_TIMEOUT(!calendar->loading(), 10000);
+    const int name = named<ElidedLabel>(shell.get(), "businessName")->font().pixelSize();
+    for (QPushButton* tinted : {calendar->todayButton(), calendar->newButton()})
+      QVERIFY(tinted->font().pixelSize() < name);
+    QTest::qWait(50);
+    testenv::shot(shell.get(), "shell_calendar");
+    shell->go(PanelPage::reportCustomer);
     QTest::mouseClick(shell->sidebar()->collapseButton(), Qt::LeftButton);
     QTRY_COMPARE(shell->sidebar()->width(), PanelSidebar::kCollapsedWidth);
     QTest::qWait(50);

@@ -261,6 +261,8 @@ class ViewKitTest : public QObject {
     window.show();
     QLineEdit* edit = field->lineEdit();
     QCOMPARE(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit), 0x2022);
+    field->setText(QStringLiteral("abcd"));
+    QCOMPARE(edit->displayText(), QString(4, QChar(0x2022)));
     QVERIFY(field->isObscured());
     QCOMPARE(edit->echoMode(), QLineEdit::Password);
     QCOMPARE(field->eyeAction()->property("iconName").toString(), QStringLiteral("visibility"));

@@ -4,6 +4,8 @@
 
 using namespace CalendarGrid;
 
+Q_DECLARE_METATYPE(CalendarGrid::BlockTone)
+
 namespace {
 
 const QDate kDay(2024, 3, 12);
@@ -109,68 +111,68 @@ class CalendarGridTest : public QObject {
     QCOMPARE(block ? int(block->rect.left()) : -1, left);
   }
 
+  // The status picks the block's tone; the view gives each tone its colour (ui_calendar_grid_paint).
   void statusLook_data() {
     QTest::addColumn<QByteArray>("appointment");
     QTest::addColumn<QString>("label");
-    QTest::addColumn<QString>("fill");  // #RRGGBB
-    QTest::addColumn<int>("alpha");
+    QTest::addColumn<BlockTone>("tone");
+    QTest::addColumn<QString>("own");  // #RRGGBB of the appointment's colour; empty for the default
     QTest::addColumn<bool>("struck");
-    const int open = qRound(0.92 * 255);
-    QTest::newRow("pending") << QByteArray(R"({"status":"pending"})") << "Durum: Onay bekliyor"
-                             << "#f97316" << open << false;
-    QTest::newRow("confirmed") << QByteArray(R"({"status":"confirmed"})") << "Durum: Onaylandı"
-                               << "#16a34a" << open << false;
-    QTest::newRow("arrived") << QByteArray(R"({"status":"arrived"})") << "Durum: Geldi"
-                             << "#16a34a" << open << false;
-    QTest::newRow("completed") << QByteArray(R"({"status":"completed"})") << "Durum: Tamamlandı"
-                               << "#0f766e" << open << false;
-    QTest::newRow("cancelled") << QByteArray(R"({"status":"cancelled"})") << "Durum: İptal"
-                               << "#e0e0e0" << 255 << true;
-    QTest::newRow("no_show") << QByteArray(R"({"status":"no_show"})") << "Durum: Gelmedi"
-                             << "#e0e0e0" << 255 << true;
+    QTest::newRow("pending") << QByteArray(R"({"status":"pending"})") << "Durum: Onay bekliyor" << BlockTone::pending
+                             << "" << false;
+    QTest::newRow("confirmed") << QByteArray(R"({"status":"confirmed"})") << "Durum: Onaylandı" << BlockTone::confirmed
+                               << "" << false;
+    QTest::newRow("arrived") << QByteArray(R"({"status":"arrived"})") << "Durum: Geldi" << BlockTone::confirmed << ""
+                             << false;
+    QTest::newRow("completed") << QByteArray(R"({"status":"completed"})") << "Durum: Tamamlandı" << BlockTone::completed
+                               << "" << false;
+    QTest::newRow("cancelled") << QByteArray(R"({"status":"cancelled"})") << "Durum: İptal" << BlockTone::closed << ""
+                               << true;
+    QTest::newRow("no_show") << QByteArray(R"({"status":"no_show"})") << "Durum: Gelmedi" << BlockTone::closed << ""
+                             << true;
     QTest::newRow("other status takes the service colour")
         << QByteArray("{\"status\":\"waiting\",\"service_color\":\"#0EA5E9\",\"staff_color\":\"#111111\"}")
-        << "Durum: waiting"
-        << "#0ea5e9" << open << false;
-    QTest::newRow("missing status") << QByteArray(R"({"staff_color":"111111"})") << "Durum: "
-                                    << "#111111" << open << false;
+        << "Durum: waiting" << BlockTone::own << "#0ea5e9" << false;
+    QTest::newRow("missing status") << QByteArray(R"({"staff_color":"111111"})") << "Durum: " << BlockTone::own
+                                    << "#111111" << false;
     QTest::newRow("empty service colour does not fall back")
-        << QByteArray("{\"status\":\"\",\"service_color\":\"\",\"staff_color\":\"#111111\"}") << "Durum: "
-        << "#2f6bff" << open << false;
+        << QByteArray("{\"status\":\"\",\"service_color\":\"\",\"staff_color\":\"#111111\"}")
+        << "Durum: " << BlockTone::own << "" << false;
     QTest::newRow("null service colour falls back")
         << QByteArray("{\"status\":\"x\",\"service_color\":null,\"staff_color\":\"#111111\"}") << "Durum: x"
-        << "#111111" << open << false;
+        << BlockTone::own << "#111111" << false;
   }
   void statusLook() {
     QFETCH(QByteArray, appointment);
     QFETCH(QString, label);
-    QFETCH(QString, fill);
-    QFETCH(int, alpha);
+    QFETCH(BlockTone, tone);
+    QFETCH(QString, own);
     QFETCH(bool, struck);
     const Json a = Json::parse(appointment.toStdString());
     const StatusLook look = appointmentStatusColor(json::text(a, "status"), a);
     QCOMPARE(statusLabel(json::text(a, "status")), label);
-    QCOMPARE(look.fill.name(), fill);
-    QCOMPARE(look.fill.alpha(), alpha);
+    QCOMPARE(look.tone, tone);
+    QCOMPARE(look.own ? look.own->name() : QString(), own);
     QCOMPARE(look.struck, struck);
-    QCOMPARE(look.text == QColor(Qt::white), !struck);
   }
 
   void parseColorCases_data() {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("colour");  // invalid: none, the default colour
     QTest::newRow("with #") << "#0EA5E9" << QColor(0x0E, 0xA5, 0xE9, 255);
     QTest::newRow("without #") << "0EA5E9" << QColor(0x0E, 0xA5, 0xE9, 255);
     QTest::newRow("eight digits are AARRGGBB") << "800EA5E9" << QColor(0x0E, 0xA5, 0xE9, 128);
     QTest::newRow("# anywhere is dropped") << "#80#0EA5E9" << QColor(0x0E, 0xA5, 0xE9, 128);
-    QTest::newRow("not hexadecimal") << "zz" << QColor(0x2F, 0x6B, 0xFF, 255);
-    QTest::newRow("empty") << "" << QColor(0x2F, 0x6B, 0xFF, 255);
+    QTest::newRow("not hexadecimal") << "zz" << QColor();
+    QTest::newRow("empty") << "" << QColor();
     QTest::newRow("three digits read as they are") << "abc" << QColor(0x00, 0x0A, 0xBC, 0);
   }
   void parseColorCases() {
     QFETCH(QString, text);
     QFETCH(QColor, colour);
-    QCOMPARE(parseColor(text).rgba(), colour.rgba());
+    const std::optional<QColor> parsed = parseColor(text);
+    QCOMPARE(parsed.has_value(), colour.isValid());
+    if (parsed) QCOMPARE(parsed->rgba(), colour.rgba());
   }
 
   void tooltipLines_data() {

@@ -9,13 +9,6 @@ namespace CalendarGrid {
 
 namespace {
 
-constexpr double kBlockAlpha = 0.92;
-
-QColor withAlpha(QColor c, double alpha) {
-  c.setAlphaF(static_cast<float>(alpha));
-  return c;
-}
-
 int minuteOfDay(const QTime& t) { return t.hour() * 60 + t.minute(); }
 
 std::optional<QDateTime> readAt(const Json& appointment, const char* key) {
@@ -55,19 +48,19 @@ QDateTime cellStart(QDate day, int row) {
 
 bool isSameDay(const QDateTime& a, const QDateTime& b) { return a.date() == b.date(); }
 
-QColor parseColor(const QString& text) {
-  if (text.isEmpty()) return kDefaultColor;
+std::optional<QColor> parseColor(const QString& text) {
+  if (text.isEmpty()) return std::nullopt;
   QString digits = text;
   digits.remove(QLatin1Char('#'));
   if (digits.size() == 6) digits.prepend(QStringLiteral("FF"));
   bool ok = false;
   const qulonglong value = digits.toULongLong(&ok, 16);
-  if (!ok) return kDefaultColor;
+  if (!ok) return std::nullopt;
   const auto channel = [value](int shift) { return static_cast<int>((value >> shift) & 0xFF); };
   return QColor(channel(16), channel(8), channel(0), channel(24));
 }
 
-QColor appointmentColor(const Json& appointment) {
+std::optional<QColor> appointmentColor(const Json& appointment) {
   const char* key = json::isPresent(appointment, "service_color") ? "service_color" : "staff_color";
   return parseColor(json::text(appointment, key));
 }
@@ -88,18 +81,12 @@ QString statusLabel(const QString& status) {
 }
 
 StatusLook appointmentStatusColor(const QString& status, const Json& appointment) {
-  const QColor white = Qt::white;
-  const StatusLook open{{}, white, withAlpha(white, 0.9), false};
-  const auto openWith = [&open](const QColor& fill) {
-    StatusLook look = open;
-    look.fill = withAlpha(fill, kBlockAlpha);
-    return look;
-  };
-  if (status == QLatin1String("pending")) return openWith(kPendingOrange);
-  if (status == QLatin1String("confirmed") || status == QLatin1String("arrived")) return openWith(kConfirmedGreen);
-  if (status == QLatin1String("completed")) return openWith(kCompletedTeal);
-  if (isClosedStatus(status)) return {kClosedGrey, withAlpha(Qt::black, 0.87), withAlpha(Qt::black, 0.45), true};
-  return openWith(appointmentColor(appointment));
+  if (status == QLatin1String("pending")) return {BlockTone::pending, std::nullopt, false};
+  if (status == QLatin1String("confirmed") || status == QLatin1String("arrived"))
+    return {BlockTone::confirmed, std::nullopt, false};
+  if (status == QLatin1String("completed")) return {BlockTone::completed, std::nullopt, false};
+  if (isClosedStatus(status)) return {BlockTone::closed, std::nullopt, true};
+  return {BlockTone::own, appointmentColor(appointment), false};
 }
 
 QString tooltipText(const Json& appointment) {

@@ -68,26 +68,29 @@ QDateTime cellStart(QDate day, int row);
 
 bool isSameDay(const QDateTime& a, const QDateTime& b);
 
-// Colour text: six (RRGGBB) or eight (AARRGGBB) hex digits, "#" anywhere ignored; #2F6BFF when
-// empty or unreadable. Other lengths are read as they are (three digits give a transparent colour).
-QColor parseColor(const QString& text);
-inline const QColor kDefaultColor{0x2F, 0x6B, 0xFF};
+// Colour text: six (RRGGBB) or eight (AARRGGBB) hex digits, "#" anywhere ignored. Other lengths are
+// read as they are (three digits give a transparent colour). None when empty or unreadable: the
+// view then shows the default colour, the theme's primary.
+std::optional<QColor> parseColor(const QString& text);
 
 // service_color when present, else staff_color; an empty service_color does not fall back.
-QColor appointmentColor(const Json& appointment);
+std::optional<QColor> appointmentColor(const Json& appointment);
 
 QString statusLabel(const QString& status);
 
-// Status fills (also the toolbar's legend); the palette has no names for them.
-inline const QColor kPendingOrange{0xF9, 0x73, 0x16};
-inline const QColor kConfirmedGreen{0x16, 0xA3, 0x4A};
-inline const QColor kCompletedTeal{0x0F, 0x76, 0x6E};
-inline const QColor kClosedGrey{0xE0, 0xE0, 0xE0};
+// Which colour a block takes. The view gives each tone its theme colour (the status colours are the
+// theme's, and this library draws nothing).
+enum class BlockTone {
+  pending,    // orange
+  confirmed,  // green, also for arrived
+  completed,  // teal
+  closed,     // cancelled and no_show: light grey, dark struck-through text
+  own,        // any other status: the appointment's own colour
+};
 
 struct StatusLook {
-  QColor fill;
-  QColor text;
-  QColor timeText;
+  BlockTone tone = BlockTone::own;
+  std::optional<QColor> own;  // BlockTone::own only: the appointment's colour, none for the default
   bool struck = false;
 };
 StatusLook appointmentStatusColor(const QString& status, const Json& appointment);

@@ -38,18 +38,6 @@
 
 namespace {
 
-// Colours of this dialog alone, as the booking desk knows them; the app palette has no names for them.
-const QColor kRequiredMark(0xEF, 0x44, 0x44);
-const QColor kRegisteredFill(0xF0, 0xF9, 0xFF);
-const QColor kRegisteredBorder(0x7D, 0xD3, 0xFC);
-const QColor kRegisteredIcon(0x02, 0x84, 0xC7);
-const QColor kNewFill(0xFF, 0xF7, 0xED);
-const QColor kNewBorder(0xFD, 0xBA, 0x74);
-const QColor kNewIcon(0xEA, 0x58, 0x0C);
-const QColor kNewText(0xC2, 0x41, 0x0C);
-const QColor kNoticeFill(0xE0, 0xF2, 0xFE);
-const QColor kNoticeText(0x03, 0x69, 0xA1);
-
 constexpr int kFieldGap = 12;
 constexpr int kResultsMaxHeight = 140;
 constexpr int kPackageChoiceWidth = 420;
@@ -81,13 +69,11 @@ QWidget* label(const QString& text, bool required) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   auto* caption = plainLabel(text);
-  caption->setFont(AppTheme::font(9.5, QFont::DemiBold));
-  caption->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::light().darkText)));
+  caption->setFont(AppTheme::font(AppTheme::Type::body, QFont::DemiBold));
   row->addWidget(caption);
   if (required) {
-    auto* mark = plainLabel(QStringLiteral(" *"));
+    auto* mark = plainLabel(QStringLiteral(" *"), nullptr, QStringLiteral("required"));
     mark->setFont(caption->font());
-    mark->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(kRequiredMark)));
     row->addWidget(mark);
   }
   row->addStretch(1);
@@ -107,8 +93,8 @@ QWidget* labelled(const QString& text, bool required, QWidget* control) {
 
 QFrame* divider() {
   auto* line = new QFrame;
+  line->setProperty("role", QStringLiteral("divider"));
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(AppTheme::light().line)));
   return line;
 }
 
@@ -203,16 +189,15 @@ void AppointmentCreateDialog::buildView() {
 
   auto* titleBar = new QWidget;
   titleBar->setObjectName(QStringLiteral("titleBar"));
+  titleBar->setProperty("role", QStringLiteral("titleBar"));
   titleBar->setAttribute(Qt::WA_StyledBackground);
-  titleBar->setStyleSheet(QStringLiteral("QWidget#titleBar { background: %1; }").arg(AppTheme::css(c.primary)));
   auto* titleRow = new QHBoxLayout(titleBar);
   titleRow->setContentsMargins(20, 10, 10, 10);
-  auto* title = plainLabel(T::title);
-  title->setFont(AppTheme::font(12, QFont::Bold));
-  title->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+  auto* title = plainLabel(T::title, nullptr, QStringLiteral("onPrimary"));
+  title->setFont(AppTheme::font(AppTheme::Type::lead, QFont::Bold));
   titleRow->addWidget(title);
   titleRow->addStretch(1);
-  auto* close = iconButton(QStringLiteral("close"), QStringLiteral("Kapat"), Qt::white);
+  auto* close = iconButton(QStringLiteral("close"), QStringLiteral("Kapat"), c.onPrimary);
   close->setObjectName(QStringLiteral("closeButton"));
   connect(close, &QToolButton::clicked, this, &QDialog::reject);
   titleRow->addWidget(close);
@@ -230,7 +215,7 @@ void AppointmentCreateDialog::buildView() {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("bodyContent"));
-  body->setStyleSheet(QStringLiteral("QWidget#bodyContent { background: #FFFFFF; }"));
+  body->setProperty("role", QStringLiteral("surface"));
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(20, 18, 20, 18);
   column->setSpacing(14);
@@ -278,11 +263,9 @@ void AppointmentCreateDialog::buildView() {
 
   column->addWidget(buildServiceTable());
 
-  packageNotice_ = plainLabel(T::packageNotice);
+  packageNotice_ = plainLabel(T::packageNotice, nullptr, QStringLiteral("notice"));
   packageNotice_->setObjectName(QStringLiteral("packageNotice"));
   packageNotice_->setWordWrap(true);
-  packageNotice_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 10px 12px;")
-                                    .arg(AppTheme::css(kNoticeFill), AppTheme::css(kNoticeText)));
   column->addWidget(packageNotice_);
 
   notes_ = new QPlainTextEdit;
@@ -293,10 +276,9 @@ void AppointmentCreateDialog::buildView() {
 
   column->addWidget(buildTotals());
 
-  errorLabel_ = plainLabel(QString());
+  errorLabel_ = plainLabel(QString(), nullptr, QStringLiteral("error"));
   errorLabel_->setObjectName(QStringLiteral("errorLabel"));
   errorLabel_->setWordWrap(true);
-  errorLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.danger)));
   column->addWidget(errorLabel_);
   column->addStretch(1);
 
@@ -334,38 +316,32 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
 
   resultList_ = new QListWidget;
   resultList_->setObjectName(QStringLiteral("customerResults"));
+  resultList_->setProperty("role", QStringLiteral("results"));
   resultList_->setMaximumHeight(kResultsMaxHeight);
-  resultList_->setStyleSheet(
-      QStringLiteral("QListWidget { border: 1px solid %1; border-radius: 8px; background: #FFFFFF; }"
-                     "QListWidget::item { border-bottom: 1px solid %1; }")
-          .arg(AppTheme::css(c.line)));
   connect(resultList_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { pickCustomer(resultList_->row(item)); });
   searchColumn->addWidget(resultList_);
 
   offer_ = new ClickableRow([this] { startNewCustomer(); });
   offer_->setObjectName(QStringLiteral("newCustomerOffer"));
-  offer_->setStyleSheet(
-      QStringLiteral("QFrame#newCustomerOffer { background: %1; border: 1px solid %2; border-radius: 8px; }")
-          .arg(AppTheme::css(kNewFill), AppTheme::css(kNewBorder)));
+  offer_->setProperty("role", QStringLiteral("offer"));
   auto* offerRow = new QHBoxLayout(offer_);
   offerRow->setContentsMargins(10, 8, 10, 8);
   offerRow->setSpacing(8);
   auto* offerIcon = new QLabel;
-  offerIcon->setPixmap(AppTheme::iconPixmap(QStringLiteral("person_add"), kNewIcon, 18));
+  offerIcon->setPixmap(AppTheme::iconPixmap(QStringLiteral("person_add"), c.newCustomerIcon, 18));
   offerRow->addWidget(offerIcon, 0, Qt::AlignTop);
-  offerText_ = plainLabel(QString());
+  offerText_ = plainLabel(QString(), nullptr, QStringLiteral("offerText"));
   offerText_->setObjectName(QStringLiteral("newCustomerOfferText"));
   offerText_->setWordWrap(true);
-  offerText_->setFont(AppTheme::font(9.5, QFont::DemiBold));
-  offerText_->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent; border: none;").arg(AppTheme::css(kNewText)));
+  offerText_->setFont(AppTheme::font(AppTheme::Type::body, QFont::DemiBold));
   offerRow->addWidget(offerText_, 1);
   searchColumn->addWidget(offer_);
   column->addWidget(searchBox_);
 
   card_ = new QFrame;
   card_->setObjectName(QStringLiteral("customerCard"));
+  card_->setProperty("role", QStringLiteral("customerCard"));
   auto* cardColumn = new QVBoxLayout(card_);
   cardColumn->setContentsMargins(10, 8, 6, 8);
   cardColumn->setSpacing(6);
@@ -378,18 +354,16 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
   texts->setSpacing(0);
   cardName_ = plainLabel(QString());
   cardName_->setObjectName(QStringLiteral("customerName"));
-  cardName_->setFont(AppTheme::font(10, QFont::Bold));
+  cardName_->setFont(AppTheme::font(AppTheme::Type::body, QFont::Bold));
   cardName_->setWordWrap(true);
-  cardNote_ = plainLabel(QString());
+  cardNote_ = plainLabel(QString(), nullptr, QStringLiteral("secondary"));
   cardNote_->setObjectName(QStringLiteral("customerKind"));
-  cardNote_->setFont(AppTheme::font(8.5));
+  cardNote_->setFont(AppTheme::font(AppTheme::Type::caption));
   cardNote_->setWordWrap(true);
-  cardNote_->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent; border: none;").arg(AppTheme::css(c.greyText)));
   texts->addWidget(cardName_);
   texts->addWidget(cardNote_);
   head->addLayout(texts, 1);
-  auto* clear = iconButton(QStringLiteral("close"), QStringLiteral("Kaldır"), c.greyText);
+  auto* clear = iconButton(QStringLiteral("close"), QStringLiteral("Kaldır"), c.mutedText);
   clear->setObjectName(QStringLiteral("clearCustomer"));
   connect(clear, &QToolButton::clicked, this, &AppointmentCreateDialog::clearCustomer);
   head->addWidget(clear, 0, Qt::AlignTop);
@@ -407,12 +381,9 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
 QWidget* AppointmentCreateDialog::buildDateField() {
   dateButton_ = new QPushButton;
   dateButton_->setObjectName(QStringLiteral("dateField"));
+  dateButton_->setProperty("role", QStringLiteral("field"));
   dateButton_->setCursor(Qt::PointingHandCursor);
-  dateButton_->setIcon(AppTheme::icon(QStringLiteral("event"), AppTheme::light().greyText, 18));
-  dateButton_->setStyleSheet(
-      QStringLiteral("QPushButton { text-align: left; background: #FFFFFF; color: %1;"
-                     " border: 1px solid %2; border-radius: 10px; padding: 12px 14px; }")
-          .arg(AppTheme::css(AppTheme::light().darkText), AppTheme::css(AppTheme::light().line)));
+  dateButton_->setIcon(AppTheme::icon(QStringLiteral("event"), AppTheme::light().mutedText, 18));
   connect(dateButton_, &QPushButton::clicked, this, [this] { startDetached(openDatePicker()); });
   return labelled(QStringLiteral("Randevu Tarihi"), true, dateButton_);
 }
@@ -450,9 +421,8 @@ QWidget* AppointmentCreateDialog::buildServiceTable() {
   const QStringList headers = {QStringLiteral("Hizmetler"), QStringLiteral("Süre (Dk)"), QStringLiteral("Tutar"),
                                QStringLiteral("Kdv"),       QStringLiteral("Personel"),  QStringLiteral("Saat")};
   for (int i = 0; i < headers.size(); ++i) {
-    auto* header = plainLabel(headers.at(i));
-    header->setFont(AppTheme::font(9, QFont::DemiBold));
-    header->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.greyText)));
+    auto* header = plainLabel(headers.at(i), nullptr, QStringLiteral("secondary"));
+    header->setFont(AppTheme::font(AppTheme::Type::label, QFont::DemiBold));
     grid->addWidget(header, 0, i, i == 0 ? Qt::AlignLeft : Qt::AlignHCenter);
     grid->setColumnStretch(i, i == 0 ? 3 : 1);
   }
@@ -469,7 +439,7 @@ QWidget* AppointmentCreateDialog::buildServiceTable() {
     edit->setAlignment(Qt::AlignCenter);
     edit->setMinimumWidth(0);
     edit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    edit->setStyleSheet(QStringLiteral("padding: 8px 4px;"));
+    edit->setProperty("role", QStringLiteral("cell"));
     return edit;
   };
   lineMinutes_ = amountInput("lineMinutes");
@@ -495,7 +465,7 @@ QWidget* AppointmentCreateDialog::buildServiceTable() {
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(4);
     combo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    combo->setStyleSheet(QStringLiteral("padding: 8px 6px;"));
+    combo->setProperty("role", QStringLiteral("cell"));
     return combo;
   };
   lineStaff_ = lineCombo("lineStaff");
@@ -534,8 +504,8 @@ QWidget* AppointmentCreateDialog::buildTotals() {
     amount->setObjectName(QLatin1String(name));
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (bold) {
-      caption->setFont(AppTheme::font(10.5, QFont::Bold));
-      amount->setFont(AppTheme::font(10.5, QFont::Bold));
+      caption->setFont(AppTheme::font(AppTheme::Type::bodyLarge, QFont::Bold));
+      amount->setFont(AppTheme::font(AppTheme::Type::bodyLarge, QFont::Bold));
     }
     grid->addWidget(caption, r, 1, Qt::AlignRight);
     grid->addWidget(amount, r, 2);
@@ -564,7 +534,7 @@ QWidget* AppointmentCreateDialog::buildFooter() {
   saveButton_ = new BusyButton(T::title);
   saveButton_->setObjectName(QStringLiteral("saveButton"));
   saveButton_->setBusyText(QStringLiteral("…"));
-  saveButton_->setIcon(AppTheme::icon(QStringLiteral("save"), Qt::white, 18));
+  saveButton_->setIcon(AppTheme::icon(QStringLiteral("save"), AppTheme::light().onPrimary, 18));
   // "…" while saving must not shrink the button under the pointer.
   saveButton_->setMinimumWidth(saveButton_->sizeHint().width());
   connect(saveButton_, &QPushButton::clicked, this, [this] { startDetached(save()); });
@@ -581,10 +551,9 @@ void AppointmentCreateDialog::showResults() {
     texts->setContentsMargins(10, 5, 10, 5);
     texts->setSpacing(0);
     auto* name = plainLabel(json::text(customer, "full_name"));
-    name->setFont(AppTheme::font(10, QFont::DemiBold));
-    auto* phone = plainLabel(json::text(customer, "phone"));
-    phone->setFont(AppTheme::font(8.5));
-    phone->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::light().greyText)));
+    name->setFont(AppTheme::font(AppTheme::Type::body, QFont::DemiBold));
+    auto* phone = plainLabel(json::text(customer, "phone"), nullptr, QStringLiteral("secondary"));
+    phone->setFont(AppTheme::font(AppTheme::Type::caption));
     texts->addWidget(name);
     texts->addWidget(phone);
     item->setSizeHint(row->sizeHint());
@@ -641,13 +610,10 @@ void AppointmentCreateDialog::refresh() {
   offer_->setVisible(query.size() >= 2 && !searching_ && !exactMatch);
   offerText_->setText(QStringLiteral("“") + query + T::offerSuffix);
   if (registered || fresh) {
-    const QColor fill = registered ? kRegisteredFill : kNewFill;
-    const QColor border = registered ? kRegisteredBorder : kNewBorder;
-    card_->setStyleSheet(
-        QStringLiteral("QFrame#customerCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
-            .arg(AppTheme::css(fill), AppTheme::css(border)));
+    const auto& c = AppTheme::light();
+    AppTheme::setStyleProperty(card_, "tone", registered ? QStringLiteral("registered") : QStringLiteral("new"));
     cardIcon_->setPixmap(AppTheme::iconPixmap(registered ? QStringLiteral("person") : QStringLiteral("person_add"),
-                                              registered ? kRegisteredIcon : kNewIcon, 22));
+                                              registered ? c.registeredIcon : c.newCustomerIcon, 22));
     cardName_->setText(state_.customerName.value_or(QString()));
     cardNote_->setText(registered ? T::registered : T::willRegister);
     phone_->setVisible(fresh);
@@ -951,7 +917,7 @@ QCoro::Task<void> AppointmentCreateDialog::openPackageMode() {
   column->setContentsMargins(22, 20, 22, 14);
   column->setSpacing(12);
   auto* heading = plainLabel(T::packageMode);
-  heading->setFont(AppTheme::font(13, QFont::DemiBold));
+  heading->setFont(AppTheme::font(AppTheme::Type::title, QFont::DemiBold));
   column->addWidget(heading);
   auto* text = plainLabel(T::choosePackageText);
   text->setWordWrap(true);
@@ -963,10 +929,7 @@ QCoro::Task<void> AppointmentCreateDialog::openPackageMode() {
         json::text(package, "name") + QLatin1Char('\n') + AppointmentCreateDialogState::packageSubtitle(package), list);
     item->setData(Qt::UserRole, json::text(package, "id"));
   }
-  list->setStyleSheet(
-      QStringLiteral(
-          "QListWidget { border: none; } QListWidget::item { padding: 8px 4px; border-bottom: 1px solid %1; }")
-          .arg(AppTheme::css(AppTheme::light().line)));
+  list->setProperty("role", QStringLiteral("choices"));
   column->addWidget(list);
   auto* row = new QHBoxLayout;
   row->addStretch(1);

@@ -8,6 +8,7 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/dot.h"
 #include "ui/flow_layout.h"
 #include "ui/label.h"
 #include "ui/modal.h"
@@ -36,26 +37,21 @@ namespace {
 constexpr int kMinuteMs = 60 * 1000;
 
 QWidget* legendEntry(const QColor& color, const QString& text, QWidget* parent) {
+  namespace Space = AppTheme::Space;
   auto* entry = new QWidget(parent);
   auto* row = new QHBoxLayout(entry);
-  row->setContentsMargins(4, 0, 4, 0);
-  row->setSpacing(6);
-  auto* dot = new QLabel(entry);
-  dot->setFixedSize(10, 10);
-  dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(AppTheme::css(color)));
-  auto* label = plainLabel(text, entry);
-  label->setFont(AppTheme::font(10));
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::light().darkText)));
-  row->addWidget(dot);
-  row->addWidget(label);
+  row->setContentsMargins(Space::xs, 0, Space::xs, 0);
+  row->setSpacing(Space::sm);
+  row->addWidget(new Dot(color, 10, entry));
+  row->addWidget(plainLabel(text, entry));
   return entry;
 }
 
+// White, a thin border, corners of radius 8.
 QFrame* whitePanel(const QString& name, QWidget* parent) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(name);
-  panel->setStyleSheet(QStringLiteral("QFrame#%1 { background: #FFFFFF; border: 1px solid %2; border-radius: 8px; }")
-                           .arg(name, AppTheme::css(AppTheme::light().line)));
+  panel->setProperty("role", QStringLiteral("panel"));
   return panel;
 }
 
@@ -95,7 +91,7 @@ AppointmentsScreen::AppointmentsScreen(AuthService& auth, QWidget* parent)
       now_(Clock::now()),
       minuteTimer_(new QTimer(this)) {
   selectedDay_ = now_.date();
-  setProperty("role", "page");
+  setProperty("role", QStringLiteral("page"));
   setAttribute(Qt::WA_StyledBackground);
   const AppTheme::Palette& c = AppTheme::light();
 
@@ -109,28 +105,27 @@ AppointmentsScreen::AppointmentsScreen(AuthService& auth, QWidget* parent)
   auto* flow = new FlowLayout(toolbarPanel, 8, 8);
   flow->setContentsMargins(12, 10, 12, 10);
 
-  previous_ = iconButton(QStringLiteral("chevron_left"), QStringLiteral("Önceki gün"), c.darkText, toolbarPanel);
+  previous_ = iconButton(QStringLiteral("chevron_left"), QStringLiteral("Önceki gün"), c.text, toolbarPanel);
   dayButton_ = new QPushButton(toolbarPanel);
+  dayButton_->setObjectName(QStringLiteral("dayLabel"));
+  dayButton_->setProperty("role", QStringLiteral("flat"));
   dayButton_->setFlat(true);
   dayButton_->setCursor(Qt::PointingHandCursor);
-  dayButton_->setFont(AppTheme::font(12, QFont::Bold));
-  dayButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 4px; background: "
-                                           "transparent; } QPushButton:hover { background: %2; border-radius: 8px; }")
-                                .arg(AppTheme::css(c.darkText), AppTheme::css(c.pageBackground)));
-  next_ = iconButton(QStringLiteral("chevron_right"), QStringLiteral("Sonraki gün"), c.darkText, toolbarPanel);
+  dayButton_->setFont(AppTheme::font(AppTheme::Type::lead, QFont::Bold));
+  next_ = iconButton(QStringLiteral("chevron_right"), QStringLiteral("Sonraki gün"), c.text, toolbarPanel);
   today_ = tintedButton(QStringLiteral("Bugün"), {}, toolbarPanel);
 
   search_ = new QLineEdit(toolbarPanel);
-  search_->setFixedSize(280, 38);
+  search_->setProperty("role", QStringLiteral("compact"));
+  search_->setFixedSize(280, AppTheme::Height::compact);
   search_->setPlaceholderText(QStringLiteral("Müşteri veya Hizmet Arayın..."));
-  search_->addAction(AppTheme::icon(QStringLiteral("search"), c.greyText, 18), QLineEdit::LeadingPosition);
-  search_->setStyleSheet(QStringLiteral("QLineEdit { padding: 4px 8px; border-radius: 8px; }"));
+  search_->addAction(AppTheme::icon(QStringLiteral("search"), c.mutedText, 18), QLineEdit::LeadingPosition);
 
-  zoomOut_ = iconButton(QStringLiteral("remove"), QStringLiteral("Uzaklaştır"), c.darkText, toolbarPanel);
-  zoomIn_ = iconButton(QStringLiteral("add"), QStringLiteral("Yakınlaştır"), c.darkText, toolbarPanel);
-  refresh_ = iconButton(QStringLiteral("refresh"), QStringLiteral("Yenile"), c.darkText, toolbarPanel);
-  QWidget* pendingLegend = legendEntry(CalendarGrid::kPendingOrange, QStringLiteral("Onay bekliyor"), toolbarPanel);
-  QWidget* confirmedLegend = legendEntry(CalendarGrid::kConfirmedGreen, QStringLiteral("Onaylı"), toolbarPanel);
+  zoomOut_ = iconButton(QStringLiteral("remove"), QStringLiteral("Uzaklaştır"), c.text, toolbarPanel);
+  zoomIn_ = iconButton(QStringLiteral("add"), QStringLiteral("Yakınlaştır"), c.text, toolbarPanel);
+  refresh_ = iconButton(QStringLiteral("refresh"), QStringLiteral("Yenile"), c.text, toolbarPanel);
+  QWidget* pendingLegend = legendEntry(c.statusPending, QStringLiteral("Onay bekliyor"), toolbarPanel);
+  QWidget* confirmedLegend = legendEntry(c.statusConfirmed, QStringLiteral("Onaylı"), toolbarPanel);
   blocks_ = tintedButton(QStringLiteral("Saat Kapama"), QStringLiteral("block"), toolbarPanel);
   settings_ = tintedButton(QStringLiteral("Ayarlar"), QStringLiteral("settings"), toolbarPanel);
   staffButton_ = tintedButton(QString(), QStringLiteral("person"), toolbarPanel);
@@ -149,11 +144,9 @@ AppointmentsScreen::AppointmentsScreen(AuthService& auth, QWidget* parent)
   body_ = new QStackedWidget(bodyPanel);
   progress_ = makeCentredSpinner(body_);
   grid_ = new CalendarGridView(body_);
-  message_ = new QLabel(body_);
-  message_->setTextFormat(Qt::PlainText);
+  message_ = plainLabel(QString(), body_, QStringLiteral("secondary"));
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
-  message_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.greyText)));
   body_->addWidget(progress_);
   body_->addWidget(grid_);
   body_->addWidget(message_);

@@ -3,6 +3,7 @@
 #include "core/calendar/calendar_state.h"
 #include "theme/app_theme.h"
 #include "ui/spinner.h"
+#include "views/calendar/block_tooltip.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -11,7 +12,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -19,34 +19,54 @@ using namespace CalendarGrid;
 
 namespace {
 
-// Grid colours the palette has no names for.
-const QColor kCellCream{0xFF, 0xF8, 0xE8};
-const QColor kStrikeColor{0, 0, 0, 138};  // black at 0.54
-const QColor kNowRed{0xE5, 0x39, 0x35};
+using AppTheme::Type;
 
-// The grid's geometry is in pixels, so its texts are sized in pixels too: a 22-pixel block must
-// still hold its one line whatever the screen's DPI.
-QFont gridFont(int pixelSize, int weight) {
-  QFont f = AppTheme::font(10, weight);
-  f.setPixelSize(pixelSize);
-  return f;
-}
+constexpr double kBlockAlpha = 0.92;
+
+// The grid's geometry is in pixels, and so is the type scale: a 22-pixel block still holds its one
+// line whatever the screen's DPI.
+QFont gridFont(Type size, int weight) { return AppTheme::font(size, weight); }
 
 QColor lineAt(double alpha) {
-  QColor c = AppTheme::light().line;
+  QColor c = AppTheme::light().border;
   c.setAlphaF(static_cast<float>(alpha));
   return c;
 }
 
-constexpr int kBlockTextPx = 11;
-constexpr double kBlockLineHeight = kBlockTextPx * 1.2;
+QColor withAlpha(QColor c, double alpha) {
+  c.setAlphaF(static_cast<float>(alpha));
+  return c;
+}
+
+constexpr Type kBlockText = Type::caption;
+constexpr double kBlockLineHeight = AppTheme::px(kBlockText) * 1.2;
 constexpr int kInsetLeft = 8, kInsetTop = 6, kInsetRight = 8, kInsetBottom = 4;
 
 }  // namespace
 
+BlockColors blockColors(const StatusLook& look) {
+  const AppTheme::Palette& c = AppTheme::light();
+  const BlockColors open{{}, c.blockText, c.blockTimeText};
+  const auto openOn = [&open](const QColor& fill) {
+    BlockColors colors = open;
+    colors.fill = withAlpha(fill, kBlockAlpha);
+    return colors;
+  };
+  switch (look.tone) {
+    case BlockTone::pending: return openOn(c.statusPending);
+    case BlockTone::confirmed: return openOn(c.statusConfirmed);
+    case BlockTone::completed: return openOn(c.statusCompleted);
+    case BlockTone::closed: return {c.statusClosed, c.closedText, c.closedTimeText};
+    case BlockTone::own: break;
+  }
+  // An unreadable or empty colour text shows the default colour, the primary.
+  return openOn(look.own.value_or(c.primary));
+}
+
 // ---------------------------------------------------------------- body
 
-CalendarGridBody::CalendarGridBody(QWidget* parent) : QWidget(parent), tooltipTimer_(new QTimer(this)) {
+CalendarGridBody::CalendarGridBody(QWidget* parent)
+    : QWidget(parent), tooltipTimer_(new QTimer(this)), tooltip_(new BlockTooltip(this)) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   tooltipTimer_->setSingleShot(true);
@@ -87,8 +107,8 @@ const CalendarGridBody::BlockText& CalendarGridBody::textsOf(size_t i) const {
   // Elided on first paint of the block, so a load costs only the blocks that come into view.
   if (!texts_[i]) {
     const Block& b = blocks_[i];
-    const QFontMetricsF bold(gridFont(kBlockTextPx, QFont::ExtraBold));
-    const QFontMetricsF plain(gridFont(kBlockTextPx, QFont::Normal));
+    const QFontMetricsF bold(gridFont(kBlockText, QFont::ExtraBold));
+    const QFontMetricsF plain(gridFont(kBlockText, QFont::Normal));
     const double width = b.rect.width() - kInsetLeft - kInsetRight;
     const auto shaped = [](const QString& text, const QFont& font) {
       QStaticText line(text);
@@ -97,8 +117,8 @@ const CalendarGridBody::BlockText& CalendarGridBody::textsOf(size_t i) const {
       line.prepare(QTransform(), font);
       return line;
     };
-    const QFont nameFont = gridFont(kBlockTextPx, QFont::ExtraBold);
-    const QFont lineFont = gridFont(kBlockTextPx, QFont::Normal);
+    const QFont nameFont = gridFont(kBlockText, QFont::ExtraBold);
+    const QFont lineFont = gridFont(kBlockText, QFont::Normal);
     BlockText t;
     t.name = shaped(bold.elidedText(b.name, Qt::ElideRight, width), nameFont);
     if (b.showService) t.service = shaped(plain.elidedText(b.service, Qt::ElideRight, width), lineFont);
@@ -143,7 +163,7 @@ const QPixmap& CalendarGridBody::tile(int tx, int ty, qreal ratio) const {
 
 void CalendarGridBody::paintContent(QPainter& p, const QRect& dirty) const {
   const AppTheme::Palette& c = AppTheme::light();
-  p.fillRect(dirty, c.surface);
+  p.fillRect(dirty, c.card);
 
   const double rowH = scale_.rowHeight();
   const int firstRow = std::max(0, static_cast<int>(dirty.top() / rowH));
@@ -157,13 +177,13 @@ void CalendarGridBody::paintContent(QPainter& p, const QRect& dirty) const {
   if (lastCol >= firstCol) {
     const double left = kTimeColumnWidth + kStaffColumnWidth * firstCol;
     const double right = kTimeColumnWidth + kStaffColumnWidth * (lastCol + 1);
-    p.fillRect(QRectF(left, 0, right - left, gridH), kCellCream);
+    p.fillRect(QRectF(left, 0, right - left, gridH), c.calendarCell);
     for (int i = firstRow; i <= lastRow; ++i) {
       const double y = (i + 1) * rowH - 1;
       p.fillRect(QRectF(left, y, right - left, 1), lineAt(rowStartsFullHour(i) ? 0.85 : 0.4));
     }
     for (int col = firstCol; col <= lastCol; ++col)
-      p.fillRect(QRectF(kTimeColumnWidth + kStaffColumnWidth * col, 0, 1, gridH), c.line);
+      p.fillRect(QRectF(kTimeColumnWidth + kStaffColumnWidth * col, 0, 1, gridH), c.border);
   }
 
   // Time column.
@@ -173,14 +193,14 @@ void CalendarGridBody::paintContent(QPainter& p, const QRect& dirty) const {
       for (int i = 0; i < kRows; ++i) {
         QStaticText label(rowLabel(i));
         label.setTextFormat(Qt::PlainText);
-        label.prepare(QTransform(), gridFont(11, rowStartsFullHour(i) ? QFont::Bold : QFont::Medium));
+        label.prepare(QTransform(), gridFont(Type::caption, rowStartsFullHour(i) ? QFont::Bold : QFont::Medium));
         shaped.push_back(label);
       }
       return shaped;
     }();
-    const QFont bold = gridFont(11, QFont::Bold);
-    const QFont medium = gridFont(11, QFont::Medium);
-    p.setPen(c.greyText);
+    const QFont bold = gridFont(Type::caption, QFont::Bold);
+    const QFont medium = gridFont(Type::caption, QFont::Medium);
+    p.setPen(c.mutedText);
     for (int i = firstRow; i <= lastRow; ++i) {
       const double top = i * rowH;
       const QStaticText& label = labels[static_cast<size_t>(i)];
@@ -188,22 +208,23 @@ void CalendarGridBody::paintContent(QPainter& p, const QRect& dirty) const {
       p.drawStaticText(QPointF((kTimeColumnWidth - label.size().width()) / 2, top + 3), label);
       p.fillRect(QRectF(0, top + rowH - 1, kTimeColumnWidth, 1), lineAt(rowStartsFullHour(i) ? 0.9 : 0.45));
     }
-    p.fillRect(QRectF(kTimeColumnWidth - 1, 0, 1, gridH), c.line);
+    p.fillRect(QRectF(kTimeColumnWidth - 1, 0, 1, gridH), c.border);
   }
 
   // Blocks, in list order so a later one lies on top.
   p.setRenderHint(QPainter::Antialiasing);
-  const QFont nameFont = gridFont(kBlockTextPx, QFont::ExtraBold);
-  const QFont lineFont = gridFont(kBlockTextPx, QFont::Normal);
+  const QFont nameFont = gridFont(kBlockText, QFont::ExtraBold);
+  const QFont lineFont = gridFont(kBlockText, QFont::Normal);
   const QFontMetricsF metrics(lineFont);
   const double lineGap = (kBlockLineHeight - metrics.height()) / 2;
   const double strikeAt = metrics.ascent() - metrics.xHeight() / 2;
   for (size_t i = 0; i < blocks_.size(); ++i) {
     const Block& b = blocks_[i];
     if (!b.rect.intersects(dirty)) continue;
+    const BlockColors colors = blockColors(b.look);
     p.setPen(Qt::NoPen);
-    p.setBrush(b.look.fill);
-    p.drawRoundedRect(b.rect, 6, 6);
+    p.setBrush(colors.fill);
+    p.drawRoundedRect(b.rect, AppTheme::Radius::sm, AppTheme::Radius::sm);
 
     // The lines always fit the block's height (they are shown by height thresholds), so no clip:
     // a fractional clip rectangle would cost a path clip per block.
@@ -215,11 +236,11 @@ void CalendarGridBody::paintContent(QPainter& p, const QRect& dirty) const {
       p.setFont(font);
       p.setPen(color);
       p.drawStaticText(QPointF(origin.x(), top), text);
-      if (b.look.struck) p.fillRect(QRectF(origin.x(), top + strikeAt - 0.5, text.size().width(), 1), kStrikeColor);
+      if (b.look.struck) p.fillRect(QRectF(origin.x(), top + strikeAt - 0.5, text.size().width(), 1), c.blockStrike);
     };
-    drawLine(0, t.name, nameFont, b.look.text);
-    drawLine(1, t.service, lineFont, b.look.text);
-    drawLine(2, t.times, lineFont, b.look.timeText);
+    drawLine(0, t.name, nameFont, colors.text);
+    drawLine(1, t.service, lineFont, colors.text);
+    drawLine(2, t.times, lineFont, colors.timeText);
   }
 }
 
@@ -227,11 +248,10 @@ void CalendarGridBody::drawNowLine(QPainter& p) const {
   // Current-time line: a dot and a line to the right edge.
   p.setRenderHint(QPainter::Antialiasing);
   if (const auto top = nowLineTop()) {
-    QColor line = kNowRed;
-    line.setAlphaF(0.85f);
-    p.fillRect(QRectF(kNowLineLeft + 5, *top + 4, width() - kNowLineLeft - 5, 2), line);
+    const QColor red = AppTheme::light().nowLine;
+    p.fillRect(QRectF(kNowLineLeft + 5, *top + 4, width() - kNowLineLeft - 5, 2), withAlpha(red, 0.85));
     p.setPen(Qt::NoPen);
-    p.setBrush(kNowRed);
+    p.setBrush(red);
     p.drawEllipse(QRectF(kNowLineLeft, *top, 10, 10));
   }
 }
@@ -262,7 +282,7 @@ void CalendarGridBody::mouseMoveEvent(QMouseEvent* event) {
   const int block = hit.kind == Hit::BlockHit ? hit.block : -1;
   if (block != hoverBlock_) {
     hoverBlock_ = block;
-    QToolTip::hideText();
+    tooltip_->hide();
     if (block >= 0)
       tooltipTimer_->start();
     else
@@ -274,20 +294,20 @@ void CalendarGridBody::mouseMoveEvent(QMouseEvent* event) {
 void CalendarGridBody::leaveEvent(QEvent* event) {
   hoverBlock_ = -1;
   tooltipTimer_->stop();
+  tooltip_->hide();
   QWidget::leaveEvent(event);
 }
 
 bool CalendarGridBody::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip) return true;  // shown by our own timer, with its own delay
+  if (event->type() == QEvent::ToolTip) return true;    // shown by our own timer, with its own delay
+  if (event->type() == QEvent::Hide) tooltip_->hide();  // a window of its own: it would stay
   return QWidget::event(event);
 }
 
 void CalendarGridBody::showTooltip() {
   if (hoverBlock_ < 0 || hoverBlock_ >= static_cast<int>(blocks_.size())) return;
-  const Block& b = blocks_[static_cast<size_t>(hoverBlock_)];
-  // Tooltips read markup in texts that look like it; names and notes from the server stay plain.
-  const QString plain = QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tooltipAt(hoverAt_).toHtmlEscaped());
-  QToolTip::showText(mapToGlobal(hoverAt_), plain, this, b.rect.toAlignedRect(), kTooltipShowMs);
+  // Painted as plain lines: names and notes from the server never read as markup.
+  tooltip_->showText(tooltipAt(hoverAt_), mapToGlobal(hoverAt_), kTooltipShowMs);
 }
 
 // ---------------------------------------------------------------- header
@@ -313,23 +333,23 @@ void CalendarGridHeader::setOffset(int offset) {
 void CalendarGridHeader::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const AppTheme::Palette& c = AppTheme::light();
-  p.fillRect(rect(), c.surface);
+  p.fillRect(rect(), c.card);
   p.translate(-offset_, 0);
-  p.setPen(c.greyText);
-  p.setFont(gridFont(12, QFont::Bold));
+  p.setPen(c.mutedText);
+  p.setFont(gridFont(Type::label, QFont::Bold));
   p.drawText(QRect(0, 0, kTimeColumnWidth, kHeaderHeight), Qt::AlignCenter, QStringLiteral("Saat"));
-  const QFont nameFont = gridFont(13, QFont::Bold);
+  const QFont nameFont = gridFont(Type::body, QFont::Bold);
   const QFontMetrics metrics(nameFont);
   p.setFont(nameFont);
-  p.setPen(c.darkText);
+  p.setPen(c.text);
   for (int i = 0; i < names_.size(); ++i) {
     const int left = kTimeColumnWidth + kStaffColumnWidth * i;
     const QRect cell(left + 8, 0, kStaffColumnWidth - 16, kHeaderHeight);
     if (cell.right() < offset_ || cell.left() > offset_ + width()) continue;
     p.drawText(cell, Qt::AlignCenter, metrics.elidedText(names_[i], Qt::ElideRight, cell.width()));
-    p.fillRect(QRect(left, 0, 1, kHeaderHeight), c.line);
+    p.fillRect(QRect(left, 0, 1, kHeaderHeight), c.border);
   }
-  p.fillRect(QRect(0, kHeaderHeight - 1, gridWidth(static_cast<int>(names_.size())), 1), c.line);
+  p.fillRect(QRect(0, kHeaderHeight - 1, gridWidth(static_cast<int>(names_.size())), 1), c.border);
 }
 
 // ---------------------------------------------------------------- view

@@ -16,9 +16,18 @@
 #include <optional>
 #include <vector>
 
+class BlockTooltip;
 class QScrollArea;
 class QTimer;
 class Spinner;
+
+// The colours of a block, from its status look and the theme.
+struct BlockColors {
+  QColor fill;
+  QColor text;
+  QColor timeText;
+};
+BlockColors blockColors(const CalendarGrid::StatusLook& look);
 
 // The scrolled body: time column, staff columns, blocks, current-time line.
 class CalendarGridBody : public QWidget {
@@ -37,6 +46,7 @@ class CalendarGridBody : public QWidget {
   std::optional<double> nowLineTop() const;
   // The tooltip of the block under a point, empty when there is none.
   QString tooltipAt(const QPoint& point) const;
+  BlockTooltip* tooltip() const { return tooltip_; }
 
  signals:
   void cellTapped(std::optional<qint64> staffId, QDateTime start);
@@ -78,6 +88,7 @@ class CalendarGridBody : public QWidget {
   QPoint hoverAt_;
   int hoverBlock_ = -1;
   QTimer* tooltipTimer_;
+  BlockTooltip* tooltip_;
 };
 
 // The header row of staff names; it follows the body's horizontal offset.

@@ -23,7 +23,7 @@ StaffFilterDialog::StaffFilterDialog(const Json& staff, std::set<qint64> filter,
   layout->setContentsMargins(24, 20, 24, 16);
   layout->setSpacing(12);
   auto* heading = plainLabel(title, this);
-  heading->setFont(AppTheme::font(14, QFont::Bold));
+  heading->setFont(AppTheme::font(AppTheme::Type::title, QFont::Bold));
   layout->addWidget(heading);
 
   auto* column = new QWidget;

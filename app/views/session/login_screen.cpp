@@ -26,26 +26,27 @@ const QString kProductName = QStringLiteral("Tenvalo");
 const QString kTagline =
     QStringLiteral("Windows ve mobil için ortak işletme paneli.\nRandevu, adisyon, stok ve personel tek yerde.");
 constexpr int kCardMaxWidth = 400;
-// White a little see-through, for the lines under the product name on the blue panel.
-const QColor kTaglineWhite(255, 255, 255, 0xDB);
+// Narrow enough that the tagline keeps its two lines in half of a 901-pixel window.
+constexpr int kBrandSideMargin = 40;
+constexpr int kBrandTopMargin = 48;
 
 // The left half of a wide window: dark blue at the top left into primary blue at the bottom right.
 class BrandPanel : public QWidget {
  public:
   explicit BrandPanel(QWidget* parent) : QWidget(parent) {
+    using namespace AppTheme;
     setObjectName(QStringLiteral("brandPanel"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(56, 48, 56, 48);
+    layout->setContentsMargins(kBrandSideMargin, kBrandTopMargin, kBrandSideMargin, kBrandTopMargin);
     layout->setSpacing(14);
     layout->addStretch(1);
-    auto* name = plainLabel(kProductName, this);
-    name->setFont(AppTheme::font(36, QFont::ExtraBold));
-    name->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    auto* name = plainLabel(kProductName, this, QStringLiteral("onPrimary"));
+    name->setFont(AppTheme::font(Type::display, QFont::ExtraBold));
     layout->addWidget(name);
-    auto* tagline = plainLabel(kTagline, this);
-    tagline->setWordWrap(true);
-    tagline->setFont(AppTheme::font(12));
-    tagline->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, %1);").arg(kTaglineWhite.alpha()));
+    // Its own two lines, never wrapped further.
+    auto* tagline = plainLabel(kTagline, this, QStringLiteral("tagline"));
+    tagline->setObjectName(QStringLiteral("tagline"));
+    tagline->setFont(AppTheme::font(Type::lead));
     layout->addWidget(tagline);
     layout->addStretch(1);
   }
@@ -54,7 +55,7 @@ class BrandPanel : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, AppTheme::light().darkBlue);
+    gradient.setColorAt(0, AppTheme::light().brand);
     gradient.setColorAt(1, AppTheme::light().primary);
     p.fillRect(rect(), gradient);
   }
@@ -73,7 +74,8 @@ QLabel* makeLogo(QWidget* parent) {
     p.setBrush(AppTheme::light().primary);
     p.drawRoundedRect(QRectF(0, 0, side, side), 10, 10);
     const int icon = 24;
-    p.drawPixmap((side - icon) / 2, (side - icon) / 2, AppTheme::iconPixmap(QStringLiteral("eco"), Qt::white, icon, 2));
+    p.drawPixmap((side - icon) / 2, (side - icon) / 2,
+                 AppTheme::iconPixmap(QStringLiteral("eco"), AppTheme::light().onPrimary, icon, 2));
   }
   auto* logo = new QLabel(parent);
   logo->setObjectName(QStringLiteral("logo"));
@@ -119,7 +121,7 @@ LoginScreen::LoginScreen(AuthService& auth, QWidget* parent) : QWidget(parent), 
   logoRow->setSpacing(12);
   logoRow->addWidget(makeLogo(card));
   auto* name = plainLabel(kProductName, card);
-  name->setFont(AppTheme::font(16, QFont::Bold));
+  name->setFont(AppTheme::font(AppTheme::Type::headline, QFont::Bold));
   logoRow->addWidget(name);
   logoRow->addStretch(1);
   form->addLayout(logoRow);

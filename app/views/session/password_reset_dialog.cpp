@@ -41,7 +41,7 @@ PasswordResetDialog::PasswordResetDialog(AuthService& auth, QWidget* parent)
   outer->setSizeConstraint(QLayout::SetFixedSize);
 
   auto* heading = plainLabel(kTitle, this);
-  heading->setFont(AppTheme::font(14, QFont::DemiBold));
+  heading->setFont(AppTheme::font(AppTheme::Type::title, QFont::DemiBold));
   outer->addWidget(heading);
 
   auto* content = new QWidget(this);
@@ -66,7 +66,7 @@ PasswordResetDialog::PasswordResetDialog(AuthService& auth, QWidget* parent)
   testColumn->addWidget(testLine);
   password_ = new TextField(QStringLiteral("Yeni şifre (en az 10 karakter)"), testForm_);
   password_->setObjectName(QStringLiteral("newPasswordField"));
-  password_->lineEdit()->setEchoMode(QLineEdit::Password);
+  password_->setPasswordMode(true, false);  // dots only
   testColumn->addWidget(password_);
   column->addWidget(testForm_);
 

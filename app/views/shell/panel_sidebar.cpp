@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/label.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -20,13 +21,13 @@ constexpr int kSubRowHeight = 36;
 constexpr int kIconSize = 20;
 
 QFont tileFont() {
-  QFont f = AppTheme::font(9, QFont::Bold);
+  QFont f = AppTheme::font(AppTheme::Type::label, QFont::Bold);
   f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
   return f;
 }
 
 QFont subRowFont(bool selected) {
-  QFont f = AppTheme::font(8.5, selected ? QFont::ExtraBold : QFont::DemiBold);
+  QFont f = AppTheme::font(AppTheme::Type::caption, selected ? QFont::ExtraBold : QFont::DemiBold);
   f.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
   return f;
 }
@@ -36,8 +37,8 @@ void paintRowBackground(QPainter& p, const QRect& rect, bool selected, bool hove
   const auto& c = AppTheme::light();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(selected ? c.selection : c.pageBackground);
-  p.drawRoundedRect(rect, 10, 10);
+  p.setBrush(selected ? c.selection : c.page);
+  p.drawRoundedRect(rect, AppTheme::Radius::lg, AppTheme::Radius::lg);
 }
 
 }  // namespace
@@ -82,7 +83,7 @@ void NavTile::paintEvent(QPaintEvent*) {
   const auto& c = AppTheme::light();
   QPainter p(this);
   paintRowBackground(p, rect(), isSelected(), isHovered());
-  const QColor ink = isSelected() ? c.primary : c.darkText;
+  const QColor ink = isSelected() ? c.primary : c.text;
   // Collapsed rows centre their icon; the inner spacing across is narrower there.
   const int padding = collapsed_ ? (width() - kIconSize) / 2 : 14;
   const QRect iconRect(padding, (height() - kIconSize) / 2, kIconSize, kIconSize);
@@ -94,7 +95,7 @@ void NavTile::paintEvent(QPaintEvent*) {
     const int size = 18;
     const QRect trailRect(right - size, (height() - size) / 2, size, size);
     p.drawPixmap(trailRect,
-                 AppTheme::iconPixmap(trailing_, isSelected() ? c.primary : c.greyText, size, devicePixelRatioF()));
+                 AppTheme::iconPixmap(trailing_, isSelected() ? c.primary : c.mutedText, size, devicePixelRatioF()));
     right = trailRect.left() - 6;
   }
   const int left = iconRect.right() + 13;
@@ -115,10 +116,10 @@ void NavSubRow::paintEvent(QPaintEvent*) {
   // Indented from the start edge, so the rows read as part of the group above.
   const int indent = 34;
   paintRowBackground(p, rect().adjusted(indent - 12, 0, 0, 0), isSelected(), isHovered());
-  const QColor ink = isSelected() ? c.primary : c.darkText;
+  const QColor ink = isSelected() ? c.primary : c.text;
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(isSelected() ? c.primary : c.greyText);
+  p.setBrush(isSelected() ? c.primary : c.mutedText);
   p.drawEllipse(QRectF(indent, (height() - 6) / 2.0, 6, 6));
   const int left = indent + 6 + 12;
   const QRect textRect(left, 0, qMax(0, width() - left - 10), height());
@@ -138,9 +139,8 @@ PanelSidebar::PanelSidebar(PanelPage current, std::function<void(PanelPage)> onS
       state_(current) {
   const auto& c = AppTheme::light();
   setObjectName(QStringLiteral("panelSidebar"));
+  setProperty("role", QStringLiteral("sidebar"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("QFrame#panelSidebar { background: %1; border-right: 1px solid %2; }")
-                    .arg(AppTheme::css(c.panelBackground), AppTheme::css(c.line)));
   setFixedWidth(collapsed_ ? kCollapsedWidth : kExpandedWidth);
 
   auto* column = new QVBoxLayout(this);
@@ -161,18 +161,18 @@ PanelSidebar::PanelSidebar(PanelPage current, std::function<void(PanelPage)> onS
   brand->setContentsMargins(0, 0, 0, 0);
   brand->setSpacing(10);
   auto* mark = new QLabel;
+  mark->setProperty("role", QStringLiteral("logoMark"));
   mark->setFixedSize(32, 32);
   mark->setAlignment(Qt::AlignCenter);
-  mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(AppTheme::css(c.primary)));
-  mark->setPixmap(AppTheme::iconPixmap(QStringLiteral("eco"), Qt::white, 20, 2.0));
+  mark->setPixmap(AppTheme::iconPixmap(QStringLiteral("eco"), c.onPrimary, 20, 2.0));
   brand->addWidget(mark);
   auto* name = new ElidedLabel(QStringLiteral("Tenvalo"));
-  name->setFont(AppTheme::font(13, QFont::Bold));
-  name->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.darkBlue)));
+  name->setProperty("role", QStringLiteral("brand"));
+  name->setFont(AppTheme::font(AppTheme::Type::title, QFont::Bold));
   brand->addWidget(name, 1);
   header->addWidget(expandedHeader_, 1);
 
-  chevron_ = iconButton(QStringLiteral("chevron_left"), QString(), c.greyText);
+  chevron_ = iconButton(QStringLiteral("chevron_left"), QString(), c.mutedText);
   chevron_->setObjectName(QStringLiteral("collapseButton"));
   chevron_->setEnabled(static_cast<bool>(onToggle_));
   connect(chevron_, &QToolButton::clicked, this, [this] {
@@ -184,8 +184,8 @@ PanelSidebar::PanelSidebar(PanelPage current, std::function<void(PanelPage)> onS
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("panelSearch"));
   search_->setPlaceholderText(QStringLiteral("Müşteri arayın..."));
-  search_->addAction(AppTheme::icon(QStringLiteral("search"), c.greyText, 18), QLineEdit::LeadingPosition);
-  search_->setStyleSheet(QStringLiteral("QLineEdit { padding: 8px 10px; }"));
+  search_->setProperty("role", QStringLiteral("panelSearch"));
+  search_->addAction(AppTheme::icon(QStringLiteral("search"), c.mutedText, 18), QLineEdit::LeadingPosition);
   // The search opens the customer list; the typed text stays where it is.
   connect(search_, &QLineEdit::returnPressed, this, [this] { onSelect_(PanelPage::customers); });
   column->addWidget(search_);
@@ -194,15 +194,10 @@ PanelSidebar::PanelSidebar(PanelPage current, std::function<void(PanelPage)> onS
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(
-      QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
-                     "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
-                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-          .arg(AppTheme::css(c.line)));
+  scroll->setProperty("role", QStringLiteral("sidebarList"));
   auto* listHost = new QWidget;
   listHost->setObjectName(QStringLiteral("panelList"));
-  listHost->setStyleSheet(QStringLiteral("QWidget#panelList { background: transparent; }"));
+  listHost->setProperty("role", QStringLiteral("transparent"));
   auto* list = new QVBoxLayout(listHost);
   list->setContentsMargins(0, 0, 0, 0);
   list->setSpacing(4);
@@ -212,10 +207,9 @@ PanelSidebar::PanelSidebar(PanelPage current, std::function<void(PanelPage)> onS
   scroll->viewport()->setAutoFillBackground(false);
   column->addWidget(scroll, 1);
 
-  footer_ = new QLabel(QStringLiteral("v0.1.0"));
-  footer_->setTextFormat(Qt::PlainText);
-  footer_->setFont(AppTheme::font(8));
-  footer_->setStyleSheet(QStringLiteral("color: %1; padding-left: 6px;").arg(AppTheme::css(c.greyText)));
+  footer_ = plainLabel(QStringLiteral("v0.1.0"), nullptr, QStringLiteral("secondary"));
+  footer_->setFont(AppTheme::font(AppTheme::Type::caption));
+  footer_->setContentsMargins(AppTheme::Space::sm, 0, 0, 0);
   column->addWidget(footer_);
 
   widthAnimation_ = new QPropertyAnimation(this, "panelWidth", this);
@@ -293,7 +287,7 @@ void PanelSidebar::refresh() {
   expandedHeader_->setVisible(!collapsed_);
   collapsedHeader_->setVisible(collapsed_);
   chevron_->setIcon(AppTheme::icon(collapsed_ ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"),
-                                   AppTheme::light().greyText, 20));
+                                   AppTheme::light().mutedText, 20));
   search_->setVisible(!collapsed_);
   footer_->setVisible(!collapsed_);
   layout()->setContentsMargins(collapsed_ ? 6 : 10, 14, collapsed_ ? 6 : 10, 12);

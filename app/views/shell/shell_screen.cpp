@@ -1,21 +1,21 @@
 #include "views/shell/shell_screen.h"
 
 #include "core/async.h"
-#include "views/calendar/appointments_screen.h"
-#include "views/shell/pending_page.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
-#include "ui/card.h"
-#include "ui/snack_bar.h"
-#include "ui/text_field.h"
+#include "ui/dot.h"
 #include "ui/elided_label.h"
+#include "ui/label.h"
+#include "ui/snack_bar.h"
+#include "views/shell/account_menu.h"
+#include "views/shell/lock_view.h"
+#include "views/shell/page_factory.h"
 #include "views/shell/panel_sidebar.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -27,8 +27,6 @@ namespace {
 
 constexpr int kTopBarHeight = 56;
 constexpr int kDrawerSlideMs = 220;
-// The drawer's scrim: black at this opacity once the drawer is fully in.
-constexpr double kScrimOpacity = 0.4;
 
 std::optional<QString> fullNameOf(const AuthService& auth) {
   if (!auth.user()) return std::nullopt;
@@ -53,22 +51,6 @@ QLabel* iconLabel(const QString& name, const QColor& color, int size) {
   label->setFixedSize(size, size);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return label;
-}
-
-// An entry of the account menu: icon (grey unless coloured), then the text, semi-bold.
-QPushButton* menuItem(const QString& icon, const QString& text, std::optional<QColor> color = std::nullopt) {
-  const auto& c = AppTheme::light();
-  const QColor ink = color.value_or(c.darkText);
-  auto* item = new QPushButton(text);
-  item->setIcon(AppTheme::icon(icon, color.value_or(c.greyText), 18));
-  item->setIconSize(QSize(18, 18));
-  item->setCursor(Qt::PointingHandCursor);
-  item->setFlat(true);
-  item->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 9px 16px; border: none; color: %1;"
-                                     " font-weight: 600; background: transparent; }"
-                                     "QPushButton:hover { background: %2; }")
-                          .arg(AppTheme::css(ink), AppTheme::css(c.pageBackground)));
-  return item;
 }
 
 }  // namespace
@@ -106,8 +88,9 @@ class ShellDrawer : public QWidget {
   void paintEvent(QPaintEvent*) override {
     // The scrim darkens as the panel comes in.
     const double shown = 1.0 + double(panel_->x()) / PanelSidebar::kExpandedWidth;
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, int(255 * kScrimOpacity * qBound(0.0, shown, 1.0))));
+    QColor scrim = AppTheme::light().drawerScrim;
+    scrim.setAlphaF(scrim.alphaF() * float(qBound(0.0, shown, 1.0)));
+    QPainter(this).fillRect(rect(), scrim);
   }
   void resizeEvent(QResizeEvent*) override { panel_->resize(PanelSidebar::kExpandedWidth, height()); }
   void mousePressEvent(QMouseEvent* event) override {
@@ -135,32 +118,26 @@ class ShellDrawer : public QWidget {
 
 TopChip::TopChip(const QString& icon, const QColor& color, const QString& label, bool live, QWidget* parent)
     : QFrame(parent), live_(live) {
-  const auto& c = AppTheme::light();
-  setStyleSheet(QStringLiteral("TopChip { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                    .arg(AppTheme::css(c.pageBackground), AppTheme::css(c.line)));
-  setFixedHeight(28);
+  using namespace AppTheme;
+  setProperty("role", QStringLiteral("chip"));
+  setFixedHeight(Height::chip);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 0, 12, 0);
-  row->setSpacing(6);
+  row->setContentsMargins(10, 0, Space::lg, 0);
+  row->setSpacing(Space::sm);
   if (live) {
-    auto* dot = new QLabel;
+    auto* dot = new Dot(light().success, 8);
     dot->setObjectName(QStringLiteral("liveDot"));
-    dot->setFixedSize(8, 8);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(c.success)));
     row->addWidget(dot);
   }
   row->addWidget(iconLabel(icon, color, 14));
-  label_ = new QLabel(label);
-  label_->setTextFormat(Qt::PlainText);
-  label_->setFont(AppTheme::font(8.5, QFont::DemiBold));
-  label_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(c.darkText)));
+  label_ = plainLabel(label);
+  label_->setFont(AppTheme::font(Type::caption, QFont::DemiBold));
   row->addWidget(label_);
 }
 
 QString TopChip::label() const { return label_->text(); }
 
 ShellScreen::ShellScreen(AuthService& auth, QWidget* parent) : QWidget(parent), auth_(auth) {
-  const auto& c = AppTheme::light();
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
@@ -181,9 +158,7 @@ ShellScreen::ShellScreen(AuthService& auth, QWidget* parent) : QWidget(parent), 
   topBar_->setFixedHeight(kTopBarHeight);
   // Its contents must not hold the window wider than the breakpoint.
   topBar_->setMinimumWidth(1);
-  topBar_->setStyleSheet(
-      QStringLiteral("QFrame#topBar { background: #FFFFFF; border: none; border-bottom: 1px solid %1; }")
-          .arg(AppTheme::css(c.line)));
+  topBar_->setProperty("role", QStringLiteral("topBar"));
   new QHBoxLayout(topBar_);
   column->addWidget(topBar_);
   auto* pageArea = new QWidget;
@@ -197,7 +172,7 @@ ShellScreen::ShellScreen(AuthService& auth, QWidget* parent) : QWidget(parent), 
 
   wide_ = width() >= kWideMinWidth;
   applyLayout();
-  showPage(body(state_.page));
+  showPage(buildCurrentPage());
   // A new business name or new figures (after a refresh of the session) show at once.
   connect(&auth_, &AuthService::changed, this, [this] {
     rebuildTopBar();
@@ -225,15 +200,10 @@ void ShellScreen::goBack() {
   }
 }
 
-QWidget* ShellScreen::body(PanelPage page) {
-  // Each entry builds its own page here as it comes; until then it shows the pending page.
-  switch (page) {
-    case PanelPage::appointments: return new AppointmentsScreen(auth_);
-    case PanelPage::home:
-    case PanelPage::changeFirm: return new PendingPage(pageTitle(page), nullptr);
-    case PanelPage::lock: return new QWidget;
-    default: return new PendingPage(pageTitle(page), backAction());
-  }
+QWidget* ShellScreen::buildCurrentPage() {
+  return buildPage({state_.page, auth_, backAction(), [self = QPointer<ShellScreen>(this)](PanelPage p) {
+                      if (self) self->go(p);
+                    }});
 }
 
 void ShellScreen::showPage(QWidget* view) {
@@ -257,7 +227,7 @@ void ShellScreen::go(PanelPage page) {
   const bool keep = keepsPageView(state_.page, page);
   state_.page = page;
   if (PanelSidebar* panel = sidebar()) panel->setCurrent(page);
-  if (!keep && !state_.locked) showPage(body(page));
+  if (!keep && !state_.locked) showPage(buildCurrentPage());
 }
 
 // ---- layout
@@ -321,14 +291,15 @@ void ShellScreen::closeDrawer() {
 }
 
 void ShellScreen::rebuildTopBar() {
-  const auto& c = AppTheme::light();
+  using namespace AppTheme;
+  const Palette& c = light();
   auto* row = static_cast<QHBoxLayout*>(topBar_->layout());
   clearLayout(row);
-  row->setContentsMargins(wide_ ? 16 : 8, 0, wide_ ? 12 : 10, 0);
-  row->setSpacing(wide_ ? 8 : 6);
+  row->setContentsMargins(wide_ ? Space::xl : Space::md, 0, wide_ ? Space::lg : 10, 0);
+  row->setSpacing(wide_ ? Space::md : Space::sm);
 
   if (!wide_) {
-    auto* menu = iconButton(QStringLiteral("menu"), QString(), c.darkText);
+    auto* menu = iconButton(QStringLiteral("menu"), QString(), c.text);
     menu->setObjectName(QStringLiteral("drawerButton"));
     connect(menu, &QToolButton::clicked, this, &ShellScreen::openDrawer);
     row->addWidget(menu);
@@ -336,12 +307,11 @@ void ShellScreen::rebuildTopBar() {
   const TopBarFigures figures = TopBarFigures::fromFirm(auth_.firm());
   auto* name = new ElidedLabel(figures.businessName);
   name->setObjectName(QStringLiteral("businessName"));
-  name->setFont(AppTheme::font(wide_ ? 13 : 12, QFont::Bold));
-  name->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.darkText)));
+  name->setFont(AppTheme::font(wide_ ? Type::title : Type::lead, QFont::Bold));
   row->addWidget(name, 1);
 
   auto* whatsapp =
-      new TopChip(QStringLiteral("chat"), c.whatsappGreen, figures.whatsappLabel(wide_), figures.whatsappLive(wide_));
+      new TopChip(QStringLiteral("chat"), c.whatsapp, figures.whatsappLabel(wide_), figures.whatsappLive(wide_));
   whatsapp->setObjectName(QStringLiteral("whatsappChip"));
   row->addWidget(whatsapp);
   auto* sms = new TopChip(QStringLiteral("mail"), c.primary, figures.smsLabel(wide_), false);
@@ -362,7 +332,7 @@ void ShellScreen::rebuildTopBar() {
   flag->setProperty("role", QStringLiteral("icon"));
   flag->setText(QStringLiteral("🇹🇷"));
   flag->setToolTip(QStringLiteral("Dil: Türkçe"));
-  flag->setFont(AppTheme::font(wide_ ? 15 : 12));
+  flag->setFont(AppTheme::font(wide_ ? Type::headline : Type::lead));
   flag->setFixedSize(wide_ ? 40 : 34, 36);
   flag->setAutoRaise(true);
   row->addWidget(flag);
@@ -371,39 +341,31 @@ void ShellScreen::rebuildTopBar() {
 }
 
 QWidget* ShellScreen::accountButton() {
-  const auto& c = AppTheme::light();
+  using namespace AppTheme;
   const QString first = firstName(fullNameOf(auth_));
   auto* button = new QPushButton;
   button->setObjectName(QStringLiteral("accountButton"));
+  button->setProperty("role", QStringLiteral("accountButton"));
   button->setToolTip(QStringLiteral("Hesap"));
   button->setCursor(Qt::PointingHandCursor);
   button->setFlat(true);
-  button->setStyleSheet(
-      QStringLiteral("QPushButton#accountButton { border: none; border-radius: 10px; background: transparent; }"
-                     "QPushButton#accountButton:hover { background: %1; }")
-          .arg(AppTheme::css(c.pageBackground)));
   auto* row = new QHBoxLayout(button);
-  row->setContentsMargins(4, 4, wide_ ? 6 : 4, 4);
-  row->setSpacing(8);
-  auto* avatar = new QLabel(nameInitial(first));
+  row->setContentsMargins(Space::xs, Space::xs, wide_ ? Space::sm : Space::xs, Space::xs);
+  row->setSpacing(Space::md);
+  auto* avatar = plainLabel(nameInitial(first), nullptr, QStringLiteral("avatar"));
   avatar->setObjectName(QStringLiteral("avatar"));
-  avatar->setTextFormat(Qt::PlainText);
   avatar->setAlignment(Qt::AlignCenter);
-  avatar->setFixedSize(32, 32);
-  avatar->setFont(AppTheme::font(11, QFont::Bold));
-  avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px;")
-                            .arg(AppTheme::css(c.selection), AppTheme::css(c.primary)));
+  avatar->setFixedSize(Height::avatar, Height::avatar);
+  avatar->setFont(AppTheme::font(Type::bodyLarge, QFont::Bold));
   avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(avatar);
   if (wide_) {
-    auto* hello = new QLabel(greeting(first));
+    auto* hello = plainLabel(greeting(first));
     hello->setObjectName(QStringLiteral("greeting"));
-    hello->setTextFormat(Qt::PlainText);
-    hello->setFont(AppTheme::font(9.5, QFont::DemiBold));
-    hello->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.darkText)));
+    hello->setFont(AppTheme::font(Type::body, QFont::DemiBold));
     hello->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(hello);
-    row->addWidget(iconLabel(QStringLiteral("keyboard_arrow_down"), c.greyText, 18));
+    row->addWidget(iconLabel(QStringLiteral("keyboard_arrow_down"), light().mutedText, 18));
   }
   const QSize hint = row->sizeHint();
   button->setFixedSize(hint);
@@ -412,48 +374,9 @@ QWidget* ShellScreen::accountButton() {
 }
 
 void ShellScreen::openAccountMenu(QWidget* anchor) {
-  const auto& c = AppTheme::light();
-  auto* menu = new QFrame(this, Qt::Popup);
-  menu->setObjectName(QStringLiteral("accountMenu"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setStyleSheet(
-      QStringLiteral("QFrame#accountMenu { background: #FFFFFF; border: 1px solid %1; border-radius: 10px; }")
-          .arg(AppTheme::css(c.line)));
-  auto* column = new QVBoxLayout(menu);
-  column->setContentsMargins(1, 6, 1, 6);
-  column->setSpacing(0);
-  const auto add = [&](QPushButton* item, PanelPage target) {
-    connect(item, &QPushButton::clicked, this, [this, menu, target] {
-      menu->close();
-      go(target);
-    });
-    column->addWidget(item);
-  };
-  add(menuItem(QStringLiteral("person_outline"), QStringLiteral("Hesabım")), PanelPage::account);
-  add(menuItem(QStringLiteral("sticky_note_2"), QStringLiteral("Notlarım")), PanelPage::notes);
-  add(menuItem(QStringLiteral("storefront"), QStringLiteral("İşletme Değiştir")), PanelPage::changeFirm);
-  add(menuItem(QStringLiteral("lock_outline"), QStringLiteral("Şifre Değiştir")), PanelPage::changePassword);
-  add(menuItem(QStringLiteral("share"), QStringLiteral("Sosyal Medya")), PanelPage::social);
-  auto* divider = new QFrame;
-  divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1; margin: 0;").arg(AppTheme::css(c.line)));
-  column->addSpacing(6);
-  column->addWidget(divider);
-  column->addSpacing(6);
-  add(menuItem(QStringLiteral("lock_clock"), QStringLiteral("Ekranı Kilitle")), PanelPage::lock);
-  auto* signOut = menuItem(QStringLiteral("logout"), QStringLiteral("Çıkış Yap"), c.danger);
-  connect(signOut, &QPushButton::clicked, this, [this, menu] {
-    menu->close();
-    startDetached(auth_.logout());
-  });
-  column->addWidget(signOut);
-
-  menu->adjustSize();
-  menu->setFixedWidth(qMax(menu->width(), 220));
-  // Just below the button, its right edge on the button's.
-  const QPoint below = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height() + 4));
-  menu->move(below.x() - menu->width(), below.y());
-  menu->show();
+  auto* menu = new AccountMenu(
+      this, [this](PanelPage page) { go(page); }, [this] { startDetached(auth_.logout()); });
+  menu->popUnder(anchor);
 }
 
 // ---- lock
@@ -477,13 +400,15 @@ void ShellScreen::lockScreen() {
   }
   shellView_->hide();
   if (!lockView_) {
-    lockView_ = buildLockView();
+    lockView_ = new LockView;
+    connect(lockView_, &LockView::unlockRequested, this, &ShellScreen::runUnlock);
+    connect(lockView_, &LockView::signOutRequested, this, [this] { startDetached(auth_.logout()); });
     layout()->addWidget(lockView_);
   }
-  password_->setText({});
+  lockView_->clearPassword();
   refreshLockView();
   lockView_->show();
-  password_->lineEdit()->setFocus(Qt::OtherFocusReason);
+  lockView_->focusPassword();
 }
 
 void ShellScreen::unlockScreen() {
@@ -495,90 +420,28 @@ void ShellScreen::unlockScreen() {
     lockView_->deleteLater();
   }
   lockView_ = nullptr;
-  password_ = nullptr;
-  unlockButton_ = nullptr;
-  lockName_ = nullptr;
   shellView_->show();
   applyLayout();
-  showPage(body(state_.page));
-}
-
-QWidget* ShellScreen::buildLockView() {
-  const auto& c = AppTheme::light();
-  auto* view = new QWidget;
-  view->setObjectName(QStringLiteral("lockView"));
-  view->setAttribute(Qt::WA_StyledBackground);
-  view->setStyleSheet(QStringLiteral("QWidget#lockView { background: %1; }").arg(AppTheme::css(c.darkBlue)));
-  auto* outer = new QVBoxLayout(view);
-  outer->setContentsMargins(24, 24, 24, 24);
-
-  QFrame* card = makeCard();
-  card->setMaximumWidth(360);
-  card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-  auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(28, 28, 28, 24);
-  column->setSpacing(12);
-
-  auto* padlock = new QLabel;
-  padlock->setPixmap(AppTheme::iconPixmap(QStringLiteral("lock"), c.primary, 56, 2.0));
-  padlock->setAlignment(Qt::AlignCenter);
-  column->addWidget(padlock);
-  auto* title = new QLabel(QStringLiteral("Ekran Kilitli"));
-  title->setTextFormat(Qt::PlainText);
-  title->setAlignment(Qt::AlignCenter);
-  title->setFont(AppTheme::font(15, QFont::Bold));
-  title->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(AppTheme::css(c.darkText)));
-  column->addWidget(title);
-  lockName_ = new QLabel;
-  lockName_->setObjectName(QStringLiteral("lockName"));
-  lockName_->setTextFormat(Qt::PlainText);
-  lockName_->setAlignment(Qt::AlignCenter);
-  lockName_->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(AppTheme::css(c.greyText)));
-  column->addWidget(lockName_);
-  column->addSpacing(4);
-
-  password_ = new TextField(QStringLiteral("Şifre"));
-  password_->setPasswordMode(true, false);  // the lock shows dots only
-  connect(password_, &TextField::returnPressed, this, &ShellScreen::runUnlock);
-  column->addWidget(password_);
-
-  unlockButton_ = new BusyButton(QStringLiteral("Kilidi Aç"));
-  unlockButton_->setBusyText(QStringLiteral("Kontrol…"));
-  connect(unlockButton_, &QPushButton::clicked, this, &ShellScreen::runUnlock);
-  column->addWidget(unlockButton_);
-  auto* signOut = textButton(QStringLiteral("Çıkış Yap"));
-  signOut->setObjectName(QStringLiteral("lockSignOut"));
-  connect(signOut, &QPushButton::clicked, this, [this] { startDetached(auth_.logout()); });
-  column->addWidget(signOut, 0, Qt::AlignCenter);
-
-  // The card takes the width it may have, up to its maximum; the rest stays around it.
-  auto* middle = new QHBoxLayout;
-  middle->addStretch(0);
-  middle->addWidget(card, 1);
-  middle->addStretch(0);
-  outer->addStretch(1);
-  outer->addLayout(middle);
-  outer->addStretch(1);
-  return view;
+  showPage(buildCurrentPage());
 }
 
 void ShellScreen::refreshLockView() {
   if (!lockView_) return;
-  lockName_->setText(auth_.user() ? auth_.user()->fullName : QString());
-  password_->setError(state_.unlockError.value_or(QString()));
-  unlockButton_->setBusy(state_.unlocking);
+  lockView_->setUserName(auth_.user() ? auth_.user()->fullName : QString());
+  lockView_->setError(state_.unlockError.value_or(QString()));
+  lockView_->setChecking(state_.unlocking);
 }
 
 void ShellScreen::runUnlock() { startDetached(tryUnlock()); }
 
 QCoro::Task<void> ShellScreen::tryUnlock() {
-  if (state_.unlocking || !state_.locked || !password_) co_return;
+  if (state_.unlocking || !state_.locked || !lockView_) co_return;
   state_.unlocking = true;
   state_.unlockError.reset();
   refreshLockView();
   bool right = false;
   try {
-    right = co_await guarded(this, auth_.verifyPassword(password_->text()));
+    right = co_await guarded(this, auth_.verifyPassword(lockView_->password()));
   } catch (const std::exception&) {
     right = false;
   }

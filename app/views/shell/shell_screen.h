@@ -1,7 +1,9 @@
-// The signed-in shell: side panel (or drawer), top bar, the current page, account menu and lock.
+// The signed-in shell: side panel (or drawer), top bar and the current page; the lock and the
+// account menu are views of their own (lock_view, account_menu), the pages come from page_factory.
 #pragma once
 
 #include "core/shell/panel_page.h"
+#include "views/shell/lock_view.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -12,14 +14,10 @@
 #include <optional>
 
 class AuthService;
-class BusyButton;
 class PanelSidebar;
 class QLabel;
-class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 class ShellDrawer;
-class TextField;
 
 // A small rounded figure of the top bar: optional green dot, icon, label.
 class TopChip : public QFrame {
@@ -66,14 +64,14 @@ class ShellScreen : public QWidget {
   bool drawerOpen() const;
   void openDrawer();
   void closeDrawer();
-  QWidget* lockView() const { return lockView_; }
+  LockView* lockView() const { return lockView_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // The page table: the view each value builds, with its back action.
-  QWidget* body(PanelPage page);
+  // A new view of the current page, from the page factory.
+  QWidget* buildCurrentPage();
   std::function<void()> backAction();
   void showPage(QWidget* view);
   void goBack();
@@ -87,7 +85,6 @@ class ShellScreen : public QWidget {
 
   void lockScreen();
   void unlockScreen();
-  QWidget* buildLockView();
   void refreshLockView();
   void runUnlock();
 
@@ -103,8 +100,5 @@ class ShellScreen : public QWidget {
   QPointer<QWidget> pageView_;
   QPointer<ShellDrawer> drawer_;
 
-  QPointer<QWidget> lockView_;
-  TextField* password_ = nullptr;
-  BusyButton* unlockButton_ = nullptr;
-  QLabel* lockName_ = nullptr;
+  QPointer<LockView> lockView_;
 };
