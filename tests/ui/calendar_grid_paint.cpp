@@ -1,5 +1,6 @@
 // What the painted grid shows must follow its content, zoom and clock, whatever it keeps painted.
 #include "core/clock.h"
+#include "support/ui/shot.h"
 #include "tenvalo_app.h"
 #include "views/calendar/block_tooltip.h"
 #include "views/calendar/calendar_grid.h"
@@ -97,6 +98,7 @@ class CalendarGridPaint : public QObject {
     BlockTooltip tip(&owner);
     QCOMPARE(tip.font().pixelSize(), 12);
     tip.showText("Ayşe\n0532\nSaç Kesimi\nZeynep\n10:00 – 11:00\nDurum: Onaylandı", QPoint(100, 100), 8000);
+    testenv::shot(&tip, "calendar_block_tooltip");
     const QImage image = tip.grab().toImage();
     QCOMPARE(image.pixelColor(image.width() / 2, 0).name(), QString("#1e293b"));
     // Radius 8: the top row is still outside the curve four pixels in (radius 6 would be inside).

@@ -137,6 +137,7 @@ class LoginScreenTest : public QObject {
     QCOMPARE(qRound(double(drawn.height()) / metrics.lineSpacing()), 2);
     QVERIFY(drawn.width() <= room.width());
     QVERIFY(room.height() >= drawn.height());
+    testenv::shot(&f.app, QStringLiteral("signin_%1").arg(width));
   }
 
   void goodSignInShowsTheShell() {
