@@ -45,7 +45,11 @@ bool isPresent(const Json& obj, const char* key);  // present and not null
 inline std::string str(const QString& s) { return s.toStdString(); }
 inline QString qstr(const std::string& s) { return QString::fromStdString(s); }
 
-// Parses text as a JSON value; absent when it does not parse.
+// Arrays and objects nested deeper than this are refused before any value is built: a deep
+// nesting would exhaust the stack while the value is built or destroyed.
+inline constexpr int kMaxDepth = 128;
+
+// Parses text as a JSON value; absent when it does not parse or nests deeper than kMaxDepth.
 std::optional<Json> parse(const QByteArray& utf8);
 QByteArray dump(const Json& v);
 

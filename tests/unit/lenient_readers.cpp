@@ -96,6 +96,27 @@ class LenientReaders : public QObject {
     QVERIFY(!json::integer(Json("x"), "v"));
   }
 
+  void nestingDeeperThan128IsRefused_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("parses");
+    const auto arrays = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    const auto objects = [](int depth) { return QByteArray("{\"a\":").repeated(depth) + "1" + QByteArray(depth, '}'); };
+    QTest::newRow("128 arrays") << arrays(128) << true;
+    QTest::newRow("129 arrays") << arrays(129) << false;
+    QTest::newRow("128 objects") << objects(128) << true;
+    QTest::newRow("129 objects") << objects(129) << false;
+    QTest::newRow("arrays and objects count together") << "{\"a\":" + arrays(128) + "}" << false;
+    QTest::newRow("200000 arrays") << arrays(200000) << false;
+    QTest::newRow("side by side is not deeper") << "[" + arrays(127) + "," + arrays(127) + "]" << true;
+    QTest::newRow("brackets inside a text do not count") << "{\"v\":\"" + QByteArray(1000, '[') + "\"}" << true;
+    QTest::newRow("an escaped quote does not end the text") << "{\"v\":\"\\\"" + QByteArray(1000, '{') + "\"}" << true;
+  }
+  void nestingDeeperThan128IsRefused() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, parses);
+    QCOMPARE(json::parse(text).has_value(), parses);
+  }
+
   void liraFormat_data() {
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("expected");
