@@ -7,7 +7,8 @@ std::optional<QDateTime> parseServerDateTime(const QString& text) {
   if (t.size() > 10 && t.at(10) == QLatin1Char(' ')) t[10] = QLatin1Char('T');
   const QDateTime parsed = QDateTime::fromString(t, Qt::ISODateWithMs);
   if (!parsed.isValid()) return std::nullopt;
-  if (parsed.timeSpec() != Qt::LocalTime) return parsed.toLocalTime();
+  // "Z" or an offset does not move the time: the text's own wall clock is the local time.
+  if (parsed.timeSpec() != Qt::LocalTime) return QDateTime(parsed.date(), parsed.time());
   return parsed;
 }
 

@@ -9,7 +9,8 @@
 #include <optional>
 
 // Lenient ISO 8601 read of a local date-time: a blank or "T" between date and time, seconds and
-// fractions optional. An offset in the text is turned into local time. Absent when it does not read.
+// fractions optional. A "Z" or an offset is ignored: the date and time read as written, never
+// converted. Absent when it does not read.
 std::optional<QDateTime> parseServerDateTime(const QString& text);
 
 // "HH:mm:ss" or "HH:mm" (surrounding blanks allowed); absent otherwise.

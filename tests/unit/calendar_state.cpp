@@ -169,6 +169,26 @@ class CalendarStateTest : public QObject {
     }
   }
 
+  // The zone is set to three hours east of UTC, so a conversion of "Z" would show too.
+  void offsetsReadAsWrittenNeverConverted_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Z") << "2026-12-16T10:00:00Z";
+    QTest::newRow("offset") << "2026-12-16T10:00:00+03:00";
+    QTest::newRow("negative offset") << "2026-12-16T10:00:00-05:00";
+    QTest::newRow("no offset") << "2026-12-16 10:00:00";
+  }
+  void offsetsReadAsWrittenNeverConverted() {
+    QFETCH(QString, text);
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "<+03>-3");
+    const auto read = parseServerDateTime(text);
+    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+    QVERIFY(read);
+    QCOMPARE(read->timeSpec(), Qt::LocalTime);
+    QCOMPARE(read->date(), QDate(2026, 12, 16));
+    QCOMPARE(read->time(), QTime(10, 0));
+  }
+
   void serverTimes_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QTime>("parsed");
