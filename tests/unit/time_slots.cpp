@@ -86,6 +86,26 @@ class TimeSlotsTest : public QObject {
     QCOMPARE(times(TimeSlots::timeSlotsForStaff(parsed(staff.toUtf8().constData()), day, now), day), expected);
   }
 
+  // However far apart the hours read, the list ends after one day of 30-minute steps.
+  void slotsStayWithinOneDay_data() {
+    QTest::addColumn<QString>("staff");
+    QTest::addColumn<QString>("first");  // empty: not checked (old dates carry the zone's historic offsets)
+    QTest::newRow("end a century later") << R"({"work_start":"09:00","work_end":"999999"})"
+                                         << "2030-01-07 09:00";
+    QTest::newRow("start a millennium before") << R"({"work_start":"-9999999:00","work_end":"18:00"})"
+                                               << "";
+    QTest::newRow("largest hours") << R"({"work_start":"0","work_end":"2147483647:2147483647"})"
+                                   << "2030-01-07 00:00";
+  }
+  void slotsStayWithinOneDay() {
+    QFETCH(QString, staff);
+    QFETCH(QString, first);
+    const auto offered = TimeSlots::timeSlotsForStaff(parsed(staff.toUtf8().constData()), kMonday, kLongBefore);
+    QCOMPARE(offered.size(), 48);
+    if (!first.isEmpty()) QCOMPARE(offered.first().toString(QStringLiteral("yyyy-MM-dd HH:mm")), first);
+    QCOMPARE(offered.first().secsTo(offered.last()), qint64(47 * 30 * 60));
+  }
+
   void labels_data() {
     QTest::addColumn<QString>("appointments");
     QTest::addColumn<qint64>("staffId");

@@ -43,7 +43,11 @@ QList<QDateTime> timeSlotsForStaff(const Json& staff, QDate day, const QDateTime
   const QDateTime breakStart = hasBreak ? parseTime(breakStartText, day) : QDateTime();
   const QDateTime breakEnd = hasBreak ? parseTime(breakEndText, day) : QDateTime();
   const bool today = day == now.date();
-  for (QDateTime t = start; t < end; t = t.addSecs(kStepMinutes * 60)) {
+  // Whatever the hours say, one day of steps at most.
+  constexpr int kStepsPerDay = 24 * 60 / kStepMinutes;
+  for (int step = 0; step < kStepsPerDay; ++step) {
+    const QDateTime t = start.addSecs(qint64(step) * kStepMinutes * 60);
+    if (!(t < end)) break;
     const bool inBreak = hasBreak && t < breakEnd && t.addSecs(kStepMinutes * 60) > breakStart;
     const bool past = today && t < now;
     if (!inBreak && !past) freeSlots.append(t);

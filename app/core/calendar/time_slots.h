@@ -20,7 +20,8 @@ inline constexpr int kStepMinutes = 30;
 QDateTime parseTime(const QString& text, QDate day);
 
 // The member's offered starts on day, ascending: working days and hours, without the break, and
-// on today's date without the starts already past. A null member has none.
+// on today's date without the starts already past. A null member has none. At most one day of
+// starts (48) follows work_start, however far work_end lies.
 QList<QDateTime> timeSlotsForStaff(const Json& staff, QDate day, const QDateTime& now);
 
 // True when an appointment of staffId that takes time overlaps [start, start + minutes).
