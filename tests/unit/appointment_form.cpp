@@ -78,7 +78,7 @@ class AppointmentFormTest : public QObject {
     empty.onServiceChanged(10);
     empty.newCustomer = true;
     empty.customerText = QStringLiteral("Ali");
-    QCOMPARE(empty.saveRefusal(empty.settle(kNow)), std::optional<QString>(AppointmentTexts::chooseStaff));
+    QCOMPARE(empty.saveRefusal(empty.settle(kNow)), std::optional<QString>("Personel seçin"));
   }
 
   void lineFollowsTheService() {
@@ -168,7 +168,7 @@ class AppointmentFormTest : public QObject {
     QCOMPARE(changed, accepted);
     QCOMPARE(after, value);
     const auto refusal = s.saveRefusal(s.settle(kNow));
-    QCOMPARE(refusal == std::optional<QString>(kInvalidNumberText), refused);
+    QCOMPARE(refusal == std::optional<QString>("Geçerli bir sayı girin."), refused);
     if (!refused) QVERIFY(!refusal);
   }
 
@@ -177,7 +177,7 @@ class AppointmentFormTest : public QObject {
     s.onServiceChanged(10);
     s.customerId = 5;
     s.editPrice(QStringLiteral("abc"));
-    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>(kInvalidNumberText));
+    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>("Geçerli bir sayı girin."));
     s.editPrice(QStringLiteral("120"));
     QVERIFY(!s.saveRefusal(s.settle(kNow)));
   }
@@ -231,19 +231,19 @@ class AppointmentFormTest : public QObject {
     QCOMPARE(s.grandTotal(), 0.0);
     QCOMPARE(s.vatAmount(), 0.0);
     s.customerId = 5;
-    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>(AppointmentTexts::chooseService));
+    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>("Hizmet seçin"));
   }
 
   void checksInOrder_data() {
     QTest::addColumn<int>("steps");  // how many of the inputs below are filled in, in order
     QTest::addColumn<QString>("expected");
-    QTest::newRow("nothing") << 0 << AppointmentTexts::chooseService;
-    QTest::newRow("service") << 1 << AppointmentTexts::chooseCustomer;
-    QTest::newRow("new customer without a name") << 2 << AppointmentTexts::newCustomerNameRequired;
-    QTest::newRow("named, package mode without a package") << 3 << AppointmentTexts::choosePackage;
-    QTest::newRow("package, but an unreadable price") << 4 << kInvalidNumberText;
-    QTest::newRow("a price, but on a day off") << 5 << AppointmentTexts::noFreeSlot;
-    QTest::newRow("a working day, but the slot is booked") << 6 << AppointmentTexts::slotTaken;
+    QTest::newRow("nothing") << 0 << QString("Hizmet seçin");
+    QTest::newRow("service") << 1 << QString("Müşteri seçin veya yeni müşteri ekleyin");
+    QTest::newRow("new customer without a name") << 2 << QString("Yeni müşteri adı gerekli");
+    QTest::newRow("named, package mode without a package") << 3 << QString("Satılacak paketi seçin");
+    QTest::newRow("package, but an unreadable price") << 4 << QString("Geçerli bir sayı girin.");
+    QTest::newRow("a price, but on a day off") << 5 << QString("Seçilen gün için uygun saat yok");
+    QTest::newRow("a working day, but the slot is booked") << 6 << QString("Seçilen saat dolu, başka bir saat seçin");
     QTest::newRow("everything") << 7 << QString();
   }
   void checksInOrder() {
@@ -256,7 +256,7 @@ class AppointmentFormTest : public QObject {
             R"([{"staff_id":3,"status":"pending","starts_at":"2030-01-12 10:00:00","ends_at":"2030-01-12 10:30:00"}])"),
         3, QDateTime(kMonday, QTime(10, 0)));
     s.services = parsed(kServices);
-    s.billingType = AppointmentTexts::billingSellPackage;
+    s.billingType = QString("sell_package");
     if (steps >= 1) s.onServiceChanged(11);
     if (steps >= 2) s.newCustomer = true;
     if (steps >= 3) s.customerText = QStringLiteral("  Ali Veli ");
@@ -279,7 +279,7 @@ class AppointmentFormTest : public QObject {
     auto s = openedAt(1, QTime(10, 0), booked);
     s.onServiceChanged(10);
     s.customerId = 5;
-    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>(AppointmentTexts::slotTaken));
+    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>("Seçilen saat dolu, başka bir saat seçin"));
     s.chooseStaff(2);
     const auto settled = s.settle(kNow);
     QVERIFY(!s.saveRefusal(settled));
@@ -294,7 +294,7 @@ class AppointmentFormTest : public QObject {
     s.customerId = 5;
     QVERIFY(!s.saveRefusal(s.settle(kNow)));
     QVERIFY(s.editMinutes(QStringLiteral("90")));
-    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>(AppointmentTexts::slotTaken));
+    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>("Seçilen saat dolu, başka bir saat seçin"));
   }
 
   void anotherDayIsCheckedAgainstItsOwnBookings() {
@@ -306,7 +306,7 @@ class AppointmentFormTest : public QObject {
     QVERIFY(s.needsDayAppointments());
     s.setDayAppointments(kMonday.addDays(1), parsed(R"([{"staff_id":1,"status":"pending",
         "starts_at":"2030-01-08 10:00:00","ends_at":"2030-01-08 11:00:00"}])"));
-    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>(AppointmentTexts::slotTaken));
+    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>("Seçilen saat dolu, başka bir saat seçin"));
     // Back on the calendar's day the handed-in list counts again.
     s.pickDate(kMonday);
     QVERIFY(!s.saveRefusal(s.settle(kNow)));
@@ -440,9 +440,9 @@ class AppointmentFormTest : public QObject {
     s.choosePackage(7);
     QVERIFY(!s.saveRefusal(s.settle(kNow)));
     s.onServiceChanged(12);
-    QCOMPARE(s.billingType, AppointmentTexts::billingSellPackage);
+    QCOMPARE(s.billingType, QString("sell_package"));
     QVERIFY(!s.packageId);
-    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>(AppointmentTexts::choosePackage));
+    QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>("Satılacak paketi seçin"));
   }
 };
 
