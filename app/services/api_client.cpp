@@ -2,19 +2,112 @@
 
 #include "config/app_config.h"
 
-#include "services/http_exchange.h"
-
-#include <QStringDecoder>
+#include <QIODevice>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 
 #include <QCoro/QCoroSignal>
 
 #include <chrono>
+#include <cstring>
+
+namespace {
+
+bool acceptedAddress(const QString& baseUrl) {
+  const QUrl url(baseUrl, QUrl::StrictMode);
+  const QString scheme = url.scheme();
+  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+         !url.host().isEmpty();
+}
+
+// A request body that can be read once. Qt 6.4 sends a request again when its connection drops
+// before the reply; a body that cannot be rewound turns that second send into an error, so the
+// server never sees a request twice.
+class OneShotBody : public QIODevice {
+ public:
+  explicit OneShotBody(QByteArray data) : data_(std::move(data)) { open(QIODevice::ReadOnly); }
+  bool isSequential() const override { return true; }
+  bool reset() override { return false; }
+  bool seek(qint64) override { return false; }
+  qint64 bytesAvailable() const override { return data_.size() - at_ + QIODevice::bytesAvailable(); }
+
+ protected:
+  qint64 readData(char* out, qint64 max) override {
+    const qint64 n = std::min(max, data_.size() - at_);
+    if (n <= 0) return -1;
+    std::memcpy(out, data_.constData() + at_, static_cast<size_t>(n));
+    at_ += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray data_;
+  qint64 at_ = 0;
+};
+
+// One reply in flight: takes its bytes as they arrive and stops a reply that outgrows the cap, so
+// memory stays bounded whatever the server sends. Lives as a child of its reply.
+class Exchange : public QObject {
+ public:
+  explicit Exchange(QNetworkReply* reply) : QObject(reply), reply_(reply) {
+    reply->setReadBufferSize(1024 * 1024);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+      const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+      if (length.isValid() && length.toLongLong() > ApiClient::kMaxReplyBytes) refuse();
+    });
+    connect(reply, &QIODevice::readyRead, this, [this] { take(); });
+    connect(reply, &QNetworkReply::finished, this, [this] { take(); });
+  }
+
+  bool tooLarge() const { return tooLarge_; }
+  const QByteArray& body() const { return body_; }
+
+ private:
+  void take() {
+    const qint64 available = reply_->bytesAvailable();
+    if (tooLarge_ || available <= 0) return;
+    if (body_.size() + available > ApiClient::kMaxReplyBytes) {
+      refuse();
+      return;
+    }
+    const qsizetype at = body_.size();
+    body_.resize(at + available);
+    const qint64 n = reply_->read(body_.data() + at, available);
+    body_.resize(at + std::max<qint64>(n, 0));
+  }
+
+  void refuse() {
+    tooLarge_ = true;
+    body_ = QByteArray();
+    reply_->abort();
+  }
+
+  QNetworkReply* reply_;
+  QByteArray body_;
+  bool tooLarge_ = false;
+};
+
+// The transport broke or never connected; errors Qt derives from an HTTP status are replies.
+bool transportFailed(QNetworkReply::NetworkError error) {
+  return (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError) ||
+         error == QNetworkReply::ContentReSendError;
+}
+
+}  // namespace
 
 ApiClient::ApiClient(std::optional<QString> token, QString baseUrl, int timeoutMs, QObject* parent)
     : QObject(parent),
       token_(std::move(token)),
       baseUrl_(baseUrl.isEmpty() ? AppConfig::apiBaseUrl : std::move(baseUrl)),
-      timeoutMs_(timeoutMs) {}
+      timeoutMs_(timeoutMs),
+      addressAccepted_(acceptedAddress(baseUrl_)),
+      network_(new QNetworkAccessManager(this)) {
+  network_->setProxy(QNetworkProxy::NoProxy);
+  network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
 
 ApiClient::~ApiClient() = default;
 
@@ -90,12 +183,9 @@ Charset charsetOf(const QByteArray& contentType) {
 // The body as UTF-8 text, or absent when it cannot be decoded in its charset.
 std::optional<QByteArray> decodeToUtf8(const QByteArray& body, Charset charset) {
   switch (charset) {
-    case Charset::Utf8: {
-      QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-      const QString text = decoder.decode(body);
-      if (decoder.hasError()) return std::nullopt;
-      return text.toUtf8();
-    }
+    case Charset::Utf8:
+      if (!QByteArrayView(body).isValidUtf8()) return std::nullopt;
+      return body;
     case Charset::Ascii:
       for (const char c : body)
         if (static_cast<unsigned char>(c) > 0x7F) return std::nullopt;
@@ -117,37 +207,59 @@ Json ApiClient::parse(int status, const QByteArray& contentType, const QByteArra
   throw ApiException(message.is_null() ? ApiTexts::failed : json::text(message), status);
 }
 
-QCoro::Task<Json> ApiClient::request(QByteArray method, QUrl url, QByteArray body, bool hasBody) {
-  auto* exchange = new HttpExchange(method, url, headers(), body, hasBody, this);
-  exchange->start();
-  co_await qCoro(exchange, &HttpExchange::finished, std::chrono::milliseconds(timeoutMs_));
-  if (exchange->outcome() == HttpExchange::Outcome::Pending) {
+QCoro::Task<Json> ApiClient::request(QByteArray method, QUrl url, QByteArray body) {
+  if (!addressAccepted_) throw ApiException(ApiTexts::badAddress);
+  QNetworkRequest request(url);
+  for (const auto& [name, value] : headers()) request.setRawHeader(name, value);
+  request.setRawHeader("Accept", "application/json");
+  request.setRawHeader("Connection", "close");
+  // Qt keeps a connection open unless the reply says "close"; an idle one is closed at once.
+  request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+  request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+  // Every request, bodiless ones included, carries a one-shot body: a resend fails instead of
+  // reaching the server a second time.
+  request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+  request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+  auto* device = new OneShotBody(std::move(body));
+  QNetworkReply* reply = network_->sendCustomRequest(request, method, device);
+  device->setParent(reply);
+  auto* exchange = new Exchange(reply);
+
+  if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished, std::chrono::milliseconds(timeoutMs_));
+  if (!reply->isFinished()) {
     // The exchange goes on; whatever it brings later is dropped.
-    connect(exchange, &HttpExchange::finished, exchange, &QObject::deleteLater);
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     throw ApiException(ApiTexts::timeout);
   }
-  exchange->deleteLater();
-  if (exchange->outcome() == HttpExchange::Outcome::Failed) throw ApiException(ApiTexts::noConnection);
-  co_return parse(exchange->status(), exchange->contentType(), exchange->body());
+  reply->deleteLater();
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (exchange->tooLarge() || !status.isValid() || transportFailed(reply->error()))
+    throw ApiException(ApiTexts::noConnection);
+  co_return parse(status.toInt(), reply->rawHeader("Content-Type"), exchange->body());
 }
 
 // The five operations are plain functions: each argument is settled before the one coroutine starts.
 QCoro::Task<Json> ApiClient::get(const QString& path, const std::optional<Query>& query) {
-  return request("GET", uri(path, query), QByteArray(), false);
+  return request("GET", uri(path, query), QByteArray());
 }
 
 QCoro::Task<Json> ApiClient::post(const QString& path, const std::optional<Json>& body) {
-  return request("POST", uri(path, std::nullopt), body ? json::dump(*body) : QByteArray("{}"), true);
+  return request("POST", uri(path, std::nullopt), body ? json::dump(*body) : QByteArray("{}"));
 }
 
 QCoro::Task<Json> ApiClient::put(const QString& path, const Json& body) {
-  return request("PUT", uri(path, std::nullopt), json::dump(body), true);
+  return request("PUT", uri(path, std::nullopt), json::dump(body));
 }
 
 QCoro::Task<Json> ApiClient::patch(const QString& path, const Json& body) {
-  return request("PATCH", uri(path, std::nullopt), json::dump(body), true);
+  return request("PATCH", uri(path, std::nullopt), json::dump(body));
 }
 
 QCoro::Task<Json> ApiClient::del(const QString& path) {
-  return request("DELETE", uri(path, std::nullopt), QByteArray(), false);
+  return request("DELETE", uri(path, std::nullopt), QByteArray());
 }

@@ -16,11 +16,16 @@
 #include <utility>
 #include <vector>
 
+class QNetworkAccessManager;
+
 class ApiClient : public QObject {
   Q_OBJECT
  public:
   static constexpr int kDefaultTimeoutMs = 25000;
+  // A reply body longer than this is refused as a broken connection.
+  static constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
 
+  // An address that is not http or https makes every call fail with ApiTexts::badAddress.
   explicit ApiClient(std::optional<QString> token = std::nullopt, QString baseUrl = {},
                      int timeoutMs = kDefaultTimeoutMs, QObject* parent = nullptr);
   ~ApiClient() override;
@@ -44,9 +49,11 @@ class ApiClient : public QObject {
   static QByteArray formEncode(const QString& text);
 
  private:
-  QCoro::Task<Json> request(QByteArray method, QUrl url, QByteArray body, bool hasBody);
+  QCoro::Task<Json> request(QByteArray method, QUrl url, QByteArray body);
 
   std::optional<QString> token_;
   QString baseUrl_;
   int timeoutMs_;
+  bool addressAccepted_;
+  QNetworkAccessManager* network_;
 };

@@ -26,4 +26,7 @@ inline const QString timeout = QStringLiteral(
 inline const QString noConnection = QStringLiteral("Bağlantı kurulamadı. İnternet bağlantınızı kontrol edin.");
 inline const QString unreadable = QStringLiteral("Sunucu yanıtı okunamadı");
 inline const QString failed = QStringLiteral("İşlem başarısız");
+// The configured server address is not an http or https address.
+inline const QString badAddress =
+    QStringLiteral("Sunucu adresi geçersiz: yalnızca http ve https adresleri kullanılabilir.");
 }  // namespace ApiTexts

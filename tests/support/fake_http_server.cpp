@@ -5,10 +5,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 FakeHttpServer::FakeHttpServer(QObject* parent) : QObject(parent) {
   server_.listen(QHostAddress::LocalHost, 0);
   connect(&server_, &QTcpServer::newConnection, this, [this] {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
+      ++connections_;
       connect(socket, &QTcpSocket::readyRead, this, [this, socket] { handle(socket); });
       connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -75,20 +78,44 @@ void FakeHttpServer::handle(QTcpSocket* socket) {
   if (route != routes_.end()) reply = (*route)(req);
 
   QPointer<QTcpSocket> guard(socket);
-  auto send = [guard, reply] {
+  auto send = [this, guard, reply] {
     if (!guard) return;
     if (reply.drop) {
       guard->abort();
       return;
     }
+    if (reply.hangUp) {
+      guard->disconnectFromHost();
+      return;
+    }
+    ++answered_;
+    if (!reply.raw.isEmpty()) {
+      writePaced(guard, reply.raw, reply.keepOpen);
+      return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
     if (!reply.contentType.isEmpty()) out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
-    guard->write(out);
-    guard->disconnectFromHost();
+    writePaced(guard, out, reply.keepOpen);
   };
   if (reply.delayMs > 0)
     QTimer::singleShot(reply.delayMs, this, send);
   else
     send();
+}
+
+void FakeHttpServer::writePaced(QTcpSocket* socket, const QByteArray& data, bool keepOpen) {
+  static constexpr qsizetype kPiece = 1024 * 1024;
+  auto written = std::make_shared<qsizetype>(0);
+  auto next = [socket, data, keepOpen, written] {
+    if (*written == data.size()) return;
+    while (socket->bytesToWrite() < kPiece && *written < data.size()) {
+      const qsizetype n = std::min(kPiece, data.size() - *written);
+      socket->write(data.constData() + *written, n);
+      *written += n;
+    }
+    if (*written == data.size() && !keepOpen) socket->disconnectFromHost();
+  };
+  connect(socket, &QTcpSocket::bytesWritten, socket, next);
+  next();
 }

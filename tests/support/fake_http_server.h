@@ -16,7 +16,10 @@ struct FakeReply {
   QByteArray body = "{\"success\":true}";
   QByteArray contentType = "application/json";  // empty: no Content-Type header
   int delayMs = 0;
-  bool drop = false;  // close the connection without answering
+  bool drop = false;      // reset the connection without answering
+  bool hangUp = false;    // close the connection in order without answering
+  QByteArray raw = {};    // when set, the whole reply (head and body) exactly as these bytes
+  bool keepOpen = false;  // leave the connection open once the reply is written
 };
 
 struct LoggedRequest {
@@ -45,13 +48,20 @@ class FakeHttpServer : public QObject {
   const QList<LoggedRequest>& requests() const { return log_; }
   QList<LoggedRequest> requestsTo(const QByteArray& path) const;
   void clearLog() { log_.clear(); }
+  // Replies written so far (dropped connections not counted).
+  int answered() const { return answered_; }
+  int connections() const { return connections_; }
   // Waits (spinning the event loop) until n requests have arrived; false on time-out.
   bool waitForRequests(int n, int timeoutMs = 5000);
 
  private:
   void handle(class QTcpSocket* socket);
+  // Writes data a piece at a time as the connection takes it, so a large reply is not copied whole.
+  static void writePaced(QTcpSocket* socket, const QByteArray& data, bool keepOpen);
 
   QTcpServer server_;
   QMap<QByteArray, std::function<FakeReply(const LoggedRequest&)>> routes_;
   QList<LoggedRequest> log_;
+  int answered_ = 0;
+  int connections_ = 0;
 };

@@ -7,8 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QTcpServer>
 
 namespace testenv {
+
+quint16 closedPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
 
 void failOnSwallowedErrors() {
   setDetachedFailureHandler([](std::exception_ptr failure) {
@@ -48,6 +55,5 @@ QProcessEnvironment launcherEnvironment(const QString& home) {
   if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
   return env;
 }
-
 
 }  // namespace testenv

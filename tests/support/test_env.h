@@ -12,6 +12,9 @@
 
 namespace testenv {
 
+// A loopback port that nothing listens on: a connection to it is refused at once.
+quint16 closedPort();
+
 // Makes a failure that reaches startDetached unhandled end the test at once (every Sandbox does this).
 void failOnSwallowedErrors();
 

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -58,15 +57,6 @@ QList<QByteArray> loginBodies(const StandInServer& server) {
   for (const auto& request : server.requests())
     if (request.method == QStringLiteral("POST") && request.target == kLoginTarget) bodies << request.body;
   return bodies;
-}
-
-// A loopback port that nothing listens on.
-quint16 closedPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  const quint16 port = probe.serverPort();
-  probe.close();
-  return port;
 }
 
 }  // namespace
@@ -215,7 +205,7 @@ class LoginScreenTest : public QObject {
   }
 
   void refusedConnectionShowsTheConnectionText() {
-    SignInFixture f(QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort()));
+    SignInFixture f(QStringLiteral("http://127.0.0.1:%1/api").arg(testenv::closedPort()));
     LoginScreen* screen = f.filled(QStringLiteral("demo"), QStringLiteral("demo12345"));
     QVERIFY(screen);
     QTest::keyClick(screen->passwordField()->lineEdit(), Qt::Key_Return);

@@ -1,10 +1,10 @@
 #include "services/api_client.h"
-#include "services/http_exchange.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"
+#include "support/test_env.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
+#include <QSslSocket>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -19,6 +19,26 @@ ApiException failureOf(QCoro::Task<Json>&& call) {
     return e;
   }
   qFatal("the call was expected to fail");
+}
+
+const QString kNoConnection = QStringLiteral("Bağlantı kurulamadı. İnternet bağlantınızı kontrol edin.");
+const QString kTimeout = QStringLiteral(
+    "Sunucu zamanında yanıt vermedi. İşlemin kaydedilip kaydedilmediğini kontrol ederek tekrar deneyin.");
+const QString kUnreadable = QStringLiteral("Sunucu yanıtı okunamadı");
+
+QCoro::Task<Json> call(ApiClient& client, const QByteArray& method, const QString& path) {
+  if (method == "GET") return client.get(path);
+  if (method == "POST") return client.post(path);
+  if (method == "PUT") return client.put(path, Json::object());
+  if (method == "PATCH") return client.patch(path, Json::object());
+  return client.del(path);
+}
+
+// A reply of exactly `size` bytes whose envelope reads as a success.
+QByteArray paddedSuccess(qint64 size) {
+  const QByteArray open = "{\"success\":true,\"pad\":\"";
+  const QByteArray close = "\"}";
+  return open + QByteArray(size - open.size() - close.size(), 'x') + close;
 }
 
 }  // namespace
@@ -85,6 +105,19 @@ class ApiClientTest : public QObject {
     QCOMPARE(log[2].body, QByteArray("{\"z\":\"ş\",\"a\":1}"));  // key order as built
     QCOMPARE(log[3].body, log[2].body);
     QCOMPARE(log[4].body, QByteArray());
+  }
+
+  void everyCallOpensAConnectionOfItsOwn() {
+    FakeHttpServer server;
+    FakeReply reply;
+    reply.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 16\r\n\r\n{\"success\":true}";
+    reply.keepOpen = true;  // the server would take a second request on the same connection
+    server.on("GET", "/api/x", reply);
+    ApiClient client(std::nullopt, server.baseUrl());
+    testenv::await(client.get("/x"));
+    testenv::await(client.get("/x"));
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(server.connections(), 2);
   }
 
   void noAuthorizationWithoutToken_data() {
@@ -171,94 +204,179 @@ class ApiClientTest : public QObject {
     QCOMPARE(e.statusCode, std::optional<int>(status));
   }
 
-  void refusedConnection() {
-    quint16 port;
-    {
-      QTcpServer probe;
-      probe.listen(QHostAddress::LocalHost, 0);
-      port = probe.serverPort();
-    }
-    ApiClient client(std::nullopt, QString("http://127.0.0.1:%1/api").arg(port));
-    const ApiException e = failureOf(client.get("/x"));
-    QCOMPARE(e.message, QString("Bağlantı kurulamadı. İnternet bağlantınızı kontrol edin."));
-    QVERIFY(!e.statusCode);
+  void productionClientUsesTheFixedAddressAndWaits25Seconds() {
+    ApiClient client;
+    QCOMPARE(client.baseUrl(), QString("http://127.0.0.1:8137/api"));
+    QCOMPARE(client.timeoutMs(), 25000);
   }
 
-  void droppedConnection() {
+  void rawReplies_data() {
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QString>("message");  // empty: success
+    QTest::addColumn<int>("status");       // -1: none
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    QTest::newRow("length, bytes after it ignored") << head + "Content-Length: 16\r\n\r\n{\"success\":true}EXTRA"
+                                                    << "" << 200;
+    QTest::newRow("chunked")
+        << head + "Transfer-Encoding: chunked\r\n\r\n3\r\n{\"s\r\nd;x=y\r\nuccess\":true}\r\n0\r\n\r\n"
+        << "" << 200;
+    QTest::newRow("body until close") << head + "\r\n{\"success\":true}"
+                                      << "" << 200;
+    const auto withLength = [](const QByteArray& start, const QByteArray& body) {
+      return start + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    QTest::newRow("status without reason")
+        << withLength("HTTP/1.1 422\r\n", "{\"success\":false,\"message\":\"Ad yok\"}") << "Ad yok" << 422;
+    QTest::newRow("401 with a challenge is still a reply")
+        << withLength("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Bearer\r\nContent-Type: application/json\r\n",
+                      "{\"success\":false,\"message\":\"Oturum geçersiz\"}")
+        << "Oturum geçersiz" << 401;
+    QTest::newRow("redirect is not followed")
+        << QByteArray("HTTP/1.1 302 Found\r\nLocation: /api/elsewhere\r\nContent-Length: 0\r\n\r\n") << kUnreadable
+        << 302;
+    QTest::newRow("not http") << QByteArray("SMTP ready\r\n\r\n") << kNoConnection << -1;
+    // A reply came, but its body cannot be decoded.
+    QTest::newRow("encoding that does not inflate")
+        << withLength(head + "Content-Encoding: gzip\r\n", "not gzip at all") << kUnreadable << 200;
+    QTest::newRow("closed inside the body")
+        << head + "Content-Length: 90\r\n\r\n{\"success\":true}" << kNoConnection << -1;
+    QTest::newRow("closed inside the head") << QByteArray("HTTP/1.1 200 OK\r\nContent-") << kNoConnection << -1;
+  }
+  void rawReplies() {
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, message);
+    QFETCH(int, status);
     FakeHttpServer server;
     FakeReply reply;
-    reply.drop = true;
-    server.on("POST", "/api/x", reply);
+    reply.raw = raw;
+    server.on("GET", "/api/x", reply);
     ApiClient client(std::nullopt, server.baseUrl());
-    const ApiException e = failureOf(client.post("/x"));
-    QCOMPARE(e.message, QString("Bağlantı kurulamadı. İnternet bağlantınızı kontrol edin."));
+    if (message.isEmpty()) {
+      QCOMPARE(json::text(testenv::await(client.get("/x")), "success"), QString("true"));
+    } else {
+      const ApiException e = failureOf(client.get("/x"));
+      QCOMPARE(e.message, message);
+      QCOMPARE(e.statusCode, status < 0 ? std::optional<int>() : std::optional<int>(status));
+    }
+    QCOMPARE(server.requests().size(), 1);
+  }
+
+  void droppedConnectionReachesTheServerOnce_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<bool>("reset");
+    for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE"}) {
+      QTest::addRow("%s, connection reset", method) << QByteArray(method) << true;
+      QTest::addRow("%s, connection closed", method) << QByteArray(method) << false;
+    }
+  }
+  void droppedConnectionReachesTheServerOnce() {
+    QFETCH(QByteArray, method);
+    QFETCH(bool, reset);
+    FakeHttpServer server;
+    FakeReply reply;
+    reply.drop = reset;
+    reply.hangUp = !reset;
+    server.on(method, "/api/x", reply);
+    ApiClient client(std::nullopt, server.baseUrl());
+    const ApiException e = failureOf(call(client, method, "/x"));
+    QCOMPARE(e.message, kNoConnection);
     QVERIFY(!e.statusCode);
-    QTest::qWait(200);
-    QCOMPARE(server.requests().size(), 1);  // a broken exchange is never sent again
+    // Qt sends again before it reports a failure, so a second request would be in the log by now;
+    // a call on a new connection of the same client makes sure the loop has run past it.
+    testenv::await(client.get("/after"));
+    QCOMPARE(server.requestsTo("/api/x").size(), 1);
+    QCOMPARE(server.requests().last().path(), QByteArray("/api/after"));
   }
 
-  void replyFraming_data() {
-    QTest::addColumn<QByteArray>("raw");
-    QTest::addColumn<bool>("closed");
-    QTest::addColumn<bool>("complete");
-    QTest::addColumn<QByteArray>("body");
-    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
-    QTest::newRow("length") << head + "Content-Length: 4\r\n\r\nabcdEXTRA" << false << true << QByteArray("abcd");
-    QTest::newRow("length not yet") << head + "Content-Length: 9\r\n\r\nabcd" << false << false << QByteArray();
-    QTest::newRow("chunked") << head + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2;x=y\r\nde\r\n0\r\n\r\n"
-                             << false << true << QByteArray("abcde");
-    QTest::newRow("chunked not yet") << head + "Transfer-Encoding: chunked\r\n\r\n3\r\nab" << false << false
-                                     << QByteArray();
-    QTest::newRow("until close") << head + "\r\n{\"a\":1}" << true << true << QByteArray("{\"a\":1}");
-    QTest::newRow("open without length") << head + "\r\n{" << false << false << QByteArray();
+  void connectionFailuresAreReportedAtOnce_data() {
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("http refused") << "http";
+    QTest::newRow("https refused") << "https";
   }
-  void replyFraming() {
-    QFETCH(QByteArray, raw);
-    QFETCH(bool, closed);
-    QFETCH(bool, complete);
-    QFETCH(QByteArray, body);
-    int status = 0;
-    QByteArray type, got;
-    bool malformed = false;
-    QCOMPARE(HttpExchange::parseReply(raw, closed, &status, &type, &got, &malformed), complete);
-    QVERIFY(!malformed);
-    if (!complete) return;
-    QCOMPARE(status, 200);
-    QCOMPARE(type, QByteArray("application/json"));
-    QCOMPARE(got, body);
+  void connectionFailuresAreReportedAtOnce() {
+    QFETCH(QString, scheme);
+    if (scheme == "https") QVERIFY(QSslSocket::supportsSsl());  // https goes through Qt's TLS
+    ApiClient client(std::nullopt, QStringLiteral("%1://127.0.0.1:%2/api").arg(scheme).arg(testenv::closedPort()),
+                     20000);
+    QElapsedTimer clock;
+    clock.start();
+    const ApiException e = failureOf(client.get("/x"));
+    QVERIFY2(clock.elapsed() < 1000, "a refused connection is reported at once, not at the time-out");
+    QCOMPARE(e.message, kNoConnection);
+    QVERIFY(!e.statusCode);
   }
 
-  void brokenReplies_data() {
-    QTest::addColumn<QByteArray>("raw");
-    QTest::newRow("not http") << QByteArray("SMTP ready\r\n\r\n");
-    QTest::newRow("closed inside the body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc");
-    QTest::newRow("closed inside the head") << QByteArray("HTTP/1.1 200 OK\r\nContent-");
+  void addressesOtherThanHttpAreRefused_data() {
+    QTest::addColumn<QString>("baseUrl");
+    QTest::newRow("file") << "file:///etc/api";
+    QTest::newRow("ftp") << "ftp://127.0.0.1:8137/api";
+    QTest::newRow("no scheme") << "127.0.0.1:8137/api";
+    QTest::newRow("no host") << "http:///api";
   }
-  void brokenReplies() {
-    QFETCH(QByteArray, raw);
-    int status = 0;
-    QByteArray type, body;
-    bool malformed = false;
-    QVERIFY(!HttpExchange::parseReply(raw, true, &status, &type, &body, &malformed));
-    QVERIFY(malformed);
+  void addressesOtherThanHttpAreRefused() {
+    QFETCH(QString, baseUrl);
+    ApiClient client(std::nullopt, baseUrl);
+    const ApiException e = failureOf(client.post("/x"));
+    QCOMPARE(e.message, QString("Sunucu adresi geçersiz: yalnızca http ve https adresleri kullanılabilir."));
+    QVERIFY(!e.statusCode);
+  }
+
+  void replyBodyCappedAt64MB_data() {
+    QTest::addColumn<qint64>("announced");  // Content-Length; -1: none, the body ends with the connection
+    QTest::addColumn<qint64>("sent");       // body bytes the server writes
+    QTest::addColumn<bool>("accepted");
+    const qint64 cap = 64 * 1024 * 1024;
+    QTest::newRow("exactly 64 MB with its length") << cap << cap << true;
+    // Refused before the body: the server never sends it and keeps the connection open.
+    QTest::newRow("length above 64 MB announced") << cap + 1 << qint64(1) << false;
+    QTest::newRow("no length, a byte more than 64 MB") << qint64(-1) << cap + 1 << false;
+  }
+  void replyBodyCappedAt64MB() {
+    QFETCH(qint64, announced);
+    QFETCH(qint64, sent);
+    QFETCH(bool, accepted);
+    FakeHttpServer server;
+    FakeReply reply;
+    reply.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    if (announced >= 0) reply.raw += "Content-Length: " + QByteArray::number(announced) + "\r\n";
+    reply.raw += "\r\n" + (sent > 1 ? paddedSuccess(sent) : QByteArray("{"));
+    reply.keepOpen = announced > sent;
+    server.on("GET", "/api/x", reply);
+    ApiClient client(std::nullopt, server.baseUrl(), 60000);
+    if (accepted) {
+      QCOMPARE(json::text(testenv::await(client.get("/x")), "success"), QString("true"));
+      return;
+    }
+    const ApiException e = failureOf(client.get("/x"));
+    QCOMPARE(e.message, kNoConnection);
+    QVERIFY(!e.statusCode);
+  }
+
+  void deeplyNestedReplyIsUnreadable() {
+    FakeHttpServer server;
+    const int depth = 200000;
+    server.onJson("GET", "/api/x", "{\"success\":true,\"v\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}");
+    ApiClient client(std::nullopt, server.baseUrl());
+    const ApiException e = failureOf(client.get("/x"));
+    QCOMPARE(e.message, kUnreadable);
+    QCOMPARE(e.statusCode, std::optional<int>(200));
   }
 
   void timeoutOverTheWholeExchangeAndALateReplyChangesNothing() {
     FakeHttpServer server;
     FakeReply reply;
     reply.delayMs = 900;
-    reply.body = "{\"success\":true}";
+    reply.body = "{\"success\":false,\"message\":\"geç\"}";
     server.on("POST", "/api/x", reply);
     ApiClient client(std::nullopt, server.baseUrl(), 300);
     QElapsedTimer clock;
     clock.start();
     const ApiException e = failureOf(client.post("/x"));
     QVERIFY(clock.elapsed() < 800);
-    QCOMPARE(e.message, QString("Sunucu zamanında yanıt vermedi. İşlemin kaydedilip kaydedilmediğini kontrol ederek "
-                                "tekrar deneyin."));
+    QCOMPARE(e.message, kTimeout);
     QVERIFY(!e.statusCode);
-    // The late reply arrives and is dropped; the client still works for the next call.
-    QTest::qWait(900);
+    // The late reply arrives and is dropped; the next call reads its own reply.
+    QTRY_COMPARE_WITH_TIMEOUT(server.answered(), 1, 5000);
     server.on("POST", "/api/x", FakeReply{});
     QCOMPARE(json::text(testenv::await(client.post("/x")), "success"), QString("true"));
     QCOMPARE(server.requests().size(), 2);

@@ -5,7 +5,6 @@
 #include "support/test_env.h"
 
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -17,11 +16,7 @@ QByteArray loginReply(const QByteArray& token, const QByteArray& user, const QBy
   return "{\"success\":true,\"token\":\"" + token + "\",\"user\":" + user + ",\"firm\":" + firm + "}";
 }
 
-QString closedPortUrl() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return QStringLiteral("http://127.0.0.1:%1/api").arg(probe.serverPort());
-}
+QString closedPortUrl() { return QStringLiteral("http://127.0.0.1:%1/api").arg(testenv::closedPort()); }
 
 QStringList ids(const Json& accounts) {
   QStringList out;
