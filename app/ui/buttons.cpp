@@ -10,10 +10,18 @@ namespace {
 
 constexpr int kBusySpinnerSize = 18;
 
+// Enter in a field of a dialog must not press a button it happens to reach first.
+QPushButton* noAutoDefault(QPushButton* button) {
+  button->setAutoDefault(false);
+  return button;
+}
+QToolButton* noAutoDefault(QToolButton* button) { return button; }
+
 template <typename Button>
 Button* withRole(Button* button, const char* role) {
   button->setProperty("role", QString::fromLatin1(role));
   button->setCursor(Qt::PointingHandCursor);
+  noAutoDefault(button);
   return button;
 }
 

@@ -1,4 +1,5 @@
-// The app's button kinds, styled by the application style sheet through their "role".
+// The app's button kinds, styled by the application style sheet through their "role". None of them
+// presses itself on Enter (no auto-default), so Enter in a form never triggers a button by chance.
 #pragma once
 
 #include <QColor>

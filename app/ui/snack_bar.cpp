@@ -85,11 +85,16 @@ void show(QWidget* anyWidgetInWindow, const QString& text, int durationMs) {
   }
   auto* bar = new SnackBarLabel(window, text);
   bar->show();
-  QTimer::singleShot(durationMs, bar, [bar] {
+  // The bar's own timer: it goes with the bar, so a replaced bar cannot end its successor.
+  auto* timer = new QTimer(bar);
+  timer->setObjectName(QStringLiteral("snackBarTimer"));
+  timer->setSingleShot(true);
+  QObject::connect(timer, &QTimer::timeout, bar, [bar] {
     bar->setObjectName(QString());
     bar->hide();
     bar->deleteLater();
   });
+  timer->start(durationMs);
 }
 
 QString currentText(QWidget* anyWidgetInWindow) {

@@ -1,6 +1,8 @@
 // Runs a coroutine to its end from a test, spinning the event loop; its failure is rethrown.
 #pragma once
 
+#include "core/async.h"
+
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -47,6 +49,21 @@ T await(QCoro::Task<T>&& task, int timeoutMs = 60000) {
     if (!QTest::qWaitFor([&] { return done; }, timeoutMs)) qFatal("coroutine did not finish");
     if (error) std::rethrow_exception(error);
     return std::move(*result);
+  }
+}
+
+// How a view's coroutine ended: ran to its end, was stopped by its guard because the view went,
+// or failed with anything else.
+enum class Ended { notYet, finished, viewGone, failed };
+
+inline QCoro::Task<void> recordEnd(QCoro::Task<void> task, Ended* ended) {
+  try {
+    co_await std::move(task);
+    *ended = Ended::finished;
+  } catch (const ObjectGone&) {
+    *ended = Ended::viewGone;
+  } catch (...) {
+    *ended = Ended::failed;
   }
 }
 

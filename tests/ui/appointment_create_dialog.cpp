@@ -11,22 +11,30 @@
 #include "support/ui/shot.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
+#include "ui/form_kit.h"
+#include "ui/list_chooser.h"
 #include "ui/snack_bar.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -84,6 +92,7 @@ class AppointmentCreateDialogTest : public QObject {
   std::unique_ptr<testenv::Sandbox> sandbox_;
   std::unique_ptr<FakeHttpServer> server_;
   std::unique_ptr<AuthService> auth_;
+  std::unique_ptr<QWidget> window_;
   std::unique_ptr<AppointmentCreateDialog> dialog_;
 
   template <typename W>
@@ -101,6 +110,25 @@ class AppointmentCreateDialogTest : public QObject {
     dialog_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     dialog_->resize(width, 760);
     QVERIFY(QTest::qWaitFor([&] { return !dialog_->isLoading(); }));
+  }
+
+  // The dialog as it opens over the app's window of 1280 × 720.
+  void openInWindow() {
+    window_ = std::make_unique<QWidget>();
+    window_->resize(1280, 720);
+    window_->show();
+    dialog_ = std::make_unique<AppointmentCreateDialog>(*auth_, *json::parse(kStaff), *json::parse(kDayAppointments), 1,
+                                                        QDateTime(kMonday, QTime(12, 0)), window_.get());
+    dialog_->show();
+    QVERIFY(QTest::qWaitFor([&] { return !dialog_->isLoading(); }));
+  }
+
+  // The whole error line lies within the visible part of the scrolling body.
+  bool errorLineInView() {
+    auto* body = child<QScrollArea>("body");
+    auto* line = child<QLabel>("errorLabel");
+    if (!line->isVisible()) return false;
+    return body->viewport()->rect().contains(QRect(line->mapTo(body->viewport(), QPoint(0, 0)), line->size()));
   }
 
   void retype(const char* input, const QString& text) {
@@ -121,14 +149,25 @@ class AppointmentCreateDialogTest : public QObject {
           return (choice = dialog_->findChild<QDialog*>(QStringLiteral("packageChoice"))) && choice->isVisible();
         }))
       return nullptr;
-    return choice->findChild<QListWidget*>(QStringLiteral("packageChoices"));
+    return choice->findChild<QListWidget*>();
+  }
+
+  // A row of a list as shown: its title, and its subtitle under it.
+  static QStringList rowTexts(QListWidget* list, int row) {
+    return {list->item(row)->text(), list->item(row)->data(ListRows::SubtitleRole).toString()};
   }
 
   void typeSearch(const QString& text) { typeInto(child<QLineEdit>("customerSearch"), text); }
-  // Waits out the debounce and the reply.
+  // Waits out the pause and the reply.
   void settleSearch() {
-    QTest::qWait(AppointmentCreateDialog::kSearchDebounceMs + 60);
-    QVERIFY(QTest::qWaitFor([&] { return !dialog_->isSearching(); }, 3000));
+    QTRY_VERIFY(!dialog_->searchTimer()->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->isSearching(), 3000);
+  }
+  // Waits until the search for q has its answer, taken or dropped.
+  static void waitForAnswerTo(const QSignalSpy& answered, const QString& q) {
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(answered.begin(), answered.end(),
+                                         [&](const QList<QVariant>& args) { return args.value(0).toString() == q; }),
+                             3000);
   }
 
   void chooseRegisteredCustomer() {
@@ -221,6 +260,7 @@ class AppointmentCreateDialogTest : public QObject {
   }
   void cleanup() {
     dialog_.reset();
+    window_.reset();
     auth_.reset();
     server_.reset();
     sandbox_.reset();
@@ -232,17 +272,24 @@ class AppointmentCreateDialogTest : public QObject {
     open();
     typeSearch(QStringLiteral("a"));
     QVERIFY(!dialog_->isSearching());
-    QTest::qWait(AppointmentCreateDialog::kSearchDebounceMs + 100);
+    QVERIFY(!dialog_->searchTimer()->isActive());  // no search on its way
     QCOMPARE(server_->requestsTo("/api/customers").size(), 0);
   }
 
   void typingSendsOneTrimmedSearchAfterThePause() {
     open();
+    QElapsedTimer sinceTyping;
+    sinceTyping.start();
     typeSearch(QStringLiteral(" ayş "));
     QVERIFY(dialog_->isSearching());
     QVERIFY(child<QWidget>("searchSpinner")->isVisible());
-    QTest::qWait(AppointmentCreateDialog::kSearchDebounceMs - 120);
+    // 280 ms after the last change, once.
+    QCOMPARE(dialog_->searchTimer()->interval(), 280);
+    QVERIFY(dialog_->searchTimer()->isSingleShot());
+    QVERIFY(dialog_->searchTimer()->isActive());
     QCOMPARE(server_->requestsTo("/api/customers").size(), 0);
+    QTRY_COMPARE(server_->requestsTo("/api/customers").size(), 1);
+    QVERIFY(sinceTyping.elapsed() >= 280);
     settleSearch();
     const auto sent = server_->requestsTo("/api/customers");
     QCOMPARE(sent.size(), 1);
@@ -308,7 +355,7 @@ class AppointmentCreateDialogTest : public QObject {
     QCOMPARE(child<QLineEdit>("customerSearch")->text(), QStringLiteral("Ayşe Yılmaz"));
     QCOMPARE(child<QLabel>("customerKind")->text(), QStringLiteral("Kayıtlı müşteri"));
     QVERIFY(!child<QLineEdit>("phoneField")->isVisible());
-    QTest::qWait(AppointmentCreateDialog::kSearchDebounceMs + 150);
+    QVERIFY(!dialog_->searchTimer()->isActive());
     QCOMPARE(server_->requestsTo("/api/customers").size(), 1);
     // Its packages are asked for with the chosen service.
     QVERIFY(server_->waitForRequests(4));
@@ -341,6 +388,7 @@ class AppointmentCreateDialogTest : public QObject {
       return reply;
     });
     open();
+    QSignalSpy answered(dialog_.get(), &AppointmentCreateDialog::searchAnswered);
     typeSearch(QStringLiteral("ay"));
     QVERIFY(server_->waitForRequests(3, 2000));  // services, packages, the first search
     typeSearch(QStringLiteral("ş"));
@@ -348,7 +396,7 @@ class AppointmentCreateDialogTest : public QObject {
     auto* list = child<QListWidget>("customerResults");
     clickFirstRow(list);
     QCOMPARE(dialog_->state().customerId, std::optional<qint64>(5));
-    QTest::qWait(1100);
+    waitForAnswerTo(answered, QStringLiteral("ay"));
     QCOMPARE(dialog_->state().customerId, std::optional<qint64>(5));
     QVERIFY(!dialog_->state().newCustomer);
     QCOMPARE(child<QLabel>("customerKind")->text(), QStringLiteral("Kayıtlı müşteri"));
@@ -366,11 +414,12 @@ class AppointmentCreateDialogTest : public QObject {
       return reply;
     });
     open();
+    QSignalSpy answered(dialog_.get(), &AppointmentCreateDialog::searchAnswered);
     typeSearch(QStringLiteral("me"));
     QVERIFY(server_->waitForRequests(3, 2000));
     typeSearch(QStringLiteral("h"));
     QVERIFY(QTest::qWaitFor([&] { return child<QListWidget>("customerResults")->count() == 1; }, 3000));
-    QTest::qWait(900);
+    waitForAnswerTo(answered, QStringLiteral("me"));
     QCOMPARE(child<QListWidget>("customerResults")->count(), 1);
     QCOMPARE(json::text(dialog_->results().front(), "full_name"), QStringLiteral("Mehmet"));
   }
@@ -509,20 +558,17 @@ class AppointmentCreateDialogTest : public QObject {
     QFETCH(int, width);
     QFETCH(bool, sideBySide);
     open(1, QTime(12, 0), width);
-    QTest::qWait(20);
     const auto* row = child<QWidget>("fieldsRow");
-    QCOMPARE(dialog_->fieldsSideBySide(), row->width() > AppointmentCreateDialog::kSideBySideWidth);
-    QCOMPARE(dialog_->fieldsSideBySide(), sideBySide);
     const QWidget* customer = child<QWidget>("customerField");
     const QWidget* time = child<QComboBox>("timeCombo")->parentWidget();
     if (sideBySide) {
-      QCOMPARE(customer->y(), time->y());
-      QVERIFY(time->x() > customer->x());
+      QTRY_VERIFY(customer->y() == time->y() && time->x() > customer->x());
       QVERIFY(qAbs(customer->width() - time->width()) <= 1);  // equal columns, up to the rounding of the split
     } else {
-      QVERIFY(time->y() > customer->y());
-      QCOMPARE(customer->x(), time->x());
+      QTRY_VERIFY(time->y() > customer->y() && customer->x() == time->x());
     }
+    QCOMPARE(dialog_->fieldsSideBySide(), sideBySide);
+    QCOMPARE(row->width() > 700, sideBySide);
   }
 
   // ------------------------------------------------------------------------------------ saving
@@ -614,12 +660,11 @@ class AppointmentCreateDialogTest : public QObject {
     auto* list = openPackageChoice();
     QVERIFY(list);
     QCOMPARE(list->count(), 1);
-    QCOMPARE(list->item(0)->text(), QStringLiteral("10 Seans Saç\n10 seans · 1500 ₺"));
+    QCOMPARE(rowTexts(list, 0), (QStringList{"10 Seans Saç", "10 seans · 1500 ₺"}));
     clickFirstRow(list);
     QVERIFY(QTest::qWaitFor([&] { return dialog_->state().packageId.has_value(); }));
     QVERIFY(child<QLabel>("packageNotice")->isVisible());
     dialog_->resize(920, 1000);
-    QTest::qWait(20);
     testenv::shot(dialog_.get(), QStringLiteral("appointment_create_package_tall"));
     testenv::await(dialog_->save());
     QCOMPARE(
@@ -658,8 +703,9 @@ class AppointmentCreateDialogTest : public QObject {
     QCOMPARE(child<BusyButton>("saveButton")->text(), QStringLiteral("…"));
     QVERIFY(!child<QPushButton>("packageButton")->isEnabled());
     startDetached(dialog_->save());
+    QVERIFY(!dialog_->findChild<QDialog*>());  // nothing else opened either
     QVERIFY(QTest::qWaitFor([&] { return dialog_->result() == QDialog::Accepted; }, 3000));
-    QTest::qWait(100);
+    // A second request would have reached the server while the first waited for its reply.
     QCOMPARE(postsOnly().size(), 1);
   }
 
@@ -671,7 +717,6 @@ class AppointmentCreateDialogTest : public QObject {
     testenv::await(dialog_->save());
     QCOMPARE(child<QLabel>("errorLabel")->text(), QStringLiteral("Bu saat kapalı"));
     dialog_->resize(920, 1000);
-    QTest::qWait(20);
     testenv::shot(dialog_.get(), QStringLiteral("appointment_create_refused_tall"));
     QVERIFY(!dialog_->isSaving());
     QVERIFY(child<BusyButton>("saveButton")->isEnabled());
@@ -691,11 +736,125 @@ class AppointmentCreateDialogTest : public QObject {
     AppointmentCreateDialog* shown = nullptr;
     QVERIFY(
         QTest::qWaitFor([&] { return (shown = host.findChild<AppointmentCreateDialog*>()) && !shown->isLoading(); }));
-    QVERIFY(shown->height() <= int(720 * AppointmentCreateDialog::kMaxHeightShare));
-    QVERIFY(shown->width() <= AppointmentCreateDialog::kMaxWidth);
+    QVERIFY(shown->height() <= 662);  // 92 % of the window's 720
+    QVERIFY(shown->width() <= 920);
     QTest::mouseClick(shown->findChild<QToolButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return done; }));
     QVERIFY(!created);
+  }
+
+  // A refusal, a missing customer or a time-out must be seen where the button was pressed: at the
+  // default window size the line ends the body, below the fold, until it is scrolled into view.
+  void errorLineComesIntoViewInTheDefaultWindow_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("error");
+    const QString timeout = QStringLiteral(
+        "Sunucu zamanında yanıt vermedi. İşlemin kaydedilip kaydedilmediğini kontrol ederek tekrar deneyin.");
+    QTest::newRow("no customer") << QStringLiteral("no customer")
+                                 << QStringLiteral("Müşteri seçin veya yeni müşteri ekleyin");
+    QTest::newRow("server refusal") << QStringLiteral("refused") << QStringLiteral("Bu saat kapalı");
+    QTest::newRow("time-out") << QStringLiteral("timed out") << timeout;
+  }
+  void errorLineComesIntoViewInTheDefaultWindow() {
+    QFETCH(QString, how);
+    QFETCH(QString, error);
+    if (how == "refused")
+      server_->onJson("POST", "/api/appointments", R"({"success":false,"message":"Bu saat kapalı"})", 422);
+    if (how == "timed out") {
+      server_->on("POST", "/api/appointments", FakeReply{200, R"({"success":true})", "application/json", 3000});
+      auth_ = sandbox_->auth(server_->baseUrl(), 1000);
+    }
+    openInWindow();
+    QCOMPARE(dialog_->size(), QSize(920, 662));
+    if (how != "no customer") chooseRegisteredCustomer();
+    // The fault shows at this size: the line's place is below what the body shows.
+    auto* body = child<QScrollArea>("body");
+    QTRY_VERIFY(body->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(body->verticalScrollBar()->value(), 0);
+
+    clickSave();
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("errorLabel")->text(), error, 3000);
+    QTRY_VERIFY(errorLineInView());
+    QVERIFY(body->verticalScrollBar()->value() > 0);
+    testenv::shot(dialog_.get(), QStringLiteral("appointment_create_error_1280x720_") + QString(how).replace(' ', '_'));
+
+    // Scrolled back up, a second refused save brings it into view again.
+    if (how == "no customer") {
+      body->verticalScrollBar()->setValue(0);
+      QVERIFY(!errorLineInView());
+      clickSave();
+      QTRY_VERIFY(errorLineInView());
+    }
+  }
+
+  // Enter in a field must not press the first button it reaches (the date field used to open the
+  // picker); no button of the dialog acts on Enter.
+  void enterPressesNoButton_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("customer search") << "customerSearch";
+    QTest::newRow("phone") << "phoneField";
+    QTest::newRow("duration") << "lineMinutes";
+    QTest::newRow("price") << "linePrice";
+    QTest::newRow("VAT") << "lineVat";
+    QTest::newRow("the date field itself, focused") << "dateField";
+  }
+  void enterPressesNoButton() {
+    QFETCH(QString, field);
+    open();
+    if (field == "phoneField") {
+      typeSearch(QStringLiteral("Can Öz"));
+      settleSearch();
+      QVERIFY(dialog_->state().newCustomer);
+    }
+    auto* target = child<QWidget>(qPrintable(field));
+    QVERIFY(target->isVisible());
+    QTest::keyClick(target, Qt::Key_Return);
+    QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(!dialog_->findChild<QDialog*>());  // no date picker, no package choice
+    QVERIFY(dialog_->isVisible());
+    QCOMPARE(dialog_->result(), 0);
+    QVERIFY(!dialog_->error());  // the save button would have refused with a text
+    QCOMPARE(SnackBar::currentText(dialog_.get()), QString());
+    QCOMPARE(postsOnly().size(), 0);
+  }
+
+  void serviceComboShowsItsHintWithoutAService() {
+    open();
+    auto* combo = child<ElidingComboBox>("serviceCombo");
+    QCOMPARE(combo->shownText(), QStringLiteral("Kuaför > Saç Kesimi"));
+    QTest::mouseClick(child<QToolButton>("lineRemove"), Qt::LeftButton);
+    QCOMPARE(combo->currentIndex(), -1);
+    QCOMPARE(combo->shownText(), QStringLiteral("Uygulanacak hizmeti seçiniz"));
+  }
+
+  // The "Saat" column is read for "Boş" or "Dolu": the label is never cut.
+  void timeColumnShowsTheWholeSlotLabel_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("widest dialog") << 920;
+    QTest::newRow("stacked fields") << 600;
+    QTest::newRow("narrow") << 480;
+  }
+  void timeColumnShowsTheWholeSlotLabel() {
+    QFETCH(int, width);
+    open(1, QTime(10, 0), width);  // Ayşe is booked 10:00 to 11:00
+    auto* time = child<ElidingComboBox>("lineTime");
+    QTRY_COMPARE(time->shownText(), QStringLiteral("10:00 - Dolu"));
+    QVERIFY(time->geometry().right() <= child<QWidget>("serviceTable")->width());
+  }
+
+  // Closed while its save runs: the save ends at the guard and touches nothing of the dialog.
+  void closedWhileSavingEndsQuietly() {
+    server_->on("POST", "/api/appointments", FakeReply{200, R"({"success":true})", "application/json", 400});
+    open();
+    chooseRegisteredCustomer();
+    testenv::Ended ended = testenv::Ended::notYet;
+    testenv::recordEnd(dialog_->save(), &ended);
+    QVERIFY(dialog_->isSaving());
+    QVERIFY(server_->waitForRequests(5, 2000));  // services, packages, search, packages, the save
+    dialog_.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(ended != testenv::Ended::notYet, 3000);
+    QVERIFY(ended == testenv::Ended::viewGone);
+    QCOMPARE(postsOnly().size(), 1);
   }
 
   // ------------------------------------------------------------------------ against the stand-in
@@ -757,7 +916,7 @@ class AppointmentCreateDialogTest : public QObject {
     auto* list = openPackageChoice();
     QVERIFY(list);
     QCOMPARE(list->count(), 1);
-    QCOMPARE(list->item(0)->text(), QStringLiteral("10 Seans Cilt Bakımı\n10 seans · 6500 ₺"));
+    QCOMPARE(rowTexts(list, 0), (QStringList{"10 Seans Cilt Bakımı", "10 seans · 6500 ₺"}));
     clickFirstRow(list);
     QVERIFY(QTest::qWaitFor([&] { return dialog_->state().packageId.has_value(); }));
     testenv::await(dialog_->save());
@@ -781,14 +940,12 @@ class AppointmentCreateDialogTest : public QObject {
     clickFirstRow(list);
     testenv::shot(dialog_.get(), QStringLiteral("appointment_create_registered_wide"));
     dialog_->resize(600, 760);
-    QTest::qWait(20);
     testenv::shot(dialog_.get(), QStringLiteral("appointment_create_registered_narrow"));
     QTest::mouseClick(child<QToolButton>("clearCustomer"), Qt::LeftButton);
     typeSearch(QStringLiteral("Can Öz"));
     settleSearch();
     testenv::shot(dialog_.get(), QStringLiteral("appointment_create_new_narrow"));
     dialog_->resize(920, 760);
-    QTest::qWait(20);
     testenv::shot(dialog_.get(), QStringLiteral("appointment_create_new_wide"));
   }
 };

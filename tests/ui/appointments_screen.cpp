@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -182,7 +183,7 @@ class AppointmentsScreenTest : public QObject {
     QCOMPARE(c.screen->staffButton()->text(), button);
     if (columns.isEmpty()) {
       QCOMPARE(c.screen->body()->currentWidget(), c.screen->messageLabel());
-      QCOMPARE(c.screen->messageLabel()->text(), AppointmentsTexts::noStaff);
+      QCOMPARE(c.screen->messageLabel()->text(), QString("Randevu alabilen personel bulunamadı"));
     } else {
       QCOMPARE(c.screen->body()->currentWidget(), c.screen->grid());
       QCOMPARE(c.screen->grid()->header()->names().size(), columns.size());
@@ -239,7 +240,7 @@ class AppointmentsScreenTest : public QObject {
 
     c.screen->dayButton()->click();
     QDialog* picker = nullptr;
-    QTRY_VERIFY((picker = c.screen->findChild<QDialog*>("dayPicker")) && picker->isVisible());
+    QTRY_VERIFY((picker = c.screen->findChild<QDialog*>("datePicker")) && picker->isVisible());
     auto* calendar = picker->findChild<QCalendarWidget*>();
     QCOMPARE(calendar->minimumDate(), kToday.addDays(-365));
     QCOMPARE(calendar->maximumDate(), kToday.addDays(365));
@@ -252,10 +253,11 @@ class AppointmentsScreenTest : public QObject {
 
     const int before = c.dayRequests();
     c.screen->dayButton()->click();
-    QTRY_VERIFY((picker = c.screen->findChild<QDialog*>("dayPicker")) && picker->isVisible());
+    QTRY_VERIFY((picker = c.screen->findChild<QDialog*>("datePicker")) && picker->isVisible());
     picker->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2024, 6, 1));
     picker->reject();
-    QTest::qWait(50);
+    QTRY_VERIFY(!c.screen->findChild<QDialog*>("datePicker"));  // the flow has ended
+    QVERIFY(!c.screen->loading());
     QCOMPARE(c.screen->selectedDay(), QDate(2024, 5, 1));
     QCOMPARE(c.dayRequests(), before);
   }
@@ -304,7 +306,7 @@ class AppointmentsScreenTest : public QObject {
     dialog->boxes()[2]->click();
     QCOMPARE(c.screen->staffFilter(), (std::set<qint64>{1, 2, 3}));  // nothing changes before "Uygula"
     pressDialogButton(dialog, "İptal");
-    QTest::qWait(20);
+    QTRY_VERIFY(!c.screen->findChild<StaffFilterDialog*>());  // the flow has ended
     QCOMPARE(c.screen->staffFilter(), (std::set<qint64>{1, 2, 3}));
     QCOMPARE(c.screen->staffButton()->text(), QString("ELIF KAYA +2"));
 
@@ -330,11 +332,38 @@ class AppointmentsScreenTest : public QObject {
     QTRY_VERIFY(!c.screen->findChild<StaffFilterDialog*>() || !c.screen->findChild<StaffFilterDialog*>()->isVisible());
     QCOMPARE(c.screen->staffFilter(), (std::set<qint64>{1, 2, 3}));
     QCOMPARE(c.screen->grid()->header()->names().size(), 3);
-    QTest::qWait(20);
+    QTRY_VERIFY(!c.screen->findChild<StaffFilterDialog*>());
     dialog = openFilter(*c.screen);
     QVERIFY(dialog);
     for (QCheckBox* box : dialog->boxes()) QVERIFY(box->isChecked());
     pressDialogButton(dialog, "İptal");
+  }
+
+  // The filter closes without a result on a tap outside it, like "İptal".
+  void tapOutsideTheFilterChangesNothing() {
+    Calendar c;
+    StaffFilterDialog* dialog = openFilter(*c.screen);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isModal());
+    dialog->boxes()[0]->click();
+    QTest::mouseClick(c.screen->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTRY_VERIFY(!c.screen->findChild<StaffFilterDialog*>());
+    QCOMPARE(c.screen->staffFilter(), (std::set<qint64>{1, 2, 3}));
+    QCOMPARE(c.screen->grid()->header()->names().size(), 3);
+    QVERIFY(!c.screen->findChild<QWidget*>("dismissCover"));
+  }
+
+  // The page goes while its day loads: the load ends at the guard and touches nothing of it.
+  void closedWhileItsDayLoadsEndsQuietly() {
+    Calendar c;
+    c.delays[kToday] = 400;
+    testenv::Ended ended = testenv::Ended::notYet;
+    testenv::recordEnd(c.screen->loadDay(), &ended);
+    QVERIFY(c.screen->loading());
+    QVERIFY(c.server.waitForRequests(3));  // staff, the first day, this load
+    c.screen.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(ended != testenv::Ended::notYet, 3000);
+    QVERIFY(ended == testenv::Ended::viewGone);
   }
 
   void dialogResultDecidesTheReload_data() {
@@ -354,8 +383,9 @@ class AppointmentsScreenTest : public QObject {
     });
     c.screen->newButton()->click();
     QTRY_COMPARE(call->calls, 1);
+    // The reload, when there is one, starts at once.
+    QCOMPARE(c.screen->loading(), reloads > 0);
     c.settle();
-    QTest::qWait(50);
     QCOMPARE(c.dayRequests(), 1 + reloads);
   }
 
@@ -387,7 +417,6 @@ class AppointmentsScreenTest : public QObject {
     // A block opens no new-appointment dialog.
     const QRectF block = c.body()->blocks().front().rect;
     QTest::mouseClick(c.body(), Qt::LeftButton, {}, block.center().toPoint());
-    QTest::qWait(30);
     QCOMPARE(call->calls, 2);
   }
 
@@ -449,20 +478,19 @@ class AppointmentsScreenTest : public QObject {
     QFETCH(int, firstDelay);
     QFETCH(int, secondDelay);
     Calendar c;
+    QSignalSpy answered(c.screen.get(), &AppointmentsScreen::loadAnswered);
     c.delays[kToday.addDays(1)] = firstDelay;
     c.delays[kToday.addDays(2)] = secondDelay;
     c.screen->nextButton()->click();
     c.screen->nextButton()->click();
-    QVERIFY(c.server.waitForRequests(4));
     // Until the newest reply is in, the page is loading and shows no other day's list.
-    QTest::qWait(250);
     if (secondDelay > 0) {
+      QTRY_COMPARE(answered.size(), 1);
+      QCOMPARE(answered.first().first().toDate(), kToday.addDays(1));
       QVERIFY(c.screen->loading());
       QVERIFY(!idsOf(c.screen->appointments()).contains(131));
     }
-    c.settle();
-    QCOMPARE(idsOf(c.screen->appointments()), (QList<qint64>{141, 142}));
-    QTest::qWait(firstDelay + 100);
+    QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 3000);  // both replies are in, the older one dropped
     QCOMPARE(idsOf(c.screen->appointments()), (QList<qint64>{141, 142}));
     QVERIFY(!c.screen->loading());
   }
@@ -476,7 +504,7 @@ class AppointmentsScreenTest : public QObject {
     c.screen->tick();
     QCOMPARE(c.body()->nowLineTop().value_or(-1), 151 * perMinute - 4);
     QCOMPARE(c.screen->grid()->scrollArea()->verticalScrollBar()->value(), offset);
-    QTest::qWait(30);
+    QVERIFY(!c.screen->loading());  // no load started
     QCOMPARE(c.dayRequests(), 1);
     QCOMPARE(c.screen->minuteTimer()->interval(), 60000);
     QVERIFY(c.screen->minuteTimer()->isActive());
@@ -500,7 +528,7 @@ class AppointmentsScreenTest : public QObject {
     bar->setValue(5);
     c.screen->nextButton()->click();
     c.settle();
-    QTest::qWait(30);
+    QCoreApplication::sendPostedEvents();  // the step after the load's frame
     QCOMPARE(bar->value(), 5);
   }
 
@@ -574,7 +602,6 @@ class AppointmentsScreenTest : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 10000);
       QVERIFY(!screen.staff().empty());
       QVERIFY(!screen.appointments().empty());
-      QTest::qWait(50);
       testenv::shot(&screen, QString("appointments_%1x%2").arg(size.width()).arg(size.height()));
     }
   }

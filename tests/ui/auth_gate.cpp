@@ -52,7 +52,6 @@ class AuthGateTest : public QObject {
     FakeHttpServer server;
     TenvaloApp app(sandbox.auth(server.baseUrl()));
     QTRY_COMPARE(app.gate().view(), AuthGate::View::SignIn);
-    QTest::qWait(50);
     QVERIFY(server.requests().isEmpty());
   }
 

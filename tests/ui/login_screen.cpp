@@ -87,7 +87,7 @@ class LoginScreenTest : public QObject {
     QVERIFY(screen);
     QTRY_COMPARE(screen->width(), width);
     QCOMPARE(screen->brandPanel()->isVisible(), wide);
-    QTest::qWait(20);  // the halves settle on the next layout pass
+    QCoreApplication::sendPostedEvents();  // the halves settle on the next layout pass
     auto* card = screen->usernameField()->parentWidget();
     QVERIFY(card->width() <= 400);
     if (wide) {
@@ -199,7 +199,7 @@ class LoginScreenTest : public QObject {
     testenv::shot(screen->submitButton()->parentWidget(), QStringLiteral("signin_busy"));
 
     QTRY_VERIFY(!screen->busy());
-    QTest::qWait(100);
+    // A second attempt would have been sent while the first one ran.
     QCOMPARE(loginBodies(server).size(), 1);
     QVERIFY(!screen->submitButton()->spinner()->isVisible());
   }
@@ -225,7 +225,7 @@ class LoginScreenTest : public QObject {
     QTest::keyClicks(screen->usernameField()->lineEdit(), QStringLiteral("demo"));
     QTest::keyClick(screen->usernameField()->lineEdit(), Qt::Key_Return);
     QTRY_COMPARE(QApplication::focusWidget(), screen->passwordField()->lineEdit());
-    QTest::qWait(100);
+    QVERIFY(!screen->busy());  // no sign-in started
     QVERIFY(server.requests().empty());
   }
 
@@ -276,7 +276,6 @@ class LoginScreenTest : public QObject {
                                      std::pair{QSize(800, 720), QStringLiteral("signin_narrow")}}) {
       SignInFixture f(server.baseUrl(), size);
       QVERIFY(f.filled(QStringLiteral("demo"), QStringLiteral("demo12345")));
-      QTest::qWait(50);
       testenv::shot(&f.app, name);
     }
   }

@@ -186,7 +186,7 @@ class PanelSidebarTest : public QObject {
 
   void collapsedPanelShowsIconsOnly() {
     Panel panel(PanelPage::customers, true);
-    QCOMPARE(panel.widget.width(), PanelSidebar::kCollapsedWidth);
+    QCOMPARE(panel.widget.width(), 72);
     QVERIFY(!panel.widget.searchField()->isVisibleTo(&panel.widget));
     QVERIFY(panel.visibleSubRows().isEmpty());
     QVERIFY(panel.widget.tile(kCustomer)->isCollapsed());
@@ -209,24 +209,24 @@ class PanelSidebarTest : public QObject {
     panel.follow();
     QCOMPARE(*panel.widget.openGroup(), QStringLiteral("report"));
     panel.widget.setCollapsed(false);
-    QTRY_COMPARE(panel.widget.width(), PanelSidebar::kExpandedWidth);
+    QTRY_COMPARE(panel.widget.width(), 260);
     QCOMPARE(panel.selectedSubRow(), QStringLiteral("PERSONEL HAKEDİŞ"));
     QVERIFY(panel.widget.subRow("PERSONEL HAKEDİŞ")->isVisibleTo(&panel.widget));
   }
 
   void widthChangesWithAnAnimation() {
     Panel panel(PanelPage::home);
-    QCOMPARE(panel.widget.width(), PanelSidebar::kExpandedWidth);
+    QCOMPARE(panel.widget.width(), 260);
     QElapsedTimer clock;
     clock.start();
     panel.widget.setCollapsed(true);
     // Not at once: the width moves over the animation's time.
-    QCOMPARE(panel.widget.width(), PanelSidebar::kExpandedWidth);
-    QTRY_COMPARE_WITH_TIMEOUT(panel.widget.width(), PanelSidebar::kCollapsedWidth, 2000);
-    QVERIFY(clock.elapsed() >= PanelSidebar::kWidthAnimationMs - 30);
+    QCOMPARE(panel.widget.width(), 260);
+    QTRY_COMPARE_WITH_TIMEOUT(panel.widget.width(), 72, 2000);
+    QVERIFY(clock.elapsed() >= 180 - 30);
     QVERIFY(!panel.widget.searchField()->isVisibleTo(&panel.widget));
     panel.widget.setCollapsed(false);
-    QTRY_COMPARE_WITH_TIMEOUT(panel.widget.width(), PanelSidebar::kExpandedWidth, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(panel.widget.width(), 260, 1000);
     QVERIFY(panel.widget.searchField()->isVisibleTo(&panel.widget));
   }
 
@@ -272,7 +272,7 @@ class PanelSidebarTest : public QObject {
     // Collapsed: the chart icon opens the staff commission report with the report group.
     QTest::mouseClick(shell.sidebar()->collapseButton(), Qt::LeftButton);
     QVERIFY(shell.state().collapsed);
-    QTRY_COMPARE(shell.sidebar()->width(), PanelSidebar::kCollapsedWidth);
+    QTRY_COMPARE(shell.sidebar()->width(), 72);
     QTest::mouseClick(shell.sidebar()->tile(kReport), Qt::LeftButton);
     QCOMPARE(shell.state().page, PanelPage::reportStaff);
     QCOMPARE(qobject_cast<PendingPage*>(shell.pageView())->title(), QStringLiteral("PERSONEL HAKEDİŞ"));

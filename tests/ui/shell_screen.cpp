@@ -109,9 +109,9 @@ class ShellScreenTest : public QObject {
     QCOMPARE(shell->sidebar() != nullptr, wide);
     QCOMPARE(named<QToolButton>(shell.get(), "drawerButton") != nullptr, !wide);
     if (wide) {
-      QCOMPARE(shell->sidebar()->width(), PanelSidebar::kExpandedWidth);
+      QCOMPARE(shell->sidebar()->width(), 260);
       QCOMPARE(shell->sidebar()->geometry().left(), 0);
-      QVERIFY(shell->pageView()->mapTo(shell.get(), QPoint(0, 0)).x() >= PanelSidebar::kExpandedWidth);
+      QVERIFY(shell->pageView()->mapTo(shell.get(), QPoint(0, 0)).x() >= 260);
     }
     QCOMPARE(named<QFrame>(shell.get(), "topBar")->height(), 56);
   }
@@ -280,7 +280,7 @@ class ShellScreenTest : public QObject {
     QTest::mouseClick(shell->sidebar()->subRow("HİZMET FİYATLARI"), Qt::LeftButton);
     QCOMPARE(shell->state().page, PanelPage::servicePrices);
     QCOMPARE(shell->pageView(), catalogue.data());
-    QTest::qWait(10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // a page let go would be gone now
     QVERIFY(catalogue);
     QTest::mouseClick(qobject_cast<PendingPage*>(shell->pageView())->backButton(), Qt::LeftButton);
     QCOMPARE(shell->state().page, PanelPage::home);
@@ -464,7 +464,6 @@ class ShellScreenTest : public QObject {
     QTest::mouseClick(buttonWithText(shell->lockView(), "Kilidi Aç"), Qt::LeftButton);
     QTRY_VERIFY(!shell->state().unlocking);
     QCOMPARE(!shell->state().locked, unlocked);
-    QTest::qWait(20);
     QCOMPARE(loginsIn(session.server) > 0, asks);
     if (unlocked) {
       // The page comes back as a new view of the same value.
@@ -667,7 +666,6 @@ class ShellScreenTest : public QObject {
     AuthService* auth = demo.auth.get();
     auto shell = showShell(*auth, {1280, 720});
     shell->go(PanelPage::reportCustomer);
-    QTest::qWait(50);
     testenv::shot(shell.get(), "shell_wide");
     // The day calendar in the shell: its tinted buttons no louder than the business name.
     shell->go(PanelPage::appointments);
@@ -681,8 +679,7 @@ class ShellScreenTest : public QObject {
     testenv::shot(shell.get(), "shell_calendar");
     shell->go(PanelPage::reportCustomer);
     QTest::mouseClick(shell->sidebar()->collapseButton(), Qt::LeftButton);
-    QTRY_COMPARE(shell->sidebar()->width(), PanelSidebar::kCollapsedWidth);
-    QTest::qWait(50);
+    QTRY_COMPARE(shell->sidebar()->width(), 72);
     testenv::shot(shell.get(), "shell_collapsed");
     QFrame* menu = openAccountMenu(*shell);
     QVERIFY(menu);
@@ -690,11 +687,10 @@ class ShellScreenTest : public QObject {
     menu->close();
     shell->resize(960, 720);
     QTest::mouseClick(shell->sidebar()->collapseButton(), Qt::LeftButton);
-    QTRY_COMPARE(shell->sidebar()->width(), PanelSidebar::kExpandedWidth);
+    QTRY_COMPARE(shell->sidebar()->width(), 260);
     testenv::shot(shell.get(), "shell_960");
     shell->resize(900, 720);
     QTRY_VERIFY(!shell->isWide());
-    QTest::qWait(50);
     testenv::shot(shell.get(), "shell_narrow");
   }
 };

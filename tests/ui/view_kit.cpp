@@ -11,11 +11,13 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -59,31 +61,36 @@ class ViewKitTest : public QObject {
     QCOMPARE(SnackBar::currentText(&window), QStringLiteral("Kaydedildi"));
 
     window.resize(700, 500);
-    QTest::qWait(20);
-    QVERIFY(qAbs(bars.first()->geometry().center().x() - 350) <= 1);
+    QTRY_VERIFY(qAbs(bars.first()->geometry().center().x() - 350) <= 1);
     QVERIFY(bars.first()->geometry().bottom() > 440);
   }
 
-  // A replaced bar's timer must not end its successor early, and each bar lasts its 4 s.
-  void newSnackBarReplacesTheOldAndLastsFourSeconds() {
+  // A bar lasts 4 seconds unless told otherwise.
+  void snackBarLastsFourSeconds() {
     QWidget window;
     window.resize(800, 600);
     window.show();
-    SnackBar::show(&window, QStringLiteral("Birinci"));
-    QTest::qWait(2500);
-    SnackBar::show(&window, QStringLiteral("İkinci"));
-    QTest::qWait(50);
+    SnackBar::show(&window, QStringLiteral("Kaydedildi"));
+    auto* timer = snackBars(&window).value(0)->findChild<QTimer*>(QStringLiteral("snackBarTimer"));
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 4000);
+    QVERIFY(timer->isSingleShot());
+    QVERIFY(timer->isActive());
+  }
+
+  // A replaced bar's timer must not end its successor early; each bar keeps its own time.
+  void newSnackBarReplacesTheOldAndKeepsItsOwnTime() {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    SnackBar::show(&window, QStringLiteral("Birinci"), 100);
+    QElapsedTimer clock;
+    clock.start();
+    SnackBar::show(&window, QStringLiteral("İkinci"), 600);
     QCOMPARE(snackBars(&window).size(), 1);
     QCOMPARE(SnackBar::currentText(&window), QStringLiteral("İkinci"));
-
-    QTest::qWait(1750);  // past the first bar's 4 s
-    QCOMPARE(SnackBar::currentText(&window), QStringLiteral("İkinci"));
-    QCOMPARE(snackBars(&window).size(), 1);
-
-    QTest::qWait(2000);  // the second at 3.8 s
-    QCOMPARE(SnackBar::currentText(&window), QStringLiteral("İkinci"));
-    QTest::qWait(500);  // and at 4.3 s
-    QCOMPARE(SnackBar::currentText(&window), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(SnackBar::currentText(&window), QString(), 3000);
+    QVERIFY2(clock.elapsed() >= 550, qPrintable(QString::number(clock.elapsed())));  // its 600 ms, not the 100 ms
     QVERIFY(snackBars(&window).isEmpty());
   }
 

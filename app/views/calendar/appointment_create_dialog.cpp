@@ -7,15 +7,16 @@
 #include "core/calendar/time_slots.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/date_picker.h"
+#include "ui/form_kit.h"
 #include "ui/label.h"
+#include "ui/list_chooser.h"
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
 
 #include <QBoxLayout>
-#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -23,14 +24,11 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 
@@ -38,10 +36,17 @@
 
 namespace {
 
+constexpr int kSearchDebounceMs = 280;
+constexpr int kMaxWidth = 920;
+constexpr double kMaxHeightShare = 0.92;
+// Wider than this, the four head fields stand side by side.
+constexpr int kSideBySideWidth = 700;
 constexpr int kFieldGap = 12;
 constexpr int kResultsMaxHeight = 140;
 constexpr int kPackageChoiceWidth = 420;
 constexpr int kDatePickerDays = 180;
+// The widest label of a time slot; the "Saat" column always shows it whole.
+const QString kWidestSlotLabel = QStringLiteral("00:00 - Dolu");
 
 namespace T {
 const QString title = QStringLiteral("Randevu Oluştur");
@@ -62,78 +67,12 @@ const QString imageSoon = QStringLiteral("Görsel yükleme yakında");
 const QString fileSoon = QStringLiteral("Dosya yükleme yakında");
 }  // namespace T
 
-// A field's caption; required ones carry the red mark.
-QWidget* label(const QString& text, bool required) {
-  auto* box = new QWidget;
-  auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  auto* caption = plainLabel(text);
-  caption->setFont(AppTheme::font(AppTheme::Type::body, QFont::DemiBold));
-  row->addWidget(caption);
-  if (required) {
-    auto* mark = plainLabel(QStringLiteral(" *"), nullptr, QStringLiteral("required"));
-    mark->setFont(caption->font());
-    row->addWidget(mark);
-  }
-  row->addStretch(1);
-  return box;
-}
-
-// A caption above its control.
-QWidget* labelled(const QString& text, bool required, QWidget* control) {
-  auto* box = new QWidget;
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
-  column->addWidget(label(text, required));
-  column->addWidget(control);
-  return box;
-}
-
 QFrame* divider() {
   auto* line = new QFrame;
   line->setProperty("role", QStringLiteral("divider"));
   line->setFixedHeight(1);
   return line;
 }
-
-// Stands the head fields side by side when wide enough, one under the other otherwise.
-class FieldsRow : public QWidget {
- public:
-  explicit FieldsRow(QBoxLayout** layout) {
-    layout_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(kFieldGap);
-    *layout = layout_;
-  }
-  bool sideBySide() const { return layout_->direction() == QBoxLayout::LeftToRight; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    const auto direction = event->size().width() > AppointmentCreateDialog::kSideBySideWidth ? QBoxLayout::LeftToRight
-                                                                                             : QBoxLayout::TopToBottom;
-    if (layout_->direction() != direction) layout_->setDirection(direction);
-  }
-
- private:
-  QBoxLayout* layout_;
-};
-
-// A drop-down whose shown choice is cut with an ellipsis when the box is too narrow for it.
-class ElidingComboBox : public QComboBox {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QStylePainter painter(this);
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-  }
-};
 
 // A full-width row that acts on a click; its text wraps in a narrow column, unlike a button's.
 class ClickableRow : public QFrame {
@@ -165,15 +104,14 @@ AppointmentCreateDialog::AppointmentCreateDialog(AuthService& auth, Json staff, 
   debounce_->setInterval(kSearchDebounceMs);
   connect(debounce_, &QTimer::timeout, this, [this] { startDetached(searchCustomers(pendingQuery_)); });
   buildView();
+  keepEnterFromButtons(this);
   refresh();
   startDetached(bootstrap());
 }
 
 AppointmentCreateDialog::~AppointmentCreateDialog() { debounce_->stop(); }
 
-bool AppointmentCreateDialog::fieldsSideBySide() const {
-  return static_cast<const FieldsRow*>(fieldsRow_)->sideBySide();
-}
+bool AppointmentCreateDialog::fieldsSideBySide() const { return fieldsRow_->sideBySide(); }
 
 std::pair<QDate, QDate> AppointmentCreateDialog::dateRange(const QDateTime& now) {
   return {now.addSecs(-24 * 3600).date(), now.addDays(kDatePickerDays).date()};
@@ -209,10 +147,10 @@ void AppointmentCreateDialog::buildView() {
   loadingLayout->addWidget(new Spinner(loadingPage, 32, c.primary), 0, Qt::AlignCenter);
   pages_->addWidget(loadingPage);
 
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("body"));
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  body_ = new QScrollArea;
+  body_->setObjectName(QStringLiteral("body"));
+  body_->setWidgetResizable(true);
+  body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("bodyContent"));
   body->setProperty("role", QStringLiteral("surface"));
@@ -220,13 +158,10 @@ void AppointmentCreateDialog::buildView() {
   column->setContentsMargins(20, 18, 20, 18);
   column->setSpacing(14);
 
-  fieldsRow_ = new FieldsRow(&fieldsLayout_);
+  fieldsRow_ = new ResponsiveRow(kSideBySideWidth, kFieldGap);
   fieldsRow_->setObjectName(QStringLiteral("fieldsRow"));
-  for (QWidget* field : {buildCustomerField(), buildDateField(), buildStaffField(), buildTimeField()}) {
-    // Equal widths side by side: the size hints must not weigh in.
-    field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
-    fieldsLayout_->addWidget(field, 1, Qt::AlignTop);
-  }
+  for (QWidget* field : {buildCustomerField(), buildDateField(), buildStaffField(), buildTimeField()})
+    fieldsRow_->addField(field);
   column->addWidget(fieldsRow_);
 
   auto* uploads = new QHBoxLayout;
@@ -248,7 +183,7 @@ void AppointmentCreateDialog::buildView() {
   repeat->setObjectName(QStringLiteral("repeatCombo"));
   repeat->addItem(T::noRepeat, QStringLiteral("none"));
   repeat->setMaximumWidth(280);
-  column->addWidget(labelled(QStringLiteral("Tekrar"), false, repeat));
+  column->addWidget(labelledField(QStringLiteral("Tekrar"), false, repeat));
 
   serviceCombo_ = new ElidingComboBox;
   serviceCombo_->setObjectName(QStringLiteral("serviceCombo"));
@@ -259,7 +194,7 @@ void AppointmentCreateDialog::buildView() {
     const QVariant id = serviceCombo_->itemData(index);
     onServiceChanged(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
   });
-  column->addWidget(labelled(QStringLiteral("Hizmet"), true, serviceCombo_));
+  column->addWidget(labelledField(QStringLiteral("Hizmet"), true, serviceCombo_));
 
   column->addWidget(buildServiceTable());
 
@@ -272,7 +207,7 @@ void AppointmentCreateDialog::buildView() {
   notes_->setObjectName(QStringLiteral("notesField"));
   notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 32);
   connect(notes_, &QPlainTextEdit::textChanged, this, [this] { state_.notesText = notes_->toPlainText(); });
-  column->addWidget(labelled(QStringLiteral("Randevu veya Satış Notu"), false, notes_));
+  column->addWidget(labelledField(QStringLiteral("Randevu veya Satış Notu"), false, notes_));
 
   column->addWidget(buildTotals());
 
@@ -282,8 +217,8 @@ void AppointmentCreateDialog::buildView() {
   column->addWidget(errorLabel_);
   column->addStretch(1);
 
-  scroll->setWidget(body);
-  pages_->addWidget(scroll);
+  body_->setWidget(body);
+  pages_->addWidget(body_);
   root->addWidget(pages_, 1);
 
   root->addWidget(divider());
@@ -297,7 +232,7 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
   auto* column = new QVBoxLayout(field);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
-  column->addWidget(label(QStringLiteral("Müşteri"), true));
+  column->addWidget(fieldCaption(QStringLiteral("Müşteri"), true));
 
   searchBox_ = new QWidget;
   auto* searchColumn = new QVBoxLayout(searchBox_);
@@ -318,6 +253,7 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
   resultList_->setObjectName(QStringLiteral("customerResults"));
   resultList_->setProperty("role", QStringLiteral("results"));
   resultList_->setMaximumHeight(kResultsMaxHeight);
+  resultList_->setItemDelegate(new TitledRowDelegate(QMargins(10, 5, 10, 5), resultList_));
   connect(resultList_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { pickCustomer(resultList_->row(item)); });
   searchColumn->addWidget(resultList_);
@@ -385,7 +321,7 @@ QWidget* AppointmentCreateDialog::buildDateField() {
   dateButton_->setCursor(Qt::PointingHandCursor);
   dateButton_->setIcon(AppTheme::icon(QStringLiteral("event"), AppTheme::light().mutedText, 18));
   connect(dateButton_, &QPushButton::clicked, this, [this] { startDetached(openDatePicker()); });
-  return labelled(QStringLiteral("Randevu Tarihi"), true, dateButton_);
+  return labelledField(QStringLiteral("Randevu Tarihi"), true, dateButton_);
 }
 
 QWidget* AppointmentCreateDialog::buildStaffField() {
@@ -396,7 +332,7 @@ QWidget* AppointmentCreateDialog::buildStaffField() {
     state_.chooseStaff(staffCombo_->itemData(index).toLongLong());
     refresh();
   });
-  return labelled(QStringLiteral("Personel"), true, staffCombo_);
+  return labelledField(QStringLiteral("Personel"), true, staffCombo_);
 }
 
 QWidget* AppointmentCreateDialog::buildTimeField() {
@@ -407,7 +343,7 @@ QWidget* AppointmentCreateDialog::buildTimeField() {
     state_.chooseStart(settled_.freeSlots.value(index));
     refresh();
   });
-  return labelled(QStringLiteral("Randevu Saati"), true, timeCombo_);
+  return labelledField(QStringLiteral("Randevu Saati"), true, timeCombo_);
 }
 
 QWidget* AppointmentCreateDialog::buildServiceTable() {
@@ -470,6 +406,8 @@ QWidget* AppointmentCreateDialog::buildServiceTable() {
   };
   lineStaff_ = lineCombo("lineStaff");
   lineTime_ = lineCombo("lineTime");
+  // "Boş" or "Dolu" is what the column is read for: the label is never cut.
+  lineTime_->keepWhole(kWidestSlotLabel);
   connect(lineStaff_, &QComboBox::activated, this, [this](int index) {
     state_.chooseStaff(lineStaff_->itemData(index).toLongLong());
     refresh();
@@ -544,22 +482,8 @@ QWidget* AppointmentCreateDialog::buildFooter() {
 
 void AppointmentCreateDialog::showResults() {
   resultList_->clear();
-  for (const auto& customer : results_) {
-    auto* item = new QListWidgetItem(resultList_);
-    auto* row = new QWidget;
-    auto* texts = new QVBoxLayout(row);
-    texts->setContentsMargins(10, 5, 10, 5);
-    texts->setSpacing(0);
-    auto* name = plainLabel(json::text(customer, "full_name"));
-    name->setFont(AppTheme::font(AppTheme::Type::body, QFont::DemiBold));
-    auto* phone = plainLabel(json::text(customer, "phone"), nullptr, QStringLiteral("secondary"));
-    phone->setFont(AppTheme::font(AppTheme::Type::caption));
-    texts->addWidget(name);
-    texts->addWidget(phone);
-    item->setSizeHint(row->sizeHint());
-    item->setData(Qt::AccessibleTextRole, json::text(customer, "full_name"));
-    resultList_->setItemWidget(item, row);
-  }
+  for (const auto& customer : results_)
+    ListRows::add(resultList_, json::text(customer, "full_name"), json::text(customer, "phone"));
   // As tall as its rows, up to the cap; beyond it the list scrolls.
   int height = 2 * resultList_->frameWidth();
   for (int i = 0; i < resultList_->count(); ++i) height += resultList_->sizeHintForRow(i);
@@ -649,6 +573,14 @@ void AppointmentCreateDialog::refresh() {
 
   errorLabel_->setVisible(error_.has_value());
   errorLabel_->setText(error_.value_or(QString()));
+  if (revealError_ && error_) {
+    revealError_ = false;
+    // The line ends the scrolling body, below the fold of a small window; scroll to it once the
+    // layout has placed it (it may just have appeared).
+    QTimer::singleShot(0, this, [this] {
+      if (!errorLabel_->isHidden()) body_->ensureWidgetVisible(errorLabel_, 0, kFieldGap);
+    });
+  }
 
   packageButton_->setEnabled(!saving_);
   saveButton_->setBusy(saving_);
@@ -681,14 +613,12 @@ void AppointmentCreateDialog::showEvent(QShowEvent* event) {
 // ------------------------------------------------------------------------------------------- state
 
 QCoro::Task<void> AppointmentCreateDialog::bootstrap() {
-  QPointer self(this);
   try {
     auto services = auth_.client().get(QStringLiteral("/services"));
     const Query activeOnly{{QStringLiteral("active"), QStringLiteral("1")}};
     auto packages = auth_.client().get(QStringLiteral("/packages"), activeOnly);
-    const Json servicesReply = co_await std::move(services);
-    const Json packagesReply = co_await std::move(packages);
-    if (!self) co_return;
+    const Json servicesReply = co_await guarded(this, std::move(services));
+    const Json packagesReply = co_await guarded(this, std::move(packages));
     const Json& list = json::member(servicesReply, "services");
     state_.services = list.is_array() ? list : Json::array();
     state_.packages = json::objects(packagesReply, "packages");
@@ -707,11 +637,18 @@ QCoro::Task<void> AppointmentCreateDialog::bootstrap() {
     state_.syncLineFromService();
     lineInputsStale_ = true;
   } catch (const ApiException& e) {
-    if (!self) co_return;
-    error_ = e.message;
+    showError(e.message);
+    loading_ = false;
+  } catch (const std::exception&) {
+    showError(ApiTexts::unreadable);
     loading_ = false;
   }
   refresh();
+}
+
+void AppointmentCreateDialog::showError(const QString& text) {
+  error_ = text;
+  revealError_ = true;
 }
 
 bool AppointmentCreateDialog::stillAsking(const QString& q) const {
@@ -735,26 +672,31 @@ void AppointmentCreateDialog::onCustomerQueryChanged(const QString& text) {
 }
 
 QCoro::Task<void> AppointmentCreateDialog::searchCustomers(QString q) {
-  QPointer self(this);
+  std::optional<QString> failure;
+  Json reply;
   try {
     const Query query{{QStringLiteral("q"), q}};
-    const Json reply = co_await auth_.client().get(QStringLiteral("/customers"), query);
-    if (!self) co_return;
-    // A reply for a text no longer in the field, or after a customer was settled, is dropped.
-    if (!stillAsking(q)) co_return;
-    results_ = json::objects(reply, "customers");
-    searching_ = false;
-    showResults();
-    if (results_.empty() && q.size() >= 2)
-      startNewCustomer();
-    else
-      refresh();
+    reply = co_await guarded(this, auth_.client().get(QStringLiteral("/customers"), query));
   } catch (const ApiException& e) {
-    if (!self || !stillAsking(q)) co_return;
-    error_ = e.message;
-    searching_ = false;
-    refresh();
+    failure = e.message;
+  } catch (const std::exception&) {
+    failure = ApiTexts::unreadable;
   }
+  emit searchAnswered(q);
+  // A reply for a text no longer in the field, or after a customer was settled, is dropped.
+  if (!stillAsking(q)) co_return;
+  searching_ = false;
+  if (failure) {
+    showError(*failure);
+    refresh();
+    co_return;
+  }
+  results_ = json::objects(reply, "customers");
+  showResults();
+  if (results_.empty() && q.size() >= 2)
+    startNewCustomer();
+  else
+    refresh();
 }
 
 void AppointmentCreateDialog::pickCustomer(int index) {
@@ -779,7 +721,7 @@ void AppointmentCreateDialog::pickCustomer(int index) {
 void AppointmentCreateDialog::startNewCustomer() {
   const QString name = state_.customerText.trimmed();
   if (name.isEmpty()) {
-    error_ = AppointmentTexts::newCustomerNameMissing;
+    showError(AppointmentTexts::newCustomerNameMissing);
     refresh();
     return;
   }
@@ -825,45 +767,46 @@ void AppointmentCreateDialog::pickDate(QDate day) {
 }
 
 QCoro::Task<bool> AppointmentCreateDialog::loadDayAppointments(QDate day) {
-  QPointer self(this);
   const QString date = serverDate(day);
+  std::optional<QString> failure;
+  Json reply;
   try {
     const Query query{{QStringLiteral("from"), date}, {QStringLiteral("to"), date}};
-    const Json reply = co_await auth_.client().get(QStringLiteral("/appointments"), query);
-    if (!self) co_return false;
-    // Kept only while that day is still the chosen one.
-    if (state_.appointmentDate != day) co_return false;
-    state_.setDayAppointments(day, json::objects(reply, "appointments"));
-    refresh();
-    co_return true;
+    reply = co_await guarded(this, auth_.client().get(QStringLiteral("/appointments"), query));
   } catch (const ApiException& e) {
-    if (!self) co_return false;
-    if (state_.appointmentDate == day) {
-      error_ = e.message;
-      refresh();
-    }
+    failure = e.message;
+  } catch (const std::exception&) {
+    failure = ApiTexts::unreadable;
+  }
+  // Kept only while that day is still the chosen one.
+  if (state_.appointmentDate != day) co_return false;
+  if (failure) {
+    showError(*failure);
+    refresh();
     co_return false;
   }
+  state_.setDayAppointments(day, json::objects(reply, "appointments"));
+  refresh();
+  co_return true;
 }
 
 QCoro::Task<void> AppointmentCreateDialog::fetchDayAppointments(QDate day) { co_await loadDayAppointments(day); }
 
 QCoro::Task<void> AppointmentCreateDialog::loadCustomerPackages() {
   if (!state_.customerId) co_return;
-  QPointer self(this);
   const qint64 customer = *state_.customerId;
   const std::optional<qint64> service = state_.serviceId;
   Query query{{QStringLiteral("customer_id"), QString::number(customer)},
               {QStringLiteral("status"), QStringLiteral("active")}};
   if (service) query.emplace_back(QStringLiteral("service_id"), QString::number(*service));
   Json usable = Json::array();
+  // A failed fetch leaves the list empty and says nothing.
   try {
-    const Json reply = co_await auth_.client().get(QStringLiteral("/customer-packages"), query);
-    if (!self) co_return;
+    const Json reply = co_await guarded(this, auth_.client().get(QStringLiteral("/customer-packages"), query));
     for (const auto& entry : json::objects(reply, "customer_packages"))
       if (json::integerOr(entry, "remaining", 0) > 0) usable.push_back(entry);
   } catch (const ApiException&) {
-    if (!self) co_return;
+  } catch (const std::exception&) {
   }
   // A reply for a customer or service that is no longer chosen says nothing about the current one.
   if (state_.customerId != customer || state_.serviceId != service) co_return;
@@ -871,97 +814,41 @@ QCoro::Task<void> AppointmentCreateDialog::loadCustomerPackages() {
 }
 
 QCoro::Task<void> AppointmentCreateDialog::openDatePicker() {
-  QPointer self(this);
   const auto [first, last] = dateRange(Clock::now());
-  auto* picker = new QDialog(this);
-  picker->setAttribute(Qt::WA_DeleteOnClose);
-  picker->setObjectName(QStringLiteral("datePicker"));
-  picker->setWindowTitle(QStringLiteral("Randevu Tarihi"));
-  auto* column = new QVBoxLayout(picker);
-  auto* calendar = new QCalendarWidget(picker);
-  calendar->setObjectName(QStringLiteral("datePickerCalendar"));
-  calendar->setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
-  calendar->setFirstDayOfWeek(Qt::Monday);
-  calendar->setGridVisible(false);
-  calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  calendar->setDateRange(first, last);
   // A day outside the offered range opens the picker on the nearest offered day.
-  calendar->setSelectedDate(qBound(first, state_.appointmentDate, last));
-  column->addWidget(calendar);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, picker);
-  column->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, picker, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, picker, &QDialog::reject);
-  connect(calendar, &QCalendarWidget::activated, picker, &QDialog::accept);
-  QDate chosen;
-  connect(picker, &QDialog::accepted, picker, [calendar, &chosen] { chosen = calendar->selectedDate(); });
-  const int result = co_await openModal(picker);
-  if (!self) co_return;
-  if (result == QDialog::Accepted && chosen.isValid()) pickDate(chosen);
+  const std::optional<QDate> chosen =
+      co_await guarded(this, chooseDate(this, state_.appointmentDate, first, last, QStringLiteral("Randevu Tarihi")));
+  if (chosen) pickDate(*chosen);
 }
 
 QCoro::Task<void> AppointmentCreateDialog::openPackageMode() {
   if (saving_) co_return;
-  QPointer self(this);
   const Json offered = state_.packagesForService();
   if (offered.empty()) {
     SnackBar::show(this, T::noPackage);
     co_return;
   }
-  auto* choice = new QDialog(this);
-  choice->setAttribute(Qt::WA_DeleteOnClose);
-  choice->setObjectName(QStringLiteral("packageChoice"));
-  choice->setWindowTitle(T::packageMode);
-  choice->setFixedWidth(kPackageChoiceWidth);
-  auto* column = new QVBoxLayout(choice);
-  column->setContentsMargins(22, 20, 22, 14);
-  column->setSpacing(12);
-  auto* heading = plainLabel(T::packageMode);
-  heading->setFont(AppTheme::font(AppTheme::Type::title, QFont::DemiBold));
-  column->addWidget(heading);
-  auto* text = plainLabel(T::choosePackageText);
-  text->setWordWrap(true);
-  column->addWidget(text);
-  auto* list = new QListWidget;
-  list->setObjectName(QStringLiteral("packageChoices"));
-  for (const auto& package : offered) {
-    auto* item = new QListWidgetItem(
-        json::text(package, "name") + QLatin1Char('\n') + AppointmentCreateDialogState::packageSubtitle(package), list);
-    item->setData(Qt::UserRole, json::text(package, "id"));
-  }
-  list->setProperty("role", QStringLiteral("choices"));
-  column->addWidget(list);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* cancel = textButton(T::cancel);
-  cancel->setObjectName(QStringLiteral("packageChoiceCancel"));
-  row->addWidget(cancel);
-  column->addLayout(row);
-  connect(cancel, &QPushButton::clicked, choice, &QDialog::reject);
-  std::optional<qint64> chosen;
-  connect(list, &QListWidget::itemClicked, choice, [choice, &chosen](QListWidgetItem* item) {
-    chosen = json::integer(Json(json::str(item->data(Qt::UserRole).toString())));
-    choice->accept();
-  });
-  const int result = co_await openDismissible(choice);
-  if (!self) co_return;
-  if (result == QDialog::Accepted && chosen) {
-    state_.choosePackage(*chosen);
-    refresh();
-  }
+  ListChoice choice{
+      QStringLiteral("packageChoice"), T::packageMode, T::choosePackageText, {}, T::cancel, kPackageChoiceWidth};
+  for (const auto& package : offered)
+    choice.rows.append({json::text(package, "name"), AppointmentCreateDialogState::packageSubtitle(package),
+                        json::text(package, "id")});
+  const std::optional<QVariant> picked = co_await guarded(this, chooseFromList(this, std::move(choice)));
+  // A package whose id does not read as a number chooses nothing.
+  const std::optional<qint64> id = picked ? json::integer(Json(json::str(picked->toString()))) : std::nullopt;
+  if (!id) co_return;
+  state_.choosePackage(*id);
+  refresh();
 }
 
 QCoro::Task<void> AppointmentCreateDialog::save() {
   // One save at a time: further clicks while one runs do nothing.
   if (submitting_ || saving_ || loading_) co_return;
   submitting_ = true;
-  QPointer self(this);
   refresh();
   std::optional<QString> refusal = state_.saveRefusal(settled_);
   if (!refusal && state_.needsDayAppointments()) {
-    const bool loaded = co_await loadDayAppointments(state_.appointmentDate);
-    if (!self) co_return;
-    if (!loaded) {
+    if (!co_await loadDayAppointments(state_.appointmentDate)) {
       submitting_ = false;
       refresh();
       co_return;
@@ -969,7 +856,7 @@ QCoro::Task<void> AppointmentCreateDialog::save() {
     refusal = state_.saveRefusal(settled_);
   }
   if (refusal) {
-    error_ = refusal;
+    showError(*refusal);
     submitting_ = false;
     refresh();
     co_return;
@@ -978,18 +865,22 @@ QCoro::Task<void> AppointmentCreateDialog::save() {
   error_.reset();
   refresh();
   const Json body = state_.requestBody(settled_);
+  std::optional<QString> failure;
   try {
-    co_await auth_.client().post(QStringLiteral("/appointments"), body);
+    co_await guarded(this, auth_.client().post(QStringLiteral("/appointments"), body));
   } catch (const ApiException& e) {
-    if (!self) co_return;
-    error_ = e.message;
-    saving_ = false;
-    submitting_ = false;
-    refresh();
+    failure = e.message;
+  } catch (const std::exception&) {
+    failure = ApiTexts::unreadable;
+  }
+  if (!failure) {
+    accept();
     co_return;
   }
-  if (!self) co_return;
-  accept();
+  showError(*failure);
+  saving_ = false;
+  submitting_ = false;
+  refresh();
 }
 
 QCoro::Task<bool> showAppointmentCreateDialog(AuthService& auth, QWidget* parent, Json staff, Json appointments,

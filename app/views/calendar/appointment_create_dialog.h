@@ -15,7 +15,7 @@
 #include <utility>
 
 class BusyButton;
-class QBoxLayout;
+class ElidingComboBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -23,20 +23,16 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class ResponsiveRow;
 class Spinner;
 
 class AppointmentCreateDialog : public QDialog {
   Q_OBJECT
  public:
-  static constexpr int kSearchDebounceMs = 280;
-  static constexpr int kMaxWidth = 920;
-  static constexpr double kMaxHeightShare = 0.92;
-  // Wider than this, the four head fields stand side by side.
-  static constexpr int kSideBySideWidth = 700;
-
   AppointmentCreateDialog(AuthService& auth, Json staff, Json appointments, std::optional<qint64> staffId,
                           QDateTime startsAt, QWidget* parent = nullptr);
   ~AppointmentCreateDialog() override;
@@ -50,6 +46,8 @@ class AppointmentCreateDialog : public QDialog {
   const Json& results() const { return results_; }
   const Json& customerPackages() const { return customerPackages_; }
   bool fieldsSideBySide() const;
+  // The pause between a change of the search text and its search.
+  const QTimer* searchTimer() const { return debounce_; }
 
   // The first and last day the date picker offers at that moment.
   static std::pair<QDate, QDate> dateRange(const QDateTime& now);
@@ -58,6 +56,10 @@ class AppointmentCreateDialog : public QDialog {
   void pickDate(QDate day);
   QCoro::Task<void> openPackageMode();
   QCoro::Task<void> save();
+
+ signals:
+  // A customer search got its answer (or failed), whether or not the text still asks for it.
+  void searchAnswered(const QString& q);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -78,6 +80,8 @@ class AppointmentCreateDialog : public QDialog {
   void clearCustomer();
   void onServiceChanged(std::optional<qint64> id);
   bool stillAsking(const QString& q) const;
+  // Sets the red line under the form and brings it into view at the next refresh.
+  void showError(const QString& text);
   QString slotText(const QDateTime& slot) const;
 
   void buildView();
@@ -106,12 +110,13 @@ class AppointmentCreateDialog : public QDialog {
   bool searching_ = false;
   bool lineInputsStale_ = true;
   std::optional<QString> error_;
+  bool revealError_ = false;
   QString pendingQuery_;
   QTimer* debounce_;
 
   QStackedWidget* pages_ = nullptr;
-  QWidget* fieldsRow_ = nullptr;
-  QBoxLayout* fieldsLayout_ = nullptr;
+  QScrollArea* body_ = nullptr;
+  ResponsiveRow* fieldsRow_ = nullptr;
   QWidget* searchBox_ = nullptr;
   QLineEdit* search_ = nullptr;
   Spinner* searchSpinner_ = nullptr;
@@ -133,7 +138,7 @@ class AppointmentCreateDialog : public QDialog {
   QLineEdit* linePrice_ = nullptr;
   QLineEdit* lineVat_ = nullptr;
   QComboBox* lineStaff_ = nullptr;
-  QComboBox* lineTime_ = nullptr;
+  ElidingComboBox* lineTime_ = nullptr;
   QLabel* packageNotice_ = nullptr;
   QPlainTextEdit* notes_ = nullptr;
   QLabel* unitPrice_ = nullptr;

@@ -8,6 +8,7 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/date_picker.h"
 #include "ui/dot.h"
 #include "ui/flow_layout.h"
 #include "ui/label.h"
@@ -19,13 +20,10 @@
 #include "views/calendar/staff_filter_dialog.h"
 
 #include <QAction>
-#include <QCalendarWidget>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -217,14 +215,16 @@ int AppointmentsScreen::beginLoad() {
 QCoro::Task<void> AppointmentsScreen::bootstrap() {
   const int generation = beginLoad();
   const QDate day = selectedDay_;
-  QPointer self(this);
   FirstLoad result;
   try {
-    result = co_await fetchFirstLoad(auth_.client(), day);
+    result = co_await guarded(this, fetchFirstLoad(auth_.client(), day));
+  } catch (const ApiException& e) {
+    result.failure = e.message;
   } catch (const std::exception&) {
     result.failure = ApiTexts::unreadable;
   }
-  if (!self || generation != generation_) co_return;
+  emit loadAnswered(day);
+  if (generation != generation_) co_return;
   loading_ = false;
   if (result.failure) {
     error_ = result.failure;
@@ -248,17 +248,17 @@ QCoro::Task<void> AppointmentsScreen::loadDay() {
   }
   const int generation = beginLoad();
   const QDate day = selectedDay_;
-  QPointer self(this);
   std::optional<Json> reply;
   QString failure;
   try {
-    reply = co_await auth_.client().get(QStringLiteral("/appointments"), CalendarState::dayQuery(day));
+    reply = co_await guarded(this, auth_.client().get(QStringLiteral("/appointments"), CalendarState::dayQuery(day)));
   } catch (const ApiException& e) {
     failure = e.message;
   } catch (const std::exception&) {
     failure = ApiTexts::unreadable;
   }
-  if (!self || generation != generation_) co_return;
+  emit loadAnswered(day);
+  if (generation != generation_) co_return;
   loading_ = false;
   if (!reply) {
     error_ = failure;
@@ -293,31 +293,12 @@ void AppointmentsScreen::pickDay() { startDetached(pickDayFlow()); }
 
 QCoro::Task<void> AppointmentsScreen::pickDayFlow() {
   const QDate today = Clock::now().date();
-  auto* dialog = new QDialog(this);
-  dialog->setObjectName(QStringLiteral("dayPicker"));
-  auto* layout = new QVBoxLayout(dialog);
-  auto* calendar = new QCalendarWidget(dialog);
-  calendar->setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
-  calendar->setFirstDayOfWeek(Qt::Monday);
-  calendar->setGridVisible(false);
-  calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  calendar->setDateRange(today.addDays(-CalendarState::kPickerReachDays),
-                         today.addDays(CalendarState::kPickerReachDays));
-  calendar->setSelectedDate(selectedDay_);  // a day outside the range shows the nearest end of it
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  layout->addWidget(calendar);
-  layout->addWidget(buttons);
-  connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-
-  QPointer self(this);
-  const int result = co_await openModal(dialog);
-  if (!self) co_return;
-  const QDate chosen = calendar->selectedDate();
-  dialog->deleteLater();
-  if (result != QDialog::Accepted || !chosen.isValid()) co_return;
-  selectedDay_ = chosen;
+  // A day outside the range (reached with the arrows) opens the picker on the nearest end of it.
+  const std::optional<QDate> chosen =
+      co_await guarded(this, chooseDate(this, selectedDay_, today.addDays(-CalendarState::kPickerReachDays),
+                                        today.addDays(CalendarState::kPickerReachDays)));
+  if (!chosen) co_return;
+  selectedDay_ = *chosen;
   rebuild();
   co_await loadDay();
 }
@@ -326,9 +307,8 @@ void AppointmentsScreen::openStaffFilter() { startDetached(staffFilterFlow()); }
 
 QCoro::Task<void> AppointmentsScreen::staffFilterFlow() {
   auto* dialog = new StaffFilterDialog(staff_, staffFilter_, this);
-  QPointer self(this);
-  const int result = co_await openModal(dialog);
-  if (!self) co_return;
+  // A tap outside closes it without a result, like "İptal".
+  const int result = co_await guarded(this, openDismissible(dialog));
   if (result == QDialog::Accepted) {
     staffFilter_ = CalendarState::appliedFilter(dialog->selection(), staff_);
     rebuild();
@@ -338,9 +318,7 @@ QCoro::Task<void> AppointmentsScreen::staffFilterFlow() {
 
 QCoro::Task<void> AppointmentsScreen::openCreate(std::optional<qint64> staffId, std::optional<QDateTime> startsAt) {
   const QDateTime start = startsAt ? *startsAt : CalendarState::defaultCreateStart(selectedDay_);
-  QPointer self(this);
-  const bool created = co_await createDialog_(staff_, appointments_, staffId, start);
-  if (!self) co_return;
+  const bool created = co_await guarded(this, createDialog_(staff_, appointments_, staffId, start));
   if (created) co_await loadDay();
 }
 

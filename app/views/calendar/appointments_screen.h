@@ -84,6 +84,10 @@ class AppointmentsScreen : public QWidget {
   CalendarGridView* grid() const { return grid_; }
   QTimer* minuteTimer() const { return minuteTimer_; }
 
+ signals:
+  // A load of that day got its answer (or failed), whether it was still the newest load or not.
+  void loadAnswered(QDate day);
+
  private:
   QCoro::Task<void> pickDayFlow();
   QCoro::Task<void> staffFilterFlow();

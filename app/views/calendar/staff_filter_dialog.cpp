@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/form_kit.h"
 #include "ui/label.h"
 
 #include <QCheckBox>
@@ -69,4 +70,5 @@ StaffFilterDialog::StaffFilterDialog(const Json& staff, std::set<qint64> filter,
   actions->addWidget(cancel);
   actions->addWidget(apply);
   layout->addLayout(actions);
+  keepEnterFromButtons(this);
 }

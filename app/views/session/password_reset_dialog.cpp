@@ -6,13 +6,13 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/text_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -80,10 +80,8 @@ PasswordResetDialog::PasswordResetDialog(AuthService& auth, QWidget* parent)
   buttons->addStretch(1);
   close_ = textButton(QStringLiteral("Kapat"), this);
   close_->setObjectName(QStringLiteral("closeButton"));
-  close_->setAutoDefault(false);
   submit_ = filledButton(kSendLink, this);
   submit_->setObjectName(QStringLiteral("submitButton"));
-  submit_->setAutoDefault(false);
   buttons->addWidget(close_);
   buttons->addWidget(submit_);
   outer->addLayout(buttons);
@@ -91,6 +89,7 @@ PasswordResetDialog::PasswordResetDialog(AuthService& auth, QWidget* parent)
   // done() rather than reject(): reject() is what Escape and the window's close call.
   connect(close_, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
   connect(submit_, &QPushButton::clicked, this, &PasswordResetDialog::submit);
+  keepEnterFromButtons(this);
   refresh();
 }
 
@@ -112,7 +111,6 @@ void PasswordResetDialog::submit() {
 }
 
 QCoro::Task<void> PasswordResetDialog::send() {
-  QPointer self(this);
   // A client of its own: no session token travels with a reset.
   auto client = auth_.freshClient();
   try {
@@ -120,22 +118,19 @@ QCoro::Task<void> PasswordResetDialog::send() {
     if (!testToken_) {
       Json body = Json::object();
       body["email"] = json::str(email_->text().trimmed());
-      reply = co_await client->post(QStringLiteral("/password-reset/request"), body);
+      reply = co_await guarded(this, client->post(QStringLiteral("/password-reset/request"), body));
     } else {
       Json body = Json::object();
       body["token"] = json::str(*testToken_);
       body["password"] = json::str(password_->text());
-      reply = co_await client->post(QStringLiteral("/password-reset/complete"), body);
+      reply = co_await guarded(this, client->post(QStringLiteral("/password-reset/complete"), body));
     }
-    if (!self) co_return;
     message_ = json::text(reply, "message");
     testToken_ =
         json::isPresent(reply, "test_token") ? std::optional<QString>(json::text(reply, "test_token")) : std::nullopt;
   } catch (const ApiException& e) {
-    if (!self) co_return;
     message_ = e.message;
   } catch (const std::exception& e) {
-    if (!self) co_return;
     message_ = QString::fromUtf8(e.what());
   }
   busy_ = false;

@@ -1,0 +1,148 @@
+#include "ui/form_kit.h"
+
+#include "theme/app_theme.h"
+#include "ui/label.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+namespace {
+
+// Drops the Enter a field left unused before QDialog would press its default button with it, and
+// takes auto-default from every push button once the dialog shows (buttons made by hand included).
+class EnterKeeper : public QObject {
+ public:
+  explicit EnterKeeper(QDialog* dialog) : QObject(dialog), dialog_(dialog) { dialog->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != dialog_) return false;
+    if (event->type() == QEvent::Show) {
+      for (QPushButton* button : dialog_->findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+      }
+    } else if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        event->accept();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  QDialog* dialog_;
+};
+
+}  // namespace
+
+QWidget* fieldCaption(const QString& text, bool required) {
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  auto* caption = plainLabel(text);
+  caption->setFont(AppTheme::font(AppTheme::Type::body, QFont::DemiBold));
+  row->addWidget(caption);
+  if (required) {
+    auto* mark = plainLabel(QStringLiteral(" *"), nullptr, QStringLiteral("required"));
+    mark->setObjectName(QStringLiteral("requiredMark"));
+    mark->setFont(caption->font());
+    row->addWidget(mark);
+  }
+  row->addStretch(1);
+  return box;
+}
+
+QWidget* labelledField(const QString& text, bool required, QWidget* control) {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  column->addWidget(fieldCaption(text, required));
+  column->addWidget(control);
+  return box;
+}
+
+// ------------------------------------------------------------------------------- responsive row
+
+ResponsiveRow::ResponsiveRow(int sideBySideAbove, int spacing, QWidget* parent)
+    : QWidget(parent), threshold_(sideBySideAbove), layout_(new QBoxLayout(QBoxLayout::TopToBottom, this)) {
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(spacing);
+}
+
+void ResponsiveRow::addField(QWidget* field) {
+  // Equal widths side by side: the size hints must not weigh in.
+  field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
+  layout_->addWidget(field, 1, Qt::AlignTop);
+}
+
+bool ResponsiveRow::sideBySide() const { return layout_->direction() == QBoxLayout::LeftToRight; }
+
+void ResponsiveRow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const auto direction = event->size().width() > threshold_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+  if (layout_->direction() != direction) layout_->setDirection(direction);
+}
+
+// ------------------------------------------------------------------------------- eliding combo
+
+ElidingComboBox::ElidingComboBox(QWidget* parent) : QComboBox(parent) {}
+
+QRect ElidingComboBox::textRect() const {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+}
+
+QString ElidingComboBox::shownText() const {
+  const QString text = currentIndex() < 0 ? placeholderText() : currentText();
+  return fontMetrics().elidedText(text, Qt::ElideRight, textRect().width());
+}
+
+void ElidingComboBox::keepWhole(const QString& sample) {
+  wholeSample_ = sample;
+  applyWholeWidth();
+}
+
+void ElidingComboBox::applyWholeWidth() {
+  if (wholeSample_.isEmpty()) return;
+  ensurePolished();
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  // One pixel more than the text, since elidedText cuts a text that fills the field exactly.
+  const QSize text(fontMetrics().horizontalAdvance(wholeSample_) + 1, fontMetrics().height());
+  setMinimumWidth(style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this).width());
+}
+
+void ElidingComboBox::changeEvent(QEvent* event) {
+  QComboBox::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) applyWholeWidth();
+}
+
+void ElidingComboBox::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  // QComboBox paints its placeholder in its own paintEvent; this one must do it too.
+  if (currentIndex() < 0) option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+  option.currentText = shownText();
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+// --------------------------------------------------------------------------------- enter rule
+
+void keepEnterFromButtons(QDialog* dialog) {
+  if (dialog) new EnterKeeper(dialog);
+}

@@ -1,0 +1,58 @@
+// Pieces that forms share: captions with the required mark, a row that puts fields side by side
+// when wide enough, a drop-down that cuts its shown text, and the rule that Enter presses no button.
+#pragma once
+
+#include <QComboBox>
+#include <QString>
+#include <QWidget>
+
+class QBoxLayout;
+class QDialog;
+
+// A field's caption; a required one carries the red " *".
+QWidget* fieldCaption(const QString& text, bool required);
+// A caption above its control.
+QWidget* labelledField(const QString& text, bool required, QWidget* control);
+
+// Fields side by side with equal widths when the row is wider than `sideBySideAbove` pixels,
+// one under the other otherwise; `spacing` apart either way.
+class ResponsiveRow : public QWidget {
+  Q_OBJECT
+ public:
+  ResponsiveRow(int sideBySideAbove, int spacing, QWidget* parent = nullptr);
+  void addField(QWidget* field);
+  bool sideBySide() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  int threshold_;
+  QBoxLayout* layout_;
+};
+
+// A drop-down whose shown choice is cut with an ellipsis when the box is too narrow for it; with
+// no choice it shows its placeholder text.
+class ElidingComboBox : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit ElidingComboBox(QWidget* parent = nullptr);
+
+  // The text as painted: the choice, cut to the box, or the placeholder when nothing is chosen.
+  QString shownText() const;
+  // The box is never narrower than what shows `sample` whole.
+  void keepWhole(const QString& sample);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QRect textRect() const;
+  void applyWholeWidth();
+  QString wholeSample_;
+};
+
+// Enter presses no button of the dialog: its push buttons are not auto-default and an Enter that
+// a field leaves unused is dropped at the dialog. Escape still closes it.
+void keepEnterFromButtons(QDialog* dialog);
