@@ -573,6 +573,29 @@ class AppointmentCreateDialogTest : public QObject {
 
   // ------------------------------------------------------------------------------------ saving
 
+  // A failed start-up load leaves no spinner: the fields show, with the failure under them.
+  void failedStartUpShowsTheFieldsAndTheFailure_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("refused") << QByteArray(R"({"success":false,"message":"Hizmetler alınamadı"})") << 500
+                             << QStringLiteral("Hizmetler alınamadı");
+    QTest::newRow("unreadable") << QByteArray("<html>bakımda</html>") << 200
+                                << QStringLiteral("Sunucu yanıtı okunamadı");
+  }
+  void failedStartUpShowsTheFieldsAndTheFailure() {
+    QFETCH(QByteArray, reply);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    server_->on("GET", "/api/services", FakeReply{status, reply, status == 200 ? "text/html" : "application/json"});
+    open();
+    QVERIFY(child<QScrollArea>("body")->isVisible());  // the fields, not the spinner
+    QCOMPARE(child<QLabel>("errorLabel")->text(), error);
+    QCOMPARE(child<QComboBox>("serviceCombo")->count(), 0);
+    clickSave();
+    QTRY_COMPARE(child<QLabel>("errorLabel")->text(), QStringLiteral("Hizmet seçin"));
+  }
+
   void saveRefusalsShowUnderTheForm() {
     server_->onJson("GET", "/api/services", R"({"success":true,"services":[]})");
     open();
