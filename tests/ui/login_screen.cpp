@@ -116,7 +116,7 @@ class LoginScreenTest : public QObject {
     LoginScreen* screen = f.screen();
     QVERIFY(screen);
     QTRY_COMPARE(screen->width(), width);
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();  // the halves settle on the next layout pass
     auto* tagline = screen->brandPanel()->findChild<QLabel*>(QStringLiteral("tagline"));
     QVERIFY(tagline && tagline->isVisible());
     QCOMPARE(tagline->text(), QStringLiteral("Windows ve mobil için ortak işletme paneli.\n"

@@ -675,7 +675,6 @@ class ShellScreenTest : public QObject {
     const int name = named<ElidedLabel>(shell.get(), "businessName")->font().pixelSize();
     for (QPushButton* tinted : {calendar->todayButton(), calendar->newButton()})
       QVERIFY(tinted->font().pixelSize() < name);
-    QTest::qWait(50);
     testenv::shot(shell.get(), "shell_calendar");
     shell->go(PanelPage::reportCustomer);
     QTest::mouseClick(shell->sidebar()->collapseButton(), Qt::LeftButton);
