@@ -2,6 +2,8 @@
 #include "routes.h"
 #include "router.h"
 
+#include <algorithm>
+
 namespace tenvalo::server {
 
 namespace {
@@ -30,9 +32,33 @@ bool looksLikePhone(const QString& query) {
   return !digitsOf(query).isEmpty();
 }
 
-bool customerMatches(const QString& query, const QString& fullName, const QString& phone) {
-  if (folded(fullName).contains(folded(query)) || folded(phone).contains(folded(query))) return true;
-  return looksLikePhone(query) && digitsOf(phone).contains(digitsOf(query));
+// What a search text finds: the folded text inside the folded name or phone, and a text of phone
+// characters also among the phone's digits.
+class CustomerSearch {
+ public:
+  explicit CustomerSearch(const QString& query)
+      : folded_(folded(query)), digits_(looksLikePhone(query) ? digitsOf(query) : QString()) {}
+
+  bool matches(const QString& fullName, const QString& phone) const {
+    if (folded(fullName).contains(folded_) || folded(phone).contains(folded_)) return true;
+    return !digits_.isEmpty() && digitsOf(phone).contains(digits_);
+  }
+
+ private:
+  QString folded_;
+  QString digits_;
+};
+
+// By name in the order of the characters, then by id. Done here rather than in SQL: the database
+// keeps text as UTF-16, whose bytes do not sort as the characters do.
+ordered_json byName(ordered_json customers) {
+  const auto key = [](const ordered_json& customer) {
+    const ordered_json& name = customer.at("full_name");
+    return std::pair(name.is_string() ? name.get_ref<const std::string&>() : std::string(), customer.at("id").get<qint64>());
+  };
+  std::sort(customers.begin(), customers.end(),
+            [&](const ordered_json& a, const ordered_json& b) { return key(a) < key(b); });
+  return customers;
 }
 
 std::optional<qint64> idParameter(const Request& req, const QString& name) {
@@ -46,16 +72,26 @@ std::optional<qint64> idParameter(const Request& req, const QString& name) {
 
 Reply customerList(Request& req) {
   const QString query = req.queryValue(QStringLiteral("q")).value_or(QString()).trimmed();
-  QSqlQuery rows = req.scope().query(QStringLiteral(
+  const FirmScope scope = req.scope();
+  const QString select = QStringLiteral(
       "SELECT id, full_name, phone, identity_no, customer_code, email, gender, city, district, tax_office, tax_number,"
       " address, notes, private_notes, notify_sms, notify_whatsapp, notify_email, notify_special_days, is_active,"
-      " balance_kurus, created_at FROM customers WHERE firm_id = :firm_id ORDER BY full_name, id"));
-  ordered_json list = ordered_json::array();
-  while (rows.next()) {
-    if (!query.isEmpty() && !customerMatches(query, rows.value(1).toString(), rows.value(2).toString())) continue;
-    list.push_back(rowJson(rows));
+      " balance_kurus, created_at FROM customers WHERE firm_id = :firm_id");
+  if (query.isEmpty()) {
+    Rows rows = scope.query(select);
+    return ok({{"customers", byName(rowsJson(rows))}});
   }
-  return ok({{"customers", std::move(list)}});
+  // The search reads names and phones only; the whole rows are read for the customers found.
+  const CustomerSearch search(query);
+  ordered_json found = ordered_json::array();
+  Rows names = scope.query(QStringLiteral("SELECT id, full_name, phone FROM customers WHERE firm_id = :firm_id"));
+  while (names.next()) {
+    if (search.matches(names.value(1).toString(), names.value(2).toString())) found.push_back(names.value(0).toLongLong());
+  }
+  if (found.empty()) return ok({{"customers", ordered_json::array()}});
+  Rows rows = scope.query(select + QStringLiteral(" AND id IN (SELECT value FROM json_each(:ids))"),
+                          {{":ids", QString::fromUtf8(dumpJson(found))}});
+  return ok({{"customers", byName(rowsJson(rows))}});
 }
 
 Reply customerPackageList(Request& req) {
@@ -86,10 +122,11 @@ Reply customerPackageList(Request& req) {
         " OR NOT EXISTS (SELECT 1 FROM package_items i WHERE i.package_id = cp.package_id))");
     params.emplace_back(QStringLiteral(":service"), *serviceId);
   }
-  QSqlQuery rows = req.scope().query(sql + QStringLiteral(" ORDER BY cp.id"), params);
+  Rows rows = req.scope().query(sql + QStringLiteral(" ORDER BY cp.id"), params);
+  const RowWriter write(rows.record());
   ordered_json list = ordered_json::array();
   while (rows.next()) {
-    ordered_json row = rowJson(rows);
+    ordered_json row = write(rows);
     numberListMember(row, "service_ids");
     list.push_back(std::move(row));
   }

@@ -7,8 +7,10 @@ using nlohmann::ordered_json;
 
 namespace {
 
-QByteArray rawRequest(const QByteArray& method, const QByteArray& path, const QByteArray& body) {
+QByteArray rawRequest(const QByteArray& method, const QByteArray& path, const QByteArray& body,
+                      const QString& token = {}) {
   QByteArray raw = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+  if (!token.isEmpty()) raw += "Authorization: Bearer " + token.toUtf8() + "\r\n";
   if (!body.isNull()) raw += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
   return raw + "\r\n" + body;
 }
@@ -106,10 +108,13 @@ class EnvelopeTest : public QObject {
     QFETCH(QByteArray, query);
     QFETCH(QString, value);
     StandInServer stand;
-    stand.server().router().get("/api/probe/query", [](tenvalo::server::Request& req) {
-      const auto q = req.queryValue("q");
-      return tenvalo::server::ok({{"q", q ? ordered_json(q->toStdString()) : ordered_json()}});
-    });
+    stand.server().router().get(
+        "/api/probe/query",
+        [](tenvalo::server::Request& req) {
+          const auto q = req.queryValue("q");
+          return tenvalo::server::ok({{"q", q ? ordered_json(q->toStdString()) : ordered_json()}});
+        },
+        tenvalo::server::openRoute);
 
     const StandInReply reply =
         StandInServer::sendRaw(stand.port(), rawRequest("GET", "/api/probe/query?" + query, QByteArray()));
@@ -133,9 +138,10 @@ class EnvelopeTest : public QObject {
     QFETCH(int, status);
     QFETCH(QString, id);
     StandInServer stand;
-    stand.server().router().get("/api/probe/items/<item>/notes", [](tenvalo::server::Request& req) {
-      return tenvalo::server::ok({{"id", req.id("item")}});
-    });
+    stand.server().router().get(
+        "/api/probe/items/<item>/notes",
+        [](tenvalo::server::Request& req) { return tenvalo::server::ok({{"id", req.id("item")}}); },
+        tenvalo::server::openRoute);
 
     const StandInReply reply = StandInServer::sendRaw(stand.port(), rawRequest("GET", path, QByteArray()));
 
@@ -145,8 +151,8 @@ class EnvelopeTest : public QObject {
 
   void emptyBodyCountsAsEmptyObject() {
     // The client sends "{}" for a call without a body; nothing at all reads the same.
-    const StandInReply reply =
-        StandInServer::sendRaw(server_->port(), rawRequest("POST", "/api/auth/logout", QByteArray("")));
+    const StandInReply reply = StandInServer::sendRaw(
+        server_->port(), rawRequest("POST", "/api/auth/logout", QByteArray(""), server_->tokenFor("demo")));
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.dumped("success"), QString("true"));
   }

@@ -10,8 +10,6 @@
 using nlohmann::ordered_json;
 using namespace tenvalo::server;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
-
 class ValuesTest : public QObject {
   Q_OBJECT
 
@@ -36,28 +34,39 @@ class ValuesTest : public QObject {
 
   void amountsAreReadIntoKurus_data() {
     QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<std::optional<qint64>>("kurus");
-    const std::optional<qint64> refused;
-    QTest::newRow("whole number") << QByteArray("12") << std::optional<qint64>(1200);
-    QTest::newRow("decimal number") << QByteArray("12.5") << std::optional<qint64>(1250);
-    QTest::newRow("two decimals") << QByteArray("0.29") << std::optional<qint64>(29);
-    QTest::newRow("negative") << QByteArray("-3.75") << std::optional<qint64>(-375);
-    QTest::newRow("text with comma") << QByteArray(R"("12,50")") << std::optional<qint64>(1250);
-    QTest::newRow("text with spaces") << QByteArray(R"(" 7.5 ")") << std::optional<qint64>(750);
-    QTest::newRow("three decimals") << QByteArray("12.345") << refused;
-    QTest::newRow("text with three decimals") << QByteArray(R"("0.125")") << refused;
-    QTest::newRow("thousands dots") << QByteArray(R"("1.250,50")") << refused;
-    QTest::newRow("exponent") << QByteArray("1e30") << refused;
-    QTest::newRow("word") << QByteArray(R"("on iki")") << refused;
-    QTest::newRow("empty text") << QByteArray(R"("")") << refused;
-    QTest::newRow("flag") << QByteArray("true") << refused;
-    QTest::newRow("null") << QByteArray("null") << refused;
+    QTest::addColumn<QString>("read");  // kuruş, or why it is refused
+    QTest::newRow("whole number") << QByteArray("12") << "1200";
+    QTest::newRow("decimal number") << QByteArray("12.5") << "1250";
+    QTest::newRow("two decimals") << QByteArray("0.29") << "29";
+    QTest::newRow("negative") << QByteArray("-3.75") << "-375";
+    QTest::newRow("text with comma") << QByteArray(R"("12,50")") << "1250";
+    QTest::newRow("text with spaces") << QByteArray(R"(" 7.5 ")") << "750";
+    QTest::newRow("exponent within the limit") << QByteArray("1.5e2") << "15000";
+    QTest::newRow("the limit") << QByteArray("100000000") << "10000000000";
+    QTest::newRow("the limit as text, negative") << QByteArray(R"("-100000000,00")") << "-10000000000";
+    QTest::newRow("one kuruş past the limit") << QByteArray(R"("100000000.01")") << "beyond";
+    QTest::newRow("past the limit") << QByteArray("100000001") << "beyond";
+    QTest::newRow("far past the limit, as text") << QByteArray(R"("999999999999999.99")") << "beyond";
+    QTest::newRow("far past the limit, as number") << QByteArray("999999999999999.99") << "beyond";
+    QTest::newRow("exponent") << QByteArray("1e30") << "beyond";
+    QTest::newRow("largest unsigned") << QByteArray("18446744073709551615") << "beyond";
+    QTest::newRow("three decimals") << QByteArray("12.345") << "unreadable";
+    QTest::newRow("text with three decimals") << QByteArray(R"("0.125")") << "unreadable";
+    QTest::newRow("thousands dots") << QByteArray(R"("1.250,50")") << "unreadable";
+    QTest::newRow("word") << QByteArray(R"("on iki")") << "unreadable";
+    QTest::newRow("empty text") << QByteArray(R"("")") << "unreadable";
+    QTest::newRow("flag") << QByteArray("true") << "unreadable";
+    QTest::newRow("null") << QByteArray("null") << "unreadable";
   }
 
   void amountsAreReadIntoKurus() {
     QFETCH(QByteArray, value);
-    QFETCH(std::optional<qint64>, kurus);
-    QCOMPARE(kurusFromJson(ordered_json::parse(value.toStdString())), kurus);
+    QFETCH(QString, read);
+    const auto kurus = readKurus(ordered_json::parse(value.toStdString()));
+    const QString got = std::holds_alternative<qint64>(kurus) ? QString::number(std::get<qint64>(kurus))
+                        : std::get<AmountError>(kurus) == AmountError::beyondLimit ? QStringLiteral("beyond")
+                                                                                    : QStringLiteral("unreadable");
+    QCOMPARE(got, read);
   }
 
   void rowsKeepColumnOrderAndWriteMoneyInLira() {

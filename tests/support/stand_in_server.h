@@ -95,6 +95,7 @@ class StandInProcess {
   QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(port_); }
   QString startLine() const { return startLine_; }
   int exitCode() const { return process_.exitCode(); }
+  qint64 processId() const { return process_.processId(); }
   QString standardError();
 
   static QString binaryPath();
