@@ -219,12 +219,22 @@ void HttpConnection::headComplete() {
   } else if (contentLength_ > 0) {
     phase_ = Phase::body;
     bodyLeft_ = contentLength_;
+    continueWaited_ = !expect_.isEmpty();
+    continueIfWaited();
   } else {
     framed();
   }
 }
 
+// Sent once the replies before it are out, since it goes on the same connection.
+void HttpConnection::continueIfWaited() {
+  if (!continueWaited_ || busy_ || !waiting_.empty()) return;
+  continueWaited_ = false;
+  socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
+}
+
 void HttpConnection::framed() {
+  continueWaited_ = false;
   phase_ = Phase::between;
   headBytes_ = 0;
   requestLineRead_ = false;
@@ -262,6 +272,7 @@ void HttpConnection::refuse(int status, const QString& message) {
 void HttpConnection::startNext() {
   if (waiting_.empty()) {
     if (!refused_) idle_.start(front_->limits_.idleMs);
+    continueIfWaited();
     return;
   }
   Waiting next = std::move(waiting_.front());

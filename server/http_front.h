@@ -88,7 +88,8 @@ class HttpFront : public QAbstractHttpServer {
 
 // The front's view of one connection: frames the bytes it receives into requests (request line,
 // headers, Content-Length), refuses what is over the limits before the HTTP layer reads it,
-// closes the connection when idle, and queues requests so replies go out in order.
+// answers "Expect: 100-continue", closes the connection when idle, and queues requests so replies
+// go out in order.
 class HttpConnection : public QObject {
   Q_OBJECT
 
@@ -119,6 +120,7 @@ class HttpConnection : public QObject {
   void endLine();
   void headComplete();
   void framed();
+  void continueIfWaited();
   void refuse(int status, const QString& message);
   void startNext();
   void write(int status, const QByteArray& body, bool keepAlive, bool headOnly);
@@ -140,6 +142,7 @@ class HttpConnection : public QObject {
   qint64 bodyLeft_ = 0;
   bool transferEncoding_ = false;
   QByteArray expect_;
+  bool continueWaited_ = false;  // the request being read asked for "100 Continue" before its body
   bool parsedThisRound_ = false;
 
   // Requests waiting for their turn, and the one being answered.

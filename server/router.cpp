@@ -191,6 +191,8 @@ Body Request::body() const {
   if (nestedDeeperThan(rawBody, deepestBodyNesting))
     throw ApiError(status::badRequest,
                    QStringLiteral("İstek gövdesi en fazla %1 düzey iç içe olabilir.").arg(deepestBodyNesting));
+  // JSON text never holds a NUL byte, and the parser would stop reading at one.
+  if (rawBody.contains('\0')) throw ApiError(status::badRequest, unreadableBody);
   ordered_json parsed = ordered_json::parse(rawBody.constData(), rawBody.constData() + rawBody.size(), nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) throw ApiError(status::badRequest, unreadableBody);
   return Body(std::move(parsed));

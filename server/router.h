@@ -179,6 +179,8 @@ class Router {
   // Both, here and now.
   Reply dispatch(Request& request) const;
 
+  const std::vector<std::shared_ptr<const Route>>& routes() const { return routes_; }
+
  private:
   static bool matches(const Route& route, const QStringList& segments, QHash<QString, QString>& params);
 
