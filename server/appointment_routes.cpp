@@ -48,7 +48,7 @@ Reply appointmentList(Request& req) {
                                                                  " ORDER BY a.starts_at, a.id"),
                                      {{":from", from.toString(dateFormat) + QStringLiteral(" 00:00:00")},
                                       {":until", to.addDays(1).toString(dateFormat) + QStringLiteral(" 00:00:00")}});
-  return ok({{"appointments", rowsJson(rows)}});
+  return ok({{"appointments", writtenRows(rows)}});
 }
 
 ordered_json appointmentJson(const FirmScope& scope, qint64 id) {

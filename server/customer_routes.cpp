@@ -9,11 +9,37 @@ namespace tenvalo::server {
 namespace {
 
 // Case-insensitive over all of Unicode (SQLite's LIKE folds ASCII only). The mapping is the
-// language-independent one, so "I" matches "i" and not "ı". It lowers "İ" to "i" with a combining
-// dot; the dot is dropped so that "irem" finds "İrem".
-QString folded(const QString& text) { return text.toLower().replace(QStringLiteral("i\u0307"), QStringLiteral("i")); }
+// language-independent one, so "I" matches "i" and not "ı"; "İ" lowers to "i" and a combining dot
+// after an "i" is dropped, so that "irem" finds "İrem". Into out, which keeps its room from one row
+// to the next.
+void foldInto(QString& out, QStringView text) {
+  out.resize(text.size());  // folding never lengthens the text
+  QChar* const begin = out.data();
+  QChar* end = begin;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < 0x80) {
+      *end++ = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c);
+    } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(c, text[++i].unicode()));
+      *end++ = QChar(QChar::highSurrogate(lower));
+      *end++ = QChar(QChar::lowSurrogate(lower));
+    } else if (c == 0x0130) {
+      *end++ = QLatin1Char('i');
+    } else if (c != 0x0307 || end == begin || end[-1] != QLatin1Char('i')) {
+      *end++ = QChar(QChar::toLower(c));
+    }
+  }
+  out.truncate(end - begin);
+}
 
-QString digitsOf(const QString& text) {
+QString folded(QStringView text) {
+  QString out;
+  foldInto(out, text);
+  return out;
+}
+
+QString digitsOf(QStringView text) {
   QString digits;
   for (const QChar c : text) {
     if (c.isDigit()) digits += c;
@@ -39,26 +65,28 @@ class CustomerSearch {
   explicit CustomerSearch(const QString& query)
       : folded_(folded(query)), digits_(looksLikePhone(query) ? digitsOf(query) : QString()) {}
 
-  bool matches(const QString& fullName, const QString& phone) const {
-    if (folded(fullName).contains(folded_) || folded(phone).contains(folded_)) return true;
+  bool matches(const QString& fullName, const QString& phone) {
+    foldInto(scratch_, fullName);
+    if (scratch_.contains(folded_)) return true;
+    foldInto(scratch_, phone);
+    if (scratch_.contains(folded_)) return true;
     return !digits_.isEmpty() && digitsOf(phone).contains(digits_);
   }
 
  private:
   QString folded_;
   QString digits_;
+  QString scratch_;
 };
 
-// By name in the order of the characters, then by id. Done here rather than in SQL: the database
-// keeps text as UTF-16, whose bytes do not sort as the characters do.
-ordered_json byName(ordered_json customers) {
-  const auto key = [](const ordered_json& customer) {
-    const ordered_json& name = customer.at("full_name");
-    return std::pair(name.is_string() ? name.get_ref<const std::string&>() : std::string(), customer.at("id").get<qint64>());
-  };
-  std::sort(customers.begin(), customers.end(),
-            [&](const ordered_json& a, const ordered_json& b) { return key(a) < key(b); });
-  return customers;
+// UTF-16 in the order of the characters: units of a surrogate pair go after all other units.
+bool beforeInCharacterOrder(QStringView a, QStringView b) {
+  const auto rank = [](char16_t unit) { return unit >= 0xE000 ? unit - 0x800 : unit >= 0xD800 ? unit + 0x2000 : unit; };
+  const qsizetype common = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < common; ++i) {
+    if (a[i] != b[i]) return rank(a[i].unicode()) < rank(b[i].unicode());
+  }
+  return a.size() < b.size();
 }
 
 std::optional<qint64> idParameter(const Request& req, const QString& name) {
@@ -70,28 +98,42 @@ std::optional<qint64> idParameter(const Request& req, const QString& name) {
   return id;
 }
 
+// Ordered by name, then id. The search reads names and phones only; the whole rows are read for the
+// customers found, in that order, and written out as they come.
 Reply customerList(Request& req) {
   const QString query = req.queryValue(QStringLiteral("q")).value_or(QString()).trimmed();
   const FirmScope scope = req.scope();
-  const QString select = QStringLiteral(
-      "SELECT id, full_name, phone, identity_no, customer_code, email, gender, city, district, tax_office, tax_number,"
-      " address, notes, private_notes, notify_sms, notify_whatsapp, notify_email, notify_special_days, is_active,"
-      " balance_kurus, created_at FROM customers WHERE firm_id = :firm_id");
-  if (query.isEmpty()) {
-    Rows rows = scope.query(select);
-    return ok({{"customers", byName(rowsJson(rows))}});
-  }
-  // The search reads names and phones only; the whole rows are read for the customers found.
-  const CustomerSearch search(query);
-  ordered_json found = ordered_json::array();
+  std::optional<CustomerSearch> search =
+      query.isEmpty() ? std::nullopt : std::optional<CustomerSearch>(std::in_place, query);
+
+  struct Found {
+    QString name;
+    qint64 id;
+  };
+  std::vector<Found> found;
   Rows names = scope.query(QStringLiteral("SELECT id, full_name, phone FROM customers WHERE firm_id = :firm_id"));
   while (names.next()) {
-    if (search.matches(names.value(1).toString(), names.value(2).toString())) found.push_back(names.value(0).toLongLong());
+    QString name = names.value(1).toString();
+    if (!search || search->matches(name, names.value(2).toString()))
+      found.push_back({std::move(name), names.value(0).toLongLong()});
   }
-  if (found.empty()) return ok({{"customers", ordered_json::array()}});
-  Rows rows = scope.query(select + QStringLiteral(" AND id IN (SELECT value FROM json_each(:ids))"),
-                          {{":ids", QString::fromUtf8(dumpJson(found))}});
-  return ok({{"customers", byName(rowsJson(rows))}});
+  // In SQL the order would follow the stored bytes, and the database keeps text as UTF-16.
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    if (a.name != b.name) return beforeInCharacterOrder(a.name, b.name);
+    return a.id < b.id;
+  });
+  ordered_json ids = ordered_json::array();
+  for (const Found& customer : found) ids.push_back(customer.id);
+
+  Rows rows = scope.query(
+      QStringLiteral(
+          "SELECT c.id, c.full_name, c.phone, c.identity_no, c.customer_code, c.email, c.gender, c.city, c.district,"
+          " c.tax_office, c.tax_number, c.address, c.notes, c.private_notes, c.notify_sms, c.notify_whatsapp,"
+          " c.notify_email, c.notify_special_days, c.is_active, c.balance_kurus, c.created_at"
+          " FROM json_each(:ids) AS chosen JOIN customers c ON c.id = chosen.value"
+          " WHERE c.firm_id = :firm_id ORDER BY chosen.key"),
+      {{":ids", QString::fromUtf8(dumpJson(ids))}});
+  return ok({{"customers", writtenRows(rows)}});
 }
 
 Reply customerPackageList(Request& req) {

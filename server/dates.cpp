@@ -1,7 +1,5 @@
 #include "dates.h"
 
-#include <QRegularExpression>
-
 namespace tenvalo::server {
 
 bool onCalendar(const QDate& day) { return day >= QDate(2000, 1, 1) && day <= QDate(2099, 12, 31); }
@@ -11,12 +9,18 @@ QString offCalendarMessage(const QString& what) {
 }
 
 QDateTime wallClock(const QString& text) {
-  static const QRegularExpression separator(QStringLiteral("[ T]"));
-  const QStringList parts = text.trimmed().split(separator);
-  if (parts.size() != 2) return {};
-  const QDate day = QDate::fromString(parts[0], dateFormat);
-  QTime time = QTime::fromString(parts[1], QStringLiteral("HH:mm:ss"));
-  if (!time.isValid()) time = QTime::fromString(parts[1], QStringLiteral("HH:mm"));
+  const QString trimmed = text.trimmed();
+  qsizetype separator = -1;  // the one blank or "T" between date and time
+  for (qsizetype i = 0; i < trimmed.size(); ++i) {
+    if (trimmed[i] != QLatin1Char(' ') && trimmed[i] != QLatin1Char('T')) continue;
+    if (separator >= 0) return {};
+    separator = i;
+  }
+  if (separator < 0) return {};
+  const QDate day = QDate::fromString(trimmed.first(separator), dateFormat);
+  const QString clock = trimmed.sliced(separator + 1);
+  QTime time = QTime::fromString(clock, QStringLiteral("HH:mm:ss"));
+  if (!time.isValid()) time = QTime::fromString(clock, QStringLiteral("HH:mm"));
   if (!day.isValid() || !time.isValid()) return {};
   return QDateTime(day, time, Qt::UTC);
 }

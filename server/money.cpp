@@ -1,7 +1,5 @@
 #include "money.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace tenvalo::server {
@@ -63,15 +61,28 @@ std::variant<qint64, AmountError> readKurus(const ordered_json& value) {
   }
   if (!value.is_string()) return AmountError::unreadable;
 
-  static const QRegularExpression amount(QStringLiteral("^(-?)(\\d+)(?:[.,](\\d{1,2}))?$"));
-  const auto match = amount.match(fromUtf8(value.get<std::string>()).trimmed());
-  if (!match.hasMatch()) return AmountError::unreadable;
-  const QString digits = match.captured(2);
-  qsizetype leading = 0;
-  while (leading < digits.size() - 1 && digits[leading] == QLatin1Char('0')) ++leading;
-  if (digits.size() - leading > 12) return AmountError::beyondLimit;  // well past the limit, and safe to add up
-  const qint64 kurus = digits.toLongLong() * 100 + match.captured(3).leftJustified(2, QLatin1Char('0')).toLongLong();
-  return limited(match.captured(1).isEmpty() ? kurus : -kurus);
+  // [-]digits, then "." or "," and one or two decimals
+  const QString text = fromUtf8(value.get<std::string>()).trimmed();
+  const bool negative = text.startsWith(QLatin1Char('-'));
+  qsizetype at = negative ? 1 : 0;
+  const auto digitAt = [&](qsizetype i) { return i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); };
+  while (at < text.size() - 1 && text[at] == QLatin1Char('0') && digitAt(at + 1)) ++at;  // leading zeros
+  qint64 lira = 0;
+  qsizetype digits = 0;
+  for (; digitAt(at); ++at, ++digits) {
+    if (digits == 12) return AmountError::beyondLimit;  // well past the limit, and safe to add up
+    lira = lira * 10 + (text[at].unicode() - '0');
+  }
+  if (digits == 0) return AmountError::unreadable;
+  qint64 kurus = lira * 100;
+  if (at < text.size()) {
+    if (text[at] != QLatin1Char('.') && text[at] != QLatin1Char(',')) return AmountError::unreadable;
+    const qsizetype decimals = text.size() - at - 1;
+    if (decimals < 1 || decimals > 2 || !digitAt(at + 1) || (decimals == 2 && !digitAt(at + 2)))
+      return AmountError::unreadable;
+    kurus += (text[at + 1].unicode() - '0') * 10 + (decimals == 2 ? text[at + 2].unicode() - '0' : 0);
+  }
+  return limited(negative ? -kurus : kurus);
 }
 
 }  // namespace tenvalo::server

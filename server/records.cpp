@@ -35,8 +35,33 @@ RowWriter::RowWriter(const QSqlRecord& columns) {
   for (int i = 0; i < columns.count(); ++i) {
     const QString name = columns.fieldName(i);
     const bool money = name.endsWith(kurusSuffix) && name.size() > kurusSuffix.size();
-    columns_.push_back({utf8(money ? name.chopped(kurusSuffix.size()) : name), money});
+    Column column{utf8(money ? name.chopped(kurusSuffix.size()) : name), {}, money};
+    appendJsonString(column.key, std::string_view(column.name));
+    column.key += ':';
+    columns_.push_back(std::move(column));
   }
+}
+
+void RowWriter::append(std::string& out, const Rows& row) const {
+  out += '{';
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (i > 0) out += ',';
+    out += columns_[i].key;
+    const QVariant value = row.value(int(i));
+    if (value.isNull()) {
+      out += "null";
+    } else if (columns_[i].money) {
+      out += liraText(value.toLongLong());
+    } else {
+      switch (value.typeId()) {
+        case QMetaType::QString: appendJsonString(out, QStringView(value.toString())); break;
+        case QMetaType::Double:
+        case QMetaType::Float: appendJsonNumber(out, value.toDouble()); break;
+        default: appendJson(out, valueJson(value));
+      }
+    }
+  }
+  out += '}';
 }
 
 template <typename Row>
@@ -63,6 +88,17 @@ ordered_json rowsJson(Rows& rows) {
   ordered_json list = ordered_json::array();
   while (rows.next()) list.push_back(writer(rows));
   return list;
+}
+
+ordered_json writtenRows(Rows& rows) {
+  const RowWriter writer(rows.record());
+  std::string out = "[";
+  for (bool first = true; rows.next(); first = false) {
+    if (!first) out += ',';
+    writer.append(out, rows);
+  }
+  out += ']';
+  return writtenJson(out);
 }
 
 ordered_json rowJson(const QSqlRecord& row) { return RowWriter(row)(row); }

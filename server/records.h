@@ -21,6 +21,8 @@ class RowWriter {
 
   ordered_json operator()(const Rows& row) const;  // the current row
   ordered_json operator()(const QSqlRecord& row) const;
+  // The current row as JSON text, the same as dumpJson writes the object.
+  void append(std::string& out, const Rows& row) const;
 
  private:
   template <typename Row>
@@ -28,6 +30,7 @@ class RowWriter {
 
   struct Column {
     std::string name;
+    std::string key;  // "name": as JSON text
     bool money;
   };
   std::vector<Column> columns_;
@@ -35,6 +38,9 @@ class RowWriter {
 
 // Every remaining row of the query, as a JSON list.
 ordered_json rowsJson(Rows& rows);
+// The same list written straight to text, for a list that goes out as it is (see writtenJson):
+// no value is built for a row, which is what a long list costs most.
+ordered_json writtenRows(Rows& rows);
 // One row; null when there is none.
 ordered_json rowJson(const std::optional<QSqlRecord>& row);
 ordered_json rowJson(const QSqlRecord& row);

@@ -1,8 +1,9 @@
 // Throughput of tenvalo-server over loopback: our own load generator, one thread per connection,
 // each sending its next request when the last reply is read (keep-alive when the server allows it).
 // Bounded in time and in requests. Prints requests a second and p50/p99 latency for:
-//   GET /appointments of a day with 40 appointments, GET /customers?q= over 10,000 customers,
-//   sign-in, and GET /auth/me while eight sign-ins run.
+//   GET /appointments of a day with 40 appointments, GET /customers?q= over 10,000 customers (a
+//   search that finds 10 and one that finds 1,000), sign-in, and GET /auth/me while eight
+//   sign-ins run.
 // The server is the built binary (StandInProcess), so an older build can be measured the same way
 // (TENVALO_BUILD_DIR); TENVALO_BENCH_SECONDS sets the time of each run (default 4).
 #include "support/stand_in_server.h"
@@ -284,11 +285,13 @@ int main(int argc, char** argv) {
   }
 
   const std::string day = getRequest(std::string("/api/appointments?from=") + kDay + "&to=" + kDay, token);
-  const std::string customers = getRequest("/api/customers?q=demir", token);
+  const std::string customers = getRequest("/api/customers?q=%C5%9Fahin+12", token);  // "şahin 12": 10 found
+  const std::string manyCustomers = getRequest("/api/customers?q=demir", token);     // 1,000 found
   const qint64 pid = server.processId();
   load(port, 8, day, 0.5);  // warm up the server's threads and caches
   measure("GET /appointments, a day of 40", pid, port, day, seconds);
-  measure("GET /customers?q=demir, 10,000 customers", pid, port, customers, seconds);
+  measure("GET /customers?q=şahin 12 (10 of 10,000)", pid, port, customers, seconds);
+  measure("GET /customers?q=demir (1,000 of 10,000)", pid, port, manyCustomers, seconds);
   measure("POST /auth/login", pid, port, signInRequest(), seconds);
 
   std::atomic<bool> signInsDone{false};

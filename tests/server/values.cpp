@@ -3,6 +3,7 @@
 
 #include <money.h>
 #include <records.h>
+#include <json.h>
 #include <router.h>
 
 #include <QTest>
@@ -23,13 +24,19 @@ class ValuesTest : public QObject {
     QTest::newRow("two decimals") << qint64(1999) << "19.99";
     QTest::newRow("one kuruş") << qint64(1) << "0.01";
     QTest::newRow("negative") << qint64(-7550) << "-75.5";
+    QTest::newRow("kuruş after a zero") << qint64(1205) << "12.05";
+    QTest::newRow("negative kuruş") << qint64(-5) << "-0.05";
+    QTest::newRow("just under the limit") << qint64(9999999999) << "99999999.99";
+    QTest::newRow("the limit") << qint64(10000000000) << "100000000";
     QTest::newRow("large") << qint64(123456789012) << "1234567890.12";
   }
 
+  // As the replies carry it: the text the server writes.
   void moneyIsWrittenInLiraWithAtMostTwoDecimals() {
     QFETCH(qint64, kurus);
     QFETCH(QString, written);
-    QCOMPARE(jsonText(moneyJson(kurus)), written);
+    QCOMPARE(QString::fromUtf8(dumpJson(moneyJson(kurus))), written);
+    QCOMPARE(QString::fromStdString(liraText(kurus)), written);
   }
 
   void amountsAreReadIntoKurus_data() {
@@ -82,6 +89,27 @@ class ValuesTest : public QObject {
     QVERIFY(row);
     QCOMPARE(jsonText(rowJson(*row)),
              QString(R"({"note":null,"price":450.5,"deposit":null,"name":"Saç Kesimi","id":7,"ratio":0.25})"));
+  }
+
+  // A list written straight to text reads as the rows do, escapes and all.
+  void writtenRowsAreTheRowsAsText() {
+    StandInServer stand;
+    Database& db = stand.server().db();
+    db.exec("CREATE TABLE probe (id INTEGER, name TEXT, price_kurus INTEGER, deposit_kurus INTEGER, ratio REAL, note TEXT)");
+    db.exec("INSERT INTO probe VALUES (7, :name, 45050, NULL, 0.25, NULL)", {{":name", QStringLiteral("Saç \"Kesimi\"\t")}});
+    db.exec("INSERT INTO probe VALUES (8, :name, 1, -5, 20, :note)",
+            {{":name", QStringLiteral("Emoji \U0001F600 \\ sonu \u0001")}, {":note", QStringLiteral("Satır\nsonu")}});
+    const char* const select = "SELECT id, name, price_kurus, deposit_kurus, ratio, note FROM probe ORDER BY id";
+    const QString expected = QStringLiteral(
+        "[{\"id\":7,\"name\":\"Saç \\\"Kesimi\\\"\\t\",\"price\":450.5,\"deposit\":null,\"ratio\":0.25,\"note\":null},"
+        "{\"id\":8,\"name\":\"Emoji 😀 \\\\ sonu \\u0001\",\"price\":0.01,\"deposit\":-0.05,\"ratio\":20.0,"
+        "\"note\":\"Satır\\nsonu\"}]");
+
+    Rows written = db.exec(select);
+    Rows built = db.exec(select);
+
+    QCOMPARE(QString::fromUtf8(dumpJson(writtenRows(written))), expected);
+    QCOMPARE(QString::fromUtf8(dumpJson(rowsJson(built))), expected);
   }
 
   void bodyMembersAreReadByKind_data() {
