@@ -1,9 +1,8 @@
+#include "dates.h"
 #include "records.h"
 #include "routes.h"
 #include "router.h"
 
-#include <QDateTime>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace tenvalo::server {
@@ -12,8 +11,6 @@ namespace {
 
 constexpr qint64 longestRangeDays = 366;
 constexpr qint64 longestAppointmentMinutes = 24 * 60;
-const QString dateFormat = QStringLiteral("yyyy-MM-dd");
-const QString dateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // The list form: the appointment with the names and colours the calendar draws it with.
 const QString listSelect = QStringLiteral(
@@ -34,6 +31,7 @@ QDate dayParameter(const Request& req, const QString& name) {
   const QDate day = QDate::fromString(text->trimmed(), dateFormat);
   if (!day.isValid())
     throw ApiError(status::invalid, QStringLiteral("\"%1\" tarihi geçersiz, yyyy-MM-dd biçiminde olmalı.").arg(name));
+  if (!onCalendar(day)) throw ApiError(status::invalid, offCalendarMessage(QStringLiteral("\"%1\" tarihi").arg(name)));
   return day;
 }
 
@@ -44,31 +42,17 @@ Reply appointmentList(Request& req) {
   if (from.daysTo(to) >= longestRangeDays)
     throw ApiError(status::invalid, QStringLiteral("Tarih aralığı en fazla %1 gün olabilir.").arg(longestRangeDays));
 
-  // Days are inclusive: everything that starts from the first day's midnight up to the day after the last.
-  QSqlQuery rows = req.scope().query(listSelect + QStringLiteral(" AND a.starts_at >= :from AND a.starts_at < :until"
+  // Days are inclusive: everything that starts from the first day's midnight up to the day after the
+  // last. Stored times are all of one form within 2000 to 2099, so the index orders them as times.
+  Rows rows = req.scope().query(listSelect + QStringLiteral(" AND a.starts_at >= :from AND a.starts_at < :until"
                                                                  " ORDER BY a.starts_at, a.id"),
                                      {{":from", from.toString(dateFormat) + QStringLiteral(" 00:00:00")},
                                       {":until", to.addDays(1).toString(dateFormat) + QStringLiteral(" 00:00:00")}});
-  ordered_json list = ordered_json::array();
-  while (rows.next()) list.push_back(rowJson(rows));
-  return ok({{"appointments", std::move(list)}});
+  return ok({{"appointments", writtenRows(rows)}});
 }
 
 ordered_json appointmentJson(const FirmScope& scope, qint64 id) {
-  auto row = scope.first(listSelect + QStringLiteral(" AND a.id = :id"), {{":id", id}});
-  return row ? rowJson(*row) : ordered_json();
-}
-
-// A start as the client writes it ("yyyy-MM-dd HH:mm:ss", a "T" or no seconds also taken). Kept as
-// UTC only so that adding minutes is plain wall-clock arithmetic, untouched by daylight saving.
-QDateTime wallClock(const QString& text) {
-  const QStringList parts = text.trimmed().split(QRegularExpression(QStringLiteral("[ T]")));
-  if (parts.size() != 2) return {};
-  const QDate day = QDate::fromString(parts[0], dateFormat);
-  QTime time = QTime::fromString(parts[1], QStringLiteral("HH:mm:ss"));
-  if (!time.isValid()) time = QTime::fromString(parts[1], QStringLiteral("HH:mm"));
-  if (!day.isValid() || !time.isValid()) return {};
-  return QDateTime(day, time, Qt::UTC);
+  return rowJson(scope.first(listSelect + QStringLiteral(" AND a.id = :id"), {{":id", id}}));
 }
 
 qint64 requiredId(const Body& body, const char* key, const QString& missing) {
@@ -85,23 +69,22 @@ QString choice(const Body& body, const char* key, const QSet<QString>& allowed, 
 }
 
 // The booking guard: closed time of the business or of the member, and the member's live appointments.
+// Compared as times, whatever form a stored row has.
 void requireFreeTime(const FirmScope& scope, qint64 staffId, const QString& starts, const QString& ends) {
   const Params span = {{":staff", staffId}, {":starts", starts}, {":ends", ends}};
-  if (scope.first(
-          QStringLiteral("SELECT 1 FROM calendar_blocks WHERE firm_id = :firm_id"
-                         " AND (staff_id IS NULL OR staff_id = :staff) AND starts_at < :ends AND ends_at > :starts"),
-          span))
+  if (scope.first(QStringLiteral("SELECT 1 FROM calendar_blocks WHERE firm_id = :firm_id"
+                                 " AND (staff_id IS NULL OR staff_id = :staff)"
+                                 " AND julianday(starts_at) < julianday(:ends) AND julianday(ends_at) > julianday(:starts)"),
+                  span))
     throw ApiError(status::invalid, QStringLiteral("Seçilen saat takvimde kapalı, başka bir saat seçin."));
-  if (scope.first(
-          QStringLiteral("SELECT 1 FROM appointments WHERE firm_id = :firm_id AND staff_id = :staff"
-                         " AND status NOT IN ('cancelled', 'no_show') AND starts_at < :ends AND ends_at > :starts"),
-          span))
+  if (scope.first(QStringLiteral("SELECT 1 FROM appointments WHERE firm_id = :firm_id AND staff_id = :staff"
+                                 " AND status NOT IN ('cancelled', 'no_show')"
+                                 " AND julianday(starts_at) < julianday(:ends) AND julianday(ends_at) > julianday(:starts)"),
+                  span))
     throw ApiError(status::invalid, QStringLiteral("Seçilen saat dolu, başka bir saat seçin."));
 }
 
-qint64 createCustomer(const FirmScope& scope, Database& db, const ordered_json& given) {
-  if (!given.is_object()) throw ApiError(status::invalid, QStringLiteral("\"new_customer\" alanı geçersiz."));
-  const Body customer(given);
+qint64 createCustomer(const FirmScope& scope, Database& db, const Body& customer) {
   const QString fullName = customer.optionalText("full_name").value_or(QString()).trimmed();
   if (fullName.isEmpty()) throw ApiError(status::invalid, QStringLiteral("Yeni müşteri adı gerekli"));
   // Never a null text: the column holds "" for a customer without a phone.
@@ -159,6 +142,7 @@ Reply createAppointment(Request& req) {
   const QDateTime starts = wallClock(startText);
   if (!starts.isValid())
     throw ApiError(status::invalid, QStringLiteral("Randevu saati geçersiz, yyyy-MM-dd HH:mm:ss biçiminde olmalı."));
+  if (!onCalendar(starts.date())) throw ApiError(status::invalid, offCalendarMessage(QStringLiteral("Randevu saati")));
   const bool newCustomer = body.has("new_customer");
   const std::optional<qint64> customerId = body.optionalInteger("customer_id");
   if (newCustomer && customerId)
@@ -203,7 +187,7 @@ Reply createAppointment(Request& req) {
   // One transaction: a refusal at any step leaves no customer, package or appointment behind.
   qint64 appointmentId = 0;
   db.transaction([&] {
-    const qint64 customer = newCustomer ? createCustomer(scope, db, body.json()["new_customer"]) : *customerId;
+    const qint64 customer = newCustomer ? createCustomer(scope, db, body.object("new_customer")) : *customerId;
     const std::optional<qint64> customerPackage =
         billingType == QLatin1String("sell_package")
             ? std::optional<qint64>(sellPackage(scope, db, *packageId, serviceId, customer, starts.date()))

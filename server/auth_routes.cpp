@@ -24,7 +24,7 @@ Reply login(Request& req) {
   const qint64 userId = row->value(0).toLongLong();
   const std::optional<qint64> firmId =
       row->value(2).isNull() ? std::nullopt : std::optional<qint64>(row->value(2).toLongLong());
-  const QString token = createSession(req.db(), userId, req.server().now());
+  const QString token = req.server().sessions().create(req.db(), userId, req.server().now());
   return ok({{"token", utf8(token)}, {"user", userJson(req.db(), userId)}, {"firm", firmJson(req.db(), firmId)}},
             QStringLiteral("Giriş başarılı"));
 }
@@ -34,16 +34,17 @@ Reply me(Request& req) {
   return ok({{"user", userJson(req.db(), auth.userId)}, {"firm", firmJson(req.db(), auth.firmId)}});
 }
 
-// Succeeds for any token, known or not: the client signs out locally whatever the answer.
+// Ends the presented session only; the router has accepted it first.
 Reply logout(Request& req) {
-  if (const auto token = req.bearerToken()) revokeSession(req.db(), *token);
+  req.server().sessions().revoke(req.db(), *req.bearerToken());
   return ok({}, QStringLiteral("Çıkış yapıldı"));
 }
 
 }  // namespace
 
 void registerAuthRoutes(Router& router) {
-  router.post(QStringLiteral("/api/auth/login"), login);
+  // Verifying the password runs on the hashing threads, so sign-ins never hold up other calls.
+  router.post(QStringLiteral("/api/auth/login"), login, {.access = Access::open, .lane = Lane::hashing});
   router.get(QStringLiteral("/api/auth/me"), me);
   router.post(QStringLiteral("/api/auth/logout"), logout);
 }

@@ -12,7 +12,7 @@ namespace {
 bool activeOnly(const Request& req) { return req.queryValue(QStringLiteral("active")) == QStringLiteral("1"); }
 
 Reply staffList(Request& req) {
-  QSqlQuery rows = req.scope().query(QStringLiteral(
+  Rows rows = req.scope().query(QStringLiteral(
       "SELECT s.id, s.full_name, s.role, s.role AS role_name,"
       " CASE s.role WHEN 'owner' THEN 'İşletme Sahibi' WHEN 'manager' THEN 'Yönetici' ELSE 'Personel' END AS "
       "role_label,"
@@ -22,9 +22,10 @@ Reply staffList(Request& req) {
       " (SELECT GROUP_CONCAT(service_id) FROM (SELECT ss.service_id FROM staff_services ss"
       "   WHERE ss.staff_id = s.id ORDER BY ss.service_id)) AS service_ids"
       " FROM staff s WHERE s.firm_id = :firm_id ORDER BY s.id"));
+  const RowWriter write(rows.record());
   ordered_json list = ordered_json::array();
   while (rows.next()) {
-    ordered_json member = rowJson(rows);
+    ordered_json member = write(rows);
     numberListMember(member, "work_days");
     numberListMember(member, "service_ids");
     list.push_back(std::move(member));
@@ -43,10 +44,11 @@ Reply serviceList(Request& req) {
       " FROM services s LEFT JOIN service_categories c ON c.id = s.category_id"
       " WHERE s.firm_id = :firm_id");
   if (activeOnly(req)) sql += QStringLiteral(" AND s.is_active = 1");
-  QSqlQuery rows = req.scope().query(sql + QStringLiteral(" ORDER BY s.id"));
+  Rows rows = req.scope().query(sql + QStringLiteral(" ORDER BY s.id"));
+  const RowWriter write(rows.record());
   ordered_json list = ordered_json::array();
   while (rows.next()) {
-    ordered_json service = rowJson(rows);
+    ordered_json service = write(rows);
     numberListMember(service, "staff_ids");
     list.push_back(std::move(service));
   }
@@ -57,13 +59,14 @@ Reply packageList(Request& req) {
   const FirmScope scope = req.scope();
   // Every item of the business's packages in one pass, grouped by package.
   QHash<qint64, ordered_json> items;
-  QSqlQuery itemRows = scope.query(QStringLiteral(
+  Rows itemRows = scope.query(QStringLiteral(
       "SELECT i.package_id, i.service_id, s.name AS service_name, c.name AS category_name, i.session_count"
       " FROM package_items i JOIN packages p ON p.id = i.package_id"
       " LEFT JOIN services s ON s.id = i.service_id LEFT JOIN service_categories c ON c.id = s.category_id"
       " WHERE p.firm_id = :firm_id ORDER BY i.package_id, i.sort_order, i.id"));
+  const RowWriter writeItem(itemRows.record());
   while (itemRows.next()) {
-    ordered_json item = rowJson(itemRows);
+    ordered_json item = writeItem(itemRows);
     const qint64 packageId = item["package_id"].get<qint64>();
     item.erase("package_id");
     items[packageId].push_back(std::move(item));
@@ -73,16 +76,18 @@ Reply packageList(Request& req) {
       "SELECT id, name, description, price_kurus, session_count, validity_days, is_active"
       " FROM packages WHERE firm_id = :firm_id");
   if (activeOnly(req)) sql += QStringLiteral(" AND is_active = 1");
-  QSqlQuery rows = scope.query(sql + QStringLiteral(" ORDER BY id"));
+  Rows rows = scope.query(sql + QStringLiteral(" ORDER BY id"));
+  const RowWriter write(rows.record());
   ordered_json list = ordered_json::array();
   while (rows.next()) {
-    ordered_json package = rowJson(rows);
-    const ordered_json services = items.value(package["id"].get<qint64>(), ordered_json::array());
+    ordered_json package = write(rows);
+    const auto found = items.find(package["id"].get<qint64>());
+    ordered_json services = found == items.end() ? ordered_json::array() : std::move(*found);
     ordered_json serviceIds = ordered_json::array();
     for (const auto& item : services) serviceIds.push_back(item["service_id"]);
     package["service_id"] = serviceIds.empty() ? ordered_json() : serviceIds.front();
     package["service_ids"] = std::move(serviceIds);
-    package["services"] = services;
+    package["services"] = std::move(services);
     list.push_back(std::move(package));
   }
   return ok({{"packages", std::move(list)}});

@@ -57,16 +57,17 @@ Reply completeReset(Request& req) {
                   {{":hash", hash}, {":user", userId}});
     // Every open link of the user ends with the first one used, and so do the sessions.
     req.db().exec(QStringLiteral("UPDATE password_resets SET used = 1 WHERE user_id = :user"), {{":user", userId}});
-    revokeUserSessions(req.db(), userId);
+    req.server().sessions().revokeUser(req.db(), userId);
   });
+  req.server().sessions().forgetUser(userId);
   return ok({}, QStringLiteral("Şifreniz yenilendi. Yeni şifrenizle giriş yapabilirsiniz."));
 }
 
 }  // namespace
 
 void registerPasswordResetRoutes(Router& router) {
-  router.post(QStringLiteral("/api/password-reset/request"), requestReset);
-  router.post(QStringLiteral("/api/password-reset/complete"), completeReset);
+  router.post(QStringLiteral("/api/password-reset/request"), requestReset, openRoute);
+  router.post(QStringLiteral("/api/password-reset/complete"), completeReset, {.access = Access::open, .lane = Lane::hashing});
 }
 
 }  // namespace tenvalo::server

@@ -3,8 +3,6 @@
 #include "database.h"
 #include "money.h"
 
-#include <QSqlRecord>
-
 namespace tenvalo::server {
 
 namespace {
@@ -22,25 +20,90 @@ ordered_json valueJson(const QVariant& value) {
     case QMetaType::ULongLong: return value.toLongLong();
     case QMetaType::Double:
     case QMetaType::Float: return value.toDouble();
+    case QMetaType::QString: {
+      const QByteArray text = value.toString().toUtf8();
+      return std::string(text.constData(), size_t(text.size()));
+    }
     default: return utf8(value.toString());
   }
 }
 
 }  // namespace
 
-ordered_json rowJson(const QSqlQuery& row) {
+RowWriter::RowWriter(const QSqlRecord& columns) {
+  columns_.reserve(size_t(columns.count()));
+  for (int i = 0; i < columns.count(); ++i) {
+    const QString name = columns.fieldName(i);
+    const bool money = name.endsWith(kurusSuffix) && name.size() > kurusSuffix.size();
+    Column column{utf8(money ? name.chopped(kurusSuffix.size()) : name), {}, money};
+    appendJsonString(column.key, std::string_view(column.name));
+    column.key += ':';
+    columns_.push_back(std::move(column));
+  }
+}
+
+void RowWriter::append(std::string& out, const Rows& row) const {
+  out += '{';
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (i > 0) out += ',';
+    out += columns_[i].key;
+    const QVariant value = row.value(int(i));
+    if (value.isNull()) {
+      out += "null";
+    } else if (columns_[i].money) {
+      out += liraText(value.toLongLong());
+    } else {
+      switch (value.typeId()) {
+        case QMetaType::QString: appendJsonString(out, QStringView(value.toString())); break;
+        case QMetaType::Double:
+        case QMetaType::Float: appendJsonNumber(out, value.toDouble()); break;
+        default: appendJson(out, valueJson(value));
+      }
+    }
+  }
+  out += '}';
+}
+
+template <typename Row>
+ordered_json RowWriter::write(const Row& row) const {
   ordered_json out = ordered_json::object();
-  const QSqlRecord record = row.record();
-  for (int i = 0; i < record.count(); ++i) {
-    const QString name = record.fieldName(i);
-    const QVariant value = row.value(i);
-    if (name.endsWith(kurusSuffix) && name.size() > kurusSuffix.size())
-      out[utf8(name.chopped(kurusSuffix.size()))] = value.isNull() ? ordered_json() : moneyJson(value.toLongLong());
+  auto& members = out.get_ref<ordered_json::object_t&>();
+  members.reserve(columns_.size());
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const QVariant value = row.value(int(i));
+    // Column names are unique, so members go straight to the end without a lookup.
+    if (columns_[i].money)
+      members.emplace_back(columns_[i].name, value.isNull() ? ordered_json() : moneyJson(value.toLongLong()));
     else
-      out[utf8(name)] = valueJson(value);
+      members.emplace_back(columns_[i].name, valueJson(value));
   }
   return out;
 }
+
+ordered_json RowWriter::operator()(const Rows& row) const { return write(row); }
+ordered_json RowWriter::operator()(const QSqlRecord& row) const { return write(row); }
+
+ordered_json rowsJson(Rows& rows) {
+  const RowWriter writer(rows.record());
+  ordered_json list = ordered_json::array();
+  while (rows.next()) list.push_back(writer(rows));
+  return list;
+}
+
+ordered_json writtenRows(Rows& rows) {
+  const RowWriter writer(rows.record());
+  std::string out = "[";
+  for (bool first = true; rows.next(); first = false) {
+    if (!first) out += ',';
+    writer.append(out, rows);
+  }
+  out += ']';
+  return writtenJson(out);
+}
+
+ordered_json rowJson(const QSqlRecord& row) { return RowWriter(row)(row); }
+
+ordered_json rowJson(const std::optional<QSqlRecord>& row) { return row ? rowJson(*row) : ordered_json(); }
 
 void numberListMember(ordered_json& row, const char* key) {
   ordered_json list = ordered_json::array();
@@ -57,18 +120,16 @@ void numberListMember(ordered_json& row, const char* key) {
 }
 
 ordered_json userJson(Database& db, qint64 userId) {
-  auto row = db.first(QStringLiteral("SELECT id, username, full_name, role, role_label, firm_id, email, phone"
-                                     " FROM users WHERE id = :id"),
-                      {{":id", userId}});
-  return row ? rowJson(*row) : ordered_json();
+  return rowJson(db.first(QStringLiteral("SELECT id, username, full_name, role, role_label, firm_id, email, phone"
+                                         " FROM users WHERE id = :id"),
+                          {{":id", userId}}));
 }
 
 ordered_json firmJson(Database& db, std::optional<qint64> firmId) {
   if (!firmId) return nullptr;
-  auto row = db.first(QStringLiteral("SELECT id, name, city, sms_credit, whatsapp_credit, whatsapp_connected"
-                                     " FROM firms WHERE id = :id"),
-                      {{":id", *firmId}});
-  return row ? rowJson(*row) : ordered_json();
+  return rowJson(db.first(QStringLiteral("SELECT id, name, city, sms_credit, whatsapp_credit, whatsapp_connected"
+                                         " FROM firms WHERE id = :id"),
+                          {{":id", *firmId}}));
 }
 
 }  // namespace tenvalo::server

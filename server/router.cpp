@@ -1,5 +1,6 @@
 #include "router.h"
 
+#include "http_front.h"
 #include "money.h"
 #include "server.h"
 
@@ -30,11 +31,41 @@ std::optional<qint64> wholeNumber(const ordered_json& value) {
   return std::nullopt;
 }
 
+// Counts the nesting of arrays and objects in JSON text without building anything, so that a
+// body nested 100,000 deep costs one pass and no recursion.
+bool nestedDeeperThan(const QByteArray& text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    switch (c) {
+      case '"': inString = true; break;
+      case '[':
+      case '{':
+        if (++depth > limit) return true;
+        break;
+      case ']':
+      case '}': --depth; break;
+      default: break;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-Reply ok(const ordered_json& payload, const QString& message) {
+Reply ok(ordered_json payload, const QString& message) {
   ordered_json body = {{"success", true}, {"message", utf8(message)}};
-  for (const auto& [key, value] : payload.items()) body[key] = value;
+  for (auto member : payload.items()) body[member.key()] = std::move(member.value());
   return {200, std::move(body)};
 }
 
@@ -42,12 +73,15 @@ Reply refusal(int status, const QString& message) { return {status, {{"success",
 
 ApiError::ApiError(int status, QString message) : status(status), message(std::move(message)) {}
 
-Body::Body(ordered_json object) : object_(std::move(object)) {}
+Body::Body(ordered_json object) : Body(std::make_shared<const ordered_json>(std::move(object)), nullptr) {}
+
+Body::Body(std::shared_ptr<const ordered_json> root, const ordered_json* object)
+    : root_(std::move(root)), object_(object ? object : root_.get()) {}
 
 template <typename Read>
 auto Body::member(const char* key, Read read) const -> decltype(read(std::declval<const ordered_json&>())) {
-  const auto it = object_.find(key);
-  if (it == object_.end() || it->is_null()) return std::nullopt;
+  const auto it = object_->find(key);
+  if (it == object_->end() || it->is_null()) return std::nullopt;
   auto value = read(*it);
   if (!value) throw ApiError(status::invalid, QStringLiteral("\"%1\" alanı geçersiz.").arg(QLatin1String(key)));
   return value;
@@ -60,8 +94,15 @@ T Body::required(const char* key, std::optional<T> value) {
 }
 
 bool Body::has(const char* key) const {
-  const auto it = object_.find(key);
-  return it != object_.end() && !it->is_null();
+  const auto it = object_->find(key);
+  return it != object_->end() && !it->is_null();
+}
+
+Body Body::object(const char* key) const {
+  const auto it = object_->find(key);
+  if (it == object_->end() || !it->is_object())
+    throw ApiError(status::invalid, QStringLiteral("\"%1\" alanı geçersiz.").arg(QLatin1String(key)));
+  return Body(root_, &*it);
 }
 
 std::optional<QString> Body::optionalText(const char* key) const {
@@ -72,7 +113,16 @@ std::optional<QString> Body::optionalText(const char* key) const {
 
 std::optional<qint64> Body::optionalInteger(const char* key) const { return member(key, wholeNumber); }
 
-std::optional<qint64> Body::optionalKurus(const char* key) const { return member(key, kurusFromJson); }
+std::optional<qint64> Body::optionalKurus(const char* key) const {
+  return member(key, [key](const ordered_json& value) {
+    const auto read = readKurus(value);
+    if (std::holds_alternative<qint64>(read)) return std::optional<qint64>(std::get<qint64>(read));
+    if (std::get<AmountError>(read) == AmountError::beyondLimit)
+      throw ApiError(status::invalid,
+                     QStringLiteral("\"%1\" en fazla 100.000.000 ₺ olabilir.").arg(QLatin1String(key)));
+    return std::optional<qint64>();
+  });
+}
 
 QString Body::text(const char* key) const { return required(key, optionalText(key)); }
 
@@ -89,17 +139,17 @@ bool Body::flag(const char* key, bool fallback) const {
   return value.value_or(fallback);
 }
 
-Request::Request(Server& server, const QHttpServerRequest& http)
-    : method(http.method()),
-      methodName(QString::fromLatin1(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(http.method())))
+Request::Request(Server& server, HttpRequest http)
+    : method(http.method),
+      methodName(QString::fromLatin1(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(http.method)))
                      .toUpper()),
-      path(http.url().path(QUrl::FullyDecoded)),
-      target(http.url().path(QUrl::FullyEncoded)),
-      rawQuery(http.url().query(QUrl::FullyEncoded).toUtf8()),
-      headers(http.headers()),
-      rawBody(http.body()),
+      path(http.url.path(QUrl::FullyDecoded)),
+      target(http.url.path(QUrl::FullyEncoded)),
+      rawQuery(http.url.query(QUrl::FullyEncoded).toUtf8()),
+      headers(std::move(http.headers)),
+      rawBody(std::move(http.body)),
       server_(&server) {
-  if (http.url().hasQuery()) target += QLatin1Char('?') + QString::fromUtf8(rawQuery);
+  if (http.url.hasQuery()) target += QLatin1Char('?') + QString::fromUtf8(rawQuery);
 }
 
 QByteArray Request::header(QByteArrayView name) const {
@@ -138,6 +188,11 @@ qint64 Request::id(const QString& name) const {
 Body Request::body() const {
   if (rawBody.trimmed().isEmpty())  // the client sends "{}" for a call without a body, tolerate nothing too
     return Body(ordered_json::object());
+  if (nestedDeeperThan(rawBody, deepestBodyNesting))
+    throw ApiError(status::badRequest,
+                   QStringLiteral("İstek gövdesi en fazla %1 düzey iç içe olabilir.").arg(deepestBodyNesting));
+  // JSON text never holds a NUL byte, and the parser would stop reading at one.
+  if (rawBody.contains('\0')) throw ApiError(status::badRequest, unreadableBody);
   ordered_json parsed = ordered_json::parse(rawBody.constData(), rawBody.constData() + rawBody.size(), nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) throw ApiError(status::badRequest, unreadableBody);
   return Body(std::move(parsed));
@@ -163,8 +218,28 @@ FirmScope Request::scope() { return FirmScope(db(), firmId()); }
 
 Database& Request::db() const { return server_->db(); }
 
-void Router::add(Method method, const QString& pattern, Handler handler) {
-  routes_.push_back({method, segmentsOf(pattern), std::move(handler)});
+void Router::add(Method method, const QString& pattern, Handler handler, RouteOptions options) {
+  routes_.push_back(std::make_shared<const Route>(Route{method, segmentsOf(pattern), std::move(handler), options}));
+}
+
+void Router::get(const QString& pattern, Handler handler, RouteOptions options) {
+  add(Method::Get, pattern, std::move(handler), options);
+}
+
+void Router::post(const QString& pattern, Handler handler, RouteOptions options) {
+  add(Method::Post, pattern, std::move(handler), options);
+}
+
+void Router::put(const QString& pattern, Handler handler, RouteOptions options) {
+  add(Method::Put, pattern, std::move(handler), options);
+}
+
+void Router::patch(const QString& pattern, Handler handler, RouteOptions options) {
+  add(Method::Patch, pattern, std::move(handler), options);
+}
+
+void Router::remove(const QString& pattern, Handler handler, RouteOptions options) {
+  add(Method::Delete, pattern, std::move(handler), options);
 }
 
 bool Router::matches(const Route& route, const QStringList& segments, QHash<QString, QString>& params) {
@@ -181,25 +256,37 @@ bool Router::matches(const Route& route, const QStringList& segments, QHash<QStr
   return true;
 }
 
-Reply Router::dispatch(Request& request) const {
-  const QStringList segments = segmentsOf(request.path);
+Router::Match Router::match(Method method, const QString& path) const {
+  if (method == Method::Head) method = Method::Get;  // the same answer, sent without its body
+  const QStringList segments = segmentsOf(path);
   bool pathKnown = false;
-  for (const Route& route : routes_) {
+  for (const auto& route : routes_) {
     QHash<QString, QString> params;
-    if (!matches(route, segments, params)) continue;
+    if (!matches(*route, segments, params)) continue;
     pathKnown = true;
-    if (route.method != request.method) continue;
-    request.params = std::move(params);
-    try {
-      return route.handler(request);
-    } catch (const ApiError& error) {
-      return refusal(error.status, error.message);
-    } catch (...) {
-      return refusal(status::serverError, QStringLiteral("Sunucuda beklenmeyen bir hata oluştu."));
-    }
+    if (route->method == method) return {route, std::move(params), {}};
   }
-  if (pathKnown) return refusal(status::methodNotAllowed, QStringLiteral("Bu adres bu yöntemle kullanılamaz."));
-  return refusal(status::notFound, QStringLiteral("İstenen adres bulunamadı."));
+  if (pathKnown)
+    return {nullptr, {}, refusal(status::methodNotAllowed, QStringLiteral("Bu adres bu yöntemle kullanılamaz."))};
+  return {nullptr, {}, refusal(status::notFound, QStringLiteral("İstenen adres bulunamadı."))};
+}
+
+Reply Router::run(const Route& route, Request& request) {
+  try {
+    if (route.options.access == Access::session) request.auth();
+    return route.handler(request);
+  } catch (const ApiError& error) {
+    return refusal(error.status, error.message);
+  } catch (...) {
+    return refusal(status::serverError, QStringLiteral("Sunucuda beklenmeyen bir hata oluştu."));
+  }
+}
+
+Reply Router::dispatch(Request& request) const {
+  Match found = match(request.method, request.path);
+  if (!found.route) return std::move(found.refusal);
+  request.params = std::move(found.params);
+  return run(*found.route, request);
 }
 
 }  // namespace tenvalo::server

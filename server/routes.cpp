@@ -1,8 +1,17 @@
 #include "routes.h"
 
+#include "router.h"
+
 namespace tenvalo::server {
 
+namespace {
+
+Reply health(Request&) { return ok({{"status", "ok"}}); }
+
+}  // namespace
+
 void registerRoutes(Router& router, bool testMode) {
+  router.get(QStringLiteral("/api/health"), health, openRoute);
   registerAuthRoutes(router);
   registerPasswordResetRoutes(router);
   registerCatalogRoutes(router);

@@ -7,8 +7,10 @@ class Router;
 // One function per area, each in its own <area>_routes.cpp, all called from registerRoutes.
 // A new area: declare its register function here and call it below; its handlers take a
 // Request& (req.body(), req.id(), req.queryValue(), req.scope() for the signed-in business) and
-// return ok(payload, message) or throw ApiError. Its tables are a new step in schema.cpp, its
-// demo rows go into seed.cpp.
+// return ok(payload, message) or throw ApiError. Every route needs a session, which the router
+// checks before the handler runs, unless it is registered with openRoute. Handlers run on the
+// request threads: keep state in the database (req.db() is the thread's connection), not in
+// globals. Its tables are a new step in schema.cpp, its demo rows go into seed.cpp.
 void registerAuthRoutes(Router& router);
 void registerPasswordResetRoutes(Router& router);
 void registerCatalogRoutes(Router& router);      // staff, services, packages

@@ -14,8 +14,8 @@ class FirmScope {
 
   // Binds :firm_id. SQL that does not mention :firm_id is a programming fault and throws
   // std::logic_error, so an unscoped query cannot slip through.
-  QSqlQuery query(const QString& sql, Params params = {}) const;
-  std::optional<QSqlQuery> first(const QString& sql, Params params = {}) const;
+  Rows query(const QString& sql, Params params = {}) const;
+  std::optional<QSqlRecord> first(const QString& sql, Params params = {}) const;
 
   // True when row id of table (a table with a firm_id column) belongs to this business.
   bool owns(const QString& table, qint64 id) const;

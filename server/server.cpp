@@ -1,59 +1,92 @@
 #include "server.h"
 
 #include "routes.h"
-#include "sessions.h"
 
 #include <QDateTime>
-#include <QHttpServer>
-#include <QMetaEnum>
-#include <QPointer>
-#include <QTcpSocket>
+#include <QTcpServer>
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace tenvalo::server {
 
 namespace {
 
+std::atomic<quint64> nextServerId{1};
+
+// Each thread's connections, one per server it has worked for.
+struct ThreadConnection {
+  quint64 server;
+  Database* db;
+};
+thread_local std::vector<ThreadConnection> threadConnections;
+
 bool isTestPath(const QString& path) {
   return path == QLatin1String("/__test") || path.startsWith(QLatin1String("/__test/"));
 }
 
-void writeReply(QHttpServerResponder& responder, const Reply& reply) {
-  using Code = QHttpServerResponder::StatusCode;
-  const bool known = QMetaEnum::fromType<Code>().valueToKey(reply.status) != nullptr;
-  // Every exchange gets its own connection, as the client expects.
-  responder.write(dumpJson(reply.body), {{"Content-Type", "application/json"}, {"Connection", "close"}},
-                  known ? Code(reply.status) : Code::InternalServerError);
-  if (QTcpSocket* socket = responder.socket()) socket->disconnectFromHost();
-}
-
-bool usable(const QPointer<QTcpSocket>& socket) { return socket && socket->state() == QAbstractSocket::ConnectedState; }
-
 }  // namespace
 
 Server::Server(ServerOptions options)
-    : options_(std::move(options)),
-      db_(std::make_unique<Database>(options_.databasePath)),
-      http_(std::make_unique<QHttpServer>()) {
+    : options_(std::move(options)), databaseFile_(options_.databasePath), id_(nextServerId++) {
+  // Every thread needs its own connection, so a private database is a file of its own too.
+  if (databaseFile_ == QLatin1String(":memory:")) {
+    scratch_.emplace();
+    if (!scratch_->isValid()) throw DatabaseError("cannot create a folder for the database");
+    databaseFile_ = scratch_->filePath(QStringLiteral("tenvalo.sqlite"));
+  }
+  primary_ = std::make_unique<Database>(databaseFile_, Database::Role::primary);
+  threadConnections.push_back({id_, primary_.get()});
+
   registerRoutes(router_, options_.testMode);
-  if (options_.seedDemo && !db_->first(QStringLiteral("SELECT 1 FROM users LIMIT 1")))
-    seedDemo(*db_, options_.demo, options_.hashCost);
-  http_->setMissingHandler(
-      [this](const QHttpServerRequest& http, QHttpServerResponder&& responder) { handle(http, std::move(responder)); });
+  if (options_.seedDemo && !primary_->first(QStringLiteral("SELECT 1 FROM users LIMIT 1")))
+    seedDemo(*primary_, options_.demo, options_.hashCost);
+
+  // Threads are kept for the server's life, so each keeps its connection and statements.
+  requestThreads_.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+  requestThreads_.setExpiryTimeout(-1);
+  // argon2id takes a core and 64 MB for a tenth of a second: at most half the cores hash at once.
+  hashingThreads_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+  hashingThreads_.setExpiryTimeout(-1);
+
+  http_ = std::make_unique<HttpFront>(
+      options_.limits, [this](HttpRequest http, Responder responder) { handle(std::move(http), std::move(responder)); });
 }
 
-Server::~Server() = default;
+Server::~Server() {
+  // No new connections; the handlers still running finish, and their replies find no connection.
+  for (QTcpServer* listener : http_->servers()) listener->close();
+  requestThreads_.waitForDone();
+  hashingThreads_.waitForDone();
+  http_.reset();
+  std::erase_if(threadConnections, [this](const ThreadConnection& c) { return c.server == id_; });
+}
 
 quint16 Server::listen() {
-  port_ = http_->listen(QHostAddress::LocalHost, options_.port);
+  port_ = http_->start(QHostAddress::LocalHost, options_.port);
   return port_;
 }
 
 QString Server::apiBaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(port_); }
 
-qint64 Server::now() const { return QDateTime::currentSecsSinceEpoch() + clockOffset_; }
+Database& Server::db() {
+  for (const ThreadConnection& connection : threadConnections) {
+    if (connection.server == id_) return *connection.db;
+  }
+  auto opened = std::make_unique<Database>(databaseFile_, Database::Role::worker);
+  Database* db = opened.get();
+  {
+    const std::lock_guard lock(connectionsMutex_);
+    connections_.push_back(std::move(opened));
+  }
+  threadConnections.push_back({id_, db});
+  return *db;
+}
 
-std::optional<Auth> Server::authenticate(const QString& token) { return findSession(*db_, token, now()); }
+qint64 Server::now() const { return QDateTime::currentSecsSinceEpoch() + clockOffset_.load(); }
+
+std::optional<Auth> Server::authenticate(const QString& token) { return sessions_.find(db(), token, now()); }
 
 QString Server::hashPassword(const QString& password) const {
   return server::hashPassword(password, options_.hashCost);
@@ -61,48 +94,65 @@ QString Server::hashPassword(const QString& password) const {
 
 bool Server::checkPassword(const std::optional<QString>& storedHash, const QString& password) {
   if (storedHash) return verifyPassword(*storedHash, password);
-  if (dummyHash_.isEmpty()) dummyHash_ = hashPassword(newToken());
+  std::call_once(dummyHashMade_, [this] { dummyHash_ = hashPassword(newToken()); });
   verifyPassword(dummyHash_, password);
   return false;
 }
 
 void Server::resetData() {
-  db_->clearAll();
-  seedDemo(*db_, options_.demo, options_.hashCost);
+  db().clearAll();
+  sessions_.clear();
+  seedDemo(db(), options_.demo, options_.hashCost);
   hooks_.clearRequests();
   hooks_.clearFaults();
 }
 
 QString Server::issueSession(const QString& username) {
-  auto row = db_->first(QStringLiteral("SELECT id FROM users WHERE username = :u"), {{":u", username}});
+  auto row = db().first(QStringLiteral("SELECT id FROM users WHERE username = :u"), {{":u", username}});
   if (!row) throw std::invalid_argument("no such user");
-  return createSession(*db_, row->value(0).toLongLong(), now());
+  return sessions_.create(db(), row->value(0).toLongLong(), now());
 }
 
-Reply Server::answer(Request& request, const std::optional<Fault>& fault) const {
-  if (fault && fault->refuse) return refusal(fault->status, fault->message);
-  return router_.dispatch(request);
-}
-
-void Server::handle(const QHttpServerRequest& http, QHttpServerResponder&& responder) {
-  // Copied now: a delayed answer may outlive the HTTP layer's request object.
-  auto request = std::make_shared<Request>(*this, http);
+void Server::handle(HttpRequest http, Responder responder) {
+  // Copied now: a delayed answer may outlive the connection.
+  auto request = std::make_shared<Request>(*this, std::move(http));
   std::optional<Fault> fault;
   if (options_.testMode && !isTestPath(request->path)) {
     hooks_.record({request->methodName, request->target, request->headers, request->rawBody});
     fault = hooks_.faultFor(request->path);
   }
   if (!fault || fault->delayMs <= 0) {
-    writeReply(responder, answer(*request, fault));
+    answer(request, fault, responder);
     return;
   }
   // The work is done when the delay ends, like a slow server; a client that gave up gets nothing.
-  auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-  const QPointer<QTcpSocket> socket = held->socket();
-  QTimer::singleShot(fault->delayMs, http_.get(), [this, request, fault, held, socket] {
-    const Reply reply = answer(*request, fault);
-    if (usable(socket)) writeReply(*held, reply);
-  });
+  QTimer::singleShot(fault->delayMs, http_.get(),
+                     [this, request, fault, responder] { answer(request, fault, responder); });
 }
+
+void Server::answer(const std::shared_ptr<Request>& request, const std::optional<Fault>& fault,
+                    const Responder& responder) {
+  if (fault && fault->refuse) {
+    responder.send(finish(refusal(fault->status, fault->message)));
+    return;
+  }
+  Router::Match found = router_.match(request->method, request->path);
+  if (!found.route) {
+    responder.send(finish(std::move(found.refusal)));
+    return;
+  }
+  request->params = std::move(found.params);
+  const auto work = [this, route = found.route, request, responder] {
+    responder.send(finish(Router::run(*route, *request)));
+  };
+  switch (found.route->options.lane) {
+    case Lane::eventLoop: work(); return;
+    case Lane::hashing: hashingThreads_.start(work); return;
+    case Lane::requests: requestThreads_.start(work); return;
+  }
+}
+
+// On the thread that ran the handler, so the text of a long list is made there.
+WireReply Server::finish(Reply reply) { return {reply.status, dumpJson(reply.body)}; }
 
 }  // namespace tenvalo::server

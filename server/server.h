@@ -1,31 +1,39 @@
 #pragma once
 
 #include "database.h"
+#include "http_front.h"
 #include "router.h"
 #include "security.h"
 #include "seed.h"
+#include "sessions.h"
 #include "test_hooks.h"
 
 #include <QString>
+#include <QTemporaryDir>
+#include <QThreadPool>
 
+#include <atomic>
 #include <memory>
-
-class QHttpServer;
-class QHttpServerResponder;
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace tenvalo::server {
 
 struct ServerOptions {
-  QString databasePath = QStringLiteral(":memory:");
-  quint16 port = 8137;    // 0 picks a free port
-  bool seedDemo = false;  // only into an empty database
+  QString databasePath = QStringLiteral(":memory:");  // a database of this server alone, gone with it
+  quint16 port = 8137;                                // 0 picks a free port
+  bool seedDemo = false;                              // only into an empty database
   bool testMode = false;  // /__test/ routes, the request log, faults and "test_token"
   HashCost hashCost = HashCost::Interactive;
   DemoCredentials demo = DemoCredentials::fromEnvironment();
+  HttpLimits limits = {};
 };
 
 // The stand-in server: owns the database, the routes and the HTTP listener on 127.0.0.1.
-// The routes are registered in routes.cpp.
+// The routes are registered in routes.cpp. Requests are read and answered on the thread that made
+// the server; their handlers run on a pool of threads, each with its own database connection,
+// and password hashing has threads of its own.
 class Server {
  public:
   explicit Server(ServerOptions options = {});  // opens, migrates and seeds; throws DatabaseError
@@ -40,9 +48,11 @@ class Server {
 
   const ServerOptions& options() const { return options_; }
   bool testMode() const { return options_.testMode; }
-  Database& db() { return *db_; }
+  // The calling thread's connection to the database (opened on first use).
+  Database& db();
   Router& router() { return router_; }
-  TestHooks& testHooks() { return hooks_; }
+  TestHooks& testHooks() { return hooks_; }  // on the server's own thread only
+  SessionStore& sessions() { return sessions_; }
 
   // Seconds since the epoch; tests move it forward to expire tokens.
   qint64 now() const;
@@ -58,17 +68,27 @@ class Server {
   QString issueSession(const QString& username);  // a token as a sign-in would give; throws for unknown users
 
  private:
-  void handle(const QHttpServerRequest& http, QHttpServerResponder&& responder);
-  Reply answer(Request& request, const std::optional<Fault>& fault) const;
+  void handle(HttpRequest http, Responder responder);
+  void answer(const std::shared_ptr<Request>& request, const std::optional<Fault>& fault, const Responder& responder);
+  WireReply finish(Reply reply);
 
   ServerOptions options_;
-  std::unique_ptr<Database> db_;
+  std::optional<QTemporaryDir> scratch_;  // holds the file of a database of this server alone
+  QString databaseFile_;
+  const quint64 id_;
+  std::unique_ptr<Database> primary_;
+  std::mutex connectionsMutex_;
+  std::vector<std::unique_ptr<Database>> connections_;  // of the pool threads
+  SessionStore sessions_;
   Router router_;
   TestHooks hooks_;
-  qint64 clockOffset_ = 0;
+  std::atomic<qint64> clockOffset_ = 0;
+  std::once_flag dummyHashMade_;
   QString dummyHash_;
   quint16 port_ = 0;
-  std::unique_ptr<QHttpServer> http_;
+  QThreadPool requestThreads_;
+  QThreadPool hashingThreads_;
+  std::unique_ptr<HttpFront> http_;
 };
 
 }  // namespace tenvalo::server

@@ -53,11 +53,13 @@ Reply clearFaults(Request& req) {
 }  // namespace
 
 void registerTestRoutes(Router& router) {
-  router.get(QStringLiteral("/__test/requests"), requestLog);
-  router.remove(QStringLiteral("/__test/requests"), clearRequestLog);
-  router.post(QStringLiteral("/__test/reset"), reset);
-  router.post(QStringLiteral("/__test/fault"), setFault);
-  router.remove(QStringLiteral("/__test/fault"), clearFaults);
+  // The log and the faults belong to the server's own thread.
+  constexpr RouteOptions fixture{.access = Access::open, .lane = Lane::eventLoop};
+  router.get(QStringLiteral("/__test/requests"), requestLog, fixture);
+  router.remove(QStringLiteral("/__test/requests"), clearRequestLog, fixture);
+  router.post(QStringLiteral("/__test/reset"), reset, fixture);
+  router.post(QStringLiteral("/__test/fault"), setFault, fixture);
+  router.remove(QStringLiteral("/__test/fault"), clearFaults, fixture);
 }
 
 }  // namespace tenvalo::server

@@ -186,16 +186,18 @@ class AuthTest : public QObject {
     QCOMPARE(server_->get("/auth/me", kept).status, 200);
   }
 
-  void logoutSucceedsForATokenNotAccepted_data() {
+  // Like every route but sign-in, password reset and health, sign-out needs the session it ends.
+  void logoutRefusesATokenNotAccepted_data() {
     QTest::addColumn<QString>("token");
     QTest::newRow("no token") << QString();
     QTest::newRow("unknown token") << "not-a-session";
   }
 
-  void logoutSucceedsForATokenNotAccepted() {
+  void logoutRefusesATokenNotAccepted() {
     QFETCH(QString, token);
-    const StandInReply reply = server_->post("/auth/logout", ordered_json::object(), token);
-    QCOMPARE(reply.dumped("success"), QString("true"));
+    const QString kept = server_->tokenFor("demo");
+    verifyRefused(server_->post("/auth/logout", ordered_json::object(), token), 401);
+    QCOMPARE(server_->get("/auth/me", kept).status, 200);
   }
 
   void meShowsOnlyTheTokensOwnFirm() {
@@ -224,7 +226,7 @@ class AuthTest : public QObject {
     QFETCH(QString, seen);
     server_->server().router().get("/api/probe/users", [](Request& req) {
       ordered_json names = ordered_json::array();
-      QSqlQuery rows = req.scope().query("SELECT username FROM users WHERE firm_id = :firm_id ORDER BY id");
+      Rows rows = req.scope().query("SELECT username FROM users WHERE firm_id = :firm_id ORDER BY id");
       while (rows.next()) names.push_back(rows.value(0).toString().toStdString());
       return ok({{"users", names}});
     });

@@ -103,6 +103,60 @@ class BookingTest : public QObject {
     QTest::newRow("blank note")
         << QByteArray(R"({"notes":"   "})")
         << R"({"starts_at":"2030-03-12 10:00:00","ends_at":"2030-03-12 10:45:00","price":350,"notes":null})";
+    QTest::newRow("first minute of 2000")
+        << QByteArray(R"({"starts_at":"2000-01-01 00:00:00"})")
+        << R"({"starts_at":"2000-01-01 00:00:00","ends_at":"2000-01-01 00:45:00","price":350,"notes":null})";
+    QTest::newRow("last evening of 2099, ending in 2100")
+        << QByteArray(R"({"starts_at":"2099-12-31 23:30:00","duration_minutes":60})")
+        << R"({"starts_at":"2099-12-31 23:30:00","ends_at":"2100-01-01 00:30:00","price":350,"notes":null})";
+  }
+
+  // Amounts are written from their kuruş: the reply text is exact, with at most two decimals.
+  void moneyIsWrittenExactlyInReplies_data() {
+    QTest::addColumn<QByteArray>("price");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<qint64>("stored");
+    QTest::newRow("kuruş only") << QByteArray("0.29") << QByteArray("0.29") << qint64(29);
+    QTest::newRow("one decimal") << QByteArray("0.1") << QByteArray("0.1") << qint64(10);
+    QTest::newRow("text with comma") << QByteArray(R"("150,50")") << QByteArray("150.5") << qint64(15050);
+    QTest::newRow("zero kuruş after the comma") << QByteArray("1234567.05") << QByteArray("1234567.05")
+                                                << qint64(123456705);
+    QTest::newRow("just under the limit") << QByteArray("99999999.99") << QByteArray("99999999.99")
+                                          << qint64(9999999999);
+    QTest::newRow("the limit, as text") << QByteArray(R"("100000000")") << QByteArray("100000000")
+                                        << qint64(10000000000);
+  }
+
+  void moneyIsWrittenExactlyInReplies() {
+    QFETCH(QByteArray, price);
+    QFETCH(QByteArray, written);
+    QFETCH(qint64, stored);
+    const QByteArray member = "\"price\":" + written + ",";
+
+    const StandInReply created = server_->post("/appointments", booking(patchOf(("{\"price\":" + price + "}").constData())), token_);
+    const StandInReply day = server_->get("/appointments?from=2030-03-12&to=2030-03-12", token_);
+
+    QVERIFY2(created.body.contains(member), created.body.constData());
+    QVERIFY2(day.body.contains(member), day.body.constData());
+    QCOMPARE(server_->server().db().first("SELECT price_kurus FROM appointments ORDER BY id DESC LIMIT 1")->value(0)
+                 .toLongLong(),
+             stored);
+  }
+
+  // Both lie in the last night of 2099, one running into the other: the second is refused and the
+  // first is on that day's list.
+  void timesAreComparedAsTimesUpToTheLastYear() {
+    const StandInReply first =
+        server_->post("/appointments", booking({{"starts_at", "2099-12-31 23:30:00"}, {"duration_minutes", 60}}), token_);
+    QCOMPARE(first.status, 200);
+
+    const StandInReply second = server_->post("/appointments", booking({{"starts_at", "2099-12-31 23:50:00"}}), token_);
+
+    QCOMPARE(second.status, 422);
+    QCOMPARE(second.text("message"), QString("Seçilen saat dolu, başka bir saat seçin."));
+    const ordered_json day = server_->get("/appointments?from=2099-12-31&to=2099-12-31", token_).member("appointments");
+    QCOMPARE(day.size(), size_t(1));
+    QCOMPARE(jsonText(day[0]["id"]), jsonText(first.member("appointment")["id"]));
   }
 
   void timesPriceAndNotesFollowTheBody() {
@@ -188,6 +242,18 @@ class BookingTest : public QObject {
                                      << "Randevu süresi 1 ile 1440 dakika arasında olmalı.";
     QTest::newRow("negative price") << QByteArray(R"({"price":-5})") << "Fiyat negatif olamaz.";
     QTest::newRow("price with three decimals") << QByteArray(R"({"price":12.345})") << "\"price\" alanı geçersiz.";
+    QTest::newRow("price one kuruş past the limit")
+        << QByteArray(R"({"price":100000000.01})") << "\"price\" en fazla 100.000.000 ₺ olabilir.";
+    QTest::newRow("price far past the limit, as text")
+        << QByteArray(R"({"price":"999999999999999.99"})") << "\"price\" en fazla 100.000.000 ₺ olabilir.";
+    QTest::newRow("price past the limit the other way")
+        << QByteArray(R"({"price":-100000001})") << "\"price\" en fazla 100.000.000 ₺ olabilir.";
+    QTest::newRow("start before 2000") << QByteArray(R"({"starts_at":"1999-12-31 23:30:00"})")
+                                       << "Randevu saati 2000-01-01 ile 2099-12-31 arasında olmalı.";
+    QTest::newRow("start in 2100") << QByteArray(R"({"starts_at":"2100-01-01 00:00:00"})")
+                                   << "Randevu saati 2000-01-01 ile 2099-12-31 arasında olmalı.";
+    QTest::newRow("start in year 9999") << QByteArray(R"({"starts_at":"9999-12-31 23:30:00"})")
+                                        << "Randevu saati 2000-01-01 ile 2099-12-31 arasında olmalı.";
     QTest::newRow("status the desk cannot set")
         << QByteArray(R"({"status":"completed"})") << "Randevu durumu geçersiz.";
     QTest::newRow("unknown source") << QByteArray(R"({"source":"telefon"})") << "Randevu kaynağı geçersiz.";
@@ -343,6 +409,50 @@ class BookingTest : public QObject {
       const Counts after = countsOf(db);
       QVERIFY((after == Counts{before.appointments + 1, before.customers + 1, before.customerPackages + 1}));
     }
+  }
+
+  // Twenty clients book the same member at the same minute at once: one gets the time, the others
+  // are told it is taken and leave nothing behind.
+  void simultaneousBookingsOfOneSlotLetOneThrough_data() {
+    QTest::addColumn<bool>("newCustomer");  // with a new customer and a package sale, written before the guard
+    QTest::newRow("registered customer") << false;
+    QTest::newRow("new customer buying a package") << true;
+  }
+
+  void simultaneousBookingsOfOneSlotLetOneThrough() {
+    QFETCH(bool, newCustomer);
+    Database& db = server_->server().db();
+    const Counts before = countsOf(db);
+    const ordered_json body =
+        newCustomer ? booking({{"service_id", 5},
+                               {"staff_id", 2},
+                               {"customer_id", "<drop>"},
+                               {"new_customer", {{"full_name", "Nazlı Tekin"}}},
+                               {"billing_type", "sell_package"},
+                               {"package_id", 1}})
+                    : booking();
+    const QByteArray request =
+        StandInServer::rawRequest("POST", "/api/appointments", QByteArray::fromStdString(body.dump()), token_);
+    std::vector<std::unique_ptr<RawConnection>> clients;
+    for (int i = 0; i < 20; ++i) clients.push_back(std::make_unique<RawConnection>(server_->port()));
+    for (auto& client : clients) client->send(request);
+
+    int booked = 0;
+    QStringList refusals;
+    for (auto& client : clients) {
+      const StandInReply reply = client->nextReply();
+      QVERIFY(reply.answered);
+      if (reply.status == 200)
+        ++booked;
+      else
+        refusals << reply.text("message");
+    }
+
+    QCOMPARE(booked, 1);
+    QCOMPARE(refusals, QStringList(19, QStringLiteral("Seçilen saat dolu, başka bir saat seçin.")));
+    const int added = newCustomer ? 1 : 0;
+    QVERIFY((countsOf(db) ==
+             Counts{before.appointments + 1, before.customers + added, before.customerPackages + added}));
   }
 
   void packageSaleTakesTheFirstSession_data() {

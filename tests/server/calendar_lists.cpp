@@ -360,6 +360,12 @@ class CalendarListsTest : public QObject {
                                << "Başlangıç tarihi bitiş tarihinden sonra olamaz.";
     QTest::newRow("too long") << "/appointments?from=2030-01-01&to=2031-01-02"
                               << "Tarih aralığı en fazla 366 gün olabilir.";
+    QTest::newRow("before 2000") << "/appointments?from=1999-12-31&to=2000-01-01"
+                                 << "\"from\" tarihi 2000-01-01 ile 2099-12-31 arasında olmalı.";
+    QTest::newRow("after 2099") << "/appointments?from=2099-12-31&to=2100-01-01"
+                                << "\"to\" tarihi 2000-01-01 ile 2099-12-31 arasında olmalı.";
+    QTest::newRow("year 9999") << "/appointments?from=9999-12-31&to=9999-12-31"
+                               << "\"from\" tarihi 2000-01-01 ile 2099-12-31 arasında olmalı.";
   }
 
   void appointmentRangeIsValidated() {

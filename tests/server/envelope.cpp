@@ -5,16 +5,6 @@
 
 using nlohmann::ordered_json;
 
-namespace {
-
-QByteArray rawRequest(const QByteArray& method, const QByteArray& path, const QByteArray& body) {
-  QByteArray raw = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
-  if (!body.isNull()) raw += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-  return raw + "\r\n" + body;
-}
-
-}  // namespace
-
 class EnvelopeTest : public QObject {
   Q_OBJECT
 
@@ -64,7 +54,7 @@ class EnvelopeTest : public QObject {
     QFETCH(QByteArray, body);
     QFETCH(int, status);
 
-    const StandInReply reply = StandInServer::sendRaw(server_->port(), rawRequest(method, path, body));
+    const StandInReply reply = StandInServer::sendRaw(server_->port(), StandInServer::rawRequest(method, path, body));
 
     QVERIFY(reply.answered);
     QCOMPARE(reply.status, status);
@@ -106,13 +96,16 @@ class EnvelopeTest : public QObject {
     QFETCH(QByteArray, query);
     QFETCH(QString, value);
     StandInServer stand;
-    stand.server().router().get("/api/probe/query", [](tenvalo::server::Request& req) {
-      const auto q = req.queryValue("q");
-      return tenvalo::server::ok({{"q", q ? ordered_json(q->toStdString()) : ordered_json()}});
-    });
+    stand.server().router().get(
+        "/api/probe/query",
+        [](tenvalo::server::Request& req) {
+          const auto q = req.queryValue("q");
+          return tenvalo::server::ok({{"q", q ? ordered_json(q->toStdString()) : ordered_json()}});
+        },
+        tenvalo::server::openRoute);
 
     const StandInReply reply =
-        StandInServer::sendRaw(stand.port(), rawRequest("GET", "/api/probe/query?" + query, QByteArray()));
+        StandInServer::sendRaw(stand.port(), StandInServer::rawRequest("GET", "/api/probe/query?" + query, QByteArray()));
 
     QCOMPARE(reply.dumped("q"), value);
   }
@@ -133,11 +126,12 @@ class EnvelopeTest : public QObject {
     QFETCH(int, status);
     QFETCH(QString, id);
     StandInServer stand;
-    stand.server().router().get("/api/probe/items/<item>/notes", [](tenvalo::server::Request& req) {
-      return tenvalo::server::ok({{"id", req.id("item")}});
-    });
+    stand.server().router().get(
+        "/api/probe/items/<item>/notes",
+        [](tenvalo::server::Request& req) { return tenvalo::server::ok({{"id", req.id("item")}}); },
+        tenvalo::server::openRoute);
 
-    const StandInReply reply = StandInServer::sendRaw(stand.port(), rawRequest("GET", path, QByteArray()));
+    const StandInReply reply = StandInServer::sendRaw(stand.port(), StandInServer::rawRequest("GET", path, QByteArray()));
 
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.dumped("id"), id);
@@ -145,8 +139,8 @@ class EnvelopeTest : public QObject {
 
   void emptyBodyCountsAsEmptyObject() {
     // The client sends "{}" for a call without a body; nothing at all reads the same.
-    const StandInReply reply =
-        StandInServer::sendRaw(server_->port(), rawRequest("POST", "/api/auth/logout", QByteArray("")));
+    const StandInReply reply = StandInServer::sendRaw(
+        server_->port(), StandInServer::rawRequest("POST", "/api/auth/logout", QByteArray(""), server_->tokenFor("demo")));
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.dumped("success"), QString("true"));
   }
@@ -158,7 +152,7 @@ class EnvelopeTest : public QObject {
   }
 
   void eachReplyClosesItsConnection() {
-    const StandInReply reply = StandInServer::sendRaw(server_->port(), rawRequest("GET", "/api/auth/me", QByteArray()));
+    const StandInReply reply = StandInServer::sendRaw(server_->port(), StandInServer::rawRequest("GET", "/api/auth/me", QByteArray()));
     QVERIFY(reply.answered);  // sendRaw only returns a reply once the server has closed
     QCOMPARE(reply.header("Connection"), QByteArray("close"));
   }

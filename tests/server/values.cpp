@@ -3,14 +3,13 @@
 
 #include <money.h>
 #include <records.h>
+#include <json.h>
 #include <router.h>
 
 #include <QTest>
 
 using nlohmann::ordered_json;
 using namespace tenvalo::server;
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class ValuesTest : public QObject {
   Q_OBJECT
@@ -25,39 +24,56 @@ class ValuesTest : public QObject {
     QTest::newRow("two decimals") << qint64(1999) << "19.99";
     QTest::newRow("one kuruş") << qint64(1) << "0.01";
     QTest::newRow("negative") << qint64(-7550) << "-75.5";
+    QTest::newRow("kuruş after a zero") << qint64(1205) << "12.05";
+    QTest::newRow("negative kuruş") << qint64(-5) << "-0.05";
+    QTest::newRow("just under the limit") << qint64(9999999999) << "99999999.99";
+    QTest::newRow("the limit") << qint64(10000000000) << "100000000";
     QTest::newRow("large") << qint64(123456789012) << "1234567890.12";
   }
 
+  // As the replies carry it: the text the server writes.
   void moneyIsWrittenInLiraWithAtMostTwoDecimals() {
     QFETCH(qint64, kurus);
     QFETCH(QString, written);
-    QCOMPARE(jsonText(moneyJson(kurus)), written);
+    QCOMPARE(QString::fromUtf8(dumpJson(moneyJson(kurus))), written);
+    QCOMPARE(QString::fromStdString(liraText(kurus)), written);
   }
 
   void amountsAreReadIntoKurus_data() {
     QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<std::optional<qint64>>("kurus");
-    const std::optional<qint64> refused;
-    QTest::newRow("whole number") << QByteArray("12") << std::optional<qint64>(1200);
-    QTest::newRow("decimal number") << QByteArray("12.5") << std::optional<qint64>(1250);
-    QTest::newRow("two decimals") << QByteArray("0.29") << std::optional<qint64>(29);
-    QTest::newRow("negative") << QByteArray("-3.75") << std::optional<qint64>(-375);
-    QTest::newRow("text with comma") << QByteArray(R"("12,50")") << std::optional<qint64>(1250);
-    QTest::newRow("text with spaces") << QByteArray(R"(" 7.5 ")") << std::optional<qint64>(750);
-    QTest::newRow("three decimals") << QByteArray("12.345") << refused;
-    QTest::newRow("text with three decimals") << QByteArray(R"("0.125")") << refused;
-    QTest::newRow("thousands dots") << QByteArray(R"("1.250,50")") << refused;
-    QTest::newRow("exponent") << QByteArray("1e30") << refused;
-    QTest::newRow("word") << QByteArray(R"("on iki")") << refused;
-    QTest::newRow("empty text") << QByteArray(R"("")") << refused;
-    QTest::newRow("flag") << QByteArray("true") << refused;
-    QTest::newRow("null") << QByteArray("null") << refused;
+    QTest::addColumn<QString>("read");  // kuruş, or why it is refused
+    QTest::newRow("whole number") << QByteArray("12") << "1200";
+    QTest::newRow("decimal number") << QByteArray("12.5") << "1250";
+    QTest::newRow("two decimals") << QByteArray("0.29") << "29";
+    QTest::newRow("negative") << QByteArray("-3.75") << "-375";
+    QTest::newRow("text with comma") << QByteArray(R"("12,50")") << "1250";
+    QTest::newRow("text with spaces") << QByteArray(R"(" 7.5 ")") << "750";
+    QTest::newRow("exponent within the limit") << QByteArray("1.5e2") << "15000";
+    QTest::newRow("the limit") << QByteArray("100000000") << "10000000000";
+    QTest::newRow("the limit as text, negative") << QByteArray(R"("-100000000,00")") << "-10000000000";
+    QTest::newRow("one kuruş past the limit") << QByteArray(R"("100000000.01")") << "beyond";
+    QTest::newRow("past the limit") << QByteArray("100000001") << "beyond";
+    QTest::newRow("far past the limit, as text") << QByteArray(R"("999999999999999.99")") << "beyond";
+    QTest::newRow("far past the limit, as number") << QByteArray("999999999999999.99") << "beyond";
+    QTest::newRow("exponent") << QByteArray("1e30") << "beyond";
+    QTest::newRow("largest unsigned") << QByteArray("18446744073709551615") << "beyond";
+    QTest::newRow("three decimals") << QByteArray("12.345") << "unreadable";
+    QTest::newRow("text with three decimals") << QByteArray(R"("0.125")") << "unreadable";
+    QTest::newRow("thousands dots") << QByteArray(R"("1.250,50")") << "unreadable";
+    QTest::newRow("word") << QByteArray(R"("on iki")") << "unreadable";
+    QTest::newRow("empty text") << QByteArray(R"("")") << "unreadable";
+    QTest::newRow("flag") << QByteArray("true") << "unreadable";
+    QTest::newRow("null") << QByteArray("null") << "unreadable";
   }
 
   void amountsAreReadIntoKurus() {
     QFETCH(QByteArray, value);
-    QFETCH(std::optional<qint64>, kurus);
-    QCOMPARE(kurusFromJson(ordered_json::parse(value.toStdString())), kurus);
+    QFETCH(QString, read);
+    const auto kurus = readKurus(ordered_json::parse(value.toStdString()));
+    const QString got = std::holds_alternative<qint64>(kurus) ? QString::number(std::get<qint64>(kurus))
+                        : std::get<AmountError>(kurus) == AmountError::beyondLimit ? QStringLiteral("beyond")
+                                                                                    : QStringLiteral("unreadable");
+    QCOMPARE(got, read);
   }
 
   void rowsKeepColumnOrderAndWriteMoneyInLira() {
@@ -73,6 +89,27 @@ class ValuesTest : public QObject {
     QVERIFY(row);
     QCOMPARE(jsonText(rowJson(*row)),
              QString(R"({"note":null,"price":450.5,"deposit":null,"name":"Saç Kesimi","id":7,"ratio":0.25})"));
+  }
+
+  // A list written straight to text reads as the rows do, escapes and all.
+  void writtenRowsAreTheRowsAsText() {
+    StandInServer stand;
+    Database& db = stand.server().db();
+    db.exec("CREATE TABLE probe (id INTEGER, name TEXT, price_kurus INTEGER, deposit_kurus INTEGER, ratio REAL, note TEXT)");
+    db.exec("INSERT INTO probe VALUES (7, :name, 45050, NULL, 0.25, NULL)", {{":name", QStringLiteral("Saç \"Kesimi\"\t")}});
+    db.exec("INSERT INTO probe VALUES (8, :name, 1, -5, 20, :note)",
+            {{":name", QStringLiteral("Emoji \U0001F600 \\ sonu \u0001")}, {":note", QStringLiteral("Satır\nsonu")}});
+    const char* const select = "SELECT id, name, price_kurus, deposit_kurus, ratio, note FROM probe ORDER BY id";
+    const QString expected = QStringLiteral(
+        "[{\"id\":7,\"name\":\"Saç \\\"Kesimi\\\"\\t\",\"price\":450.5,\"deposit\":null,\"ratio\":0.25,\"note\":null},"
+        "{\"id\":8,\"name\":\"Emoji 😀 \\\\ sonu \\u0001\",\"price\":0.01,\"deposit\":-0.05,\"ratio\":20.0,"
+        "\"note\":\"Satır\\nsonu\"}]");
+
+    Rows written = db.exec(select);
+    Rows built = db.exec(select);
+
+    QCOMPARE(QString::fromUtf8(dumpJson(writtenRows(written))), expected);
+    QCOMPARE(QString::fromUtf8(dumpJson(rowsJson(built))), expected);
   }
 
   void bodyMembersAreReadByKind_data() {

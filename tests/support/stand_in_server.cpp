@@ -82,6 +82,7 @@ StandInServer::StandInServer(const Options& options) {
   serverOptions.testMode = options.testMode;
   serverOptions.hashCost = HashCost::Minimal;
   serverOptions.demo = tenvalo::server::DemoCredentials();
+  serverOptions.limits = options.limits;
   server_ = std::make_unique<Server>(serverOptions);
   if (server_->listen() == 0) throw std::runtime_error("the stand-in server cannot listen on 127.0.0.1");
 }
@@ -137,32 +138,88 @@ StandInReply StandInServer::exchange(const QByteArray& method, const QUrl& url, 
   return out;
 }
 
-StandInReply StandInServer::sendRaw(quint16 port, const QByteArray& request, int timeoutMs) {
-  QTcpSocket socket;
-  QByteArray received;
-  QObject::connect(&socket, &QTcpSocket::connected, &socket, [&] { socket.write(request); });
-  QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
-  socket.connectToHost(QHostAddress::LocalHost, port);
-  const auto closed = [&] { return socket.state() == QAbstractSocket::UnconnectedState; };
-  waitFor(
-      closed, [&](QEventLoop& loop) { QObject::connect(&socket, &QTcpSocket::stateChanged, &loop, &QEventLoop::quit); },
-      timeoutMs);
-  received += socket.readAll();
+namespace {
 
+// One reply at the start of bytes; how many bytes it took (0 while it is incomplete).
+StandInReply replyAt(const QByteArray& bytes, bool headOnly, qsizetype* taken) {
   StandInReply out;
-  const qsizetype headEnd = received.indexOf("\r\n\r\n");
-  if (!closed() || headEnd < 0) return out;
-  const QList<QByteArray> lines = received.first(headEnd).split('\n');
+  *taken = 0;
+  const qsizetype headEnd = bytes.indexOf("\r\n\r\n");
+  if (headEnd < 0) return out;
+  const QList<QByteArray> lines = bytes.first(headEnd).split('\n');
   const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
   out.status = statusLine.value(1).toInt();
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const qsizetype colon = lines[i].indexOf(':');
     if (colon > 0) out.headers.append({lines[i].first(colon).trimmed(), lines[i].sliced(colon + 1).trimmed()});
   }
-  out.body = received.sliced(headEnd + 4);
-  out.answered = out.status > 0 && out.body.size() == out.header("Content-Length").toLongLong();
+  const qsizetype length = headOnly ? 0 : out.header("Content-Length").toLongLong();
+  if (bytes.size() < headEnd + 4 + length) return StandInReply();
+  out.body = bytes.sliced(headEnd + 4, length);
+  out.answered = out.status > 0;
   out.json = parsed(out.body);
+  *taken = headEnd + 4 + length;
   return out;
+}
+
+}  // namespace
+
+StandInReply StandInServer::sendRaw(quint16 port, const QByteArray& request, int timeoutMs) {
+  RawConnection connection(port, timeoutMs);
+  connection.send(request);
+  if (!connection.waitForClose(timeoutMs)) return {};
+  qsizetype taken = 0;
+  StandInReply out = replyAt(connection.received(), false, &taken);
+  // Only the one reply, whole, and nothing after it.
+  if (taken != connection.received().size()) out.answered = false;
+  return out;
+}
+
+QByteArray StandInServer::rawRequest(const QByteArray& method, const QByteArray& target, const QByteArray& body,
+                                     const QString& token, const QByteArray& moreHeaders) {
+  QByteArray raw = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+  if (!token.isEmpty()) raw += "Authorization: Bearer " + token.toUtf8() + "\r\n";
+  if (!body.isNull()) raw += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+  return raw + moreHeaders + "\r\n" + body;
+}
+
+RawConnection::RawConnection(quint16 port, int timeoutMs) {
+  QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] { received_ += socket_.readAll(); });
+  socket_.connectToHost(QHostAddress::LocalHost, port);
+  waitUntil([this] { return socket_.state() == QAbstractSocket::ConnectedState; }, timeoutMs);
+}
+
+void RawConnection::send(const QByteArray& bytes) { socket_.write(bytes); }
+
+bool RawConnection::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto wake = [this](QEventLoop& loop) {
+    QObject::connect(&socket_, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
+    QObject::connect(&socket_, &QTcpSocket::stateChanged, &loop, &QEventLoop::quit);
+  };
+  return ::waitFor(done, wake, timeoutMs);
+}
+
+bool RawConnection::waitFor(QByteArrayView text, int timeoutMs) {
+  return waitUntil([&] { return received_.contains(text) || !isOpen(); }, timeoutMs) && received_.contains(text);
+}
+
+StandInReply RawConnection::nextReply(int timeoutMs, bool headOnly) {
+  qsizetype taken = 0;
+  StandInReply out;
+  waitUntil(
+      [&] {
+        out = replyAt(received_, headOnly, &taken);
+        return taken > 0 || (!isOpen() && socket_.bytesAvailable() == 0);
+      },
+      timeoutMs);
+  received_.remove(0, taken);
+  return out;
+}
+
+bool RawConnection::waitForClose(int timeoutMs) {
+  const bool closed = waitUntil([this] { return socket_.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+  received_ += socket_.readAll();
+  return closed;
 }
 
 StandInProcess::StandInProcess(QStringList arguments) : arguments_(std::move(arguments)) {

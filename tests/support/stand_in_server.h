@@ -8,10 +8,12 @@
 #include <QList>
 #include <QPair>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -44,6 +46,7 @@ class StandInServer {
     bool testMode = true;
     bool seedDemo = true;
     QString databasePath = QStringLiteral(":memory:");
+    tenvalo::server::HttpLimits limits = {};
   };
 
   StandInServer();
@@ -71,9 +74,36 @@ class StandInServer {
   // Raw bytes on a new connection, for requests no HTTP client would send; the reply is what
   // arrived until the server closed the connection.
   static StandInReply sendRaw(quint16 port, const QByteArray& request, int timeoutMs = 10000);
+  // The bytes of a request as the app sends it: JSON content type, Content-Length when there is a
+  // body, the bearer token when given, then any further header lines ("Name: value\r\n").
+  static QByteArray rawRequest(const QByteArray& method, const QByteArray& target, const QByteArray& body = {},
+                               const QString& token = {}, const QByteArray& moreHeaders = {});
 
  private:
   std::unique_ptr<tenvalo::server::Server> server_;
+};
+
+// One connection driven step by step, for what happens between the bytes of an exchange.
+class RawConnection {
+ public:
+  explicit RawConnection(quint16 port, int timeoutMs = 10000);  // connected on return, unless it failed
+
+  void send(const QByteArray& bytes);
+  // Waits until the bytes received contain text; false when the time is up or the server closed.
+  bool waitFor(QByteArrayView text, int timeoutMs = 10000);
+  // Waits for the next whole reply (by its Content-Length; headOnly for HEAD) and takes it off
+  // what was received; a reply with answered false when none came.
+  StandInReply nextReply(int timeoutMs = 10000, bool headOnly = false);
+  // Waits until the server has closed the connection.
+  bool waitForClose(int timeoutMs = 10000);
+  bool isOpen() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+  QByteArray received() const { return received_; }  // not yet taken by nextReply
+
+ private:
+  bool waitUntil(const std::function<bool()>& done, int timeoutMs);
+
+  QTcpSocket socket_;
+  QByteArray received_;
 };
 
 // tenvalo-server as a child process; the binary is $TENVALO_BUILD_DIR/server/tenvalo-server.
@@ -95,6 +125,7 @@ class StandInProcess {
   QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(port_); }
   QString startLine() const { return startLine_; }
   int exitCode() const { return process_.exitCode(); }
+  qint64 processId() const { return process_.processId(); }
   QString standardError();
 
   static QString binaryPath();

@@ -1,0 +1,228 @@
+// Bodies an attacker would send, and calls without a session: an envelope each time, nothing
+// written, and the server still answering.
+#include "support/stand_in_server.h"
+
+#include <database.h>
+#include <router.h>
+
+#include <QTest>
+
+using nlohmann::ordered_json;
+using namespace tenvalo::server;
+
+namespace {
+
+QByteArray repeated(const QByteArray& part, int times) { return part.repeated(times); }
+
+// The text with each "<NUL>" as a NUL byte.
+QByteArray withNul(QByteArray text) { return text.replace("<NUL>", QByteArray(1, '\0')); }
+
+// n arrays inside each other around value: [[[1]]]
+QByteArray deepArrays(int n, const QByteArray& value = "1") { return repeated("[", n) + value + repeated("]", n); }
+// n objects inside each other around value: {"a":{"a":1}}
+QByteArray deepObjects(int n, const QByteArray& value = "1") {
+  return repeated(R"({"a":)", n) + value + repeated("}", n);
+}
+
+const QString tooDeep = QStringLiteral("İstek gövdesi en fazla 64 düzey iç içe olabilir.");
+const QString tooLarge = QStringLiteral("İstek gövdesi en fazla 1 MB olabilir.");
+const QString unreadable = QStringLiteral("İstek gövdesi geçerli bir JSON nesnesi değil.");
+const QString sessionRefused = QStringLiteral("Oturumunuz geçersiz veya süresi dolmuş. Lütfen yeniden giriş yapın.");
+
+// The rows a refused call must not have touched.
+QList<qint64> rowCounts(Database& db) {
+  QList<qint64> counts;
+  for (const char* table : {"users", "sessions", "customers", "appointments", "customer_packages"})
+    counts << db.first(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))->value(0).toLongLong();
+  return counts;
+}
+
+// A path of the route with a number in each <name> segment.
+QByteArray concretePath(const Router::Route& route) {
+  QStringList segments;
+  for (const QString& segment : route.segments) segments << (segment.startsWith(QLatin1Char('<')) ? "1" : segment);
+  return "/" + segments.join(QLatin1Char('/')).toUtf8();
+}
+
+QByteArray methodName(Router::Method method) {
+  switch (method) {
+    case Router::Method::Get: return "GET";
+    case Router::Method::Post: return "POST";
+    case Router::Method::Put: return "PUT";
+    case Router::Method::Patch: return "PATCH";
+    case Router::Method::Delete: return "DELETE";
+    default: return "OPTIONS";
+  }
+}
+
+}  // namespace
+
+class HostileInputTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    server_ = std::make_unique<StandInServer>();
+    token_ = server_->tokenFor("demo");
+  }
+  void cleanupTestCase() { server_.reset(); }
+
+  void hostileBodiesAreRefusedWithAnEnvelope_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");  // empty: any text of the server's own
+    const QByteArray login = "/api/auth/login";
+    const QByteArray book = "/api/appointments";
+    const QByteArray booking =
+        R"({"service_id":1,"staff_id":1,"starts_at":"2030-03-12 10:00:00","status":"pending","customer_id":1)";
+
+    // 100,000 deep is about 200 KB: well inside the size limit.
+    QTest::newRow("login: arrays 100,000 deep as the user name")
+        << login << R"({"username":)" + deepArrays(100000) + R"(,"password":"x"})" << 400 << tooDeep;
+    QTest::newRow("login: objects 100,000 deep as the user name")
+        << login << R"({"username":)" + deepObjects(100000) + R"(,"password":"x"})" << 400 << tooDeep;
+    QTest::newRow("login: arrays 100,000 deep as the whole body") << login << deepArrays(100000) << 400 << tooDeep;
+    QTest::newRow("login: nesting after the right credentials")
+        << login << R"({"username":"demo","password":"demo12345","x":)" + deepArrays(100000) + "}" << 400 << tooDeep;
+    QTest::newRow("login: one level past the limit")
+        << login << R"({"username":"demo","password":"demo12345","x":)" + deepArrays(64) + "}" << 400 << tooDeep;
+    QTest::newRow("login: brackets inside a text do not count")
+        << login << "{\"username\":\"" + repeated("[", 100000) + "\",\"password\":\"x\"}" << 401
+        << "Kullanıcı adı veya şifre hatalı";
+    QTest::newRow("login: 2 MB body")
+        << login << "{\"username\":\"demo\",\"password\":\"" + repeated("x", 2 * 1024 * 1024) + "\"}" << 413
+        << tooLarge;
+    QTest::newRow("login: NUL byte inside a text")
+        << login << withNul(R"({"username":"de<NUL>mo","password":"demo12345"})") << 400 << unreadable;
+    QTest::newRow("login: NUL byte after the object")
+        << login << withNul(R"({"username":"demo","password":"demo12345"}<NUL>)") << 400 << unreadable;
+    QTest::newRow("login: escaped NUL in the user name")
+        << login << QByteArray(R"({"username":"demo\u0000","password":"demo12345"})") << 401
+        << "Kullanıcı adı veya şifre hatalı";
+    QTest::newRow("login: password as an object")
+        << login << QByteArray(R"({"username":"demo","password":{"a":1}})") << 422 << "\"password\" alanı geçersiz.";
+    QTest::newRow("login: user name as a number")
+        << login << QByteArray(R"({"username":1e400,"password":"demo12345"})") << 400 << unreadable;
+
+    QTest::newRow("booking: new customer 100,000 deep")
+        << book << booking + R"(,"customer_id":null,"new_customer":)" + deepObjects(100000) + "}" << 400 << tooDeep;
+    QTest::newRow("booking: arrays 100,000 deep as the price")
+        << book << booking + R"(,"price":)" + deepArrays(100000) + "}" << 400 << tooDeep;
+    QTest::newRow("booking: 2 MB note")
+        << book << booking + ",\"notes\":\"" + repeated("ş", 1024 * 1024) + "\"}" << 413 << tooLarge;
+    QTest::newRow("booking: NUL byte in the start")
+        << book << withNul(booking + R"(,"starts_at":"2030-03-12 10:00<NUL>"})") << 400 << unreadable;
+    QTest::newRow("booking: escaped NUL in the start")
+        << book << booking + R"(,"starts_at":"2030-03-12 10:00:00\u0000"})" << 422
+        << "Randevu saati geçersiz, yyyy-MM-dd HH:mm:ss biçiminde olmalı.";
+    QTest::newRow("booking: new customer as a list")
+        << book << booking + R"(,"customer_id":null,"new_customer":[{"full_name":"Nazlı"}]})" << 422
+        << "\"new_customer\" alanı geçersiz.";
+    QTest::newRow("booking: staff id past 64 bits")
+        << book << booking + R"(,"staff_id":"99999999999999999999"})" << 422 << "\"staff_id\" alanı geçersiz.";
+    QTest::newRow("booking: price as an object") << book << booking + R"(,"price":{"tl":5}})" << 422
+                                                 << "\"price\" alanı geçersiz.";
+    QTest::newRow("booking: duration as a flag") << book << booking + R"(,"duration_minutes":true})" << 422
+                                                 << "\"duration_minutes\" alanı geçersiz.";
+    QTest::newRow("booking: list as the whole body") << book << "[" + booking + "}]" << 400 << unreadable;
+  }
+
+  void hostileBodiesAreRefusedWithAnEnvelope() {
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    Database& db = server_->server().db();
+    const QList<qint64> before = rowCounts(db);
+
+    const StandInReply reply = StandInServer::sendRaw(server_->port(), StandInServer::rawRequest("POST", path, body, token_));
+
+    QVERIFY(reply.answered);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.header("Content-Type"), QByteArray("application/json"));
+    QVERIFY2(reply.refused(), reply.body.left(200).constData());
+    QCOMPARE(reply.text("message"), message);
+    QCOMPARE(rowCounts(db), before);
+    QCOMPARE(server_->get("/auth/me", token_).status, 200);
+  }
+
+  // 64 levels (the body itself and 63 inside it) are read as usual.
+  void nestingUpToTheLimitIsRead() {
+    const QByteArray body = R"({"username":"demo","password":"demo12345","x":)" + deepArrays(63) + "}";
+    const StandInReply reply = StandInServer::exchange("POST", server_->url("/auth/login"), body);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.dumped("success"), QString("true"));
+  }
+
+  // Every route that is not open, read from the router so a new one is covered as it is added.
+  void protectedRoutesRefuseCallsWithoutASession_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("token");
+    int routes = 0;
+    for (const auto& route : server_->server().router().routes()) {
+      if (route->options.access != Access::session) continue;
+      ++routes;
+      const QByteArray method = methodName(route->method);
+      const QByteArray path = concretePath(*route);
+      const auto row = [&](const char* what) -> QTestData& {
+        return QTest::addRow("%s %s, %s", method.constData(), path.constData(), what);
+      };
+      row("nothing") << method << path << QByteArray() << QString();
+      row("query of every kind") << method << path + "?from=2030-01-01&to=x&q=%FF%00&customer_id=-1" << QByteArray()
+                                 << QString();
+      row("broken body") << method << path << QByteArray(R"({"service_id":)") << QString();
+      row("deep body") << method << path << deepArrays(100000) << QString();
+      row("unknown token") << method << path << QByteArray("{}") << QStringLiteral("bilinmeyen-oturum");
+    }
+    QVERIFY(routes >= 8);
+  }
+
+  void protectedRoutesRefuseCallsWithoutASession() {
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, token);
+
+    const StandInReply reply = StandInServer::sendRaw(server_->port(), StandInServer::rawRequest(method, path, body, token));
+
+    QCOMPARE(reply.status, 401);
+    QVERIFY(reply.refused());
+    QCOMPARE(reply.text("message"), sessionRefused);
+  }
+
+  // The test fixtures are open too, and exist only in test mode.
+  void onlySignInPasswordResetAndHealthAreOpen() {
+    const auto openRoutes = [](StandInServer& server) {
+      QStringList open;
+      for (const auto& route : server.server().router().routes()) {
+        if (route->options.access == Access::open)
+          open << QString::fromLatin1(methodName(route->method)) + " /" + route->segments.join('/');
+      }
+      return open;
+    };
+    const QStringList always = {"GET /api/health", "POST /api/auth/login", "POST /api/password-reset/request",
+                                "POST /api/password-reset/complete"};
+    StandInServer live(StandInServer::Options{.testMode = false});
+
+    const QStringList fixtures = {"GET /__test/requests", "DELETE /__test/requests", "POST /__test/reset",
+                                  "POST /__test/fault", "DELETE /__test/fault"};
+    QCOMPARE(openRoutes(live), always);
+    QCOMPARE(openRoutes(*server_), always + fixtures);
+  }
+
+  void healthAnswersWithoutASession() {
+    const StandInReply reply = server_->get("/health");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(jsonText(reply.json), QString(R"({"success":true,"message":"","status":"ok"})"));
+  }
+
+ private:
+  std::unique_ptr<StandInServer> server_;
+  QString token_;
+};
+
+QTEST_GUILESS_MAIN(HostileInputTest)
+#include "hostile_input.moc"
