@@ -13,6 +13,7 @@ FakeHttpServer::FakeHttpServer(QObject* parent) : QObject(parent) {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
       ++connections_;
       connect(socket, &QTcpSocket::readyRead, this, [this, socket] { handle(socket); });
+      connect(socket, &QTcpSocket::disconnected, this, [this] { ++closed_; });
       connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
   });

@@ -51,6 +51,8 @@ class FakeHttpServer : public QObject {
   // Replies written so far (dropped connections not counted).
   int answered() const { return answered_; }
   int connections() const { return connections_; }
+  // Connections the peer has closed.
+  int closedConnections() const { return closed_; }
   // Waits (spinning the event loop) until n requests have arrived; false on time-out.
   bool waitForRequests(int n, int timeoutMs = 5000);
 
@@ -64,4 +66,5 @@ class FakeHttpServer : public QObject {
   QList<LoggedRequest> log_;
   int answered_ = 0;
   int connections_ = 0;
+  int closed_ = 0;
 };

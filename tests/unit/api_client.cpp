@@ -115,6 +115,8 @@ class ApiClientTest : public QObject {
     server.on("GET", "/api/x", reply);
     ApiClient client(std::nullopt, server.baseUrl());
     testenv::await(client.get("/x"));
+    // The client lets go of the idle connection by itself, though the server would keep it.
+    QTRY_COMPARE(server.closedConnections(), 1);
     testenv::await(client.get("/x"));
     QCOMPARE(server.requests().size(), 2);
     QCOMPARE(server.connections(), 2);
