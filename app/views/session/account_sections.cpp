@@ -7,6 +7,7 @@
 #include "ui/buttons.h"
 #include "ui/card.h"
 #include "ui/containers.h"
+#include "ui/elided_label.h"
 #include "ui/label.h"
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
@@ -229,7 +230,7 @@ NotesPanel::NotesPanel(AuthService& auth, QWidget* parent) : QWidget(parent), au
 
 QString NotesPanel::rowTitle(int row) const { return rowTitles_.value(row) ? rowTitles_[row]->text() : QString(); }
 QString NotesPanel::rowSubtitle(int row) const {
-  return rowSubtitles_.value(row) ? rowSubtitles_[row]->text() : QString();
+  return rowSubtitles_.value(row) ? rowSubtitles_[row]->fullText() : QString();
 }
 
 void NotesPanel::refresh() {
@@ -246,10 +247,8 @@ void NotesPanel::refresh() {
     texts->setSpacing(Space::xxs);
     auto* title = plainLabel(AccountForms::noteTitle(note), row);
     title->setFont(AppTheme::font(Type::body, QFont::Bold));
-    auto* subtitle = plainLabel(AccountForms::noteSubtitle(note), row, QStringLiteral("secondary"));
-    subtitle->setWordWrap(true);
-    // Up to three lines.
-    subtitle->setMaximumHeight(3 * subtitle->fontMetrics().lineSpacing() + 2);
+    auto* subtitle = new ClampedLabel(AccountForms::noteSubtitle(note), 3, row);
+    subtitle->setProperty("role", QStringLiteral("secondary"));
     texts->addWidget(title);
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
@@ -258,6 +257,7 @@ void NotesPanel::refresh() {
     line->addWidget(bin, 0, Qt::AlignVCenter);
     if (!rowTitles_.isEmpty()) list_->addWidget(makeDivider());
     list_->addWidget(row);
+    row->show();
     rowTitles_.append(title);
     rowSubtitles_.append(subtitle);
     removeButtons_.append(bin);

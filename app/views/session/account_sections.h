@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 class AuthService;
+class ClampedLabel;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -115,7 +116,7 @@ class NotesPanel : public QWidget {
   QWidget* listView_;
   QVBoxLayout* list_;
   QList<QLabel*> rowTitles_;
-  QList<QLabel*> rowSubtitles_;
+  QList<ClampedLabel*> rowSubtitles_;
   QList<QToolButton*> removeButtons_;
 };
 

@@ -140,6 +140,7 @@ void LinkedAccountsScreen::rebuildRows() {
       line->addWidget(remove);
     }
     rows_->addWidget(row);
+    row->show();  // now, not when the event loop next runs
     rowTitles_.append(title);
     rowSubtitles_.append(subtitle);
     rowButtons_.append(button);
