@@ -355,6 +355,19 @@ class DashboardScreenTest : public QObject {
     QCOMPARE(shell.state().page, PanelPage::account);
   }
 
+  // Nothing on the page holds the window wider than a narrow one.
+  void aNarrowWindowStaysNarrow() {
+    FakeSession session(R"("Çok Uzun Bir Ad Soyad ile Kayıtlı Kullanıcı Hanımefendi")");
+    session.server.onJson("GET", "/api/dashboard", R"({"success":true,"upcoming_appointments":)" + records(5) + "}");
+    ShellScreen shell(*session.auth);
+    testenv::showAt(&shell, {600, 720});
+    auto* home = qobject_cast<DashboardScreen*>(shell.pageView());
+    QTRY_VERIFY(!home->state().loading());
+    QTRY_VERIFY(home->checklist());
+    QCOMPARE(shell.width(), 600);
+    QVERIFY(shell.minimumSizeHint().width() <= 600);
+  }
+
   void screenshots() {
     DemoSession demo;
     const auto shoot = [&](QSize size, const QString& name) {
