@@ -3,6 +3,7 @@
 #include "router.h"
 #include "security.h"
 #include "server.h"
+#include "sessions.h"
 
 #include <QRegularExpression>
 
@@ -38,6 +39,8 @@ Reply changePassword(Request& req) {
     req.db().exec(QStringLiteral("UPDATE sessions SET revoked = 1 WHERE user_id = :id AND token_hash <> :kept"),
                   {{":id", auth.userId}, {":kept", auth.tokenHash}});
   });
+  // Once committed: the sessions held in memory are read again, so the revoked ones are refused.
+  req.server().sessions().forgetUser(auth.userId);
   return ok({}, QStringLiteral("Şifreniz güncellendi."));
 }
 
@@ -91,7 +94,8 @@ Reply updateProfile(Request& req) {
 }  // namespace
 
 void registerAccountRoutes(Router& router) {
-  router.post(QStringLiteral("/api/auth/change-password"), changePassword);
+  // Checking and hashing passwords runs on the hashing threads, so it never holds up other calls.
+  router.post(QStringLiteral("/api/auth/change-password"), changePassword, {.lane = Lane::hashing});
   router.put(QStringLiteral("/api/auth/profile"), updateProfile);
 }
 

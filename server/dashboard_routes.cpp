@@ -1,3 +1,4 @@
+#include "dates.h"
 #include "money.h"
 #include "records.h"
 #include "routes.h"
@@ -12,7 +13,6 @@ namespace {
 
 // The next appointments the home page lists; further ones are in the calendar.
 constexpr int upcomingLimit = 100;
-const QString dateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // What the home page reads of an appointment.
 const QString rowSelect = QStringLiteral(
@@ -25,10 +25,8 @@ const QString rowSelect = QStringLiteral(
     " WHERE a.firm_id = :firm_id");
 
 ordered_json rows(const FirmScope& scope, const QString& condition, const Params& params) {
-  auto found = scope.query(rowSelect + condition, params);
-  ordered_json list = ordered_json::array();
-  while (found.next()) list.push_back(rowJson(found));
-  return list;
+  Rows found = scope.query(rowSelect + condition, params);
+  return writtenRows(found);
 }
 
 qint64 number(const FirmScope& scope, const QString& sql, const Params& params) {

@@ -60,6 +60,8 @@ class AccountTest : public QObject {
   void aChangedPasswordSignsInAndEndsTheOtherSessions() {
     const QString other = server_->tokenFor("demo");
     const QString clinic = server_->tokenFor("kuzey");
+    // Used once, so the server holds it in memory too.
+    QCOMPARE(server_->get("/auth/me", other).status, 200);
     const StandInReply reply = server_->post("/auth/change-password", passwords(demoPassword, " yeni şifre 10 "), token_);
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.dumped("success"), QString("true"));

@@ -8,6 +8,7 @@
 #include "ui/card.h"
 #include "ui/containers.h"
 #include "ui/elided_label.h"
+#include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
@@ -309,13 +310,12 @@ QCoro::Task<void> NotesPanel::add() {
   buttons->addStretch(1);
   auto* cancel = textButton(QStringLiteral("İptal"), dialog);
   auto* save = filledButton(QStringLiteral("Kaydet"), dialog);
-  // Enter in the title presses neither button.
-  for (QPushButton* b : {cancel, save}) b->setAutoDefault(false);
   buttons->addWidget(cancel);
   buttons->addWidget(save);
   column->addLayout(buttons);
   connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
+  keepEnterFromButtons(dialog);
   dialog->resize(420, dialog->sizeHint().height());
 
   const int result = co_await guarded(this, openModal(dialog));
