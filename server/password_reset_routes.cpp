@@ -8,7 +8,6 @@ namespace tenvalo::server {
 namespace {
 
 constexpr qint64 resetLifetimeSeconds = 60 * 60;
-constexpr qsizetype minimumPasswordLength = 10;
 
 Reply requestReset(Request& req) {
   const QString email = req.body().text("email").trimmed();
@@ -46,9 +45,7 @@ Reply completeReset(Request& req) {
   if (reset->value(2).toLongLong() <= req.server().now())
     throw ApiError(status::invalid,
                    QStringLiteral("Şifre yenileme bağlantısının süresi dolmuş. Yeni bir bağlantı isteyin."));
-  if (password.toUcs4().size() < minimumPasswordLength)
-    throw ApiError(status::invalid,
-                   QStringLiteral("Yeni şifre en az %1 karakter olmalıdır.").arg(minimumPasswordLength));
+  if (const auto refused = newPasswordRefusal(password)) throw ApiError(status::invalid, *refused);
 
   const qint64 userId = reset->value(1).toLongLong();
   const QString hash = req.server().hashPassword(password);

@@ -17,6 +17,9 @@ void registerRoutes(Router& router, bool testMode) {
   registerCatalogRoutes(router);
   registerCustomerRoutes(router);
   registerAppointmentRoutes(router);
+  registerAccountRoutes(router);
+  registerDashboardRoutes(router);
+  registerOnboardingRoutes(router);
   if (testMode) registerTestRoutes(router);
 }
 

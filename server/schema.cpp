@@ -198,6 +198,11 @@ const std::vector<Migration>& migrations() {
                           " created_at TEXT NOT NULL DEFAULT " LOCAL_NOW ")"),
            QStringLiteral("CREATE INDEX calendar_blocks_firm ON calendar_blocks(firm_id, starts_at)"),
        }},
+      {3,
+       {
+           // When the business marked its first set-up as finished; null until then.
+           QStringLiteral("ALTER TABLE firms ADD COLUMN onboarding_completed_at TEXT"),
+       }},
   };
   return steps;
 }

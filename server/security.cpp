@@ -1,6 +1,7 @@
 #include "security.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <sodium.h>
 
@@ -16,6 +17,13 @@ void ensureSodium() {
 }
 
 }  // namespace
+
+std::optional<QString> newPasswordRefusal(const QString& password) {
+  // Characters, not UTF-16 units.
+  if (password.toUcs4().size() < minimumPasswordLength)
+    return QStringLiteral("Yeni şifre en az %1 karakter olmalıdır.").arg(minimumPasswordLength);
+  return std::nullopt;
+}
 
 QString hashPassword(const QString& password, HashCost cost) {
   ensureSodium();

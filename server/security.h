@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tenvalo::server {
 
 // Interactive for real use; Minimal (still argon2id) keeps test servers fast.
@@ -10,6 +12,11 @@ enum class HashCost { Interactive, Minimal };
 // argon2id in libsodium's self-describing string form.
 QString hashPassword(const QString& password, HashCost cost);
 bool verifyPassword(const QString& storedHash, const QString& password);
+
+// New passwords (a reset, a change) have at least this many characters.
+inline constexpr qsizetype minimumPasswordLength = 10;
+// Why a new password is refused, or nothing when it may be used.
+std::optional<QString> newPasswordRefusal(const QString& password);
 
 // 256 random bits as base64url without padding.
 QString newToken();

@@ -121,6 +121,14 @@ void AuthService::storeAccounts(const Json& accounts) {
   preferences_.setString(kAccounts, QString::fromUtf8(json::dump(out)));
 }
 
+std::optional<Json> AuthService::storedUser() const {
+  const auto stored = preferences_.getString(kUser);
+  if (!stored) return std::nullopt;
+  auto user = json::parse(stored->toUtf8());
+  if (!user || !user->is_object()) return std::nullopt;
+  return user;
+}
+
 // --- operations --------------------------------------------------------------------------------
 
 QCoro::Task<void> AuthService::init() {

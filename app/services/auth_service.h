@@ -57,6 +57,9 @@ class AuthService : public QObject {
   bool loading() const { return loading_; }
   const std::optional<QString>& error() const { return error_; }
   bool signedIn() const { return token_ && user_; }
+  // The server's user record as last stored, with all its members (e-mail and phone too); none
+  // when nothing readable is stored.
+  std::optional<Json> storedUser() const;
 
   Preferences& preferences() { return preferences_; }
 

@@ -47,6 +47,14 @@ constexpr QRgb sky100 = 0xFFE0F2FE;
 constexpr QRgb sky300 = 0xFF7DD3FC;
 constexpr QRgb sky600 = 0xFF0284C7;
 constexpr QRgb sky700 = 0xFF0369A1;
+constexpr QRgb green500 = 0xFF22C55E;
+constexpr QRgb amber500 = 0xFFF59E0B;
+constexpr QRgb amber700 = 0xFFB45309;
+constexpr QRgb amber50 = 0xFFFFF3CD;
+constexpr QRgb indigo500 = 0xFF6366F1;
+constexpr QRgb teal500 = 0xFF14B8A6;
+constexpr QRgb cyan500 = 0xFF06B6D4;
+constexpr QRgb purple500 = 0xFFA855F7;
 }  // namespace Primitive
 
 QColor solid(QRgb rgb) { return QColor::fromRgba(rgb); }
@@ -110,6 +118,19 @@ Palette makeLight() {
   p.newCustomerText = solid(orange700);
   p.noticeFill = solid(sky100);
   p.noticeText = solid(sky700);
+
+  p.figureAppointments = solid(blue500);
+  p.figureCustomers = solid(green500);
+  p.figureRevenue = solid(amber500);
+  p.quickCash = solid(indigo500);
+  p.quickGroupClass = solid(teal500);
+  p.quickCustomer = solid(blue500);
+  p.quickPending = solid(orange500);
+  p.quickCalendar = solid(cyan500);
+  p.quickNote = solid(purple500);
+
+  p.backText = solid(amber700);
+  p.backFill = solid(amber50);
   return p;
 }
 
@@ -206,6 +227,17 @@ const std::vector<ColorRole>& colorRoles() {
       ROLE(newCustomerText),
       ROLE(noticeFill),
       ROLE(noticeText),
+      ROLE(figureAppointments),
+      ROLE(figureCustomers),
+      ROLE(figureRevenue),
+      ROLE(quickCash),
+      ROLE(quickGroupClass),
+      ROLE(quickCustomer),
+      ROLE(quickPending),
+      ROLE(quickCalendar),
+      ROLE(quickNote),
+      ROLE(backText),
+      ROLE(backFill),
   };
 #undef ROLE
   return roles;

@@ -73,6 +73,21 @@ struct Palette {
   QColor newCustomerText;
   QColor noticeFill;  // package-sale notice
   QColor noticeText;
+
+  // Dashboard: the accents of the day's figure cards and of the quick actions
+  QColor figureAppointments;
+  QColor figureCustomers;
+  QColor figureRevenue;
+  QColor quickCash;
+  QColor quickGroupClass;
+  QColor quickCustomer;
+  QColor quickPending;
+  QColor quickCalendar;
+  QColor quickNote;
+
+  // Account pages: the "Geri Dön" button
+  QColor backText;
+  QColor backFill;
 };
 
 // The one theme of the app.

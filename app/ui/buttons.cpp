@@ -1,8 +1,11 @@
 #include "ui/buttons.h"
 
 #include "theme/app_theme.h"
+#include "ui/label.h"
 #include "ui/spinner.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QResizeEvent>
 #include <QToolButton>
 
@@ -91,6 +94,24 @@ QToolButton* iconButton(const QString& iconName, const QString& tooltip, QColor 
   button->setToolTip(tooltip);
   button->setAutoRaise(true);
   return button;
+}
+
+QPushButton* rowButton(QWidget* leading, const QString& text, QWidget* trailing, QWidget* parent) {
+  using namespace AppTheme;
+  auto* row = withRole(new QPushButton(parent), "row");
+  row->setAccessibleName(text);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(Space::sm, Space::sm, Space::sm, Space::sm);
+  line->setSpacing(Space::lg);
+  QLabel* label = plainLabel(text, row);
+  label->setFont(AppTheme::font(Type::body, QFont::DemiBold));
+  for (QWidget* part : {leading, static_cast<QWidget*>(label), trailing}) {
+    part->setParent(row);
+    part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(part, part == label ? 1 : 0);
+  }
+  row->setMinimumHeight(line->sizeHint().height());
+  return row;
 }
 
 QPushButton* tintedButton(const QString& text, const QString& iconName, QWidget* parent) {

@@ -47,5 +47,7 @@ QPushButton* outlinedButton(const QString& text, QWidget* parent = nullptr);
 // A rounded surface in a light tint of the primary colour, with a 16-pixel icon (optional) and a
 // bold label in the colour itself, of the type scale's label size.
 QPushButton* tintedButton(const QString& text, const QString& iconName = {}, QWidget* parent = nullptr);
+// A whole row that acts: what leads it, its text (semi-bold) and what ends it, pressed as one.
+QPushButton* rowButton(QWidget* leading, const QString& text, QWidget* trailing, QWidget* parent = nullptr);
 // A round, flat button holding one icon of the icon font.
 QToolButton* iconButton(const QString& iconName, const QString& tooltip, QColor color, QWidget* parent = nullptr);

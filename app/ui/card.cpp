@@ -8,3 +8,10 @@ QFrame* makeCard(QWidget* parent) {
   card->setAttribute(Qt::WA_StyledBackground);
   return card;
 }
+
+QFrame* makeDivider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setProperty("role", QStringLiteral("divider"));
+  line->setFixedHeight(1);
+  return line;
+}

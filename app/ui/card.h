@@ -6,3 +6,5 @@ class QWidget;
 
 // White, 12 px corners, 1 px line border (style sheet role "card").
 QFrame* makeCard(QWidget* parent = nullptr);
+// A thin line between rows or parts of a card.
+QFrame* makeDivider(QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "ui/elided_label.h"
 
 #include <QResizeEvent>
+#include <QTextLayout>
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
@@ -26,3 +27,67 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidedLabel::refit() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, qMax(0, width()))); }
+
+ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent)
+    : QLabel(parent), full_(text), maxLines_(qMax(1, maxLines)) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(false);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  setText(fit(width()).join(QLatin1Char('\n')));
+}
+
+QStringList ClampedLabel::fit(int width) const {
+  const QFontMetrics metrics = fontMetrics();
+  const int room = qMax(1, width);
+  const QStringList paragraphs = full_.split(QLatin1Char('\n'));
+  QStringList shown;
+  for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+    const QString& paragraph = paragraphs[p];
+    // Where each wrapped line of the paragraph starts (an empty paragraph is one empty line).
+    QList<int> starts{0};
+    if (!paragraph.isEmpty()) {
+      starts.clear();
+      QTextLayout layout(paragraph, font());
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        starts << line.textStart();
+      }
+      layout.endLayout();
+    }
+    for (qsizetype l = 0; l < starts.size(); ++l) {
+      const bool lastRoom = shown.size() + 1 == maxLines_;
+      const bool moreAfter = l + 1 < starts.size() || p + 1 < paragraphs.size();
+      if (lastRoom && moreAfter) {
+        // The last line that shows ends with an ellipsis: the text goes on.
+        QString rest = paragraph.mid(starts[l]);
+        for (qsizetype q = p + 1; q < paragraphs.size(); ++q) rest += QLatin1Char(' ') + paragraphs[q];
+        const QString cut = metrics.elidedText(rest, Qt::ElideRight, room);
+        shown << (cut == rest ? rest + QStringLiteral("…") : cut);
+        return shown;
+      }
+      const int end = l + 1 < starts.size() ? starts[l + 1] : int(paragraph.size());
+      shown << paragraph.mid(starts[l], end - starts[l]).trimmed();
+    }
+  }
+  return shown;
+}
+
+int ClampedLabel::heightForWidth(int width) const {
+  const auto lines = static_cast<int>(fit(width).size());
+  return qMax(1, lines) * fontMetrics().lineSpacing();
+}
+
+QSize ClampedLabel::sizeHint() const { return {QLabel::sizeHint().width(), heightForWidth(width())}; }
+QSize ClampedLabel::minimumSizeHint() const { return {0, fontMetrics().lineSpacing()}; }
+
+void ClampedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  const QString shown = fit(width()).join(QLatin1Char('\n'));
+  if (shown != text()) {
+    setText(shown);
+    updateGeometry();
+  }
+}

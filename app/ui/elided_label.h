@@ -20,3 +20,26 @@ class ElidedLabel : public QLabel {
   void refit();
   QString full_;
 };
+
+// Plain text wrapped at its width onto at most `maxLines` lines, the last one cut with an ellipsis
+// when the text goes on. Line breaks in the text are kept.
+class ClampedLabel : public QLabel {
+  Q_OBJECT
+ public:
+  ClampedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
+  QString fullText() const { return full_; }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // The lines shown at a width.
+  QStringList fit(int width) const;
+  QString full_;
+  int maxLines_;
+};

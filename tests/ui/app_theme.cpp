@@ -121,6 +121,16 @@ class AppThemeTest : public QObject {
                                        << "#ffea580c";
     QTest::newRow("new customer text") << "newCustomerText"
                                        << "#ffc2410c";
+    QTest::newRow("day's appointments card") << "figureAppointments"
+                                             << "#ff2f6bff";
+    QTest::newRow("day's new customers card") << "figureCustomers"
+                                              << "#ff22c55e";
+    QTest::newRow("day's takings card") << "figureRevenue"
+                                        << "#fff59e0b";
+    QTest::newRow("account page's way back") << "backText"
+                                             << "#ffb45309";
+    QTest::newRow("account page's way back, ground") << "backFill"
+                                                     << "#fffff3cd";
   }
   void rolesHaveTheSystemsColours() {
     QFETCH(QString, role);

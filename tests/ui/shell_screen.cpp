@@ -1,12 +1,15 @@
 #include "views/calendar/appointments_screen.h"
+#include "views/session/linked_accounts_screen.h"
 #include "views/shell/page_factory.h"
 #include "views/shell/pending_page.h"
 #include "views/shell/shell_screen.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"
+#include "support/sessions.h"
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
 #include "support/ui/shot.h"
+#include "support/ui/widgets.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/page_stack.h"
@@ -26,58 +29,27 @@ Q_DECLARE_METATYPE(PanelPage)
 
 namespace {
 
-const QString kDemoPassword = QStringLiteral("demo12345");
+using testenv::DemoSession;
+using testenv::FakeSession;
+using testenv::kDemoPassword;
 
-// A session signed in against a scripted server whose sign-in answers the given user and firm.
-struct FakeSession {
-  explicit FakeSession(const QByteArray& fullName = R"("Ece Yılmaz")",
-                       const QByteArray& firm = R"({"name":"Ece Kuaför"})") {
-    server.onJson("POST", "/api/auth/login",
-                  R"({"success":true,"token":"session-token","user":{"id":7,"username":"ece","full_name":)" + fullName +
-                      R"(},"firm":)" + firm + "}");
-    auth = sandbox.auth(server.baseUrl());
-    if (!testenv::await(auth->login("ece", "secret"))) qFatal("sign-in failed");
-    server.clearLog();
-  }
-  testenv::Sandbox sandbox;
-  FakeHttpServer server;
-  std::unique_ptr<AuthService> auth;
-};
-
-// A session of the demo user against the real stand-in server.
-struct DemoSession {
-  DemoSession() : auth(sandbox.auth(server.baseUrl())) {
-    if (!testenv::await(auth->login("demo", kDemoPassword))) qFatal("demo sign-in failed");
-  }
-  StandInServer server;
-  testenv::Sandbox sandbox;
-  std::unique_ptr<AuthService> auth;
-};
+using testenv::buttonWithText;
+using testenv::named;
 
 // A shell shown in a window of the given size.
 std::unique_ptr<ShellScreen> showShell(AuthService& auth, QSize size = {1280, 720}) {
   auto shell = std::make_unique<ShellScreen>(auth);
-  shell->resize(size);
-  shell->show();
-  if (!QTest::qWaitForWindowExposed(shell.get())) qFatal("shell not shown");
+  testenv::showAt(shell.get(), size);
   return shell;
 }
 
-template <typename T>
-T* named(QWidget* root, const char* name) {
-  return root->findChild<T*>(QString::fromLatin1(name));
-}
-
 QString pageTitleShown(const ShellScreen& shell) {
-  auto* page = qobject_cast<PendingPage*>(shell.pageView());
-  return page ? page->title() : QString();
+  auto* title = shell.pageView() ? named<QLabel>(shell.pageView(), "pageTitle") : nullptr;
+  return title ? title->text() : QString();
 }
 
-QPushButton* buttonWithText(QWidget* root, const QString& text) {
-  for (QPushButton* b : root->findChildren<QPushButton*>())
-    if (b->text() == text && b->isVisible()) return b;
-  return nullptr;
-}
+// A page's "Geri Dön", or null for a page without a way back.
+QPushButton* backButtonOf(QWidget* page) { return page ? named<QPushButton>(page, "backButton") : nullptr; }
 
 QFrame* openAccountMenu(ShellScreen& shell) {
   QTest::mouseClick(named<QPushButton>(&shell, "accountButton"), Qt::LeftButton);
@@ -282,7 +254,7 @@ class ShellScreenTest : public QObject {
     QCOMPARE(shell->pageView(), catalogue.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // a page let go would be gone now
     QVERIFY(catalogue);
-    QTest::mouseClick(qobject_cast<PendingPage*>(shell->pageView())->backButton(), Qt::LeftButton);
+    QTest::mouseClick(backButtonOf(shell->pageView()), Qt::LeftButton);
     QCOMPARE(shell->state().page, PanelPage::home);
 
     // The two customer pages are told apart: every switch between them builds the page anew.
@@ -314,7 +286,7 @@ class ShellScreenTest : public QObject {
     auto shell = showShell(*session.auth);
     shell->go(page);
     QCOMPARE(pageTitleShown(*shell), title);
-    auto* back = qobject_cast<PendingPage*>(shell->pageView())->backButton();
+    auto* back = backButtonOf(shell->pageView());
     QVERIFY(back);
     QCOMPARE(back->text(), QStringLiteral("Geri Dön"));
     QTest::mouseClick(back, Qt::LeftButton);
@@ -326,10 +298,10 @@ class ShellScreenTest : public QObject {
     FakeSession session;
     auto shell = showShell(*session.auth);
     shell->go(PanelPage::changeFirm);
-    auto* pending = qobject_cast<PendingPage*>(shell->pageView());
-    QVERIFY(pending);
-    QVERIFY(!pending->backButton());
-    QCOMPARE(pending->title(), QStringLiteral("İşletme Değiştir"));
+    QVERIFY(qobject_cast<LinkedAccountsScreen*>(shell->pageView()));
+    QVERIFY(!backButtonOf(shell->pageView()));
+    QVERIFY(!buttonWithText(shell->pageView(), "Geri Dön"));
+    QCOMPARE(pageTitleShown(*shell), QStringLiteral("İşletmelerim"));
   }
 
   // Every value the shell has builds a view (the fault soak opens each of them this way).
@@ -342,13 +314,12 @@ class ShellScreenTest : public QObject {
     for (PanelPage page : allPanelPages()) {
       std::unique_ptr<QWidget> view(buildPage({page, *session.auth, [&] { ++backPressed; }, [](PanelPage) {}}));
       QVERIFY2(view, qPrintable(panelPageText(page)));
-      if (auto* pending = qobject_cast<PendingPage*>(view.get())) {
-        QCOMPARE(pending->title(), pageTitle(page));
-        // The home page and the linked accounts have no way back.
-        const bool backless = page == PanelPage::home || page == PanelPage::changeFirm;
-        QCOMPARE(pending->backButton() == nullptr, backless);
-        if (!backless) pending->backButton()->click();
-      }
+      if (auto* pending = qobject_cast<PendingPage*>(view.get())) QCOMPARE(pending->title(), pageTitle(page));
+      // The home page, the calendar and the linked accounts have no way back.
+      const bool backless = page == PanelPage::home || page == PanelPage::appointments ||
+                            page == PanelPage::changeFirm || page == PanelPage::lock;
+      QCOMPARE(backButtonOf(view.get()) == nullptr, backless);
+      if (!backless) backButtonOf(view.get())->click();
     }
     QCOMPARE(backPressed, 29);  // every page but home, the calendar, the linked accounts and the lock
   }
@@ -387,15 +358,17 @@ class ShellScreenTest : public QObject {
   void accountMenuEntries_data() {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<PanelPage>("page");
-    QTest::newRow("Hesabım") << "Hesabım" << PanelPage::account;
-    QTest::newRow("Notlarım") << "Notlarım" << PanelPage::notes;
-    QTest::newRow("İşletme Değiştir") << "İşletme Değiştir" << PanelPage::changeFirm;
-    QTest::newRow("Şifre Değiştir") << "Şifre Değiştir" << PanelPage::changePassword;
-    QTest::newRow("Sosyal Medya") << "Sosyal Medya" << PanelPage::social;
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Hesabım") << "Hesabım" << PanelPage::account << "Hesabım";
+    QTest::newRow("Notlarım") << "Notlarım" << PanelPage::notes << "Notlarım";
+    QTest::newRow("İşletme Değiştir") << "İşletme Değiştir" << PanelPage::changeFirm << "İşletmelerim";
+    QTest::newRow("Şifre Değiştir") << "Şifre Değiştir" << PanelPage::changePassword << "Şifre Değiştir";
+    QTest::newRow("Sosyal Medya") << "Sosyal Medya" << PanelPage::social << "Sosyal Medya";
   }
   void accountMenuEntries() {
     QFETCH(QString, entry);
     QFETCH(PanelPage, page);
+    QFETCH(QString, title);
     FakeSession session;
     auto shell = showShell(*session.auth);
     QFrame* menu = openAccountMenu(*shell);
@@ -409,7 +382,7 @@ class ShellScreenTest : public QObject {
     QVERIFY(menu->geometry().top() >= account->mapToGlobal(QPoint(0, account->height())).y());
     QTest::mouseClick(buttonWithText(menu, entry), Qt::LeftButton);
     QCOMPARE(shell->state().page, page);
-    QCOMPARE(pageTitleShown(*shell), entry);
+    QCOMPARE(pageTitleShown(*shell), title);
     QTRY_VERIFY(!QApplication::activePopupWidget());
   }
 

@@ -1,6 +1,7 @@
 #include "views/shell/account_menu.h"
 
 #include "theme/app_theme.h"
+#include "ui/card.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -52,9 +53,7 @@ AccountMenu::AccountMenu(QWidget* parent, std::function<void(PanelPage)> go, std
   page("storefront", QStringLiteral("İşletme Değiştir"), PanelPage::changeFirm);
   page("lock_outline", QStringLiteral("Şifre Değiştir"), PanelPage::changePassword);
   page("share", QStringLiteral("Sosyal Medya"), PanelPage::social);
-  auto* divider = new QFrame;
-  divider->setProperty("role", QStringLiteral("divider"));
-  divider->setFixedHeight(1);
+  QFrame* divider = makeDivider();
   column->addSpacing(Space::sm);
   column->addWidget(divider);
   column->addSpacing(Space::sm);

@@ -1,6 +1,9 @@
 #include "views/shell/page_factory.h"
 
 #include "views/calendar/appointments_screen.h"
+#include "views/session/account_menu_screen.h"
+#include "views/session/linked_accounts_screen.h"
+#include "views/shell/dashboard_screen.h"
 #include "views/shell/pending_page.h"
 
 #include <QWidget>
@@ -17,15 +20,22 @@ struct PageEntry {
   PageBuilder build;
 };
 
-// A page whose own view is not built yet: its title and, unless it has none, the way back.
+// A page whose own view is not built yet: its title and the way back.
 QWidget* pending(const PageContext& c) { return new PendingPage(pageTitle(c.page), c.back); }
-QWidget* pendingWithoutBack(const PageContext& c) { return new PendingPage(pageTitle(c.page), nullptr); }
 
 // One line a page; a value without a line shows the pending page with its way back.
 constexpr std::array kPages{
-    PageEntry{PanelPage::home, pendingWithoutBack},
+    PageEntry{PanelPage::home, [](const PageContext& c) -> QWidget* { return new DashboardScreen(c.auth, c.navigate); }},
     PageEntry{PanelPage::appointments, [](const PageContext& c) -> QWidget* { return new AppointmentsScreen(c.auth); }},
-    PageEntry{PanelPage::changeFirm, pendingWithoutBack},
+    PageEntry{PanelPage::changeFirm, [](const PageContext& c) -> QWidget* { return new LinkedAccountsScreen(c.auth); }},
+    PageEntry{PanelPage::changePassword,
+              [](const PageContext& c) -> QWidget* {
+                return new AccountMenuScreen(c.auth, AccountSection::changePassword, c.back);
+              }},
+    PageEntry{PanelPage::social,
+              [](const PageContext& c) -> QWidget* {
+                return new AccountMenuScreen(c.auth, AccountSection::social, c.back);
+              }},
     // A command, never current; built only so that every value builds something.
     PageEntry{PanelPage::lock, [](const PageContext&) -> QWidget* { return new QWidget; }},
 };

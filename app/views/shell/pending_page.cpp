@@ -20,6 +20,7 @@ PendingPage::PendingPage(QString title, std::function<void()> onBack, QWidget* p
   top->setSpacing(14);
   if (onBack) {
     back_ = outlinedButton(QStringLiteral("Geri Dön"));
+    back_->setObjectName(QStringLiteral("backButton"));
     back_->setIcon(icon(QStringLiteral("arrow_back"), light().primary, 18));
     connect(back_, &QPushButton::clicked, this, [onBack = std::move(onBack)] { onBack(); });
     top->addWidget(back_);

@@ -4,6 +4,7 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/containers.h"
 #include "ui/dot.h"
 #include "ui/elided_label.h"
 #include "ui/label.h"
@@ -31,26 +32,6 @@ constexpr int kDrawerSlideMs = 220;
 std::optional<QString> fullNameOf(const AuthService& auth) {
   if (!auth.user()) return std::nullopt;
   return auth.user()->fullName;
-}
-
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    } else if (QLayout* child = item->layout()) {
-      clearLayout(child);
-    }
-    delete item;
-  }
-}
-
-QLabel* iconLabel(const QString& name, const QColor& color, int size) {
-  auto* label = new QLabel;
-  label->setPixmap(AppTheme::iconPixmap(name, color, size, 2.0));
-  label->setFixedSize(size, size);
-  label->setAttribute(Qt::WA_TransparentForMouseEvents);
-  return label;
 }
 
 }  // namespace

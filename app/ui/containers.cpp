@@ -1,0 +1,39 @@
+#include "ui/containers.h"
+
+#include "theme/app_theme.h"
+
+#include <QLayout>
+#include <QScrollArea>
+#include <QWidget>
+
+QScrollArea* verticalScroll(QWidget* content, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setWidget(content);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFrameShape(QFrame::NoFrame);
+  return scroll;
+}
+
+QScrollArea* sidewaysStrip(QWidget* content, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setProperty("role", QStringLiteral("strip"));
+  scroll->setWidget(content);
+  scroll->setWidgetResizable(true);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFixedHeight(content->sizeHint().height() + AppTheme::Space::md);
+  return scroll;
+}
+
+void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    } else if (QLayout* child = item->layout()) {
+      clearLayout(child);
+    }
+    delete item;
+  }
+}

@@ -1,0 +1,20 @@
+#include "support/ui/widgets.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace testenv {
+
+void showAt(QWidget* view, QSize size) {
+  view->resize(size);
+  view->show();
+  if (!QTest::qWaitForWindowExposed(view)) qFatal("view not shown");
+}
+
+QPushButton* buttonWithText(const QWidget* root, const QString& text) {
+  for (QPushButton* b : root->findChildren<QPushButton*>())
+    if (b->text() == text && b->isVisible()) return b;
+  return nullptr;
+}
+
+}  // namespace testenv

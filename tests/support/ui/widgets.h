@@ -1,0 +1,24 @@
+// Finding and showing widgets in view tests.
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class QPushButton;
+
+namespace testenv {
+
+// Shows a view as a window of the given size and waits until it is on screen.
+void showAt(QWidget* view, QSize size = {1280, 720});
+
+// The child of root with that object name and type, or null.
+template <typename T>
+T* named(const QWidget* root, const char* name) {
+  return root->findChild<T*>(QString::fromLatin1(name));
+}
+
+// A visible push button under root whose text is exactly text, or null.
+QPushButton* buttonWithText(const QWidget* root, const QString& text);
+
+}  // namespace testenv
