@@ -19,6 +19,9 @@ QScrollArea* sidewaysStrip(QWidget* content, QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
   scroll->setProperty("role", QStringLiteral("strip"));
   scroll->setWidget(content);
+  // On whatever ground it stands: the scroll area fills its content with the window's colour.
+  content->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
   scroll->setWidgetResizable(true);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFrameShape(QFrame::NoFrame);

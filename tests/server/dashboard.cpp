@@ -19,14 +19,6 @@ QString todayAt(const char* time, int dayOffset = 0) {
       .toString(format);
 }
 
-// One member of every entry of a list reply, joined with "|".
-QString column(const ordered_json& list, const char* key) {
-  QStringList values;
-  for (const auto& entry : list)
-    values << (entry[key].is_string() ? QString::fromStdString(entry[key].get<std::string>()) : jsonText(entry[key]));
-  return values.join(QLatin1Char('|'));
-}
-
 }  // namespace
 
 class DashboardTest : public QObject {

@@ -72,6 +72,13 @@ nlohmann::ordered_json picked(const nlohmann::ordered_json& record, std::initial
   return out;
 }
 
+QString column(const nlohmann::ordered_json& list, const char* key) {
+  QStringList values;
+  for (const auto& entry : list)
+    values << (entry[key].is_string() ? QString::fromStdString(entry[key].get<std::string>()) : jsonText(entry[key]));
+  return values.join(QLatin1Char('|'));
+}
+
 StandInServer::StandInServer() : StandInServer(Options()) {}
 
 StandInServer::StandInServer(const Options& options) {
