@@ -52,8 +52,21 @@ using DetachedFailureHandler = std::function<void(std::exception_ptr)>;
 void setDetachedFailureHandler(DetachedFailureHandler handler);
 void reportDetachedFailure(std::exception_ptr failure);
 
+// How many coroutines started through startDetached have not ended yet. Tests wait for none
+// before they take a session away, so that no call is left waiting on a client that is gone.
+int runningDetached();
+
 namespace detail {
+// Counts one detached coroutine for as long as it lives.
+struct DetachedRun {
+  DetachedRun();
+  ~DetachedRun();
+  DetachedRun(const DetachedRun&) = delete;
+  DetachedRun& operator=(const DetachedRun&) = delete;
+};
+
 inline QCoro::Task<void> runDetached(QCoro::Task<void> task) {
+  const DetachedRun running;
   try {
     co_await std::move(task);
   } catch (const ObjectGone&) {

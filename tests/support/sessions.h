@@ -26,6 +26,7 @@ struct FakeSession {
     if (!await(auth->login("ece", "secret"))) qFatal("sign-in failed");
     server.clearLog();
   }
+  ~FakeSession() { settle(); }
   Sandbox sandbox;
   FakeHttpServer server;
   std::unique_ptr<AuthService> auth;
@@ -36,6 +37,7 @@ struct DemoSession {
   explicit DemoSession(const QString& username = QStringLiteral("demo")) : auth(sandbox.auth(server.baseUrl())) {
     if (!await(auth->login(username, kDemoPassword))) qFatal("demo sign-in failed");
   }
+  ~DemoSession() { settle(); }
   StandInServer server;
   Sandbox sandbox;
   std::unique_ptr<AuthService> auth;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QTest>
 #include <QTcpServer>
 
 namespace testenv {
@@ -30,6 +31,11 @@ void failOnSwallowedErrors() {
     }
     qFatal("a detached coroutine ended with an error it did not handle: %s", what.constData());
   });
+}
+
+void settle(int timeoutMs) {
+  if (!QTest::qWaitFor([] { return runningDetached() == 0; }, timeoutMs))
+    qWarning("%d detached coroutines still running", runningDetached());
 }
 
 Sandbox::Sandbox() {

@@ -18,6 +18,10 @@ quint16 closedPort();
 // Makes a failure that reaches startDetached unhandled end the test at once (every Sandbox does this).
 void failOnSwallowedErrors();
 
+// Waits until every coroutine started through startDetached has ended: calls still under way have
+// had their replies. A test does this before its session goes, so no call waits on a gone client.
+void settle(int timeoutMs = 10000);
+
 // Points the token key file into a fresh folder and returns a preferences store beside it.
 class Sandbox {
  public:

@@ -4,6 +4,7 @@
 #include "support/await.h"
 #include "support/fake_http_server.h"
 #include "support/test_env.h"
+#include "support/ui/widgets.h"
 #include "tenvalo_app.h"
 
 #include <QPointer>
@@ -40,7 +41,7 @@ class AuthGateTest : public QObject {
   void emptyStoreShowsSignInOnceTheStoreIsRead() {
     testenv::Sandbox sandbox;
     FakeHttpServer server;
-    TenvaloApp app(sandbox.auth(server.baseUrl()));
+    testenv::AppUnderTest app(sandbox.auth(server.baseUrl()));
     QTRY_COMPARE(app.gate().view(), AuthGate::View::SignIn);
     QVERIFY(qobject_cast<LoginScreen*>(app.gate().current()));
     QVERIFY(server.requests().isEmpty());
@@ -50,7 +51,7 @@ class AuthGateTest : public QObject {
     testenv::Sandbox sandbox;
     sandbox.preferences().setString("auth_token", *TokenProtection::protect("t"));
     FakeHttpServer server;
-    TenvaloApp app(sandbox.auth(server.baseUrl()));
+    testenv::AppUnderTest app(sandbox.auth(server.baseUrl()));
     QTRY_COMPARE(app.gate().view(), AuthGate::View::SignIn);
     QVERIFY(server.requests().isEmpty());
   }
@@ -63,7 +64,7 @@ class AuthGateTest : public QObject {
     FakeReply me{200, R"({"success":true,"user":{"id":2,"username":"bora"},"firm":null})"};
     me.delayMs = 300;
     server.on("GET", "/api/auth/me", me);
-    TenvaloApp app(sandbox.auth(server.baseUrl()));
+    testenv::AppUnderTest app(sandbox.auth(server.baseUrl()));
     QCOMPARE(app.gate().view(), AuthGate::View::Loading);
     QTRY_COMPARE(app.gate().view(), AuthGate::View::Shell);
   }
@@ -72,7 +73,7 @@ class AuthGateTest : public QObject {
     testenv::Sandbox sandbox;
     FakeHttpServer server;
     server.onJson("POST", "/api/auth/login", kLogin);
-    TenvaloApp app(sandbox.auth(server.baseUrl()));
+    testenv::AppUnderTest app(sandbox.auth(server.baseUrl()));
     QTRY_COMPARE(app.gate().view(), AuthGate::View::SignIn);
     QVERIFY(testenv::await(app.auth().login("bora", "x")));
     QCOMPARE(app.gate().view(), AuthGate::View::Shell);

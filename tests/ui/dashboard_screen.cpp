@@ -376,10 +376,10 @@ class DashboardScreenTest : public QObject {
       auto* home = qobject_cast<DashboardScreen*>(shell.pageView());
       QTRY_VERIFY_WITH_TIMEOUT(!home->state().loading(), 5000);
       QTRY_VERIFY(home->checklist() && home->checklist()->state().onboarding());
-      QTest::qWait(50);
+      QCoreApplication::sendPostedEvents();
       testenv::shot(&shell, name);
       home->contentView()->verticalScrollBar()->setValue(home->contentView()->verticalScrollBar()->maximum());
-      QTest::qWait(50);
+      QCoreApplication::sendPostedEvents();
       testenv::shot(&shell, name + "_bottom");
     };
     shoot({1280, 720}, "dashboard_1280");

@@ -147,7 +147,7 @@ class LinkedAccountsScreenTest : public QObject {
   void switchingBuildsANewShellForTheOtherAccount() {
     DemoSession demo;
     testenv::await(demo.auth->linkAccount("kuzey", kDemoPassword));
-    TenvaloApp app(std::move(demo.auth));
+    testenv::AppUnderTest app(std::move(demo.auth));
     testenv::showAt(&app, {1280, 720});
     QTRY_COMPARE(app.gate().view(), AuthGate::View::Shell);
     QPointer<ShellScreen> before = qobject_cast<ShellScreen*>(app.gate().current());

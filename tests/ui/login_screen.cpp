@@ -3,6 +3,7 @@
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
 #include "support/ui/shot.h"
+#include "support/ui/widgets.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/snack_bar.h"
@@ -49,7 +50,7 @@ struct SignInFixture {
   }
 
   testenv::Sandbox sandbox;
-  TenvaloApp app;
+  testenv::AppUnderTest app;
 };
 
 QList<QByteArray> loginBodies(const StandInServer& server) {

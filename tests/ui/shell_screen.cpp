@@ -534,7 +534,7 @@ class ShellScreenTest : public QObject {
     session.server.on("POST", "/api/auth/logout", FakeReply{.drop = true});
     Preferences store = session.sandbox.preferences();
     QVERIFY(store.getString("auth_token"));
-    TenvaloApp app(std::move(session.auth));
+    testenv::AppUnderTest app(std::move(session.auth));
     app.resize(1280, 720);
     app.show();
     QTRY_COMPARE(app.gate().view(), AuthGate::View::Shell);

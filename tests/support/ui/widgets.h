@@ -1,6 +1,9 @@
 // Finding and showing widgets in view tests.
 #pragma once
 
+#include "support/test_env.h"
+#include "tenvalo_app.h"
+
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -20,5 +23,12 @@ T* named(const QWidget* root, const char* name) {
 
 // A visible push button under root whose text is exactly text, or null.
 QPushButton* buttonWithText(const QWidget* root, const QString& text);
+
+// The app as a test holds it: before its views and session go, the calls they started have ended.
+class AppUnderTest : public TenvaloApp {
+ public:
+  using TenvaloApp::TenvaloApp;
+  ~AppUnderTest() override { settle(); }
+};
 
 }  // namespace testenv
