@@ -81,6 +81,20 @@ class AsyncTest : public QObject {
     QCOMPARE(failures, 0);
   }
 
+  // Counted from start to end, however they end: a value, a failure, an owner that went.
+  void detachedCoroutinesAreCountedWhileTheyRun() {
+    const int before = runningDetached();
+    auto gone = std::make_unique<Owner>();
+    Owner stays;
+    startDetached(stays.load(valueAfter(5, 1)));
+    startDetached(stays.load(failureAfter(10)));
+    startDetached(gone->load(valueAfter(5, 1)));
+    QCOMPARE(runningDetached(), before + 3);
+    gone.reset();
+    QTRY_COMPARE(runningDetached(), before);
+    QCOMPARE(stays.touched + stays.handled, 2);
+  }
+
   void anUnhandledFailureReachesTheHandler() {
     startDetached([]() -> QCoro::Task<void> {
       co_await valueAfter(1, 0);
