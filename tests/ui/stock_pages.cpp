@@ -243,6 +243,40 @@ class StockPagesTest : public QObject {
     QCOMPARE(page.writes()[0].body, body);
   }
 
+  // A deletion asks with the page's texts and sends the id parsed as a number, then reloads.
+  void deleteSendsTheParsedId_data() {
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QByteArray>("target");
+    QTest::newRow("brands") << "brands"
+                            << "Markayı sil"
+                            << "Bu marka silinsin mi?" << QByteArray("/api/brands/9");
+    QTest::newRow("categories") << "categories"
+                                << "Kategoriyi sil"
+                                << "Bu kategori silinsin mi?" << QByteArray("/api/product-categories/9");
+    QTest::newRow("warehouses") << "warehouses"
+                                << "Depoyu sil"
+                                << "Bu depo silinsin mi?" << QByteArray("/api/warehouses/9");
+  }
+  void deleteSendsTheParsedId() {
+    QFETCH(QString, which);
+    QFETCH(QString, title);
+    QFETCH(QString, question);
+    QFETCH(QByteArray, target);
+    NamedPage page(which, Json::array({{{"id", "09"}, {"name", "Eski Seri"}, {"is_active", 1}}}));
+    QVERIFY(testenv::clickRowAction(page.list(), 0, RowAction::remove));
+    QDialog* asked = testenv::confirmation(page.screen.get());
+    QVERIFY(asked);
+    QVERIFY(labelTexts(asked).contains(title));
+    QVERIFY(labelTexts(asked).contains(question));
+    testenv::answerConfirmation(page.screen.get(), true);
+    QTRY_COMPARE(page.loads(), 2);
+    QCOMPARE(page.writes().size(), 1);
+    QCOMPARE(page.writes()[0].method, QByteArray("DELETE"));
+    QCOMPARE(page.writes()[0].target, target);
+  }
+
   // The check follows the dialog: a blank name closes it, shows the page's message and sends nothing.
   void blankNameIsRefusedAfterTheDialog_data() {
     QTest::addColumn<QString>("which");

@@ -164,6 +164,14 @@ class SuppliersScreenTest : public QObject {
     QCOMPARE(dialog->nameField()->text(), QStringLiteral("Ege Ambalaj"));
   }
 
+  void deleteSendsTheParsedId() {
+    Suppliers page(Json::array({{{"id", " 14 "}, {"name", "Ege Ambalaj"}, {"is_active", 1}}}));
+    QVERIFY(testenv::clickRowAction(page.list(), 0, RowAction::remove));
+    testenv::answerConfirmation(page.screen.get(), true);
+    QTRY_COMPARE(page.loads(), 2);
+    QCOMPARE(page.writes().value(0).target, QByteArray("/api/suppliers/14"));
+  }
+
   void blankNameStaysInTheDialog() {
     Suppliers page(Json::array());
     SupplierFormDialog* dialog = page.openNew();
