@@ -15,14 +15,6 @@ namespace {
 // Day far from the seeded week, so fixtures there meet no demo appointment.
 const QString fixtureDay = QStringLiteral("2030-03-12");
 
-// One member of every entry of a list reply, joined with "|".
-QString column(const StandInReply& reply, const char* list, const char* key) {
-  QStringList values;
-  for (const auto& entry : reply.member(list))
-    values << (entry[key].is_string() ? QString::fromStdString(entry[key].get<std::string>()) : jsonText(entry[key]));
-  return values.join(QLatin1Char('|'));
-}
-
 QString withQuery(const QString& path, const QList<QPair<QString, QString>>& items) {
   QUrlQuery query;
   query.setQueryItems(items);

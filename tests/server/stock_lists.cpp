@@ -10,14 +10,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-// One member of every entry of a list reply, joined with "|".
-QString column(const StandInReply& reply, const char* list, const char* key) {
-  QStringList values;
-  for (const auto& entry : reply.member(list))
-    values << (entry[key].is_string() ? QString::fromStdString(entry[key].get<std::string>()) : jsonText(entry[key]));
-  return values.join(QLatin1Char('|'));
-}
-
 void addKindColumns() {
   QTest::addColumn<QString>("path");
   QTest::addColumn<QByteArray>("list");

@@ -66,6 +66,13 @@ bool StandInReply::refused() const {
 
 QString jsonText(const nlohmann::ordered_json& value) { return QString::fromStdString(value.dump()); }
 
+QString column(const nlohmann::ordered_json& list, const char* key) {
+  QStringList values;
+  for (const auto& entry : list)
+    values << (entry[key].is_string() ? QString::fromStdString(entry[key].get<std::string>()) : jsonText(entry[key]));
+  return values.join(QLatin1Char('|'));
+}
+
 nlohmann::ordered_json picked(const nlohmann::ordered_json& record, std::initializer_list<const char*> keys) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   for (const char* key : keys) out[key] = record.contains(key) ? record[key] : nlohmann::ordered_json("<missing>");

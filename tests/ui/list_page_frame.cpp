@@ -5,6 +5,7 @@
 #include "support/fake_http_server.h"
 #include "support/test_env.h"
 #include "support/ui/list_pages.h"
+#include "support/ui/widgets.h"
 #include "tenvalo_app.h"
 #include "theme/app_theme.h"
 #include "ui/snack_bar.h"
@@ -48,9 +49,7 @@ struct Frame {
     auth = sandbox.auth(server.baseUrl());
     frame = std::make_unique<ListPageFrame>(*auth, kSpec, [] {});
     frame->setRows(plainRow);
-    frame->resize(1280, 720);
-    frame->show();
-    if (!QTest::qWaitForWindowExposed(frame.get())) qFatal("frame not shown");
+    testenv::showAt(frame.get());
   }
   void settle() {
     if (!QTest::qWaitFor([this] { return !frame->state().loading(); })) qFatal("no load ended");

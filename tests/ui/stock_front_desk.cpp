@@ -2,11 +2,10 @@
 // against the real stand-in server, by keyboard where a desk would type.
 #include "views/shell/shell_screen.h"
 
-#include "support/await.h"
-#include "support/stand_in_server.h"
-#include "support/test_env.h"
+#include "support/sessions.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
+#include "support/ui/widgets.h"
 #include "tenvalo_app.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/list_page_frame.h"
@@ -31,19 +30,13 @@
 
 namespace {
 
+// The demo user's shell in a 1280 × 720 window.
 struct Desk {
-  StandInServer server;
-  testenv::Sandbox sandbox;
-  std::unique_ptr<AuthService> auth;
-  std::unique_ptr<ShellScreen> shell;
+  testenv::DemoSession session;
+  StandInServer& server = session.server;
+  std::unique_ptr<ShellScreen> shell = std::make_unique<ShellScreen>(*session.auth);
 
-  Desk() : auth(sandbox.auth(server.baseUrl())) {
-    if (!testenv::await(auth->login("demo", "demo12345"))) qFatal("demo sign-in failed");
-    shell = std::make_unique<ShellScreen>(*auth);
-    shell->resize(1280, 720);
-    shell->show();
-    if (!QTest::qWaitForWindowExposed(shell.get())) qFatal("shell not shown");
-  }
+  Desk() { testenv::showAt(shell.get()); }
   // Opens a page of the "ÜRÜN / HİZMET" group from the side panel.
   ListPageFrame* open(const QString& entry) {
     QTest::mouseClick(shell->sidebar()->tile("ÜRÜN / HİZMET"), Qt::LeftButton);

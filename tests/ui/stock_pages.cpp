@@ -8,6 +8,7 @@
 #include "support/test_env.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
+#include "support/ui/widgets.h"
 #include "tenvalo_app.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/list_page_frame.h"
@@ -50,9 +51,7 @@ struct NamedPage {
       screen = std::make_unique<ProductCategoriesScreen>(*auth, back);
     else
       screen = std::make_unique<WarehousesScreen>(*auth, back);
-    screen->resize(1280, 720);
-    screen->show();
-    if (!QTest::qWaitForWindowExposed(screen.get())) qFatal("page not shown");
+    testenv::showAt(screen.get());
     settle();
   }
   void settle() {

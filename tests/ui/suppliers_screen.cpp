@@ -5,6 +5,7 @@
 #include "support/test_env.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
+#include "support/ui/widgets.h"
 #include "tenvalo_app.h"
 #include "ui/list_page_frame.h"
 #include "views/stock/supplier_form_dialog.h"
@@ -28,9 +29,7 @@ struct Suppliers {
     server.onJson("GET", "/api/suppliers", testenv::listReply("suppliers", records));
     auth = sandbox.auth(server.baseUrl());
     screen = std::make_unique<SuppliersScreen>(*auth, [] {});
-    screen->resize(1280, 720);
-    screen->show();
-    if (!QTest::qWaitForWindowExposed(screen.get())) qFatal("page not shown");
+    testenv::showAt(screen.get());
     if (!QTest::qWaitFor([this] { return !screen->frame()->state().loading(); })) qFatal("no list");
   }
   RecordListView* list() const { return screen->frame()->list(); }
