@@ -382,11 +382,13 @@ ColumnHeader::ColumnHeader(HeaderBuilder builder, RecordListView* list, QWidget*
     : QWidget(parent), builder_(std::move(builder)), list_(list) {
   setFont(AppTheme::font(AppTheme::Type::label, QFont::Bold));
   // The columns move when the list's scroll bar comes or goes.
-  list_->viewport()->installEventFilter(this);
+  viewport_ = list_->viewport();
+  viewport_->installEventFilter(this);
 }
 
 bool ColumnHeader::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_->viewport() && event->type() == QEvent::Resize) update();
+  // Compared by address only: the list may be half gone while its viewport still reports.
+  if (watched == viewport_ && event->type() == QEvent::Resize) update();
   return QWidget::eventFilter(watched, event);
 }
 

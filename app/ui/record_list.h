@@ -158,4 +158,5 @@ class ColumnHeader : public QWidget {
  private:
   HeaderBuilder builder_;
   RecordListView* list_;
+  QObject* viewport_;
 };

@@ -214,7 +214,7 @@ class ListPageFrameTest : public QObject {
       QTest::mouseClick(f.frame->window()->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
     else
       testenv::answerConfirmation(f.frame.get(), answer == "yes");
-    QTRY_VERIFY(!f.frame->findChild<QDialog*>("confirmDialog"));
+    QVERIFY(testenv::questionGone(f.frame.get()));
     QTRY_COMPARE(f.queries().size(), loads);
     f.settle();
     int sent = 0;

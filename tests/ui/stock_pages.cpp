@@ -54,8 +54,10 @@ struct NamedPage {
     testenv::showAt(screen.get());
     settle();
   }
+  // Until the list has loaded and no save is under way (a test never ends with a call in flight).
   void settle() {
-    if (!QTest::qWaitFor([this] { return !frame()->state().loading(); })) qFatal("the list did not load");
+    if (!QTest::qWaitFor([this] { return !frame()->state().loading() && !screen->isSaving(); }))
+      qFatal("the list did not load");
   }
   ListPageFrame* frame() const { return screen->frame(); }
   RecordListView* list() const { return frame()->list(); }
@@ -191,6 +193,7 @@ class StockPagesTest : public QObject {
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
 
     QTRY_COMPARE(page.loads(), 2);
+    page.settle();
     QCOMPARE(page.writes().size(), 1);
     QCOMPARE(page.writes()[0].method, QByteArray("POST"));
     QCOMPARE(page.writes()[0].path(), path);
@@ -236,6 +239,7 @@ class StockPagesTest : public QObject {
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
 
     QTRY_COMPARE(page.loads(), 2);
+    page.settle();
     QCOMPARE(page.writes().size(), 1);
     QCOMPARE(page.writes()[0].method, QByteArray("PUT"));
     QCOMPARE(page.writes()[0].target, target);
@@ -271,6 +275,7 @@ class StockPagesTest : public QObject {
     QVERIFY(labelTexts(asked).contains(question));
     testenv::answerConfirmation(page.screen.get(), true);
     QTRY_COMPARE(page.loads(), 2);
+    page.settle();
     QCOMPARE(page.writes().size(), 1);
     QCOMPARE(page.writes()[0].method, QByteArray("DELETE"));
     QCOMPARE(page.writes()[0].target, target);
@@ -357,6 +362,7 @@ class StockPagesTest : public QObject {
     QTest::mouseClick(page.frame()->newButton(), Qt::LeftButton);
     QVERIFY(!page.screen->openDialog());
     QTRY_COMPARE(page.loads(), 2);
+    page.settle();
     QTRY_VERIFY(!page.screen->isSaving());
     QCOMPARE(page.writes().size(), 1);
   }

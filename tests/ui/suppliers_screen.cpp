@@ -30,6 +30,10 @@ struct Suppliers {
     auth = sandbox.auth(server.baseUrl());
     screen = std::make_unique<SuppliersScreen>(*auth, [] {});
     testenv::showAt(screen.get());
+    settle();
+  }
+  // Until the list has loaded (a test never ends with a call in flight).
+  void settle() {
     if (!QTest::qWaitFor([this] { return !screen->frame()->state().loading(); })) qFatal("no list");
   }
   RecordListView* list() const { return screen->frame()->list(); }
@@ -113,6 +117,7 @@ class SuppliersScreenTest : public QObject {
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
 
     QTRY_COMPARE(page.loads(), 2);
+    page.settle();
     QVERIFY(page.dialogGone());
     QCOMPARE(page.writes().size(), 1);
     QCOMPARE(page.writes()[0].method, QByteArray("POST"));
@@ -149,6 +154,7 @@ class SuppliersScreenTest : public QObject {
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
 
     QTRY_COMPARE(page.loads(), 2);
+    page.settle();
     QCOMPARE(page.writes()[0].method, QByteArray("PUT"));
     QCOMPARE(page.writes()[0].target, QByteArray("/api/suppliers/12"));
     QCOMPARE(page.writes()[0].body,
@@ -168,6 +174,7 @@ class SuppliersScreenTest : public QObject {
     QVERIFY(testenv::clickRowAction(page.list(), 0, RowAction::remove));
     testenv::answerConfirmation(page.screen.get(), true);
     QTRY_COMPARE(page.loads(), 2);
+    page.settle();
     QCOMPARE(page.writes().value(0).target, QByteArray("/api/suppliers/14"));
   }
 
@@ -186,7 +193,9 @@ class SuppliersScreenTest : public QObject {
     testenv::typeInto(dialog->nameField(), "Ege");
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     QCOMPARE(dialog->error(), QString());
-    QTRY_COMPARE(page.writes().size(), 1);
+    QTRY_COMPARE(page.loads(), 2);
+    page.settle();
+    QCOMPARE(page.writes().size(), 1);
   }
 
   // The server's refusal shows in red inside the dialog, which keeps the input; "Kaydet" works again.
@@ -217,6 +226,7 @@ class SuppliersScreenTest : public QObject {
     page.server.on("POST", "/api/suppliers", FakeReply{});
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(page.loads(), 2);
+    page.settle();
     QVERIFY(page.dialogGone());
   }
 

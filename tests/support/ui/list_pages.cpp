@@ -51,6 +51,15 @@ void answerConfirmation(QWidget* parent, bool yes) {
   auto* button =
       dialog->findChild<QPushButton*>(yes ? QStringLiteral("confirmAccept") : QStringLiteral("confirmCancel"));
   QTest::mouseClick(button, Qt::LeftButton);
+  if (!questionGone(parent)) QFAIL("the deletion question stayed");
+}
+
+bool questionGone(QWidget* parent) {
+  // The cover under the question goes last, once the asking coroutine has its answer.
+  return QTest::qWaitFor([parent] {
+    return !parent->findChild<QDialog*>(QStringLiteral("confirmDialog")) &&
+           !parent->window()->findChild<QWidget*>(QStringLiteral("dismissCover"));
+  });
 }
 
 void typeInto(QWidget* field, const QString& text) {

@@ -47,7 +47,8 @@ T* shownDialog(QWidget* parent, const QString& name = {}, int timeoutMs = 3000) 
 
 // The deletion question's dialog, and its two answers.
 QDialog* confirmation(QWidget* parent);
-void answerConfirmation(QWidget* parent, bool yes);
+void answerConfirmation(QWidget* parent, bool yes);  // and waits until the question has gone
+bool questionGone(QWidget* parent);
 
 // Types into a field of the dialog as a user does: focus, select all, type (replacing).
 void typeInto(QWidget* field, const QString& text);
