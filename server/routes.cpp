@@ -20,6 +20,7 @@ void registerRoutes(Router& router, bool testMode) {
   registerAccountRoutes(router);
   registerDashboardRoutes(router);
   registerOnboardingRoutes(router);
+  registerStockRoutes(router);
   if (testMode) registerTestRoutes(router);
 }
 

@@ -19,6 +19,7 @@ void registerAppointmentRoutes(Router& router);  // the calendar's appointments 
 void registerAccountRoutes(Router& router);      // the user's own password and profile
 void registerDashboardRoutes(Router& router);    // the home page's figures and lists
 void registerOnboardingRoutes(Router& router);   // the first set-up's steps and its finish
+void registerStockRoutes(Router& router);        // brands, product categories, warehouses, suppliers
 void registerTestRoutes(Router& router);         // only in test mode
 
 void registerRoutes(Router& router, bool testMode);

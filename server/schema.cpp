@@ -203,6 +203,42 @@ const std::vector<Migration>& migrations() {
            // When the business marked its first set-up as finished; null until then.
            QStringLiteral("ALTER TABLE firms ADD COLUMN onboarding_completed_at TEXT"),
        }},
+      {4,
+       {
+           // The stock's lists. A deletion only makes a record passive, so whatever refers to it
+           // keeps the reference; names are unique within a business, case aside.
+           QStringLiteral("CREATE TABLE brands ("
+                          " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                          " firm_id INTEGER NOT NULL REFERENCES firms(id) ON DELETE CASCADE,"
+                          " name TEXT NOT NULL,"
+                          " is_active INTEGER NOT NULL DEFAULT 1,"
+                          " created_at TEXT NOT NULL DEFAULT " LOCAL_NOW ")"),
+           QStringLiteral("CREATE UNIQUE INDEX brands_firm_name ON brands(firm_id, name COLLATE NOCASE)"),
+           QStringLiteral("CREATE TABLE product_categories ("
+                          " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                          " firm_id INTEGER NOT NULL REFERENCES firms(id) ON DELETE CASCADE,"
+                          " name TEXT NOT NULL,"
+                          " is_active INTEGER NOT NULL DEFAULT 1,"
+                          " created_at TEXT NOT NULL DEFAULT " LOCAL_NOW ")"),
+           QStringLiteral(
+               "CREATE UNIQUE INDEX product_categories_firm_name ON product_categories(firm_id, name COLLATE NOCASE)"),
+           QStringLiteral("CREATE TABLE warehouses ("
+                          " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                          " firm_id INTEGER NOT NULL REFERENCES firms(id) ON DELETE CASCADE,"
+                          " name TEXT NOT NULL,"
+                          " is_active INTEGER NOT NULL DEFAULT 1,"
+                          " created_at TEXT NOT NULL DEFAULT " LOCAL_NOW ")"),
+           QStringLiteral("CREATE UNIQUE INDEX warehouses_firm_name ON warehouses(firm_id, name COLLATE NOCASE)"),
+           QStringLiteral("CREATE TABLE suppliers ("
+                          " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                          " firm_id INTEGER NOT NULL REFERENCES firms(id) ON DELETE CASCADE,"
+                          " name TEXT NOT NULL,"
+                          " email TEXT,"
+                          " phone TEXT,"
+                          " is_active INTEGER NOT NULL DEFAULT 1,"
+                          " created_at TEXT NOT NULL DEFAULT " LOCAL_NOW ")"),
+           QStringLiteral("CREATE UNIQUE INDEX suppliers_firm_name ON suppliers(firm_id, name COLLATE NOCASE)"),
+       }},
   };
   return steps;
 }

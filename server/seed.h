@@ -25,4 +25,8 @@ void seedDemo(Database& db, const DemoCredentials& demo, HashCost cost);
 // customers, a customer package, a week of appointments around today and a calendar block.
 void seedCalendarDemo(Database& db, qint64 salonId, qint64 clinicId);
 
+// The stock lists of both businesses: brands, product categories, warehouses and suppliers, a
+// passive one of each in the salon.
+void seedStockDemo(Database& db, qint64 salonId, qint64 clinicId);
+
 }  // namespace tenvalo::server

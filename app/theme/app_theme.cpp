@@ -51,6 +51,8 @@ constexpr QRgb green500 = 0xFF22C55E;
 constexpr QRgb amber500 = 0xFFF59E0B;
 constexpr QRgb amber700 = 0xFFB45309;
 constexpr QRgb amber50 = 0xFFFFF3CD;
+constexpr QRgb amber100 = 0xFFFDE7B0;
+constexpr QRgb teal600 = 0xFF0D9488;
 constexpr QRgb indigo500 = 0xFF6366F1;
 constexpr QRgb teal500 = 0xFF14B8A6;
 constexpr QRgb cyan500 = 0xFF06B6D4;
@@ -131,6 +133,16 @@ Palette makeLight() {
 
   p.backText = solid(amber700);
   p.backFill = solid(amber50);
+  p.backFillHover = solid(amber100);
+
+  p.dangerTint = faded(red600, 28);
+  p.dangerTintPressed = faded(red600, 56);
+  p.dangerBorder = faded(red600, 110);
+  p.successTint = faded(green600, 40);
+  p.teal = solid(teal600);
+  p.tealText = solid(teal700);
+  p.tealTint = faded(teal600, 30);
+  p.tealTintPressed = faded(teal600, 60);
   return p;
 }
 
@@ -238,6 +250,15 @@ const std::vector<ColorRole>& colorRoles() {
       ROLE(quickNote),
       ROLE(backText),
       ROLE(backFill),
+      ROLE(backFillHover),
+      ROLE(dangerTint),
+      ROLE(dangerTintPressed),
+      ROLE(dangerBorder),
+      ROLE(successTint),
+      ROLE(teal),
+      ROLE(tealText),
+      ROLE(tealTint),
+      ROLE(tealTintPressed),
   };
 #undef ROLE
   return roles;
@@ -304,6 +325,25 @@ QIcon icon(const QString& name, const QColor& color, int size) {
   i.addPixmap(iconPixmap(name, color, size, 1.0));
   i.addPixmap(iconPixmap(name, color, size, 2.0));
   return i;
+}
+
+QIcon badgeIcon(const QString& name, const QColor& square, int squareSize, int glyphSize, int gapAfter) {
+  QIcon badge;
+  for (const qreal ratio : {1.0, 2.0}) {
+    QPixmap pm(QSize(squareSize + gapAfter, squareSize) * ratio);
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(square);
+    p.drawRoundedRect(QRectF(0, 0, squareSize, squareSize), squareSize / 4.0, squareSize / 4.0);
+    const int inset = (squareSize - glyphSize) / 2;
+    p.drawPixmap(QRect(inset, inset, glyphSize, glyphSize), iconPixmap(name, light().onPrimary, glyphSize, ratio));
+    p.end();
+    badge.addPixmap(pm);
+  }
+  return badge;
 }
 
 QFont font(Type size, int weight) {

@@ -85,9 +85,20 @@ struct Palette {
   QColor quickCalendar;
   QColor quickNote;
 
-  // Account pages: the "Geri Dön" button
+  // The amber tint: the pages' way back ("Geri Dön"), the warehouses' "Düzenle"
   QColor backText;
   QColor backFill;
+  QColor backFillHover;
+
+  // Catalogue list pages and their dialogs
+  QColor dangerTint;         // pale red: "Kapat", the "Pasif" chip, the empty-result banner
+  QColor dangerTintPressed;  // "Kapat" pressed
+  QColor dangerBorder;       // the empty-result banner's border
+  QColor successTint;        // pale green of the "Aktif" chip
+  QColor teal;               // the save button's icon square
+  QColor tealText;           // the save button's label
+  QColor tealTint;           // the save button's ground
+  QColor tealTintPressed;    // the save button pressed
 };
 
 // The one theme of the app.
@@ -161,6 +172,9 @@ inline void setRole(QWidget* widget, const QString& role) { setStyleProperty(wid
 // An icon of the material icon font by name ("home", "lock"), drawn in a colour.
 QIcon icon(const QString& name, const QColor& color, int size = 20);
 QPixmap iconPixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+// An icon's glyph in the on-primary colour on a rounded square of the given colour, with a clear
+// gap after the square (so a button's label keeps its distance).
+QIcon badgeIcon(const QString& name, const QColor& square, int squareSize, int glyphSize, int gapAfter = 0);
 // The glyph of an icon as text in iconFont(), for labels that draw it themselves.
 QString iconGlyph(const QString& name);
 QFont iconFont(int pixelSize);

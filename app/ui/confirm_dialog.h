@@ -12,3 +12,8 @@ inline const QString cancel = QStringLiteral("Vazgeç");
 
 // True for the verb button; "Vazgeç", Escape and a click outside the dialog give false.
 QCoro::Task<bool> confirmAction(QWidget* parent, QString title, QString question, QString verb);
+
+// The question before a deletion: "Vazgeç" and "Sil".
+inline QCoro::Task<bool> confirmDeletion(QWidget* parent, QString title, QString question) {
+  return confirmAction(parent, std::move(title), std::move(question), QStringLiteral("Sil"));
+}

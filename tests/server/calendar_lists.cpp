@@ -15,9 +15,6 @@ namespace {
 // Day far from the seeded week, so fixtures there meet no demo appointment.
 const QString fixtureDay = QStringLiteral("2030-03-12");
 
-// One member of every entry of a list reply, joined with "|".
-QString column(const StandInReply& reply, const char* list, const char* key) { return ::column(reply.member(list), key); }
-
 QString withQuery(const QString& path, const QList<QPair<QString, QString>>& items) {
   QUrlQuery query;
   query.setQueryItems(items);

@@ -40,9 +40,10 @@ class DashboardTest : public QObject {
     db.exec("DELETE FROM appointments");
     db.exec("UPDATE customers SET created_at = :before", {{":before", todayAt("10:00", -1)}});
     const auto add = [&](qint64 firm, qint64 customer, const QString& starts, const char* status, qint64 kurus) {
-      db.exec("INSERT INTO appointments (firm_id, customer_id, staff_id, service_id, starts_at, ends_at, status,"
-              " price_kurus) VALUES (:firm, :customer, 1, 1, :starts, :starts, :status, :price)",
-              {{":firm", firm}, {":customer", customer}, {":starts", starts}, {":status", status}, {":price", kurus}});
+      db.exec(
+          "INSERT INTO appointments (firm_id, customer_id, staff_id, service_id, starts_at, ends_at, status,"
+          " price_kurus) VALUES (:firm, :customer, 1, 1, :starts, :starts, :status, :price)",
+          {{":firm", firm}, {":customer", customer}, {":starts", starts}, {":status", status}, {":price", kurus}});
     };
     add(1, 1, todayAt("09:00"), "completed", 10000);
     add(1, 2, todayAt("10:00"), "completed", 5025);
@@ -105,8 +106,9 @@ class DashboardTest : public QObject {
     QTest::addColumn<QString>("checks");
     QTest::newRow("seeded salon: no address") << ""
                                               << R"({"services":true,"staff":true,"contact":false})";
-    QTest::newRow("address and phone") << "UPDATE firms SET address = 'Bağdat Cd. 1', phone = '0216 000 00 00' WHERE id = 1"
-                                       << R"({"services":true,"staff":true,"contact":true})";
+    QTest::newRow("address and phone")
+        << "UPDATE firms SET address = 'Bağdat Cd. 1', phone = '0216 000 00 00' WHERE id = 1"
+        << R"({"services":true,"staff":true,"contact":true})";
     QTest::newRow("phone only") << "UPDATE firms SET address = '  ', phone = '0216' WHERE id = 1"
                                 << R"({"services":true,"staff":true,"contact":false})";
     QTest::newRow("no priced service") << "UPDATE services SET price_kurus = 0 WHERE firm_id = 1"
@@ -115,8 +117,9 @@ class DashboardTest : public QObject {
                                              << R"({"services":false,"staff":true,"contact":false})";
     QTest::newRow("staff passive") << "UPDATE staff SET is_active = 0 WHERE firm_id = 1"
                                    << R"({"services":true,"staff":false,"contact":false})";
-    QTest::newRow("staff without hours") << "UPDATE staff SET work_start = '18:00:00', work_end = '09:00:00' WHERE firm_id = 1"
-                                         << R"({"services":true,"staff":false,"contact":false})";
+    QTest::newRow("staff without hours")
+        << "UPDATE staff SET work_start = '18:00:00', work_end = '09:00:00' WHERE firm_id = 1"
+        << R"({"services":true,"staff":false,"contact":false})";
     QTest::newRow("staff without days") << "UPDATE staff SET work_days = '' WHERE firm_id = 1"
                                         << R"({"services":true,"staff":false,"contact":false})";
   }

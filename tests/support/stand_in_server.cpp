@@ -74,8 +74,12 @@ nlohmann::ordered_json picked(const nlohmann::ordered_json& record, std::initial
 
 QString column(const nlohmann::ordered_json& list, const char* key) {
   QStringList values;
-  for (const auto& entry : list)
-    values << (entry[key].is_string() ? QString::fromStdString(entry[key].get<std::string>()) : jsonText(entry[key]));
+  for (const auto& entry : list) {
+    // A missing member reads as null rather than tripping the library's assertion.
+    const auto found = entry.is_object() ? entry.find(key) : entry.end();
+    const nlohmann::ordered_json value = entry.is_object() && found != entry.end() ? *found : nlohmann::ordered_json();
+    values << (value.is_string() ? QString::fromStdString(value.get<std::string>()) : jsonText(value));
+  }
   return values.join(QLatin1Char('|'));
 }
 

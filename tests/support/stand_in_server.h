@@ -39,8 +39,11 @@ QString jsonText(const nlohmann::ordered_json& value);
 // The named members of a record in the order named; a missing one reads "<missing>", so a
 // comparison of jsonText(picked(...)) shows both absence and null.
 nlohmann::ordered_json picked(const nlohmann::ordered_json& record, std::initializer_list<const char*> keys);
-// One member of every entry of a list, joined with "|": texts as they are, other values as JSON.
+// One member of every entry of a list, joined with "|": texts as they are, other values as JSON text.
 QString column(const nlohmann::ordered_json& list, const char* key);
+inline QString column(const StandInReply& reply, const char* list, const char* key) {
+  return column(reply.member(list), key);
+}
 
 class StandInServer {
  public:

@@ -5,6 +5,10 @@
 #include "views/session/linked_accounts_screen.h"
 #include "views/shell/dashboard_screen.h"
 #include "views/shell/pending_page.h"
+#include "views/stock/brands_screen.h"
+#include "views/stock/product_categories_screen.h"
+#include "views/stock/suppliers_screen.h"
+#include "views/stock/warehouses_screen.h"
 
 #include <QWidget>
 
@@ -25,17 +29,24 @@ QWidget* pending(const PageContext& c) { return new PendingPage(pageTitle(c.page
 
 // One line a page; a value without a line shows the pending page with its way back.
 constexpr std::array kPages{
-    PageEntry{PanelPage::home, [](const PageContext& c) -> QWidget* { return new DashboardScreen(c.auth, c.navigate); }},
+    PageEntry{PanelPage::home,
+              [](const PageContext& c) -> QWidget* { return new DashboardScreen(c.auth, c.navigate); }},
     PageEntry{PanelPage::appointments, [](const PageContext& c) -> QWidget* { return new AppointmentsScreen(c.auth); }},
     PageEntry{PanelPage::changeFirm, [](const PageContext& c) -> QWidget* { return new LinkedAccountsScreen(c.auth); }},
     PageEntry{PanelPage::changePassword,
               [](const PageContext& c) -> QWidget* {
                 return new AccountMenuScreen(c.auth, AccountSection::changePassword, c.back);
               }},
-    PageEntry{PanelPage::social,
-              [](const PageContext& c) -> QWidget* {
-                return new AccountMenuScreen(c.auth, AccountSection::social, c.back);
-              }},
+    PageEntry{
+        PanelPage::social,
+        [](const PageContext& c) -> QWidget* { return new AccountMenuScreen(c.auth, AccountSection::social, c.back); }},
+    PageEntry{PanelPage::suppliers,
+              [](const PageContext& c) -> QWidget* { return new SuppliersScreen(c.auth, c.back); }},
+    PageEntry{PanelPage::brands, [](const PageContext& c) -> QWidget* { return new BrandsScreen(c.auth, c.back); }},
+    PageEntry{PanelPage::warehouse,
+              [](const PageContext& c) -> QWidget* { return new WarehousesScreen(c.auth, c.back); }},
+    PageEntry{PanelPage::categories,
+              [](const PageContext& c) -> QWidget* { return new ProductCategoriesScreen(c.auth, c.back); }},
     // A command, never current; built only so that every value builds something.
     PageEntry{PanelPage::lock, [](const PageContext&) -> QWidget* { return new QWidget; }},
 };

@@ -1,0 +1,69 @@
+#include "core/list_page.h"
+
+#include <QUrl>
+
+const QList<ActiveFilterEntry>& activeFilterEntries() {
+  static const QList<ActiveFilterEntry> entries = {
+      {ListPageTexts::active, QStringLiteral("1")},
+      {ListPageTexts::passive, QStringLiteral("0")},
+      {ListPageTexts::all, QString()},
+  };
+  return entries;
+}
+
+Query activeQuery(const QString& filter) {
+  if (filter.isEmpty()) return {};
+  return {{QStringLiteral("active"), filter}};
+}
+
+namespace ListRecord {
+
+QString name(const Json& record) { return json::text(record, "name"); }
+
+bool isActive(const Json& record) { return json::flag(record, "is_active"); }
+
+QString stateText(const Json& record) { return isActive(record) ? ListPageTexts::active : ListPageTexts::passive; }
+
+std::optional<qint64> deleteId(const Json& record) { return json::id(record); }
+
+QString updatePath(const QString& base, const Json& record) {
+  // Digits pass unchanged; a "/" or "?" in an odd id cannot reach another address.
+  return base + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(json::text(record, "id")));
+}
+
+}  // namespace ListRecord
+
+std::optional<Json> readRecordList(const Json& reply, const std::string& key) {
+  const Json& list = json::member(reply, key.c_str());
+  if (list.is_null()) return Json::array();
+  if (!list.is_array()) return std::nullopt;
+  return json::objects(reply, key.c_str());
+}
+
+ListResult ListPageState::result() const {
+  if (loading_) return ListResult::progress;
+  if (error_) return ListResult::error;
+  if (!records_.empty()) return ListResult::records;
+  return bannerClosed_ ? ListResult::nothing : ListResult::banner;
+}
+
+int ListPageState::beginLoad() {
+  loading_ = true;
+  error_.reset();
+  return ++newest_;
+}
+
+bool ListPageState::finish(int load, Json records) {
+  if (!isNewest(load)) return false;
+  records_ = std::move(records);
+  loading_ = false;
+  bannerClosed_ = false;
+  return true;
+}
+
+bool ListPageState::fail(int load, QString message) {
+  if (!isNewest(load)) return false;
+  error_ = std::move(message);
+  loading_ = false;
+  return true;
+}

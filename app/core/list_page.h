@@ -1,0 +1,98 @@
+// The shared state of the catalogue's list pages: what one page is, how its records read, the
+// active filter, and which result the page shows after each load.
+#pragma once
+
+#include "core/json.h"
+#include "core/query.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace ListPageTexts {
+inline const QString back = QStringLiteral("Geri Dön");
+inline const QString emptyResult = QStringLiteral("Gösterilecek Sonuç Bulunamadı!");
+inline const QString active = QStringLiteral("Aktif");
+inline const QString passive = QStringLiteral("Pasif");
+inline const QString all = QStringLiteral("Tümü");
+inline const QString edit = QStringLiteral("Düzenle");
+inline const QString remove = QStringLiteral("Sil");
+inline const QString save = QStringLiteral("Kaydet");
+inline const QString close = QStringLiteral("Kapat");
+inline const QString saving = QStringLiteral("…");
+}  // namespace ListPageTexts
+
+// What makes one list page differ from another.
+struct ListPageSpec {
+  QString title;
+  QString newButton;
+  QString path;         // "/brands"
+  std::string listKey;  // the list's member in the reply
+  QString confirmTitle;
+  QString confirmQuestion;
+};
+
+// The entries of the active filter, in their order; "Tümü" has the empty value.
+struct ActiveFilterEntry {
+  QString label;
+  QString value;
+};
+const QList<ActiveFilterEntry>& activeFilterEntries();
+inline const QString kDefaultActiveFilter = QStringLiteral("1");
+
+// The query of a list load: "active" with the filter's value, left out for the empty value.
+Query activeQuery(const QString& filter);
+
+// How a list row reads its record.
+namespace ListRecord {
+QString name(const Json& record);  // "" when missing or null
+// Set only for the number 1 or true; the text "1" reads as passive.
+bool isActive(const Json& record);
+QString stateText(const Json& record);  // "Aktif" or "Pasif"
+// The id a deletion sends; absent when the id's text form is no whole number, and then nothing is sent.
+std::optional<qint64> deleteId(const Json& record);
+// The path of an update: base, a slash and the id's text form as it came, kept as one path segment.
+QString updatePath(const QString& base, const Json& record);
+}  // namespace ListRecord
+
+// The records of a list reply: a missing or null member is an empty list, entries that are no
+// objects are skipped. Absent when the member holds something else (the reply cannot be read).
+std::optional<Json> readRecordList(const Json& reply, const std::string& key);
+
+// What the page shows below its title row, decided in this order.
+enum class ListResult { progress, error, records, banner, nothing };
+
+// A list page's records, loading flag, error, banner flag and filter. Loads may overlap: each has
+// a number, and only the newest one may change the page, so a superseded reply is dropped and the
+// loading flag follows the newest load.
+class ListPageState {
+ public:
+  const Json& records() const { return records_; }
+  bool loading() const { return loading_; }
+  const std::optional<QString>& error() const { return error_; }
+  bool bannerClosed() const { return bannerClosed_; }
+  const QString& filter() const { return filter_; }
+  Query query() const { return activeQuery(filter_); }
+  ListResult result() const;
+
+  // A new load starts: the loading flag is set and the error cleared. Returns its number.
+  int beginLoad();
+  bool isNewest(int load) const { return load == newest_; }
+  // The load's end; false (and nothing changes) when a newer load has started meanwhile.
+  bool finish(int load, Json records);
+  bool fail(int load, QString message);
+
+  void closeBanner() { bannerClosed_ = true; }
+  // A choice without a value keeps the page on the default filter.
+  void setFilter(const std::optional<QString>& value) { filter_ = value.value_or(kDefaultActiveFilter); }
+
+ private:
+  Json records_ = Json::array();
+  bool loading_ = true;
+  std::optional<QString> error_;
+  bool bannerClosed_ = false;
+  QString filter_ = kDefaultActiveFilter;
+  int newest_ = 0;
+};

@@ -1,0 +1,66 @@
+#include "core/stock/supplier_form.h"
+
+#include <QStringList>
+
+const ListPageSpec& suppliersPage() {
+  static const ListPageSpec spec{QStringLiteral("Tedarikçiler"),    QStringLiteral("Yeni Tedarikçi Ekle"),
+                                 QStringLiteral("/suppliers"),      "suppliers",
+                                 QStringLiteral("Tedarikçiyi sil"), QStringLiteral("Bu tedarikçi silinsin mi?")};
+  return spec;
+}
+
+QString supplierSummary(const Json& supplier) {
+  QStringList parts;
+  for (const char* key : {"email", "phone"}) {
+    const QString value = json::text(supplier, key);
+    if (!value.isEmpty()) parts << value;
+  }
+  parts << ListRecord::stateText(supplier);
+  return parts.join(QStringLiteral(" · "));
+}
+
+QString phoneForField(const QString& stored) {
+  QString phone = stored;
+  if (phone.startsWith(QStringLiteral("+90"))) phone = phone.mid(3).trimmed();
+  if (phone.startsWith(QStringLiteral("90")) && phone.size() > 10) phone = phone.mid(2).trimmed();
+  return phone;
+}
+
+Json phoneForBody(const QString& typed) {
+  const QString phone = typed.simplified();
+  if (phone.isEmpty()) return nullptr;
+  return json::str(phone.startsWith(QLatin1Char('+')) ? phone : QStringLiteral("+90 ") + phone);
+}
+
+SupplierFormDialogState::SupplierFormDialogState(std::optional<Json> supplier) : supplier_(std::move(supplier)) {
+  if (!supplier_) return;
+  name = json::text(*supplier_, "name");
+  email = json::text(*supplier_, "email");
+  phone = phoneForField(json::text(*supplier_, "phone"));
+}
+
+std::optional<Json> SupplierFormDialogState::beginSave() {
+  const QString trimmedName = name.trimmed();
+  if (trimmedName.isEmpty()) {
+    error_ = SupplierTexts::nameRequired;
+    return std::nullopt;
+  }
+  saving_ = true;
+  error_.reset();
+  const QString trimmedEmail = email.trimmed();
+  return Json{{"name", json::str(trimmedName)},
+              {"email", trimmedEmail.isEmpty() ? Json() : Json(json::str(trimmedEmail))},
+              {"phone", phoneForBody(phone)},
+              // The dialog has no state control: a save makes the supplier active.
+              {"is_active", 1}};
+}
+
+void SupplierFormDialogState::failSave(QString message) {
+  error_ = std::move(message);
+  saving_ = false;
+}
+
+QString SupplierFormDialogState::savePath() const {
+  const QString& base = suppliersPage().path;
+  return supplier_ ? ListRecord::updatePath(base, *supplier_) : base;
+}

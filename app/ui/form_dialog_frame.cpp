@@ -1,0 +1,151 @@
+#include "ui/form_dialog_frame.h"
+
+#include "core/list_page.h"
+#include "theme/app_theme.h"
+#include "ui/buttons.h"
+#include "ui/form_kit.h"
+#include "ui/label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRadius = 12;
+constexpr int kSquare = 26;
+constexpr int kGlyph = 16;
+constexpr int kLabelGap = 6;  // between the square and the label, drawn into the icon
+
+}  // namespace
+
+QPushButton* dialogButton(DialogButtonKind kind, QWidget* parent) {
+  const auto& c = AppTheme::light();
+  const bool save = kind == DialogButtonKind::save;
+  auto* button = new QPushButton(save ? ListPageTexts::save : ListPageTexts::close, parent);
+  button->setObjectName(save ? QStringLiteral("saveButton") : QStringLiteral("closeButton"));
+  button->setProperty("role", QStringLiteral("dialogButton"));
+  button->setProperty("tone", save ? QStringLiteral("teal") : QStringLiteral("danger"));
+  button->setIcon(AppTheme::badgeIcon(save ? QStringLiteral("save") : QStringLiteral("close"), save ? c.teal : c.danger,
+                                      kSquare, kGlyph, kLabelGap));
+  button->setIconSize(QSize(kSquare + kLabelGap, kSquare));
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+FormDialogFrame::FormDialogFrame(const QString& title, Saving saving, bool withCloseButton, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), mode_(saving) {
+  setProperty("role", QStringLiteral("formDialog"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setWindowTitle(title);
+  setFixedWidth(kWidth);
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  root->setSizeConstraint(QLayout::SetFixedSize);
+
+  header_ = new QWidget(this);
+  header_->setObjectName(QStringLiteral("dialogHeader"));
+  header_->setFixedWidth(kWidth);
+  auto* headerRow = new QHBoxLayout(header_);
+  headerRow->setContentsMargins(20, 10, 10, 10);
+  title_ = plainLabel(title, header_, QStringLiteral("onPrimary"));
+  title_->setObjectName(QStringLiteral("dialogTitle"));
+  title_->setFont(AppTheme::font(AppTheme::Type::lead, QFont::Bold));
+  headerRow->addWidget(title_, 1);
+  headerClose_ = iconButton(QStringLiteral("close"), ListPageTexts::close, AppTheme::light().onPrimary, header_);
+  headerClose_->setObjectName(QStringLiteral("headerClose"));
+  headerRow->addWidget(headerClose_);
+  root->addWidget(header_);
+  connect(headerClose_, &QToolButton::clicked, this, &QDialog::reject);
+
+  auto* bodyBox = new QWidget(this);
+  body_ = new QVBoxLayout(bodyBox);
+  body_->setContentsMargins(20, 18, 20, 18);
+  body_->setSpacing(14);
+  root->addWidget(bodyBox);
+  error_ = plainLabel(QString(), bodyBox, QStringLiteral("error"));
+  error_->setObjectName(QStringLiteral("dialogError"));
+  error_->setWordWrap(true);
+  error_->hide();
+  // The fields go above the error text.
+  body_->addWidget(error_);
+
+  divider_ = new QWidget(this);
+  divider_->setFixedHeight(1);
+  root->addWidget(divider_);
+
+  auto* footer = new QHBoxLayout;
+  footer->setContentsMargins(20, 12, 20, 14);
+  footer->setSpacing(10);
+  footer->addStretch(1);
+  if (withCloseButton) {
+    close_ = dialogButton(DialogButtonKind::close, this);
+    footer->addWidget(close_);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+  }
+  save_ = dialogButton(DialogButtonKind::save, this);
+  // "…" while saving must not shrink the button under the pointer.
+  save_->setMinimumWidth(save_->sizeHint().width());
+  footer->addWidget(save_);
+  root->addLayout(footer);
+  connect(save_, &QPushButton::clicked, this, &FormDialogFrame::onSave);
+  // As in every dialog of the app: Enter in a field presses no button.
+  keepEnterFromButtons(this);
+}
+
+void FormDialogFrame::addField(const QString& label, QWidget* field, bool required) {
+  if (!firstField_) firstField_ = field;
+  body_->insertWidget(body_->indexOf(error_), labelledField(label, required, field));
+}
+
+void FormDialogFrame::setError(const std::optional<QString>& text) {
+  error_->setText(text.value_or(QString()));
+  error_->setVisible(text.has_value());
+}
+
+QString FormDialogFrame::error() const { return error_->isVisible() ? error_->text() : QString(); }
+
+void FormDialogFrame::setSaving(bool saving) {
+  saving_ = saving;
+  save_->setText(saving ? ListPageTexts::saving : ListPageTexts::save);
+}
+
+QString FormDialogFrame::title() const { return title_->text(); }
+
+void FormDialogFrame::onSave() {
+  if (mode_ == Saving::pageSide) {
+    accept();
+    return;
+  }
+  // One save at a time: further taps while one runs do nothing.
+  if (!saving_) emit saveRequested();
+}
+
+void FormDialogFrame::paintEvent(QPaintEvent*) {
+  // Rounded corners need the window's own shape; the header strip takes the top of it.
+  const auto& c = AppTheme::light();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+  p.setClipPath(shape);
+  p.fillRect(rect(), c.card);
+  p.fillRect(QRect(0, 0, width(), header_->geometry().bottom() + 1), c.primary);
+  p.fillRect(divider_->geometry(), c.border);
+}
+
+void FormDialogFrame::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Typing starts in the first field.
+  if (firstField_) firstField_->setFocus(Qt::OtherFocusReason);
+  // Centred over the window it belongs to.
+  if (QWidget* owner = parentWidget()) {
+    const QRect area = owner->window()->geometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+}

@@ -1,0 +1,70 @@
+// The add and edit dialog of the list pages: a blue header with its close icon, the fields under
+// their labels, a divider and a footer of tinted buttons. Its result is true only through "Kaydet".
+#pragma once
+
+#include <QDialog>
+#include <QPushButton>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+// The two footer buttons: "Kapat" on pale red, "Kaydet" on pale teal, each with its icon in a
+// coloured square.
+enum class DialogButtonKind { close, save };
+QPushButton* dialogButton(DialogButtonKind kind, QWidget* parent = nullptr);
+
+class FormDialogFrame : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int kWidth = 560;
+
+  // Page-side: "Kaydet" closes the dialog with true at once and the page checks and sends.
+  // Dialog-side: "Kaydet" emits saveRequested; the dialog saves, shows its failures in red and
+  // closes itself after success.
+  enum class Saving { pageSide, dialogSide };
+
+  FormDialogFrame(const QString& title, Saving saving, bool withCloseButton, QWidget* parent = nullptr);
+
+  // Adds a field under its label; a required field's label ends in a red " *".
+  void addField(const QString& label, QWidget* field, bool required = false);
+  QVBoxLayout* body() const { return body_; }
+
+  // The red text under the fields; none hides it.
+  void setError(const std::optional<QString>& text);
+  QString error() const;
+  // While saving, "Kaydet" reads "…" and does nothing.
+  void setSaving(bool saving);
+  bool isSaving() const { return saving_; }
+
+  QString title() const;
+  QToolButton* headerCloseButton() const { return headerClose_; }
+  QPushButton* closeButton() const { return close_; }  // null without "Kapat"
+  QPushButton* saveButton() const { return save_; }
+  QLabel* errorLabel() const { return error_; }
+
+ signals:
+  void saveRequested();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void onSave();
+
+  Saving mode_;
+  bool saving_ = false;
+  QWidget* header_;
+  QLabel* title_;
+  QToolButton* headerClose_;
+  QVBoxLayout* body_;
+  QLabel* error_;
+  QWidget* divider_;
+  QWidget* firstField_ = nullptr;
+  QPushButton* close_ = nullptr;
+  QPushButton* save_;
+};

@@ -1,0 +1,117 @@
+// The catalogue's list page: header buttons, a card with the title row and the active filter,
+// and below it the result of the last load (progress, error, rows or the empty-result banner).
+// It loads and deletes itself; a page adds its rows, its column header and its add/edit dialog.
+#pragma once
+
+#include "core/list_page.h"
+#include "ui/record_list.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QPushButton>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class AuthService;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+// A filled button with rounded corners on a pale tint: its icon, then its label in bold.
+QPushButton* softButton(const QString& label, const QString& icon, SoftTint tint, QWidget* parent = nullptr);
+
+// The compact drop-down "Aktif" / "Pasif" / "Tümü".
+class ActiveFilter : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit ActiveFilter(QWidget* parent = nullptr);
+  QString value() const;
+  void setValue(const QString& value);
+  // Picks the entry with this label, as a click in the drop-down would.
+  void choose(const QString& label);
+
+ signals:
+  void chosen(const QString& value);
+};
+
+// The light red strip of an empty result, with its own close icon.
+class EmptyResultBanner : public QFrame {
+  Q_OBJECT
+ public:
+  explicit EmptyResultBanner(QWidget* parent = nullptr);
+  QString text() const;
+  QToolButton* closeButton() const { return close_; }
+
+ signals:
+  void closed();
+
+ private:
+  QLabel* text_;
+  QToolButton* close_;
+};
+
+class ListPageFrame : public QWidget {
+  Q_OBJECT
+ public:
+  ListPageFrame(AuthService& auth, ListPageSpec spec, std::function<void()> onBack, QWidget* parent = nullptr);
+
+  // How each record's row looks; a header builder adds the grey column labels above the rows.
+  void setRows(RowBuilder rows, HeaderBuilder header = {});
+
+  // Fetches the records for the current filter. Loads may overlap; only the newest one shows.
+  QCoro::Task<void> load();
+  // Asks, then sends DELETE path/id and waits for a fresh load; a failure shows in a snack bar.
+  QCoro::Task<void> remove(qint64 id);
+
+  const ListPageSpec& spec() const { return spec_; }
+  const ListPageState& state() const { return state_; }
+  const Json& record(int row) const { return list_->recordModel()->record(row); }
+  void chooseFilter(const QString& value);
+
+  QPushButton* backButton() const { return back_; }
+  QPushButton* newButton() const { return new_; }
+  QLabel* titleLabel() const { return title_; }
+  ActiveFilter* filter() const { return filter_; }
+  QStackedWidget* content() const { return content_; }
+  QWidget* progressView() const { return progress_; }
+  QLabel* errorLabel() const { return error_; }
+  QWidget* recordsView() const { return records_; }
+  RecordListView* list() const { return list_; }
+  ColumnHeader* columnHeader() const { return header_; }
+  EmptyResultBanner* banner() const { return banner_; }
+  QWidget* nothingView() const { return nothing_; }
+  // The view of the current result.
+  QWidget* shownResult() const;
+
+ signals:
+  void newRequested();
+  void editRequested(int row);
+
+ private:
+  void refresh();
+  void onRowAction(int row, RowAction action);
+
+  AuthService& auth_;
+  ListPageSpec spec_;
+  ListPageState state_;
+  bool removing_ = false;  // one deletion at a time, from its question to its reload
+
+  QPushButton* back_;
+  QPushButton* new_;
+  QLabel* title_;
+  ActiveFilter* filter_;
+  QStackedWidget* content_;
+  QWidget* progress_;
+  QLabel* error_;
+  QWidget* records_;
+  QVBoxLayout* recordsLayout_;
+  ColumnHeader* header_ = nullptr;
+  RecordListView* list_;
+  QWidget* bannerView_;
+  EmptyResultBanner* banner_;
+  QWidget* nothing_;
+};

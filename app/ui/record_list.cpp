@@ -1,0 +1,412 @@
+#include "ui/record_list.h"
+
+#include "core/list_page.h"
+#include "theme/app_theme.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+#include <climits>
+
+namespace {
+
+constexpr int kChipPadX = 10;
+constexpr int kChipPadY = 3;
+constexpr int kButtonPadX = 10;
+constexpr int kButtonPadY = 6;
+constexpr int kButtonIcon = 16;
+constexpr int kButtonGap = 6;
+constexpr int kIconPad = 8;
+constexpr int kRowRadius = AppTheme::Radius::lg;
+
+QFont chipFont() { return AppTheme::font(AppTheme::Type::caption, QFont::Bold); }
+QFont buttonFont() { return AppTheme::font(AppTheme::Type::label, QFont::Bold); }
+
+}  // namespace
+
+TintColors tintColors(SoftTint tint) {
+  const auto& c = AppTheme::light();
+  if (tint == SoftTint::amber) return {c.backText, c.backFill, c.backFillHover};
+  return {c.primary, c.primaryTint, c.primaryTintHover};
+}
+
+QStringList RowPaint::texts() const {
+  QStringList out;
+  for (const RowPart& part : parts)
+    if (!part.text.isEmpty()) out << part.text;
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------- parts
+
+namespace RowParts {
+
+QFont nameFont() { return AppTheme::font(AppTheme::Type::bodyLarge, QFont::Bold); }
+
+int iconBox(int glyph) { return glyph + 2 * kIconPad; }
+
+QSize sizeOf(const RowPart& part) {
+  const QFontMetrics fm(part.font);
+  switch (part.kind) {
+    case RowPart::Kind::chip: return {fm.horizontalAdvance(part.text) + 2 * kChipPadX, fm.height() + 2 * kChipPadY};
+    case RowPart::Kind::button:
+      return {kButtonPadX * 2 + kButtonIcon + kButtonGap + fm.horizontalAdvance(part.text),
+              qMax(kButtonIcon, fm.height()) + 2 * kButtonPadY};
+    case RowPart::Kind::icon:
+    case RowPart::Kind::text: return part.rect.size();
+  }
+  return {};
+}
+
+RowPart text(QPoint at, int w, const QString& text, const QFont& font, const QColor& ink, bool wrap) {
+  RowPart part;
+  part.kind = RowPart::Kind::text;
+  part.text = text;
+  part.font = font;
+  part.ink = ink;
+  part.wrap = wrap;
+  const QFontMetrics fm(font);
+  if (!wrap) {
+    part.rect = QRect(at, QSize(qMax(1, w), fm.height()));
+    return part;
+  }
+  // As wide as its widest line, so that what follows it can stand right after the text; the
+  // lines break the same way in that width.
+  const QRect used = fm.boundingRect(QRect(0, 0, qMax(1, w), INT_MAX), Qt::TextWordWrap, text);
+  part.rect = QRect(at, QSize(qBound(1, used.width() + 2, qMax(1, w)), qMax(fm.height(), used.height())));
+  return part;
+}
+
+RowPart chip(QPoint at, bool active) {
+  RowPart part;
+  part.kind = RowPart::Kind::chip;
+  part.text = active ? ListPageTexts::active : ListPageTexts::passive;
+  part.font = chipFont();
+  part.active = active;
+  const auto& c = AppTheme::light();
+  part.ink = active ? c.success : c.danger;
+  part.ground = active ? c.successTint : c.dangerTint;
+  part.rect = QRect(at, sizeOf(part));
+  return part;
+}
+
+RowPart button(QPoint at, const QString& label, const QString& iconName, SoftTint tint, RowAction action) {
+  RowPart part;
+  part.kind = RowPart::Kind::button;
+  part.text = label;
+  part.icon = iconName;
+  part.font = buttonFont();
+  const TintColors colors = tintColors(tint);
+  part.ink = colors.ink;
+  part.ground = colors.ground;
+  part.hover = colors.hover;
+  part.action = action;
+  part.rect = QRect(at, sizeOf(part));
+  return part;
+}
+
+RowPart icon(QPoint at, const QString& iconName, const QColor& ink, const QString& tooltip, RowAction action,
+             int size) {
+  RowPart part;
+  part.kind = RowPart::Kind::icon;
+  part.icon = iconName;
+  part.ink = ink;
+  part.tooltip = tooltip;
+  part.action = action;
+  part.rect = QRect(at, QSize(iconBox(size), iconBox(size)));
+  return part;
+}
+
+}  // namespace RowParts
+
+void paintRowPart(QPainter& p, const RowPart& part, bool hovered, bool pressed) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r(part.rect);
+  switch (part.kind) {
+    case RowPart::Kind::text:
+      p.setPen(part.ink);
+      p.setFont(part.font);
+      if (part.wrap) {
+        p.drawText(part.rect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, part.text);
+      } else {
+        const QString shown = QFontMetrics(part.font).elidedText(part.text, Qt::ElideRight, part.rect.width());
+        p.drawText(part.rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+      }
+      break;
+    case RowPart::Kind::chip:
+      p.setPen(Qt::NoPen);
+      p.setBrush(part.ground);
+      p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+      p.setPen(part.ink);
+      p.setFont(part.font);
+      p.drawText(part.rect, Qt::AlignCenter, part.text);
+      break;
+    case RowPart::Kind::button: {
+      p.setPen(Qt::NoPen);
+      p.setBrush(hovered || pressed ? part.hover : part.ground);
+      p.drawRoundedRect(r, 8, 8);
+      const QRect glyph(part.rect.left() + kButtonPadX, part.rect.center().y() - kButtonIcon / 2 + 1, kButtonIcon,
+                        kButtonIcon);
+      p.drawPixmap(glyph, AppTheme::iconPixmap(part.icon, part.ink, kButtonIcon, p.device()->devicePixelRatioF()));
+      p.setPen(part.ink);
+      p.setFont(part.font);
+      p.drawText(part.rect.adjusted(kButtonPadX + kButtonIcon + kButtonGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                 part.text);
+      break;
+    }
+    case RowPart::Kind::icon: {
+      if (hovered || pressed) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(pressed ? AppTheme::light().border : AppTheme::light().page);
+        p.drawEllipse(r);
+      }
+      const int size = part.rect.width() - 2 * kIconPad;
+      p.drawPixmap(part.rect.adjusted(kIconPad, kIconPad, -kIconPad, -kIconPad),
+                   AppTheme::iconPixmap(part.icon, part.ink, size, p.device()->devicePixelRatioF()));
+      break;
+    }
+  }
+  p.restore();
+}
+
+// ---------------------------------------------------------------------------------------------- model
+
+void RecordListModel::setRecords(Json records) {
+  beginResetModel();
+  records_ = records.is_array() ? std::move(records) : Json::array();
+  endResetModel();
+}
+
+const Json& RecordListModel::record(int row) const {
+  static const Json none;
+  if (row < 0 || row >= rowCount()) return none;
+  return records_[static_cast<size_t>(row)];
+}
+
+int RecordListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(records_.size());
+}
+
+QVariant RecordListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
+  return ListRecord::name(record(index.row()));
+}
+
+// ---------------------------------------------------------------------------------------------- view
+
+// Paints a row box and its parts; the view lays them out and knows the pointer.
+class RecordRowDelegate : public QStyledItemDelegate {
+ public:
+  explicit RecordRowDelegate(RecordListView* view) : QStyledItemDelegate(view), view_(view) {}
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    const RowPaint row = view_->rowPaint(index.row());
+    return {view_->viewport()->width(), row.height + 2 * RecordListView::kPaddingY + RecordListView::kRowGap};
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const auto& c = AppTheme::light();
+    const QRect box = option.rect.adjusted(0, 0, -1, -RecordListView::kRowGap);
+    const RowPaint row = view_->rowPaint(index.row());
+    const bool rowHovered = option.rect.contains(view_->hover_);
+    const bool current = view_->hasFocus() && view_->currentIndex() == index;
+
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QPen(current ? c.primary : c.border, current ? 1.5 : 1.0));
+    p->setBrush(rowHovered && row.tap != RowAction::none ? c.panel : c.card);
+    p->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), kRowRadius, kRowRadius);
+    p->restore();
+
+    const QRect content = view_->contentBox(option.rect);
+    p->save();
+    p->translate(content.topLeft());
+    const QPoint hover = view_->hover_ - content.topLeft();
+    for (int i = 0; i < row.parts.size(); ++i) {
+      const RowPart& part = row.parts[i];
+      const bool hovered = part.action != RowAction::none && part.rect.contains(hover);
+      const bool pressed = view_->pressed_.row == index.row() && view_->pressed_.part == i;
+      paintRowPart(*p, part, hovered, pressed);
+    }
+    p->restore();
+  }
+
+ private:
+  RecordListView* view_;
+};
+
+RecordListView::RecordListView(QWidget* parent) : QListView(parent), model_(new RecordListModel(this)) {
+  setModel(model_);
+  setItemDelegate(new RecordRowDelegate(this));
+  setFrameShape(QFrame::NoFrame);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  verticalScrollBar()->setSingleStep(24);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setResizeMode(QListView::Adjust);
+  setUniformItemSizes(false);
+  // Long lists lay out in steps, so the first rows show at once.
+  setLayoutMode(QListView::Batched);
+  setBatchSize(200);
+  setMouseTracking(true);
+  viewport()->setAttribute(Qt::WA_Hover);
+  viewport()->setAutoFillBackground(false);
+  setAutoFillBackground(false);
+}
+
+void RecordListView::setRowBuilder(RowBuilder builder) {
+  builder_ = std::move(builder);
+  scheduleDelayedItemsLayout();
+}
+
+void RecordListView::setRecords(Json records) {
+  pressed_ = {};
+  model_->setRecords(std::move(records));
+}
+
+int RecordListView::contentWidth() const { return qMax(1, viewport()->width() - 1 - 2 * kPaddingX); }
+
+RowPaint RecordListView::rowPaint(int row) const {
+  if (!builder_ || row < 0 || row >= model_->rowCount()) return {};
+  return builder_(model_->record(row), contentWidth());
+}
+
+QRect RecordListView::contentBox(const QRect& itemRect) const {
+  return QRect(itemRect.left() + kPaddingX, itemRect.top() + kPaddingY, contentWidth(),
+               itemRect.height() - kRowGap - 2 * kPaddingY);
+}
+
+QRect RecordListView::actionRect(int row, RowAction action) const {
+  const QRect item = visualRect(model_->index(row));
+  if (!item.isValid()) return {};
+  const QRect content = contentBox(item);
+  for (const RowPart& part : rowPaint(row).parts)
+    if (part.action == action) return part.rect.translated(content.topLeft());
+  return {};
+}
+
+RecordListView::Hit RecordListView::hitAt(const QPoint& pos) const {
+  const QModelIndex index = indexAt(pos);
+  if (!index.isValid()) return {};
+  const QRect item = visualRect(index);
+  if (pos.y() >= item.bottom() - kRowGap) return {};  // the gap below the box
+  const RowPaint row = rowPaint(index.row());
+  const QPoint inside = pos - contentBox(item).topLeft();
+  for (int i = 0; i < row.parts.size(); ++i) {
+    const RowPart& part = row.parts[i];
+    if (part.action != RowAction::none && part.rect.contains(inside)) return {index.row(), i, part.action};
+  }
+  return {index.row(), -1, row.tap};
+}
+
+bool RecordListView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const Hit hit = hitAt(help->pos());
+    const RowPaint row = rowPaint(hit.row);
+    const QString tip = hit.part >= 0 ? row.parts[hit.part].tooltip : QString();
+    if (tip.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), tip, viewport());
+    return true;
+  }
+  if (event->type() == QEvent::Leave) {
+    hover_ = {-1, -1};
+    viewport()->update();
+  }
+  return QListView::viewportEvent(event);
+}
+
+void RecordListView::mouseMoveEvent(QMouseEvent* event) {
+  hover_ = event->position().toPoint();
+  const Hit hit = hitAt(hover_);
+  viewport()->setCursor(hit.action != RowAction::none ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  viewport()->update();
+  QListView::mouseMoveEvent(event);
+}
+
+void RecordListView::mousePressEvent(QMouseEvent* event) {
+  QListView::mousePressEvent(event);
+  pressed_ = event->button() == Qt::LeftButton ? hitAt(event->position().toPoint()) : Hit{};
+  viewport()->update();
+}
+
+void RecordListView::mouseReleaseEvent(QMouseEvent* event) {
+  QListView::mouseReleaseEvent(event);
+  const Hit pressed = pressed_;
+  pressed_ = {};
+  viewport()->update();
+  if (event->button() != Qt::LeftButton) return;
+  const Hit released = hitAt(event->position().toPoint());
+  // A tap: pressed and released on the same part of the same row.
+  if (released.row < 0 || released.row != pressed.row || released.part != pressed.part) return;
+  if (released.action != RowAction::none) emit actionTriggered(released.row, released.action);
+}
+
+void RecordListView::keyPressEvent(QKeyEvent* event) {
+  const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+  const auto has = [&](RowAction action) {
+    for (const RowPart& part : rowPaint(row).parts)
+      if (part.action == action) return true;
+    return false;
+  };
+  if (row >= 0 && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && has(RowAction::edit)) {
+    emit actionTriggered(row, RowAction::edit);
+    return;
+  }
+  if (row >= 0 && event->key() == Qt::Key_Delete && has(RowAction::remove)) {
+    emit actionTriggered(row, RowAction::remove);
+    return;
+  }
+  QListView::keyPressEvent(event);
+}
+
+void RecordListView::resizeEvent(QResizeEvent* event) {
+  QListView::resizeEvent(event);
+  // Wrapped names change the rows' heights with the width.
+  scheduleDelayedItemsLayout();
+}
+
+// ---------------------------------------------------------------------------------------------- header
+
+ColumnHeader::ColumnHeader(HeaderBuilder builder, RecordListView* list, QWidget* parent)
+    : QWidget(parent), builder_(std::move(builder)), list_(list) {
+  setFont(AppTheme::font(AppTheme::Type::label, QFont::Bold));
+  // The columns move when the list's scroll bar comes or goes.
+  viewport_ = list_->viewport();
+  viewport_->installEventFilter(this);
+}
+
+bool ColumnHeader::eventFilter(QObject* watched, QEvent* event) {
+  // Compared by address only: the list may be half gone while its viewport still reports.
+  if (watched == viewport_ && event->type() == QEvent::Resize) update();
+  return QWidget::eventFilter(watched, event);
+}
+
+QStringList ColumnHeader::labels() const {
+  QStringList out;
+  for (const HeaderCell& cell : builder_(list_->contentWidth())) out << cell.label;
+  return out;
+}
+
+QSize ColumnHeader::sizeHint() const { return {0, fontMetrics().height() + 12}; }
+
+void ColumnHeader::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setPen(AppTheme::light().mutedText);
+  p.setFont(font());
+  // The labels stand over the row boxes' content, wherever the list sits beside this header.
+  const int left = list_->geometry().left() - geometry().left() + RecordListView::kPaddingX;
+  for (const HeaderCell& cell : builder_(list_->contentWidth()))
+    p.drawText(QRect(left + cell.x, 0, width() - left - cell.x, height()), Qt::AlignLeft | Qt::AlignVCenter,
+               cell.label);
+}

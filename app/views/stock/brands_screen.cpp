@@ -1,0 +1,39 @@
+#include "views/stock/brands_screen.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kActionsWidth = 140;
+constexpr int kGap = 12;
+constexpr int kChipGap = 6;
+constexpr int kDeleteIcon = 24;
+
+int freeWidth(int width) { return qMax(1, width - kActionsWidth - RowParts::iconBox(kDeleteIcon) - kGap); }
+
+// The name (wrapping) over its chip in the free width; "Düzenle" at the left of a 140 cell; the
+// delete icon.
+RowPaint brandRow(const Json& record, int width) {
+  const int free = freeWidth(width);
+  RowPart name = NamedRows::name({0, 0}, free, record);
+  RowPart chip = NamedRows::chip({0, name.rect.bottom() + 1 + kChipGap}, record);
+  RowPart edit = NamedRows::editButton({}, SoftTint::blue);
+  RowPart remove = NamedRows::deleteIcon({}, kDeleteIcon);
+  RowPaint row;
+  row.height = std::max({chip.rect.bottom() + 1, edit.rect.height(), remove.rect.height()});
+  edit.rect.moveTo(free + kGap, RowParts::centredY(row.height, edit.rect.height()));
+  remove.rect.moveTo(width - remove.rect.width(), RowParts::centredY(row.height, remove.rect.height()));
+  row.parts = {name, chip, edit, remove};
+  return row;
+}
+
+QList<HeaderCell> brandHeader(int width) {
+  return {{QStringLiteral("Marka Adı"), 0}, {QStringLiteral("İşlemler"), freeWidth(width) + kGap}};
+}
+
+}  // namespace
+
+BrandsScreen::BrandsScreen(AuthService& auth, std::function<void()> onBack, QWidget* parent)
+    : NamedRecordScreen(auth, StockPages::brands(), std::move(onBack), parent) {
+  setRows(brandRow, brandHeader);
+}

@@ -1,0 +1,10 @@
+// The brands of the products: name and state, edited in a dialog the page checks and sends.
+#pragma once
+
+#include "views/stock/named_record_screen.h"
+
+class BrandsScreen : public NamedRecordScreen {
+  Q_OBJECT
+ public:
+  BrandsScreen(AuthService& auth, std::function<void()> onBack, QWidget* parent = nullptr);
+};

@@ -1,0 +1,97 @@
+#include "views/stock/named_record_screen.h"
+
+#include "core/async.h"
+#include "services/auth_service.h"
+#include "services/call_outcome.h"
+#include "theme/app_theme.h"
+#include "ui/form_dialog_frame.h"
+#include "ui/list_page_frame.h"
+#include "ui/modal.h"
+#include "ui/snack_bar.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+NamedRecordScreen::NamedRecordScreen(AuthService& auth, const NamedRecordTexts& texts, std::function<void()> onBack,
+                                     QWidget* parent)
+    : QWidget(parent),
+      auth_(auth),
+      texts_(texts),
+      frame_(new ListPageFrame(auth, texts.list, std::move(onBack), this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(frame_);
+  connect(frame_, &ListPageFrame::newRequested, this, [this] { startDetached(openForm()); });
+  connect(frame_, &ListPageFrame::editRequested, this,
+          [this](int row) { startDetached(openForm(frame_->record(row))); });
+}
+
+void NamedRecordScreen::setRows(RowBuilder rows, HeaderBuilder header) {
+  frame_->setRows(std::move(rows), std::move(header));
+}
+
+QCoro::Task<void> NamedRecordScreen::openForm(std::optional<Json> record) {
+  // One dialog at a time, and no new one while a save is under way.
+  if (dialog_ || saving_) co_return;
+  NamedRecordForm form = NamedRecordForm::from(record);
+  auto* dialog = new FormDialogFrame(record ? texts_.dialogEdit : texts_.dialogNew, FormDialogFrame::Saving::pageSide,
+                                     texts_.closeButton, this);
+  dialog_ = dialog;
+  auto* name = new QLineEdit(form.name);
+  name->setObjectName(QStringLiteral("nameField"));
+  name->setPlaceholderText(texts_.fieldHint);
+  dialog->addField(texts_.fieldLabel, name, true);
+  auto* active = new QCheckBox(ListPageTexts::active);
+  active->setObjectName(QStringLiteral("activeBox"));
+  active->setFont(AppTheme::font(AppTheme::Type::body, QFont::DemiBold));
+  active->setChecked(form.active);
+  dialog->body()->insertWidget(dialog->body()->count() - 1, active);
+
+  const int result = co_await guarded(this, openModal(dialog));
+  form.name = name->text();
+  form.active = active->isChecked();
+  dialog->deleteLater();
+  dialog_ = nullptr;
+  if (result != QDialog::Accepted) co_return;
+
+  // The check follows the dialog: its input is gone when it fails.
+  const std::optional<Json> body = form.body();
+  if (!body) {
+    SnackBar::show(this, texts_.emptyName, SnackBar::kDurationMs);
+    co_return;
+  }
+  saving_ = true;
+  ApiClient& client = auth_.client();
+  const QString& path = texts_.list.path;
+  // Chosen before the await: GCC 12 mishandles a conditional inside a co_await operand.
+  QCoro::Task<Json> request =
+      record ? client.put(ListRecord::updatePath(path, *record), *body) : client.post(path, *body);
+  const CallOutcome outcome = co_await guarded(this, outcomeOf(std::move(request)));
+  if (!outcome) {
+    saving_ = false;
+    SnackBar::show(this, *outcome.failure);
+    co_return;
+  }
+  co_await guarded(this, frame_->load());
+  saving_ = false;
+}
+
+namespace NamedRows {
+
+RowPart name(QPoint at, int width, const Json& record) {
+  return RowParts::text(at, width, ListRecord::name(record), RowParts::nameFont(), AppTheme::light().text, true);
+}
+
+RowPart chip(QPoint at, const Json& record) { return RowParts::chip(at, ListRecord::isActive(record)); }
+
+RowPart editButton(QPoint at, SoftTint tint) {
+  return RowParts::button(at, ListPageTexts::edit, QStringLiteral("edit"), tint, RowAction::edit);
+}
+
+RowPart deleteIcon(QPoint at, int size) {
+  return RowParts::icon(at, QStringLiteral("delete_outline"), AppTheme::light().danger, ListPageTexts::remove,
+                        RowAction::remove, size);
+}
+
+}  // namespace NamedRows

@@ -1,0 +1,51 @@
+// A list page of name-only records (brands, product categories, warehouses): the list frame with
+// the page's rows, and its add/edit dialog whose input the page checks and sends (page-side saving).
+#pragma once
+
+#include "core/json.h"
+#include "core/stock/named_records.h"
+#include "ui/form_dialog_frame.h"
+#include "ui/record_list.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class AuthService;
+class ListPageFrame;
+
+class NamedRecordScreen : public QWidget {
+  Q_OBJECT
+ public:
+  const NamedRecordTexts& texts() const { return texts_; }
+  ListPageFrame* frame() const { return frame_; }
+
+  // Opens the add dialog (no record) or the edit dialog, then checks and sends what it gave.
+  QCoro::Task<void> openForm(std::optional<Json> record = std::nullopt);
+  // The dialog while openForm shows it.
+  FormDialogFrame* openDialog() const { return dialog_; }
+  bool isSaving() const { return saving_; }
+
+ protected:
+  NamedRecordScreen(AuthService& auth, const NamedRecordTexts& texts, std::function<void()> onBack, QWidget* parent);
+  void setRows(RowBuilder rows, HeaderBuilder header = {});
+
+ private:
+  AuthService& auth_;
+  const NamedRecordTexts& texts_;
+  ListPageFrame* frame_;
+  QPointer<FormDialogFrame> dialog_;
+  bool saving_ = false;  // from "Kaydet" until the reload after it
+};
+
+// The parts every name-only row has: the name, its chip, "Düzenle" and the delete icon.
+namespace NamedRows {
+RowPart name(QPoint at, int width, const Json& record);
+RowPart chip(QPoint at, const Json& record);
+RowPart editButton(QPoint at, SoftTint tint);
+RowPart deleteIcon(QPoint at, int size = 20);
+}  // namespace NamedRows

@@ -1,0 +1,33 @@
+#include "views/stock/warehouses_screen.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kGap = 12;
+constexpr int kChipGap = 8;
+constexpr int kDeleteIcon = 24;
+
+// The name and its chip side by side in the free width; "Düzenle" in amber; the delete icon.
+RowPaint warehouseRow(const Json& record, int width) {
+  RowPart edit = NamedRows::editButton({}, SoftTint::amber);
+  RowPart remove = NamedRows::deleteIcon({}, kDeleteIcon);
+  RowPart chip = NamedRows::chip({}, record);
+  const int free = qMax(1, width - edit.rect.width() - remove.rect.width() - kGap - 4);
+  RowPart name = NamedRows::name({0, 0}, qMax(1, free - chip.rect.width() - kChipGap), record);
+  RowPaint row;
+  row.height = std::max({name.rect.height(), chip.rect.height(), edit.rect.height(), remove.rect.height()});
+  name.rect.moveTop(RowParts::centredY(row.height, name.rect.height()));
+  chip.rect.moveTo(name.rect.right() + 1 + kChipGap, RowParts::centredY(row.height, chip.rect.height()));
+  remove.rect.moveTo(width - remove.rect.width(), RowParts::centredY(row.height, remove.rect.height()));
+  edit.rect.moveTo(remove.rect.left() - 4 - edit.rect.width(), RowParts::centredY(row.height, edit.rect.height()));
+  row.parts = {name, chip, edit, remove};
+  return row;
+}
+
+}  // namespace
+
+WarehousesScreen::WarehousesScreen(AuthService& auth, std::function<void()> onBack, QWidget* parent)
+    : NamedRecordScreen(auth, StockPages::warehouses(), std::move(onBack), parent) {
+  setRows(warehouseRow);
+}

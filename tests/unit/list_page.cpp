@@ -1,0 +1,109 @@
+// The list pages' pure state: how a row reads its record, and which result follows which load.
+#include "core/list_page.h"
+
+#include <QTest>
+
+namespace {
+
+Json record(const char* text) { return *json::parse(QByteArray(text)); }
+Json named(const char* name) { return Json::array({{{"id", 1}, {"name", name}}}); }
+
+}  // namespace
+
+class ListPageTest : public QObject {
+  Q_OBJECT
+ private slots:
+  // Active only for the number 1 or true; the text "1" shows as passive.
+  void stateOfARecord_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one") << QByteArray(R"({"is_active":1})") << "Aktif";
+    QTest::newRow("true") << QByteArray(R"({"is_active":true})") << "Aktif";
+    QTest::newRow("text one") << QByteArray(R"({"is_active":"1"})") << "Pasif";
+    QTest::newRow("zero") << QByteArray(R"({"is_active":0})") << "Pasif";
+    QTest::newRow("false") << QByteArray(R"({"is_active":false})") << "Pasif";
+    QTest::newRow("missing") << QByteArray(R"({})") << "Pasif";
+  }
+  void stateOfARecord() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, shown);
+    QCOMPARE(ListRecord::stateText(record(json)), shown);
+  }
+
+  // A deletion sends the id parsed as a whole number, or nothing; an update writes the id's text
+  // form into the path as one segment.
+  void idsOfARecord_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<qint64>("deleteId");  // -1: nothing is deleted
+    QTest::addColumn<QString>("updatePath");
+    QTest::newRow("integer") << QByteArray(R"({"id":42})") << qint64(42) << "/brands/42";
+    QTest::newRow("text of digits") << QByteArray(R"({"id":"42"})") << qint64(42) << "/brands/42";
+    QTest::newRow("whole float") << QByteArray(R"({"id":42.0})") << qint64(42) << "/brands/42";
+    QTest::newRow("text") << QByteArray(R"({"id":"abc"})") << qint64(-1) << "/brands/abc";
+    QTest::newRow("fraction") << QByteArray(R"({"id":4.5})") << qint64(-1) << "/brands/4.5";
+    QTest::newRow("missing") << QByteArray(R"({})") << qint64(-1) << "/brands/";
+    QTest::newRow("a path in the id") << QByteArray(R"({"id":"1/../x?y"})") << qint64(-1) << "/brands/1%2F..%2Fx%3Fy";
+  }
+  void idsOfARecord() {
+    QFETCH(QByteArray, json);
+    QFETCH(qint64, deleteId);
+    QFETCH(QString, updatePath);
+    QCOMPARE(ListRecord::deleteId(record(json)).value_or(-1), deleteId);
+    QCOMPARE(ListRecord::updatePath("/brands", record(json)), updatePath);
+  }
+
+  void resultsInTheirOrder() {
+    ListPageState state;
+    QCOMPARE(state.result(), ListResult::progress);  // a page opens loading
+    QCOMPARE(state.filter(), QStringLiteral("1"));
+
+    int load = state.beginLoad();
+    QVERIFY(state.finish(load, named("A")));
+    QCOMPARE(state.result(), ListResult::records);
+
+    load = state.beginLoad();
+    QCOMPARE(state.result(), ListResult::progress);  // the rows hide while a reload runs
+    QVERIFY(state.fail(load, "Liste alınamadı"));
+    QCOMPARE(state.result(), ListResult::error);
+    QCOMPARE(state.records().size(), size_t(1));  // kept, hidden
+
+    load = state.beginLoad();
+    QVERIFY(!state.error());
+    QVERIFY(state.finish(load, Json::array()));
+    QCOMPARE(state.result(), ListResult::banner);
+    state.closeBanner();
+    QCOMPARE(state.result(), ListResult::nothing);
+    load = state.beginLoad();
+    QVERIFY(state.finish(load, Json::array()));
+    QCOMPARE(state.result(), ListResult::banner);  // each successful load opens the banner again
+  }
+
+  // Of two overlapping loads only the newer one changes the page, whichever answers first.
+  void supersededLoadsChangeNothing() {
+    ListPageState state;
+    const int older = state.beginLoad();
+    const int newer = state.beginLoad();
+    QVERIFY(!state.finish(older, named("Eski")));
+    QVERIFY(state.loading());
+    QVERIFY(state.records().empty());
+    QVERIFY(state.finish(newer, named("Yeni")));
+    QVERIFY(!state.loading());
+    QVERIFY(!state.fail(older, "Geç gelen hata"));
+    QCOMPARE(state.result(), ListResult::records);
+    QCOMPARE(json::text(state.records()[0], "name"), QStringLiteral("Yeni"));
+  }
+
+  void filterQueries() {
+    QCOMPARE(activeQuery("1"), (Query{{"active", "1"}}));
+    QCOMPARE(activeQuery("0"), (Query{{"active", "0"}}));
+    QVERIFY(activeQuery("").empty());
+    ListPageState state;
+    state.setFilter(std::nullopt);  // a choice without a value
+    QCOMPARE(state.filter(), QStringLiteral("1"));
+    state.setFilter(QString());
+    QVERIFY(state.query().empty());
+  }
+};
+
+QTEST_APPLESS_MAIN(ListPageTest)
+#include "list_page.moc"
