@@ -26,12 +26,12 @@ QList<LoggedRequest> writesTo(const FakeHttpServer& server) {
 bool clickRowAction(RecordListView* list, int row, RowAction action) {
   // A long list lays its rows out in steps: wait until the row has its place, in view.
   QRect rect;
-  QTest::qWaitFor([&] {
+  const bool placed = QTest::qWaitFor([&] {
     list->scrollTo(list->model()->index(row, 0));
     rect = list->actionRect(row, action);
     return !rect.isEmpty() && list->viewport()->rect().contains(rect);
   });
-  if (rect.isEmpty()) return false;
+  if (!placed) return false;
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
   return true;
 }

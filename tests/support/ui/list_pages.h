@@ -35,7 +35,7 @@ void clickRow(RecordListView* list, int row);
 template <typename T = QDialog>
 T* shownDialog(QWidget* parent, const QString& name = {}, int timeoutMs = 3000) {
   T* found = nullptr;
-  QTest::qWaitFor(
+  (void)QTest::qWaitFor(
       [&] {
         for (T* d : parent->findChildren<T*>())
           if (d->isVisible() && (name.isEmpty() || d->objectName() == name)) found = d;
