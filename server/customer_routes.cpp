@@ -58,18 +58,26 @@ bool looksLikePhone(const QString& query) {
   return !digitsOf(query).isEmpty();
 }
 
-// What a search text finds: the folded text inside the folded name or phone, and a text of phone
-// characters also among the phone's digits.
+// The digits of a Turkish number without its country code or trunk prefix, so that "0532..." and
+// "+90 532..." find each other; other numbers keep all their digits.
+QString nationalDigits(const QString& digits) {
+  if (digits.size() == 12 && digits.startsWith(QLatin1String("90"))) return digits.mid(2);
+  if (digits.size() == 11 && digits.startsWith(QLatin1Char('0'))) return digits.mid(1);
+  return digits;
+}
+
+// What a search text finds: the folded text inside the folded name, phone, e-mail or identity
+// number, and a text of phone characters also among the phone's digits, with or without +90 or 0.
 class CustomerSearch {
  public:
   explicit CustomerSearch(const QString& query)
-      : folded_(folded(query)), digits_(looksLikePhone(query) ? digitsOf(query) : QString()) {}
+      : folded_(folded(query)), digits_(looksLikePhone(query) ? nationalDigits(digitsOf(query)) : QString()) {}
 
-  bool matches(const QString& fullName, const QString& phone) {
-    foldInto(scratch_, fullName);
-    if (scratch_.contains(folded_)) return true;
-    foldInto(scratch_, phone);
-    if (scratch_.contains(folded_)) return true;
+  bool matches(std::initializer_list<QString> texts, const QString& phone) {
+    for (const QString& text : texts) {
+      foldInto(scratch_, text);
+      if (scratch_.contains(folded_)) return true;
+    }
     return !digits_.isEmpty() && digitsOf(phone).contains(digits_);
   }
 
@@ -98,23 +106,46 @@ std::optional<qint64> idParameter(const Request& req, const QString& name) {
   return id;
 }
 
-// Ordered by name, then id. The search reads names and phones only; the whole rows are read for the
-// customers found, in that order, and written out as they come.
+// The columns of a customer in replies: flags as true or false, the balance in lira.
+const QString customerColumns = QStringLiteral(
+    "c.id, c.full_name, c.phone, c.identity_no, c.customer_code, c.email, c.gender, c.city, c.district,"
+    " c.tax_office, c.tax_number, c.address, c.notes, c.private_notes, c.notify_sms AS notify_sms_flag,"
+    " c.notify_whatsapp AS notify_whatsapp_flag, c.notify_email AS notify_email_flag,"
+    " c.notify_special_days AS notify_special_days_flag, c.is_active AS is_active_flag, c.balance_kurus,"
+    " c.created_at");
+
+// "status": active, passive or all; without it (the new-appointment search sends only "q") all.
+QString statusCondition(const Request& req) {
+  const QString status = req.queryValue(QStringLiteral("status")).value_or(QString()).trimmed();
+  if (status.isEmpty() || status == QLatin1String("all")) return {};
+  if (status == QLatin1String("active")) return QStringLiteral(" AND is_active = 1");
+  if (status == QLatin1String("passive")) return QStringLiteral(" AND is_active = 0");
+  throw ApiError(status::invalid, QStringLiteral("\"status\" active, passive ya da all olmalı."));
+}
+
+// Ordered by name, then id. The filters and the search read a few columns only; the whole rows
+// are read for the customers found, in that order, and written out as they come.
 Reply customerList(Request& req) {
   const QString query = req.queryValue(QStringLiteral("q")).value_or(QString()).trimmed();
   const FirmScope scope = req.scope();
   std::optional<CustomerSearch> search =
       query.isEmpty() ? std::nullopt : std::optional<CustomerSearch>(std::in_place, query);
+  QString filters = statusCondition(req);
+  if (req.queryValue(QStringLiteral("with_balance")) == QStringLiteral("1"))
+    filters += QStringLiteral(" AND balance_kurus <> 0");
 
   struct Found {
     QString name;
     qint64 id;
   };
   std::vector<Found> found;
-  Rows names = scope.query(QStringLiteral("SELECT id, full_name, phone FROM customers WHERE firm_id = :firm_id"));
+  Rows names = scope.query(
+      QStringLiteral("SELECT id, full_name, phone, email, identity_no FROM customers WHERE firm_id = :firm_id") +
+      filters);
   while (names.next()) {
     QString name = names.value(1).toString();
-    if (!search || search->matches(name, names.value(2).toString()))
+    const QString phone = names.value(2).toString();
+    if (!search || search->matches({name, phone, names.value(3).toString(), names.value(4).toString()}, phone))
       found.push_back({std::move(name), names.value(0).toLongLong()});
   }
   // In SQL the order would follow the stored bytes, and the database keeps text as UTF-16.
@@ -125,15 +156,136 @@ Reply customerList(Request& req) {
   ordered_json ids = ordered_json::array();
   for (const Found& customer : found) ids.push_back(customer.id);
 
-  Rows rows = scope.query(
-      QStringLiteral(
-          "SELECT c.id, c.full_name, c.phone, c.identity_no, c.customer_code, c.email, c.gender, c.city, c.district,"
-          " c.tax_office, c.tax_number, c.address, c.notes, c.private_notes, c.notify_sms, c.notify_whatsapp,"
-          " c.notify_email, c.notify_special_days, c.is_active, c.balance_kurus, c.created_at"
-          " FROM json_each(:ids) AS chosen JOIN customers c ON c.id = chosen.value"
-          " WHERE c.firm_id = :firm_id ORDER BY chosen.key"),
-      {{":ids", QString::fromUtf8(dumpJson(ids))}});
+  Rows rows = scope.query(QStringLiteral("SELECT ") + customerColumns +
+                              QStringLiteral(" FROM json_each(:ids) AS chosen JOIN customers c ON c.id = chosen.value"
+                                             " WHERE c.firm_id = :firm_id ORDER BY chosen.key"),
+                          {{":ids", QString::fromUtf8(dumpJson(ids))}});
   return ok({{"customers", writtenRows(rows)}});
+}
+
+// ---- one customer
+
+constexpr qsizetype longestText = 10000;
+const ordered_json emptyList = ordered_json::array();
+const QString customerMissing = QStringLiteral("Müşteri bulunamadı");
+
+// One customer with its form_schema as it was stored.
+ordered_json customerJson(const FirmScope& scope, qint64 id) {
+  const std::optional<QSqlRecord> row =
+      scope.first(QStringLiteral("SELECT ") + customerColumns +
+                      QStringLiteral(", c.form_schema FROM customers c WHERE c.id = :id AND c.firm_id = :firm_id"),
+                  {{":id", id}});
+  if (!row) throw ApiError(status::notFound, customerMissing);
+  ordered_json customer = rowJson(*row);
+  const std::string schema = customer["form_schema"].is_string() ? customer["form_schema"].get<std::string>() : "";
+  customer["form_schema"] = ordered_json::parse(schema, nullptr, false);
+  if (customer["form_schema"].is_discarded()) customer["form_schema"] = ordered_json::array();
+  return customer;
+}
+
+qint64 ownedCustomer(Request& req, const FirmScope& scope) {
+  const qint64 id = req.id();
+  if (!scope.owns(QStringLiteral("customers"), id)) throw ApiError(status::notFound, customerMissing);
+  return id;
+}
+
+QString boundedText(const Body& body, const char* key) {
+  const QString text = body.optionalText(key).value_or(QString()).trimmed();
+  if (text.size() > longestText)
+    throw ApiError(status::invalid, QStringLiteral("Metin en fazla %1 karakter olabilir.").arg(longestText));
+  return text;
+}
+
+// The columns a body sets, each with its value; only the keys the body has, except that a new
+// customer gets every column (missing keys take the defaults). The balance is never taken from a
+// body: it follows sales and payments.
+Params customerValues(const Body& body, bool everyColumn) {
+  Params values;
+  // A key sent as null is there too: it clears city and district.
+  const auto wanted = [&](const char* key) { return everyColumn || body.json().contains(key); };
+
+  const QString name = boundedText(body, "full_name");
+  if (name.isEmpty()) throw ApiError(status::invalid, QStringLiteral("Ad ve soyad gerekli"));
+  values.emplace_back(QStringLiteral("full_name"), name);
+  const QString phone = boundedText(body, "phone");
+  if (phone.isEmpty()) throw ApiError(status::invalid, QStringLiteral("Telefon numarası gerekli"));
+  values.emplace_back(QStringLiteral("phone"), phone);
+
+  for (const char* key : {"identity_no", "customer_code", "email", "tax_office", "tax_number", "address", "notes",
+                          "private_notes"}) {
+    if (wanted(key)) values.emplace_back(QString::fromLatin1(key), boundedText(body, key));
+  }
+  if (wanted("gender")) {
+    QString gender = boundedText(body, "gender");
+    if (gender.isEmpty()) gender = QStringLiteral("unspecified");
+    static const QStringList genders = {QStringLiteral("female"), QStringLiteral("male"), QStringLiteral("other"),
+                                        QStringLiteral("unspecified")};
+    if (!genders.contains(gender)) throw ApiError(status::invalid, QStringLiteral("Cinsiyet geçersiz."));
+    values.emplace_back(QStringLiteral("gender"), gender);
+  }
+  // A blank city or district is none.
+  for (const char* key : {"city", "district"}) {
+    if (!wanted(key)) continue;
+    const QString text = boundedText(body, key);
+    values.emplace_back(QString::fromLatin1(key), text.isEmpty() ? QVariant() : QVariant(text));
+  }
+  for (const auto& [key, fallback] : {std::pair{"notify_sms", true}, std::pair{"notify_whatsapp", true},
+                                      std::pair{"notify_email", true}, std::pair{"notify_special_days", false},
+                                      std::pair{"is_active", true}}) {
+    if (wanted(key)) values.emplace_back(QString::fromLatin1(key), body.flag(key, fallback) ? 1 : 0);
+  }
+  // Kept as the client wrote it (a list, or a text holding one) and given back the same way.
+  if (wanted("form_schema")) {
+    const ordered_json& schema = body.has("form_schema") ? body.json()["form_schema"] : emptyList;
+    if (!schema.is_array() && !schema.is_string())
+      throw ApiError(status::invalid, QStringLiteral("Müşteri formu bir liste olmalı."));
+    values.emplace_back(QStringLiteral("form_schema"), QString::fromUtf8(dumpJson(schema)));
+  }
+  return values;
+}
+
+Reply customerDetail(Request& req) {
+  const FirmScope scope = req.scope();
+  return ok({{"customer", customerJson(scope, ownedCustomer(req, scope))}});
+}
+
+Reply createCustomer(Request& req) {
+  const FirmScope scope = req.scope();
+  const Params values = customerValues(req.body(), true);
+  QStringList columns = {QStringLiteral("firm_id")};
+  QStringList names = {QStringLiteral(":firm")};
+  Params bound = {{QStringLiteral(":firm"), scope.firmId()}};
+  for (const auto& [column, value] : values) {
+    columns << column;
+    names << QLatin1Char(':') + column;
+    bound.emplace_back(QLatin1Char(':') + column, value);
+  }
+  Database& db = req.db();
+  qint64 id = 0;
+  db.transaction([&] {
+    id = db.insert(QStringLiteral("INSERT INTO customers (") + columns.join(QStringLiteral(", ")) +
+                       QStringLiteral(") VALUES (") + names.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                   bound);
+  });
+  return ok({{"id", id}, {"customer", customerJson(scope, id)}}, QStringLiteral("Müşteri eklendi"));
+}
+
+Reply updateCustomer(Request& req) {
+  const FirmScope scope = req.scope();
+  const qint64 id = ownedCustomer(req, scope);
+  const Params values = customerValues(req.body(), false);
+  QStringList sets;
+  Params bound = {{QStringLiteral(":id"), id}};
+  for (const auto& [column, value] : values) {
+    sets << column + QStringLiteral(" = :") + column;
+    bound.emplace_back(QLatin1Char(':') + column, value);
+  }
+  req.db().transaction([&] {
+    scope.query(QStringLiteral("UPDATE customers SET ") + sets.join(QStringLiteral(", ")) +
+                    QStringLiteral(" WHERE id = :id AND firm_id = :firm_id"),
+                bound);
+  });
+  return ok({{"customer", customerJson(scope, id)}}, QStringLiteral("Müşteri güncellendi"));
 }
 
 Reply customerPackageList(Request& req) {
@@ -179,6 +331,9 @@ Reply customerPackageList(Request& req) {
 
 void registerCustomerRoutes(Router& router) {
   router.get(QStringLiteral("/api/customers"), customerList);
+  router.get(QStringLiteral("/api/customers/<id>"), customerDetail);
+  router.post(QStringLiteral("/api/customers"), createCustomer);
+  router.put(QStringLiteral("/api/customers/<id>"), updateCustomer);
   router.get(QStringLiteral("/api/customer-packages"), customerPackageList);
 }
 

@@ -8,6 +8,7 @@ namespace tenvalo::server {
 namespace {
 
 const QString kurusSuffix = QStringLiteral("_kurus");
+const QString flagSuffix = QStringLiteral("_flag");
 
 ordered_json valueJson(const QVariant& value) {
   if (value.isNull()) return nullptr;
@@ -35,7 +36,9 @@ RowWriter::RowWriter(const QSqlRecord& columns) {
   for (int i = 0; i < columns.count(); ++i) {
     const QString name = columns.fieldName(i);
     const bool money = name.endsWith(kurusSuffix) && name.size() > kurusSuffix.size();
-    Column column{utf8(money ? name.chopped(kurusSuffix.size()) : name), {}, money};
+    const bool flag = !money && name.endsWith(flagSuffix) && name.size() > flagSuffix.size();
+    const qsizetype suffix = money ? kurusSuffix.size() : flag ? flagSuffix.size() : 0;
+    Column column{utf8(name.chopped(suffix)), {}, money, flag};
     appendJsonString(column.key, std::string_view(column.name));
     column.key += ':';
     columns_.push_back(std::move(column));
@@ -52,6 +55,8 @@ void RowWriter::append(std::string& out, const Rows& row) const {
       out += "null";
     } else if (columns_[i].money) {
       out += liraText(value.toLongLong());
+    } else if (columns_[i].flag) {
+      out += value.toLongLong() != 0 ? "true" : "false";
     } else {
       switch (value.typeId()) {
         case QMetaType::QString: appendJsonString(out, QStringView(value.toString())); break;
@@ -74,6 +79,8 @@ ordered_json RowWriter::write(const Row& row) const {
     // Column names are unique, so members go straight to the end without a lookup.
     if (columns_[i].money)
       members.emplace_back(columns_[i].name, value.isNull() ? ordered_json() : moneyJson(value.toLongLong()));
+    else if (columns_[i].flag)
+      members.emplace_back(columns_[i].name, value.isNull() ? ordered_json() : ordered_json(value.toLongLong() != 0));
     else
       members.emplace_back(columns_[i].name, valueJson(value));
   }

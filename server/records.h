@@ -14,7 +14,8 @@ class Database;
 
 // Rows as JSON objects, members in the SELECT's column order. A column whose name ends in "_kurus"
 // is money: written without that suffix, in lira (price_kurus 1250 -> "price": 12.5). The member
-// names are made once, from the columns of the query.
+// names are made once, from the columns of the query. A column whose name ends in "_flag" is a
+// flag stored as 0 or 1: written without the suffix, as true or false.
 class RowWriter {
  public:
   explicit RowWriter(const QSqlRecord& columns);
@@ -32,6 +33,7 @@ class RowWriter {
     std::string name;
     std::string key;  // "name": as JSON text
     bool money;
+    bool flag;
   };
   std::vector<Column> columns_;
 };

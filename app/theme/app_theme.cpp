@@ -57,6 +57,12 @@ constexpr QRgb indigo500 = 0xFF6366F1;
 constexpr QRgb teal500 = 0xFF14B8A6;
 constexpr QRgb cyan500 = 0xFF06B6D4;
 constexpr QRgb purple500 = 0xFFA855F7;
+constexpr QRgb slate25 = 0xFFF8FAFC;
+constexpr QRgb slate75 = 0xFFF1F5F9;
+constexpr QRgb teal50 = 0xFFD8F5F0;
+constexpr QRgb teal300 = 0xFF4FD1C5;
+constexpr QRgb blue100 = 0xFFDCEAFE;
+constexpr QRgb sky400 = 0xFF42A5F5;
 }  // namespace Primitive
 
 QColor solid(QRgb rgb) { return QColor::fromRgba(rgb); }
@@ -143,6 +149,17 @@ Palette makeLight() {
   p.tealText = solid(teal700);
   p.tealTint = faded(teal600, 30);
   p.tealTintPressed = faded(teal600, 60);
+
+  p.tableHead = solid(slate25);
+  p.activeBadgeText = solid(teal700);
+  p.activeBadgeFill = solid(teal50);
+  p.passiveBadgeText = solid(slate500);
+  p.passiveBadgeFill = solid(slate75);
+  p.editText = solid(blue700);
+  p.editFill = solid(blue100);
+  p.formHeader = solid(sky400);
+  p.saveFill = solid(teal300);
+  p.privateNote = solid(purple500);
   return p;
 }
 
@@ -259,6 +276,16 @@ const std::vector<ColorRole>& colorRoles() {
       ROLE(tealText),
       ROLE(tealTint),
       ROLE(tealTintPressed),
+      ROLE(tableHead),
+      ROLE(activeBadgeText),
+      ROLE(activeBadgeFill),
+      ROLE(passiveBadgeText),
+      ROLE(passiveBadgeFill),
+      ROLE(editText),
+      ROLE(editFill),
+      ROLE(formHeader),
+      ROLE(saveFill),
+      ROLE(privateNote),
   };
 #undef ROLE
   return roles;

@@ -99,6 +99,17 @@ struct Palette {
   QColor tealText;           // the save button's label
   QColor tealTint;           // the save button's ground
   QColor tealTintPressed;    // the save button pressed
+  // Customers
+  QColor tableHead;          // the heading row of a data table
+  QColor activeBadgeText;    // the "Aktif" badge
+  QColor activeBadgeFill;
+  QColor passiveBadgeText;   // the "Pasif" badge
+  QColor passiveBadgeFill;
+  QColor editText;           // the table's "Düzenle"
+  QColor editFill;
+  QColor formHeader;         // the customer form's header bar
+  QColor saveFill;           // the customer form's save button, "Yeni Başlık Ekle"
+  QColor privateNote;        // the private note's chip
 };
 
 // The one theme of the app.

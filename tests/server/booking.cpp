@@ -201,8 +201,8 @@ class BookingTest : public QObject {
         jsonText(picked(found[0], {"full_name", "phone", "gender", "is_active", "notify_sms", "notify_whatsapp",
                                    "notify_email", "notify_special_days", "balance"})),
         QString(
-            R"({"full_name":"%1","phone":"%2","gender":"unspecified","is_active":1,"notify_sms":1,"notify_whatsapp":1,)"
-            R"("notify_email":1,"notify_special_days":0,"balance":0})")
+            R"({"full_name":"%1","phone":"%2","gender":"unspecified","is_active":true,"notify_sms":true,"notify_whatsapp":true,)"
+            R"("notify_email":true,"notify_special_days":false,"balance":0})")
             .arg(name, phone));
     // The clinic does not get the salon's new customer.
     QVERIFY(server_->get("/customers?q=nazlı", server_->tokenFor("kuzey")).member("customers").empty());

@@ -426,7 +426,7 @@ class CalendarListsTest : public QObject {
     const StandInReply reply = server_->get("/customers?q=", demo_);
     QCOMPARE(reply.member("customers").size(), size_t(12));
     QCOMPARE(jsonText(picked(reply.member("customers")[0], {"id", "full_name", "phone", "is_active", "balance"})),
-             QString(R"({"id":1,"full_name":"Ayşe Kaya","phone":"0532 111 22 33","is_active":1,"balance":0})"));
+             QString(R"({"id":1,"full_name":"Ayşe Kaya","phone":"0532 111 22 33","is_active":true,"balance":0})"));
   }
 
   void customerPackagesAreFiltered_data() {

@@ -262,11 +262,11 @@ class ShellScreenTest : public QObject {
     QPointer<QWidget> fresh = shell->pageView();
     shell->go(PanelPage::customers);
     QVERIFY(shell->pageView() != fresh.data());
-    QCOMPARE(pageTitleShown(*shell), QStringLiteral("MÜŞTERİLER"));
+    QCOMPARE(pageTitleShown(*shell), QStringLiteral("Müşteriler"));
     QPointer<QWidget> list = shell->pageView();
     shell->go(PanelPage::customerNew);
     QVERIFY(shell->pageView() != list.data());
-    QCOMPARE(pageTitleShown(*shell), QStringLiteral("YENİ MÜŞTERİ"));
+    QCOMPARE(pageTitleShown(*shell), QStringLiteral("Müşteriler"));
   }
 
   void backActions_data() {

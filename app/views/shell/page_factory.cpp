@@ -1,6 +1,7 @@
 #include "views/shell/page_factory.h"
 
 #include "views/calendar/appointments_screen.h"
+#include "views/customers/customers_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
 #include "views/shell/dashboard_screen.h"
@@ -32,6 +33,10 @@ constexpr std::array kPages{
     PageEntry{PanelPage::home,
               [](const PageContext& c) -> QWidget* { return new DashboardScreen(c.auth, c.navigate); }},
     PageEntry{PanelPage::appointments, [](const PageContext& c) -> QWidget* { return new AppointmentsScreen(c.auth); }},
+    PageEntry{PanelPage::customers,
+              [](const PageContext& c) -> QWidget* { return new CustomersScreen(c.auth, c.back, false); }},
+    PageEntry{PanelPage::customerNew,
+              [](const PageContext& c) -> QWidget* { return new CustomersScreen(c.auth, c.back, true); }},
     PageEntry{PanelPage::changeFirm, [](const PageContext& c) -> QWidget* { return new LinkedAccountsScreen(c.auth); }},
     PageEntry{PanelPage::changePassword,
               [](const PageContext& c) -> QWidget* {

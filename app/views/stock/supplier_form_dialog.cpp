@@ -5,61 +5,10 @@
 #include "services/call_outcome.h"
 #include "theme/app_theme.h"
 #include "ui/modal.h"
+#include "ui/phone_prefix.h"
 
-#include <QEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
-
-namespace {
-
-const QString kTurkishFlag = QStringLiteral("🇹🇷");
-constexpr int kPrefixInset = 12;
-
-// The fixed start of the telephone field: the flag, "+90" in semi-bold and a short divider.
-class PhonePrefix : public QWidget {
- public:
-  explicit PhonePrefix(QLineEdit* field) : QWidget(field), field_(field) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    flagFont_ = AppTheme::font(AppTheme::Type::lead);
-    codeFont_ = AppTheme::font(AppTheme::Type::body, QFont::DemiBold);
-    const int w = QFontMetrics(flagFont_).horizontalAdvance(kTurkishFlag) + kGap +
-                  QFontMetrics(codeFont_).horizontalAdvance(SupplierTexts::countryCode) + kGap + 1 + kGap;
-    resize(w, field->height());
-    field->installEventFilter(this);
-    field->setTextMargins(w, 0, 0, 0);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == field_ && event->type() == QEvent::Resize) {
-      setGeometry(kPrefixInset, 0, width(), field_->height());
-    }
-    return false;
-  }
-
-  void paintEvent(QPaintEvent*) override {
-    const auto& c = AppTheme::light();
-    QPainter p(this);
-    int x = 0;
-    p.setFont(flagFont_);
-    p.drawText(QRect(x, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, kTurkishFlag);
-    x += QFontMetrics(flagFont_).horizontalAdvance(kTurkishFlag) + kGap;
-    p.setFont(codeFont_);
-    p.setPen(c.text);
-    p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, SupplierTexts::countryCode);
-    x += QFontMetrics(codeFont_).horizontalAdvance(SupplierTexts::countryCode) + kGap;
-    p.fillRect(QRect(x, height() / 2 - 9, 1, 18), c.border);
-  }
-
- private:
-  static constexpr int kGap = 6;
-  QLineEdit* field_;
-  QFont flagFont_;
-  QFont codeFont_;
-};
-
-}  // namespace
 
 SupplierFormDialog::SupplierFormDialog(AuthService& auth, std::optional<Json> supplier, QWidget* parent)
     : FormDialogFrame(supplier ? SupplierTexts::dialogEdit : SupplierTexts::dialogNew, Saving::dialogSide, true,
@@ -81,7 +30,7 @@ SupplierFormDialog::SupplierFormDialog(AuthService& auth, std::optional<Json> su
   phone_->setObjectName(QStringLiteral("phoneField"));
   phone_->setPlaceholderText(SupplierTexts::phoneHint);
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  new PhonePrefix(phone_);
+  new PhonePrefix(phone_, SupplierTexts::countryCode);
   addField(SupplierTexts::phoneLabel, phone_);
 
   connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) { state_.name = text; });

@@ -1,0 +1,101 @@
+#include "core/customers/customer_list.h"
+
+#include "core/money.h"
+
+const QList<CustomerStatusEntry>& customerStatusEntries() {
+  static const QList<CustomerStatusEntry> entries = {
+      {QStringLiteral("Aktif"), QStringLiteral("active")},
+      {QStringLiteral("Pasif"), QStringLiteral("passive")},
+      {QStringLiteral("Tümü"), QStringLiteral("all")},
+  };
+  return entries;
+}
+
+const QStringList& customerColumnTitles() {
+  static const QStringList titles = {QStringLiteral("Adı Soyadı"),     QStringLiteral("TC Kimlik No"),
+                                     QStringLiteral("Telefon Numarası"), QStringLiteral("E-Posta Adresi"),
+                                     QStringLiteral("Bakiye"),         QStringLiteral("Durumu"),
+                                     QStringLiteral("İşlemler")};
+  return titles;
+}
+
+namespace CustomerRecord {
+
+double balance(const Json& customer) {
+  const Json& value = json::member(customer, "balance");
+  if (value.is_number()) return value.get<double>();
+  return json::decimal(value).value_or(0);
+}
+
+bool isActive(const Json& customer) { return json::flag(customer, "is_active", true); }
+
+CustomerRow row(const Json& customer) {
+  CustomerRow row;
+  row.id = json::id(customer);
+  row.name = json::text(customer, "full_name");
+  row.identityNo = json::text(customer, "identity_no");
+  row.phone = json::text(customer, "phone");
+  row.email = json::text(customer, "email");
+  row.balance = balance(customer);
+  row.balanceText = lira(row.balance);
+  row.active = isActive(customer);
+  return row;
+}
+
+}  // namespace CustomerRecord
+
+void CustomersScreenState::setStatus(const std::optional<QString>& value) {
+  status_ = value && !value->isEmpty() ? *value : kDefaultCustomerStatus;
+}
+
+Query CustomersScreenState::query() const {
+  Query query = {{QStringLiteral("status"), status_}};
+  const QString q = search_.trimmed();
+  if (!q.isEmpty()) query.emplace_back(QStringLiteral("q"), q);
+  if (withBalance_) query.emplace_back(QStringLiteral("with_balance"), QStringLiteral("1"));
+  return query;
+}
+
+int CustomersScreenState::beginLoad() {
+  loading_ = true;
+  error_.reset();
+  return ++newest_;
+}
+
+bool CustomersScreenState::finish(int load, const Json& reply) {
+  if (load != newest_) return false;
+  rows_.clear();
+  const Json& list = json::member(reply, "customers");
+  if (list.is_array()) {
+    rows_.reserve(list.size());
+    for (const Json& entry : list)
+      if (entry.is_object()) rows_.push_back(CustomerRecord::row(entry));
+  }
+  loading_ = false;
+  error_.reset();
+  return true;
+}
+
+bool CustomersScreenState::fail(int load, QString message) {
+  if (load != newest_) return false;
+  rows_.clear();
+  loading_ = false;
+  error_ = std::move(message);
+  return true;
+}
+
+CustomerListResult CustomersScreenState::result() const {
+  if (loading_) return CustomerListResult::progress;
+  if (error_) return CustomerListResult::error;
+  return rows_.empty() ? CustomerListResult::nothing : CustomerListResult::table;
+}
+
+QString CustomersScreenState::countText() const {
+  return loading_ ? QString() : QStringLiteral("(%1)").arg(rows_.size());
+}
+
+bool CustomersScreenState::takeOpenNew(bool openNewOnStart) {
+  if (!openNewOnStart || openedNew_) return false;
+  openedNew_ = true;
+  return true;
+}

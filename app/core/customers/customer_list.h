@@ -1,0 +1,100 @@
+// What the customer list decides, without widgets: the query of each load, how a row reads its
+// customer, which result shows, and when the new-customer form opens by itself.
+#pragma once
+
+#include "core/json.h"
+#include "core/query.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace CustomerListTexts {
+inline const QString title = QStringLiteral("Müşteriler");
+inline const QString back = QStringLiteral("Geri Dön");
+inline const QString newCustomer = QStringLiteral("Yeni Müşteri Ekle");
+inline const QString searchHint = QStringLiteral("Ara...");
+inline const QString withBalance = QStringLiteral("Bakiyesi Olanlar");
+inline const QString nothingFound = QStringLiteral("Müşteri bulunamadı");
+inline const QString loadFailed = QStringLiteral("Müşteriler yüklenemedi: ");
+inline const QString active = QStringLiteral("Aktif");
+inline const QString passive = QStringLiteral("Pasif");
+inline const QString edit = QStringLiteral("Düzenle");
+}  // namespace CustomerListTexts
+
+// The status choice's entries in their order, with the value each sends.
+struct CustomerStatusEntry {
+  QString label;
+  QString value;
+};
+const QList<CustomerStatusEntry>& customerStatusEntries();
+inline const QString kDefaultCustomerStatus = QStringLiteral("active");
+
+// The table's column headings, in order.
+const QStringList& customerColumnTitles();
+
+// A list entry as its row shows it.
+struct CustomerRow {
+  std::optional<qint64> id;  // absent when the id does not read as a whole number
+  QString name;
+  QString identityNo;
+  QString phone;
+  QString email;
+  double balance = 0;
+  QString balanceText;  // in lira
+  bool active = false;
+};
+
+namespace CustomerRecord {
+// A number as it is; a text read with a point before the decimals; anything else is 0.
+double balance(const Json& customer);
+// true, the number 1 or the text "1"; anything else, a missing key included, is passive.
+bool isActive(const Json& customer);
+CustomerRow row(const Json& customer);
+}  // namespace CustomerRecord
+
+enum class CustomerListResult { progress, error, table, nothing };
+
+// The page's filters, list, loading flag and error. Loads may overlap: each has a number and only
+// the newest may change the page, so a superseded reply is dropped and the loading flag follows
+// the newest load.
+class CustomersScreenState {
+ public:
+  const QString& status() const { return status_; }
+  const QString& search() const { return search_; }
+  bool withBalance() const { return withBalance_; }
+  // A choice that comes back without a value keeps "active".
+  void setStatus(const std::optional<QString>& value);
+  void setSearch(const QString& text) { search_ = text; }
+  void setWithBalance(bool on) { withBalance_ = on; }
+
+  // "status" always; "q" trimmed, only when not blank; "with_balance" "1" only when on.
+  Query query() const;
+
+  int beginLoad();
+  // The reply's "customers" when it is a list (objects only), else nothing; false when superseded.
+  bool finish(int load, const Json& reply);
+  bool fail(int load, QString message);
+
+  bool loading() const { return loading_; }
+  const std::optional<QString>& error() const { return error_; }
+  const std::vector<CustomerRow>& rows() const { return rows_; }
+  CustomerListResult result() const;
+  // "(n)" beside the title; empty while loading.
+  QString countText() const;
+
+  // After a load has ended: true once for a page built to open the new-customer form.
+  bool takeOpenNew(bool openNewOnStart);
+
+ private:
+  QString status_ = kDefaultCustomerStatus;
+  QString search_;
+  bool withBalance_ = false;
+  std::vector<CustomerRow> rows_;
+  bool loading_ = true;
+  std::optional<QString> error_;
+  bool openedNew_ = false;
+  int newest_ = 0;
+};

@@ -1,0 +1,465 @@
+#include "views/customers/customer_form_screen.h"
+
+#include "core/async.h"
+#include "services/api_exception.h"
+#include "services/auth_service.h"
+#include "theme/app_theme.h"
+#include "ui/buttons.h"
+#include "ui/containers.h"
+#include "ui/form_kit.h"
+#include "ui/label.h"
+#include "ui/modal.h"
+#include "ui/phone_prefix.h"
+#include "ui/retry_view.h"
+#include "ui/snack_bar.h"
+#include "ui/spinner.h"
+#include "views/customers/form_items_tab.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSideMargin = 40;
+constexpr int kTopMargin = 24;
+constexpr double kHeightShare = 0.88;
+constexpr int kRowSpacing = 16;
+constexpr int kSideBySide = 520;
+
+const QString kTabs[] = {QStringLiteral("Müşteri Bilgileri"), QStringLiteral("Fatura ve Adres Bilgileri"),
+                         QStringLiteral("Bildirimler"), QStringLiteral("Müşteri Formu"), QStringLiteral("Diğer")};
+
+// Typing puts in ASCII digits only, up to a count; a loaded text is left as it is.
+class DigitKeys : public QObject {
+ public:
+  DigitKeys(QLineEdit* field, int most) : QObject(field), field_(field), most_(most) { field->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (text.isEmpty() || !text.at(0).isPrint()) return false;
+    if (text.size() != 1 || text.at(0) < QLatin1Char('0') || text.at(0) > QLatin1Char('9')) return true;
+    int digits = 0;
+    const QString kept = field_->text().remove(field_->selectionStart(), field_->selectedText().size());
+    for (const QChar c : kept) digits += c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    return digits >= most_;
+  }
+
+ private:
+  QLineEdit* field_;
+  int most_;
+};
+
+QLineEdit* lineField(const char* name, const QString& hint, QWidget* parent) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(QString::fromLatin1(name));
+  field->setPlaceholderText(hint);
+  return field;
+}
+
+QPlainTextEdit* boxField(const char* name, const QString& hint, int lines, QWidget* parent) {
+  auto* box = new QPlainTextEdit(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setPlaceholderText(hint);
+  box->setTabChangesFocus(true);
+  const int line = box->fontMetrics().lineSpacing();
+  box->setFixedHeight(lines * line + 2 * AppTheme::Space::lg + 8);
+  return box;
+}
+
+ElidingComboBox* choiceField(const char* name, QWidget* parent) {
+  auto* choice = new ElidingComboBox(parent);
+  choice->setObjectName(QString::fromLatin1(name));
+  choice->setPlaceholderText(CustomerFormTexts::choose);
+  return choice;
+}
+
+// "Seçiniz" (none) and then the values.
+void setChoices(ElidingComboBox* choice, const QStringList& values, const std::optional<QString>& current) {
+  const QSignalBlocker quiet(choice);
+  choice->clear();
+  choice->addItem(CustomerFormTexts::choose);
+  choice->addItems(values);
+  // A stored value that is not offered shows no choice and stays as it is.
+  choice->setCurrentIndex(current ? (values.contains(*current) ? int(values.indexOf(*current)) + 1 : -1) : 0);
+}
+
+std::optional<QString> chosen(const ElidingComboBox* choice, int index) {
+  return index > 0 ? std::optional<QString>(choice->itemText(index)) : std::nullopt;
+}
+
+QWidget* sideBySide(QWidget* parent, std::initializer_list<QWidget*> fields) {
+  auto* row = new ResponsiveRow(kSideBySide, kRowSpacing, parent);
+  for (QWidget* field : fields) row->addField(field);
+  return row;
+}
+
+QWidget* scrollingTab(QWidget* content, QWidget* parent) {
+  QScrollArea* scroll = verticalScroll(content, parent);
+  return scroll;
+}
+
+QVBoxLayout* tabColumn(QWidget* tab) {
+  auto* column = new QVBoxLayout(tab);
+  column->setContentsMargins(20, 18, 20, 18);
+  column->setSpacing(14);
+  return column;
+}
+
+}  // namespace
+
+CustomerFormScreen::CustomerFormScreen(AuthService& auth, std::optional<qint64> customerId, QWidget* parent)
+    : QDialog(parent), auth_(auth), state_(customerId) {
+  setObjectName(QStringLiteral("customerForm"));
+  setWindowTitle(state_.title());
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  views_ = new QStackedWidget(this);
+  layout->addWidget(views_);
+
+  loading_ = makeCentredSpinner(views_);
+  errorView_ = new RetryView(views_);
+  errorClose_ = textButton(CustomerFormTexts::close, errorView_);
+  errorClose_->setObjectName(QStringLiteral("errorCloseButton"));
+  errorView_->addButton(errorClose_);
+  connect(errorView_, &RetryView::retryRequested, this, [this] { startDetached(load()); });
+  connect(errorClose_, &QPushButton::clicked, this, &QDialog::reject);
+
+  form_ = buildForm();
+  for (QWidget* view : {loading_, static_cast<QWidget*>(errorView_), form_}) views_->addWidget(view);
+  views_->setCurrentWidget(form_);
+  keepEnterFromButtons(this);
+  if (state_.isEdit()) startDetached(load());
+}
+
+QWidget* CustomerFormScreen::errorView() const { return errorView_; }
+QLabel* CustomerFormScreen::errorLabel() const { return errorView_->message(); }
+QPushButton* CustomerFormScreen::retryButton() const { return errorView_->retryButton(); }
+
+QWidget* CustomerFormScreen::buildForm() {
+  auto* form = new QWidget(views_);
+  auto* column = new QVBoxLayout(form);
+  column->setContentsMargins(0, 0, 0, 16);
+  column->setSpacing(0);
+
+  auto* header = new QWidget(form);
+  header->setProperty("role", QStringLiteral("formHeader"));
+  header->setAttribute(Qt::WA_StyledBackground);
+  auto* headerRow = new QHBoxLayout(header);
+  headerRow->setContentsMargins(20, 12, 10, 12);
+  title_ = plainLabel(state_.title(), header, QStringLiteral("onPrimary"));
+  title_->setObjectName(QStringLiteral("formTitle"));
+  title_->setFont(AppTheme::font(AppTheme::Type::lead, QFont::Bold));
+  headerRow->addWidget(title_, 1);
+  close_ = iconButton(QStringLiteral("close"), CustomerFormTexts::close, AppTheme::light().onPrimary, header);
+  close_->setObjectName(QStringLiteral("closeIcon"));
+  headerRow->addWidget(close_);
+  connect(close_, &QToolButton::clicked, this, &QDialog::reject);
+  column->addWidget(header);
+
+  tabs_ = new QTabWidget(form);
+  tabs_->setObjectName(QStringLiteral("formTabs"));
+  tabs_->setDocumentMode(true);
+  tabs_->setUsesScrollButtons(true);
+  tabs_->addTab(identityTab(), kTabs[0]);
+  tabs_->addTab(addressTab(), kTabs[1]);
+  tabs_->addTab(notificationsTab(), kTabs[2]);
+  items_ = new FormItemsTab(state_.fields.schema, tabs_);
+  items_->setObjectName(QStringLiteral("formItemsTab"));
+  tabs_->addTab(items_, kTabs[3]);
+  tabs_->addTab(otherTab(), kTabs[4]);
+  column->addWidget(tabs_, 1);
+
+  auto* footer = new QHBoxLayout;
+  footer->setContentsMargins(20, 12, 20, 0);
+  footer->addStretch(1);
+  save_ = new BusyButton(state_.saveLabel(), form);
+  save_->setObjectName(QStringLiteral("saveButton"));
+  save_->setProperty("tone", QStringLiteral("teal"));
+  save_->setIcon(AppTheme::icon(QStringLiteral("save"), AppTheme::light().onPrimary, 16));
+  save_->setIconSize(QSize(16, 16));
+  footer->addWidget(save_);
+  column->addLayout(footer);
+  connect(save_, &QPushButton::clicked, this, [this] { startDetached(save()); });
+  return form;
+}
+
+QWidget* CustomerFormScreen::identityTab() {
+  auto* tab = new QWidget;
+  QVBoxLayout* column = tabColumn(tab);
+  CustomerFields& f = state_.fields;
+
+  name_ = lineField("nameField", QStringLiteral("Ad ve Soyad"), tab);
+  phone_ = lineField("phoneField", QStringLiteral("5XX XXX XX XX"), tab);
+  phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  new PhonePrefix(phone_);
+  new DigitKeys(phone_, kPhoneDigits);
+  column->addWidget(sideBySide(tab, {labelledField(QStringLiteral("Ad ve Soyad"), true, name_),
+                                     labelledField(QStringLiteral("Telefon Numarası"), true, phone_)}));
+  connect(name_, &QLineEdit::textChanged, this, [&f](const QString& text) { f.name = text; });
+  connect(phone_, &QLineEdit::textChanged, this, [&f](const QString& text) { f.phone = text; });
+
+  identity_ = lineField("identityField", QStringLiteral("TC Kimlik Numarası"), tab);
+  identity_->setInputMethodHints(Qt::ImhDigitsOnly);
+  new DigitKeys(identity_, kIdentityDigits);
+  gender_ = choiceField("genderChoice", tab);
+  for (const GenderOption& option : genderOptions()) gender_->addItem(option.label);
+  gender_->setCurrentIndex(0);
+  column->addWidget(sideBySide(tab, {labelledField(QStringLiteral("TC Kimlik Numarası"), false, identity_),
+                                     labelledField(QStringLiteral("Cinsiyet"), false, gender_)}));
+  connect(identity_, &QLineEdit::textChanged, this, [&f](const QString& text) { f.identityNo = text; });
+  connect(gender_, &QComboBox::activated, this,
+          [&f](int index) { f.gender = genderOptions().value(index).value; });
+
+  code_ = lineField("codeField", QStringLiteral("Müşteri Kodu"), tab);
+  active_ = new QCheckBox(QStringLiteral("Aktif"), tab);
+  active_->setObjectName(QStringLiteral("activeBox"));
+  active_->setChecked(f.active);
+  column->addWidget(sideBySide(tab, {labelledField(QStringLiteral("Müşteri Kodu"), false, code_),
+                                     labelledField(QStringLiteral("Müşteri Durumu"), false, active_)}));
+  connect(code_, &QLineEdit::textChanged, this, [&f](const QString& text) { f.customerCode = text; });
+  connect(active_, &QCheckBox::toggled, this, [&f](bool on) { f.active = on; });
+
+  auto* chips = new QHBoxLayout;
+  chips->setSpacing(4);
+  noteChip_ = new QPushButton(QStringLiteral("Not"), tab);
+  noteChip_->setObjectName(QStringLiteral("noteChip"));
+  noteChip_->setIcon(AppTheme::icon(QStringLiteral("sticky_note_2"), AppTheme::light().primary, 18));
+  privateChip_ = new QPushButton(QStringLiteral("Müşteri Özel Not"), tab);
+  privateChip_->setObjectName(QStringLiteral("privateNoteChip"));
+  privateChip_->setIcon(AppTheme::icon(QStringLiteral("note"), AppTheme::light().privateNote, 18));
+  for (QPushButton* chip : {noteChip_, privateChip_}) {
+    chip->setProperty("role", QStringLiteral("noteChip"));
+    chip->setAutoDefault(false);
+    chip->setCursor(Qt::PointingHandCursor);
+    chips->addWidget(chip);
+  }
+  chips->addStretch(1);
+  column->addLayout(chips);
+  connect(noteChip_, &QPushButton::clicked, this, [this] { setNoteMode(0); });
+  connect(privateChip_, &QPushButton::clicked, this, [this] { setNoteMode(1); });
+
+  note_ = boxField("noteBox", QStringLiteral("Müşteri Notu"), 5, tab);
+  column->addWidget(note_);
+  connect(note_, &QPlainTextEdit::textChanged, this, &CustomerFormScreen::onNoteEdited);
+  counter_ = plainLabel(CustomerFormTexts::counter + QStringLiteral("0"), tab, QStringLiteral("counter"));
+  counter_->setObjectName(QStringLiteral("noteCounter"));
+  column->addWidget(counter_);
+  QLabel* limit = plainLabel(CustomerFormTexts::noteLimit, tab, QStringLiteral("limit"));
+  column->addWidget(limit);
+  column->addStretch(1);
+  setNoteMode(0);
+  return scrollingTab(tab, tabs_);
+}
+
+QWidget* CustomerFormScreen::addressTab() {
+  auto* tab = new QWidget;
+  QVBoxLayout* column = tabColumn(tab);
+  CustomerFields& f = state_.fields;
+  city_ = choiceField("cityChoice", tab);
+  district_ = choiceField("districtChoice", tab);
+  setChoices(city_, cityList(), f.city);
+  setChoices(district_, {}, f.district);
+  column->addWidget(sideBySide(tab, {labelledField(QStringLiteral("İl"), false, city_),
+                                     labelledField(QStringLiteral("İlçe"), false, district_)}));
+  connect(city_, &QComboBox::activated, this, [this](int index) {
+    state_.fields.city = chosen(city_, index);
+    state_.fields.district.reset();
+    fillDistricts();
+  });
+  connect(district_, &QComboBox::activated, this,
+          [this](int index) { state_.fields.district = chosen(district_, index); });
+
+  taxOffice_ = lineField("taxOfficeField", QStringLiteral("Vergi Dairesi"), tab);
+  taxNumber_ = lineField("taxNumberField", QStringLiteral("Vergi Numarası"), tab);
+  column->addWidget(sideBySide(tab, {labelledField(QStringLiteral("Vergi Dairesi"), false, taxOffice_),
+                                     labelledField(QStringLiteral("Vergi Numarası"), false, taxNumber_)}));
+  connect(taxOffice_, &QLineEdit::textChanged, this, [&f](const QString& text) { f.taxOffice = text; });
+  connect(taxNumber_, &QLineEdit::textChanged, this, [&f](const QString& text) { f.taxNumber = text; });
+
+  address_ = boxField("addressBox", QStringLiteral("Adres"), 4, tab);
+  column->addWidget(labelledField(QStringLiteral("Adres"), false, address_));
+  connect(address_, &QPlainTextEdit::textChanged, this, [this] { state_.fields.address = address_->toPlainText(); });
+  column->addStretch(1);
+  return scrollingTab(tab, tabs_);
+}
+
+QWidget* CustomerFormScreen::notificationsTab() {
+  auto* tab = new QWidget;
+  QVBoxLayout* column = tabColumn(tab);
+  column->addWidget(headingLabel(QStringLiteral("Bildirimler"), tab));
+  CustomerFields& f = state_.fields;
+  const auto box = [&](QCheckBox*& out, const char* name, const QString& label, bool& flag) {
+    out = new QCheckBox(label, tab);
+    out->setObjectName(QString::fromLatin1(name));
+    out->setChecked(flag);
+    column->addWidget(out);
+    connect(out, &QCheckBox::toggled, this, [&flag](bool on) { flag = on; });
+  };
+  box(sms_, "smsBox", QStringLiteral("Sms Bildirimi"), f.notifySms);
+  box(whatsapp_, "whatsappBox", QStringLiteral("WhatsApp Bildirimi"), f.notifyWhatsapp);
+  box(mail_, "emailBox", QStringLiteral("E-Posta Bildirimi"), f.notifyEmail);
+  box(specialDays_, "specialDaysBox", QStringLiteral("Özel Günlerde Ara"), f.notifySpecialDays);
+  column->addStretch(1);
+  return scrollingTab(tab, tabs_);
+}
+
+QWidget* CustomerFormScreen::otherTab() {
+  auto* tab = new QWidget;
+  QVBoxLayout* column = tabColumn(tab);
+  email_ = lineField("emailField", QStringLiteral("ornek@eposta.com"), tab);
+  email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+  column->addWidget(labelledField(QStringLiteral("E-Posta"), false, email_));
+  connect(email_, &QLineEdit::textChanged, this, [this](const QString& text) { state_.fields.email = text; });
+  extra_ = boxField("extraBox", QStringLiteral("Diğer notlar"), 4, tab);
+  column->addWidget(labelledField(QStringLiteral("Ek Bilgi"), false, extra_));
+  connect(extra_, &QPlainTextEdit::textChanged, this, [this] { state_.fields.extra = extra_->toPlainText(); });
+  column->addStretch(1);
+  return scrollingTab(tab, tabs_);
+}
+
+void CustomerFormScreen::setNoteMode(int mode) {
+  noteMode_ = mode;
+  AppTheme::setStyleProperty(noteChip_, "tone", mode == 0 ? QStringLiteral("note") : QString());
+  AppTheme::setStyleProperty(privateChip_, "tone", mode == 1 ? QStringLiteral("private") : QString());
+  note_->setPlaceholderText(mode == 0 ? QStringLiteral("Müşteri Notu") : QStringLiteral("Müşteri Özel Not"));
+  filling_ = true;
+  note_->setPlainText(mode == 0 ? state_.fields.note : state_.fields.privateNote);
+  filling_ = false;
+  shownNote_ = note_->toPlainText();
+  counter_->setText(CustomerFormTexts::counter + QString::number(shownNote_.size()));
+}
+
+// Typing stops at 1000 characters; a longer stored note is shown and kept whole.
+void CustomerFormScreen::onNoteEdited() {
+  QString text = note_->toPlainText();
+  if (!filling_ && text.size() > kCustomerNoteLimit && text.size() > shownNote_.size()) {
+    const int caret = note_->textCursor().position() - int(text.size() - shownNote_.size());
+    filling_ = true;
+    note_->setPlainText(shownNote_);
+    filling_ = false;
+    QTextCursor cursor = note_->textCursor();
+    cursor.setPosition(qBound(0, caret, int(shownNote_.size())));
+    note_->setTextCursor(cursor);
+    text = shownNote_;
+  }
+  shownNote_ = text;
+  (noteMode_ == 0 ? state_.fields.note : state_.fields.privateNote) = text;
+  counter_->setText(CustomerFormTexts::counter + QString::number(text.size()));
+}
+
+void CustomerFormScreen::fillDistricts() { setChoices(district_, districtsOf(state_.fields.city), state_.fields.district); }
+
+void CustomerFormScreen::fill() {
+  // Copies first: setting a field writes back into the state.
+  const CustomerFields f = state_.fields;
+  name_->setText(f.name);
+  phone_->setText(f.phone);
+  identity_->setText(f.identityNo);
+  code_->setText(f.customerCode);
+  email_->setText(f.email);
+  taxOffice_->setText(f.taxOffice);
+  taxNumber_->setText(f.taxNumber);
+  address_->setPlainText(f.address);
+  extra_->setPlainText(f.extra);
+  int gender = 0;
+  for (int i = 0; i < genderOptions().size(); ++i)
+    if (f.gender && genderOptions()[i].value == f.gender) gender = i;
+  gender_->setCurrentIndex(gender);
+  active_->setChecked(f.active);
+  sms_->setChecked(f.notifySms);
+  whatsapp_->setChecked(f.notifyWhatsapp);
+  mail_->setChecked(f.notifyEmail);
+  specialDays_->setChecked(f.notifySpecialDays);
+  state_.fields = f;
+  setChoices(city_, cityList(), f.city);
+  fillDistricts();
+  setNoteMode(0);
+  items_->rebuild();
+}
+
+QCoro::Task<void> CustomerFormScreen::load() {
+  views_->setCurrentWidget(loading_);
+  std::optional<QString> failure;
+  try {
+    const Json reply = co_await guarded(this, auth_.client().get(state_.path()));
+    if (!state_.load(reply)) failure = ApiTexts::unreadable;
+  } catch (const ApiException& e) {
+    failure = e.message;
+  } catch (const std::exception&) {
+    failure = ApiTexts::unreadable;
+  }
+  if (failure) {
+    errorView_->setMessage(*failure);
+    views_->setCurrentWidget(errorView_);
+    co_return;
+  }
+  fill();
+  views_->setCurrentWidget(form_);
+  name_->setFocus();
+}
+
+QCoro::Task<void> CustomerFormScreen::save() {
+  // One save at a time; an existing customer that did not load is never written over.
+  if (saving_ || (state_.isEdit() && !state_.loaded())) co_return;
+  if (const std::optional<QString> refusal = state_.refusal()) {
+    SnackBar::show(this, *refusal);
+    tabs_->setCurrentIndex(0);
+    co_return;
+  }
+  saving_ = true;
+  save_->setBusy(true);
+  ApiClient& client = auth_.client();
+  const Json body = state_.body();
+  const QString path = state_.path();
+  QCoro::Task<Json> request = state_.isEdit() ? client.put(path, body) : client.post(path, body);
+  try {
+    co_await guarded(this, std::move(request));
+    SnackBar::show(parentWidget() ? parentWidget() : this, CustomerFormTexts::saved);
+    accept();
+  } catch (const ApiException& e) {
+    SnackBar::show(this, e.message);
+  } catch (const std::exception&) {
+  }
+  saving_ = false;
+  save_->setBusy(false);
+}
+
+void CustomerFormScreen::fitToWindow() {
+  const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!window) {
+    resize(kWidth, 640);
+    return;
+  }
+  const int w = qMin(kWidth, window->width() - 2 * kSideMargin);
+  const int h = qMin(int(window->height() * kHeightShare), window->height() - 2 * kTopMargin);
+  resize(qMax(w, 320), qMax(h, 320));
+  const QPoint centre = window->mapToGlobal(window->rect().center());
+  move(centre - QPoint(width() / 2, height() / 2));
+}
+
+void CustomerFormScreen::showEvent(QShowEvent* event) {
+  fitToWindow();
+  QDialog::showEvent(event);
+  if (views_->currentWidget() == form_) name_->setFocus();
+}
+
+QCoro::Task<bool> CustomerFormScreen::showAsDialog(AuthService& auth, QWidget* parent,
+                                                   std::optional<qint64> customerId) {
+  QPointer<CustomerFormScreen> dialog = new CustomerFormScreen(auth, customerId, parent);
+  const int result = co_await openModal(dialog);
+  if (dialog) dialog->deleteLater();
+  co_return result == QDialog::Accepted;
+}

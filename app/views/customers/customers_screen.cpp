@@ -1,0 +1,348 @@
+#include "views/customers/customers_screen.h"
+
+#include "core/async.h"
+#include "services/api_exception.h"
+#include "services/auth_service.h"
+#include "theme/app_theme.h"
+#include "ui/buttons.h"
+#include "ui/card.h"
+#include "ui/label.h"
+#include "ui/list_page_frame.h"
+#include "ui/retry_view.h"
+#include "ui/spinner.h"
+#include "views/customers/customer_form_screen.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCellPadding = 12;
+constexpr int kBadgePadding = 10;
+constexpr int kBadgeHeight = 24;
+constexpr int kButtonHeight = 32;
+constexpr int kButtonIcon = 16;
+const int kColumnWidths[] = {200, 130, 160, 210, 120, 100, 130};
+
+QFont nameFont() { return AppTheme::font(AppTheme::Type::body, QFont::Bold); }
+QFont badgeFont() { return AppTheme::font(AppTheme::Type::caption, QFont::Bold); }
+QFont buttonFont() { return AppTheme::font(AppTheme::Type::label, QFont::Bold); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------- model
+
+void CustomerTableModel::setRows(std::vector<CustomerRow> rows) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  endResetModel();
+}
+
+int CustomerTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int CustomerTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columnCount_; }
+
+QVariant CustomerTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= int(rows_.size())) return {};
+  const CustomerRow& r = rows_[size_t(index.row())];
+  if (role == kActiveRole) return r.active;
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  switch (index.column()) {
+    case name: return r.name;
+    case identityNo: return r.identityNo;
+    case phone: return r.phone;
+    case email: return r.email;
+    case balance: return r.balanceText;
+    case status: return r.active ? CustomerListTexts::active : CustomerListTexts::passive;
+    case actions: return role == Qt::DisplayRole ? CustomerListTexts::edit : QVariant();
+    default: return {};
+  }
+}
+
+QVariant CustomerTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  return customerColumnTitles().value(section);
+}
+
+// ---------------------------------------------------------------------------------------------- cells
+
+QRect CustomerCellDelegate::linkRect(const QStyleOptionViewItem& option, const QString& text) {
+  const QRect box = option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
+  const QFontMetrics metrics(nameFont());
+  const int w = qMin(box.width(), metrics.horizontalAdvance(text));
+  return QRect(box.left(), box.center().y() - metrics.height() / 2, w, metrics.height());
+}
+
+QRect CustomerCellDelegate::buttonRect(const QRect& cell) {
+  const QFontMetrics metrics(buttonFont());
+  const int w = kButtonIcon + 6 + metrics.horizontalAdvance(CustomerListTexts::edit) + 2 * kCellPadding;
+  return QRect(cell.left() + kCellPadding, cell.center().y() - kButtonHeight / 2 + 1, w, kButtonHeight);
+}
+
+void CustomerCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+  const auto& c = AppTheme::light();
+  const int column = index.column();
+  const QString text = index.data().toString();
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, c.selection);
+  switch (column) {
+    case CustomerTableModel::name: {
+      painter->setFont(nameFont());
+      painter->setPen(c.primary);
+      const QRect box = option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
+      painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(nameFont()).elidedText(text, Qt::ElideRight, box.width()));
+      break;
+    }
+    case CustomerTableModel::status: {
+      const bool active = index.data(CustomerTableModel::kActiveRole).toBool();
+      const QFontMetrics metrics(badgeFont());
+      const QRect badge(option.rect.left() + kCellPadding, option.rect.center().y() - kBadgeHeight / 2 + 1,
+                        metrics.horizontalAdvance(text) + 2 * kBadgePadding, kBadgeHeight);
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(active ? c.activeBadgeFill : c.passiveBadgeFill);
+      painter->drawRoundedRect(badge, kBadgeHeight / 2.0, kBadgeHeight / 2.0);
+      painter->setFont(badgeFont());
+      painter->setPen(active ? c.activeBadgeText : c.passiveBadgeText);
+      painter->drawText(badge, Qt::AlignCenter, text);
+      break;
+    }
+    case CustomerTableModel::actions: {
+      const QRect button = buttonRect(option.rect);
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(c.editFill);
+      painter->drawRoundedRect(button, AppTheme::Radius::md, AppTheme::Radius::md);
+      const QRect icon(button.left() + kCellPadding, button.center().y() - kButtonIcon / 2 + 1, kButtonIcon,
+                       kButtonIcon);
+      AppTheme::icon(QStringLiteral("edit"), c.editText, kButtonIcon).paint(painter, icon);
+      painter->setFont(buttonFont());
+      painter->setPen(c.editText);
+      painter->drawText(button.adjusted(kCellPadding + kButtonIcon + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                        text);
+      break;
+    }
+    default: {
+      painter->setFont(option.font);
+      painter->setPen(c.text);
+      const QRect box = option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
+      painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                        option.fontMetrics.elidedText(text, Qt::ElideRight, box.width()));
+    }
+  }
+  painter->setPen(c.border);
+  painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+  painter->restore();
+}
+
+bool CustomerCellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    const bool onLink = index.column() == CustomerTableModel::name &&
+                        linkRect(option, index.data().toString()).contains(at);
+    const bool onButton = index.column() == CustomerTableModel::actions && buttonRect(option.rect).contains(at);
+    if (mouse->button() == Qt::LeftButton && (onLink || onButton)) {
+      emit openRequested(index.row());
+      return true;
+    }
+  }
+  return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+// ---------------------------------------------------------------------------------------------- page
+
+CustomersScreen::CustomersScreen(AuthService& auth, std::function<void()> onBack, bool openNewOnStart,
+                                 QWidget* parent)
+    : QWidget(parent), auth_(auth), openNewOnStart_(openNewOnStart) {
+  setProperty("role", QStringLiteral("page"));
+  setAttribute(Qt::WA_StyledBackground);
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(20, 18, 20, 20);
+  page->setSpacing(14);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(10);
+  back_ = softButton(CustomerListTexts::back, QStringLiteral("reply"), SoftTint::amber, this);
+  back_->setObjectName(QStringLiteral("backButton"));
+  new_ = softButton(CustomerListTexts::newCustomer, QStringLiteral("add"), SoftTint::blue, this);
+  new_->setObjectName(QStringLiteral("newButton"));
+  buttons->addWidget(back_);
+  buttons->addWidget(new_);
+  buttons->addStretch(1);
+  page->addLayout(buttons);
+  connect(back_, &QPushButton::clicked, this, [onBack = std::move(onBack)] {
+    if (onBack) onBack();
+  });
+  connect(new_, &QPushButton::clicked, this, [this] { startDetached(openForm(std::nullopt)); });
+
+  QFrame* card = makeCard(this);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(20, 16, 20, 16);
+  column->setSpacing(12);
+  auto* header = new QHBoxLayout;
+  header->setSpacing(10);
+  QLabel* title = plainLabel(CustomerListTexts::title, card);
+  title->setObjectName(QStringLiteral("pageTitle"));
+  title->setFont(AppTheme::font(AppTheme::Type::headline, QFont::ExtraBold));
+  header->addWidget(title);
+  count_ = plainLabel(QString(), card, QStringLiteral("secondary"));
+  count_->setObjectName(QStringLiteral("customerCount"));
+  count_->setFont(AppTheme::font(AppTheme::Type::lead));
+  header->addWidget(count_);
+  header->addStretch(1);
+
+  status_ = new QComboBox(card);
+  status_->setObjectName(QStringLiteral("statusChoice"));
+  status_->setProperty("role", QStringLiteral("compact"));
+  for (const CustomerStatusEntry& entry : customerStatusEntries()) status_->addItem(entry.label, entry.value);
+  status_->setFixedWidth(130);
+  header->addWidget(status_);
+  connect(status_, &QComboBox::activated, this, [this](int index) {
+    state_.setStatus(status_->itemData(index).toString());
+    startDetached(load());
+  });
+
+  search_ = new QLineEdit(card);
+  search_->setObjectName(QStringLiteral("searchField"));
+  search_->setProperty("role", QStringLiteral("compact"));
+  search_->setPlaceholderText(CustomerListTexts::searchHint);
+  search_->addAction(AppTheme::icon(QStringLiteral("search"), AppTheme::light().mutedText, 18),
+                     QLineEdit::LeadingPosition);
+  search_->setFixedWidth(200);
+  header->addWidget(search_);
+  // Typing changes nothing; Enter searches with the text as it is then.
+  connect(search_, &QLineEdit::returnPressed, this, [this] {
+    state_.setSearch(search_->text());
+    startDetached(load());
+  });
+
+  balanceChip_ = new QPushButton(CustomerListTexts::withBalance, card);
+  balanceChip_->setObjectName(QStringLiteral("balanceChip"));
+  balanceChip_->setProperty("role", QStringLiteral("filterChip"));
+  balanceChip_->setCheckable(true);
+  balanceChip_->setAutoDefault(false);
+  balanceChip_->setCursor(Qt::PointingHandCursor);
+  header->addWidget(balanceChip_);
+  connect(balanceChip_, &QPushButton::toggled, this, [this](bool on) {
+    state_.setWithBalance(on);
+    startDetached(load());
+  });
+  column->addLayout(header);
+
+  auto* divider = new QFrame(card);
+  divider->setProperty("role", QStringLiteral("divider"));
+  divider->setFixedHeight(1);
+  column->addWidget(divider);
+
+  content_ = new QStackedWidget(card);
+  progress_ = makeCentredSpinner(content_);
+  errorView_ = new RetryView(content_);
+  connect(errorView_, &RetryView::retryRequested, this, [this] { startDetached(load()); });
+
+  model_ = new CustomerTableModel(this);
+  table_ = new QTableView(content_);
+  table_->setObjectName(QStringLiteral("customerTable"));
+  table_->setProperty("role", QStringLiteral("dataTable"));
+  table_->setModel(model_);
+  auto* delegate = new CustomerCellDelegate(table_);
+  table_->setItemDelegate(delegate);
+  connect(delegate, &CustomerCellDelegate::openRequested, this, &CustomersScreen::openRow);
+  table_->setShowGrid(false);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  table_->setMouseTracking(true);
+  table_->verticalHeader()->hide();
+  // Fixed heights and widths: nothing is measured per row, so ten thousand rows show at once.
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  QHeaderView* columns = table_->horizontalHeader();
+  columns->setHighlightSections(false);
+  columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  for (int i = 0; i < CustomerTableModel::columnCount_; ++i) {
+    columns->setSectionResizeMode(i, QHeaderView::Interactive);
+    columns->resizeSection(i, kColumnWidths[i]);
+  }
+  columns->setStretchLastSection(true);
+  connect(table_, &QTableView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
+
+  nothing_ = plainLabel(CustomerListTexts::nothingFound, content_, QStringLiteral("secondary"));
+  nothing_->setObjectName(QStringLiteral("nothingFound"));
+  nothing_->setAlignment(Qt::AlignCenter);
+
+  for (QWidget* view : {progress_, static_cast<QWidget*>(errorView_), static_cast<QWidget*>(table_), static_cast<QWidget*>(nothing_)})
+    content_->addWidget(view);
+  column->addWidget(content_, 1);
+  page->addWidget(card, 1);
+
+  refresh();
+  startDetached(start());
+}
+
+QWidget* CustomersScreen::errorView() const { return errorView_; }
+QLabel* CustomersScreen::errorLabel() const { return errorView_->message(); }
+QPushButton* CustomersScreen::retryButton() const { return errorView_->retryButton(); }
+
+void CustomersScreen::refresh() {
+  count_->setText(state_.countText());
+  count_->setVisible(!state_.loading());
+  switch (state_.result()) {
+    case CustomerListResult::progress: content_->setCurrentWidget(progress_); break;
+    case CustomerListResult::error:
+      errorView_->setMessage(state_.error().value_or(QString()));
+      content_->setCurrentWidget(errorView_);
+      break;
+    case CustomerListResult::table: content_->setCurrentWidget(table_); break;
+    case CustomerListResult::nothing: content_->setCurrentWidget(nothing_); break;
+  }
+}
+
+QCoro::Task<void> CustomersScreen::start() {
+  co_await guarded(this, load());
+  if (state_.takeOpenNew(openNewOnStart_)) co_await guarded(this, openForm(std::nullopt));
+}
+
+QCoro::Task<void> CustomersScreen::load() {
+  const int number = state_.beginLoad();
+  refresh();
+  try {
+    const Json reply = co_await guarded(this, auth_.client().get(QStringLiteral("/customers"), state_.query()));
+    if (state_.finish(number, reply)) model_->setRows(state_.rows());
+  } catch (const ApiException& e) {
+    if (state_.fail(number, e.message)) model_->setRows({});
+  } catch (const std::exception& e) {
+    if (state_.fail(number, CustomerListTexts::loadFailed + QString::fromUtf8(e.what()))) model_->setRows({});
+  }
+  refresh();
+}
+
+void CustomersScreen::openRow(int row) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  // A row whose id reads as no number opens nothing (never customer 0).
+  if (const std::optional<qint64> id = model_->row(row).id) startDetached(openForm(*id));
+}
+
+QCoro::Task<void> CustomersScreen::openForm(std::optional<qint64> customerId) {
+  if (formOpen_) co_return;
+  formOpen_ = true;
+  const bool saved = co_await guarded(this, CustomerFormScreen::showAsDialog(auth_, this, customerId));
+  formOpen_ = false;
+  if (saved) co_await guarded(this, load());
+}

@@ -1,0 +1,116 @@
+// The customer list page: the filter row, the customers in a table and the way into the customer
+// form. Built for the list and for the new-customer entry, which opens the form once by itself.
+#pragma once
+
+#include "core/customers/customer_list.h"
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class AuthService;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class RetryView;
+class QStackedWidget;
+
+// The table's rows as read once per load, so that drawing never reads the JSON again.
+class CustomerTableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Column { name, identityNo, phone, email, balance, status, actions, columnCount_ };
+  static constexpr int kActiveRole = Qt::UserRole + 1;
+
+  using QAbstractTableModel::QAbstractTableModel;
+  void setRows(std::vector<CustomerRow> rows);
+  const CustomerRow& row(int index) const { return rows_[size_t(index)]; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  std::vector<CustomerRow> rows_;
+};
+
+// Draws the name as a link, the status badge and the "Düzenle" button, and reports a click on
+// the link or the button.
+class CustomerCellDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Where the link's text or the button lies in a cell.
+  static QRect linkRect(const QStyleOptionViewItem& option, const QString& text);
+  static QRect buttonRect(const QRect& cell);
+
+ signals:
+  void openRequested(int row);
+
+ protected:
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+};
+
+class CustomersScreen : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kRowHeight = 56;
+
+  CustomersScreen(AuthService& auth, std::function<void()> onBack, bool openNewOnStart, QWidget* parent = nullptr);
+
+  // Fetches the list with the current filters; every failure ends as the page's error.
+  QCoro::Task<void> load();
+  // Opens the customer form (none: a new customer) and reloads after a save.
+  QCoro::Task<void> openForm(std::optional<qint64> customerId);
+
+  const CustomersScreenState& state() const { return state_; }
+  QComboBox* statusChoice() const { return status_; }
+  QLineEdit* searchField() const { return search_; }
+  QPushButton* balanceChip() const { return balanceChip_; }
+  QPushButton* backButton() const { return back_; }
+  QPushButton* newButton() const { return new_; }
+  QLabel* countLabel() const { return count_; }
+  QStackedWidget* content() const { return content_; }
+  QWidget* progressView() const { return progress_; }
+  QWidget* errorView() const;
+  QLabel* errorLabel() const;
+  QPushButton* retryButton() const;
+  QTableView* table() const { return table_; }
+  QLabel* nothingView() const { return nothing_; }
+  CustomerTableModel* model() const { return model_; }
+  // Clicks a row's "Düzenle" as a user does.
+  void openRow(int row);
+
+ private:
+  QCoro::Task<void> start();
+  void refresh();
+
+  AuthService& auth_;
+  const bool openNewOnStart_;
+  CustomersScreenState state_;
+  bool formOpen_ = false;  // one form at a time
+
+  QPushButton* back_;
+  QPushButton* new_;
+  QLabel* count_;
+  QComboBox* status_;
+  QLineEdit* search_;
+  QPushButton* balanceChip_;
+  QStackedWidget* content_;
+  QWidget* progress_;
+  RetryView* errorView_;
+  QTableView* table_;
+  CustomerTableModel* model_;
+  QLabel* nothing_;
+};
