@@ -82,6 +82,10 @@ class CustomerListTest : public QObject {
     QVERIFY(state.finish(third, *json::parse(R"({"customers":"yok"})")));
     QCOMPARE(state.result(), CustomerListResult::nothing);
     QVERIFY(!state.error());
+    // Entries that are no objects are left out.
+    const int fourth = state.beginLoad();
+    QVERIFY(state.finish(fourth, *json::parse(R"({"customers":[1,{"id":4},"x"]})")));
+    QCOMPARE(state.countText(), QStringLiteral("(1)"));
   }
 
   // Only the newest load changes the page; the loading flag follows it.
@@ -92,8 +96,8 @@ class CustomerListTest : public QObject {
     QVERIFY(state.finish(newer, *json::parse(R"({"customers":[{"id":9}]})")));
     QVERIFY(!state.finish(older, *json::parse(R"({"customers":[{"id":1},{"id":2}]})")));
     QVERIFY(!state.fail(older, "eski"));
-    QCOMPARE(state.rows().size(), size_t(1));
-    QCOMPARE(*state.rows()[0].id, 9);
+    QCOMPARE(state.customers()->size(), size_t(1));
+    QCOMPARE(*json::id((*state.customers())[0]), 9);
     QVERIFY(!state.error());
     const int pending = state.beginLoad();
     QVERIFY(!state.finish(older, Json::object()));

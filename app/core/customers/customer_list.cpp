@@ -2,6 +2,8 @@
 
 #include "core/money.h"
 
+#include <algorithm>
+
 const QList<CustomerStatusEntry>& customerStatusEntries() {
   static const QList<CustomerStatusEntry> entries = {
       {QStringLiteral("Aktif"), QStringLiteral("active")},
@@ -62,15 +64,16 @@ int CustomersScreenState::beginLoad() {
   return ++newest_;
 }
 
-bool CustomersScreenState::finish(int load, const Json& reply) {
+bool CustomersScreenState::finish(int load, Json reply) {
   if (load != newest_) return false;
-  rows_.clear();
-  const Json& list = json::member(reply, "customers");
-  if (list.is_array()) {
-    rows_.reserve(list.size());
-    for (const Json& entry : list)
-      if (entry.is_object()) rows_.push_back(CustomerRecord::row(entry));
+  Json list = Json::array();
+  if (reply.is_object() && reply.contains("customers") && reply["customers"].is_array()) {
+    list = std::move(reply["customers"]);
+    const auto notObject = [](const Json& entry) { return !entry.is_object(); };
+    if (std::any_of(list.begin(), list.end(), notObject))
+      list.erase(std::remove_if(list.begin(), list.end(), notObject), list.end());
   }
+  customers_ = std::make_shared<const Json>(std::move(list));
   loading_ = false;
   error_.reset();
   return true;
@@ -78,7 +81,7 @@ bool CustomersScreenState::finish(int load, const Json& reply) {
 
 bool CustomersScreenState::fail(int load, QString message) {
   if (load != newest_) return false;
-  rows_.clear();
+  customers_ = std::make_shared<const Json>(Json::array());
   loading_ = false;
   error_ = std::move(message);
   return true;
@@ -87,11 +90,11 @@ bool CustomersScreenState::fail(int load, QString message) {
 CustomerListResult CustomersScreenState::result() const {
   if (loading_) return CustomerListResult::progress;
   if (error_) return CustomerListResult::error;
-  return rows_.empty() ? CustomerListResult::nothing : CustomerListResult::table;
+  return customers_->empty() ? CustomerListResult::nothing : CustomerListResult::table;
 }
 
 QString CustomersScreenState::countText() const {
-  return loading_ ? QString() : QStringLiteral("(%1)").arg(rows_.size());
+  return loading_ ? QString() : QStringLiteral("(%1)").arg(customers_->size());
 }
 
 bool CustomersScreenState::takeOpenNew(bool openNewOnStart) {

@@ -8,8 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
-#include <vector>
 
 namespace CustomerListTexts {
 inline const QString title = QStringLiteral("Müşteriler");
@@ -75,12 +75,14 @@ class CustomersScreenState {
 
   int beginLoad();
   // The reply's "customers" when it is a list (objects only), else nothing; false when superseded.
-  bool finish(int load, const Json& reply);
+  // The list is taken over, not copied: it can hold ten thousand customers.
+  bool finish(int load, Json reply);
   bool fail(int load, QString message);
 
   bool loading() const { return loading_; }
   const std::optional<QString>& error() const { return error_; }
-  const std::vector<CustomerRow>& rows() const { return rows_; }
+  // Shared with the table, which reads each row only when it shows it.
+  const std::shared_ptr<const Json>& customers() const { return customers_; }
   CustomerListResult result() const;
   // "(n)" beside the title; empty while loading.
   QString countText() const;
@@ -92,7 +94,7 @@ class CustomersScreenState {
   QString status_ = kDefaultCustomerStatus;
   QString search_;
   bool withBalance_ = false;
-  std::vector<CustomerRow> rows_;
+  std::shared_ptr<const Json> customers_ = std::make_shared<const Json>(Json::array());
   bool loading_ = true;
   std::optional<QString> error_;
   bool openedNew_ = false;

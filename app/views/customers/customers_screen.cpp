@@ -1,6 +1,7 @@
 #include "views/customers/customers_screen.h"
 
 #include "core/async.h"
+#include "core/money.h"
 #include "services/api_exception.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
@@ -41,30 +42,30 @@ QFont buttonFont() { return AppTheme::font(AppTheme::Type::label, QFont::Bold); 
 
 // ---------------------------------------------------------------------------------------------- model
 
-void CustomerTableModel::setRows(std::vector<CustomerRow> rows) {
+void CustomerTableModel::setCustomers(std::shared_ptr<const Json> customers) {
   beginResetModel();
-  rows_ = std::move(rows);
+  customers_ = std::move(customers);
   endResetModel();
 }
 
 int CustomerTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(rows_.size());
+  return parent.isValid() ? 0 : int(customers_->size());
 }
 
 int CustomerTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columnCount_; }
 
 QVariant CustomerTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= int(rows_.size())) return {};
-  const CustomerRow& r = rows_[size_t(index.row())];
-  if (role == kActiveRole) return r.active;
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const Json& customer = (*customers_)[size_t(index.row())];
+  if (role == kActiveRole) return CustomerRecord::isActive(customer);
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   switch (index.column()) {
-    case name: return r.name;
-    case identityNo: return r.identityNo;
-    case phone: return r.phone;
-    case email: return r.email;
-    case balance: return r.balanceText;
-    case status: return r.active ? CustomerListTexts::active : CustomerListTexts::passive;
+    case name: return json::text(customer, "full_name");
+    case identityNo: return json::text(customer, "identity_no");
+    case phone: return json::text(customer, "phone");
+    case email: return json::text(customer, "email");
+    case balance: return lira(CustomerRecord::balance(customer));
+    case status: return CustomerRecord::isActive(customer) ? CustomerListTexts::active : CustomerListTexts::passive;
     case actions: return role == Qt::DisplayRole ? CustomerListTexts::edit : QVariant();
     default: return {};
   }
@@ -323,12 +324,13 @@ QCoro::Task<void> CustomersScreen::load() {
   const int number = state_.beginLoad();
   refresh();
   try {
-    const Json reply = co_await guarded(this, auth_.client().get(QStringLiteral("/customers"), state_.query()));
-    if (state_.finish(number, reply)) model_->setRows(state_.rows());
+    Json reply = co_await guarded(this, auth_.client().get(QStringLiteral("/customers"), state_.query()));
+    if (state_.finish(number, std::move(reply))) model_->setCustomers(state_.customers());
   } catch (const ApiException& e) {
-    if (state_.fail(number, e.message)) model_->setRows({});
+    if (state_.fail(number, e.message)) model_->setCustomers(state_.customers());
   } catch (const std::exception& e) {
-    if (state_.fail(number, CustomerListTexts::loadFailed + QString::fromUtf8(e.what()))) model_->setRows({});
+    if (state_.fail(number, CustomerListTexts::loadFailed + QString::fromUtf8(e.what())))
+      model_->setCustomers(state_.customers());
   }
   refresh();
 }

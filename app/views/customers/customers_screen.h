@@ -12,8 +12,8 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
-#include <vector>
 
 class AuthService;
 class QComboBox;
@@ -23,7 +23,8 @@ class QPushButton;
 class RetryView;
 class QStackedWidget;
 
-// The table's rows as read once per load, so that drawing never reads the JSON again.
+// The table over the list as the server sent it: a row reads its customer only when it is drawn,
+// so a long list shows as soon as it has arrived.
 class CustomerTableModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -31,8 +32,8 @@ class CustomerTableModel : public QAbstractTableModel {
   static constexpr int kActiveRole = Qt::UserRole + 1;
 
   using QAbstractTableModel::QAbstractTableModel;
-  void setRows(std::vector<CustomerRow> rows);
-  const CustomerRow& row(int index) const { return rows_[size_t(index)]; }
+  void setCustomers(std::shared_ptr<const Json> customers);
+  CustomerRow row(int index) const { return CustomerRecord::row((*customers_)[size_t(index)]); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,7 +41,7 @@ class CustomerTableModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  std::vector<CustomerRow> rows_;
+  std::shared_ptr<const Json> customers_ = std::make_shared<const Json>(Json::array());
 };
 
 // Draws the name as a link, the status badge and the "Düzenle" button, and reports a click on
