@@ -220,10 +220,13 @@ class CustomersScreenTest : public QObject {
     QTest::qWait(50);
     QVERIFY(page.formGone());
 
+    // The list page never opens it; a new-customer page built anew opens it again.
     Customers list(Json::array());
     list.settle();
     QTest::qWait(50);
     QVERIFY(list.formGone());
+    Customers again(Json::array(), true);
+    QVERIFY(again.form());
   }
 
   // "Düzenle" and the name open the form of the row's customer; a row whose id does not read

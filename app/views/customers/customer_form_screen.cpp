@@ -112,6 +112,8 @@ QWidget* scrollingTab(QWidget* content, QWidget* parent) {
 }
 
 QVBoxLayout* tabColumn(QWidget* tab) {
+  tab->setProperty("role", QStringLiteral("surface"));
+  tab->setAttribute(Qt::WA_StyledBackground);
   auto* column = new QVBoxLayout(tab);
   column->setContentsMargins(20, 18, 20, 18);
   column->setSpacing(14);

@@ -136,6 +136,8 @@ QuestionDialog::QuestionDialog(const QStringList& headings, QWidget* parent)
 // ---------------------------------------------------------------------------------------------- tab
 
 FormItemsTab::FormItemsTab(QList<FormItem>& schema, QWidget* parent) : QWidget(parent), schema_(schema) {
+  setProperty("role", QStringLiteral("surface"));
+  setAttribute(Qt::WA_StyledBackground);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(12);
@@ -172,6 +174,8 @@ FormItemsTab::FormItemsTab(QList<FormItem>& schema, QWidget* parent) : QWidget(p
   column->addWidget(empty_, 1);
 
   auto* list = new QWidget(this);
+  list->setProperty("role", QStringLiteral("surface"));
+  list->setAttribute(Qt::WA_StyledBackground);
   items_ = new QVBoxLayout(list);
   items_->setContentsMargins(0, 0, 0, 0);
   items_->setSpacing(kTileGap);
