@@ -96,7 +96,7 @@ class FormItemsTest : public QObject {
     QVERIFY(!headingFromDialog(false, "Saç"));
     QCOMPARE(dumped(headingFromDialog(true, "  Saç Bakımı ")->toJson()),
              QStringLiteral(R"({"is_heading":true,"title":"Saç Bakımı","required":false})"));
-    QList<FormItem> schema = {*headingFromDialog(true, "Saç"), FormItem{false, "Soru"}, *headingFromDialog(true, "Cilt")};
+    QList<FormItem> schema = {*headingFromDialog(true, "Saç"), FormItem{false, "Soru", std::nullopt, std::nullopt, false}, *headingFromDialog(true, "Cilt")};
     QCOMPARE(headingChoices(schema), (QStringList{"Saç", "Cilt"}));
     QVERIFY(headingChoices({}).isEmpty());
   }
