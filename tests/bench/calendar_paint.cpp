@@ -89,8 +89,7 @@ int main(int argc, char** argv) {
     t.start();
     const Json kept = CalendarState::keptStaff(staff);
     const Json visible = CalendarState::visibleStaff(kept, CalendarState::allIds(kept));
-    const Json list = CalendarState::filteredAppointments(json::objects(day, "appointments"), QString());
-    view.setContent(visible, list, kDay);
+    view.setContent(visible, DayList::fromReply(day), {}, kDay);
     view.setNow(Clock::now());
     view.render(&frame);
     firstFrame.push_back(t.nsecsElapsed() / 1e6);
@@ -111,7 +110,7 @@ int main(int argc, char** argv) {
   QScrollBar* down = view.scrollArea()->verticalScrollBar();
   std::vector<double> scrollFrames;
   for (int pass = 0; pass < 2; ++pass) {
-    view.setContent(visibleStaff(staff), CalendarState::filteredAppointments(json::objects(day, "appointments"), QString()), kDay);
+    view.setContent(visibleStaff(staff), DayList::fromReply(day), {}, kDay);
     for (int y = 0; y <= down->maximum(); y += view.height() / 3)
       for (int x = 0; x <= across->maximum(); x += view.width() / 3) {
         across->setValue(x);
@@ -139,9 +138,10 @@ int main(int argc, char** argv) {
   std::printf("calendar_paint: reply to first painted grid, median %.2f ms\n", median(firstFrame));
   std::printf("calendar_paint: paint per frame (%dx%d view), median %.2f ms (target < 8 ms)\n", view.width(),
               view.height(), median(frames));
-  std::printf("calendar_paint: scroll frame with new tiles, median %.2f ms, slowest %.2f ms over %zu frames "
-              "(target < 8 ms, none over 12 ms)\n",
-              median(scrollFrames), *std::max_element(scrollFrames.begin(), scrollFrames.end()), scrollFrames.size());
+  std::printf(
+      "calendar_paint: scroll frame with new tiles, median %.2f ms, slowest %.2f ms over %zu frames "
+      "(target < 8 ms, none over 12 ms)\n",
+      median(scrollFrames), *std::max_element(scrollFrames.begin(), scrollFrames.end()), scrollFrames.size());
   std::printf("calendar_paint: whole body %dx%d, median %.2f ms\n", body->width(), body->height(), median(wholeFrames));
   return 0;
 }

@@ -69,7 +69,10 @@ bool addDays(const QString& file) {
           const int minute = 8 * 60 + (i * 7) % (12 * 60 - 30);
           const int length = 15 + (i * 11) % 60;
           const auto at = [&day](int m) {
-            return QStringLiteral("%1 %2:%3:00").arg(day).arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+            return QStringLiteral("%1 %2:%3:00")
+                .arg(day)
+                .arg(m / 60, 2, 10, QLatin1Char('0'))
+                .arg(m % 60, 2, 10, QLatin1Char('0'));
           };
           appointment.bindValue(QStringLiteral(":staff"), staffIds[i % staffIds.size()]);
           appointment.bindValue(QStringLiteral(":starts"), at(minute));
@@ -165,9 +168,8 @@ int main(int argc, char** argv) {
   }
 
   Clock::setNowForTests(QDateTime(kEmptyDay, QTime(13, 0)));
-  const int runs = qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS") > 0
-                       ? qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS")
-                       : 7;
+  const int runs =
+      qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS") : 7;
   double rssAt5000 = 0;
   {
     AppointmentsScreen page(*auth);

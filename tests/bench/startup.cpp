@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
   const QString dir = QCoreApplication::applicationDirPath();
   const QString launcher = dir + "/../engine/tenvalo";
   const QString bare = dir + "/bare_window";
-  const int runs = qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS") : 9;
+  const int runs =
+      qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS") : 9;
   std::vector<double> appMs, appRss, bareMs, bareRss;
   launch(bare);  // both binaries and Qt's libraries in the page cache before the first sample
   launch(launcher);
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
     const auto reference = launch(bare);
     const auto measured = launch(launcher);
     if (!reference || !measured) {
-      std::fprintf(stderr, "startup: run %d printed no first frame (%s)\n", run, reference ? "launcher" : "bare window");
+      std::fprintf(stderr, "startup: run %d printed no first frame (%s)\n", run,
+                   reference ? "launcher" : "bare window");
       return 1;
     }
     bareMs.push_back(reference->ms);

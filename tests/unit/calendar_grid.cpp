@@ -1,4 +1,5 @@
 #include "core/calendar/calendar_grid.h"
+#include "core/calendar/day_appointments.h"
 
 #include <QTest>
 
@@ -68,7 +69,7 @@ class CalendarGridTest : public QObject {
     QFETCH(QString, to);
     QFETCH(double, zoom);
     QFETCH(bool, drawn);
-    const auto block = appointmentBlock(appointmentAt(from, to), kColumns, Scale{zoom, 1.0});
+    const auto block = appointmentBlock(DayList::read(appointmentAt(from, to)), kColumns, Scale{zoom, 1.0});
     QCOMPARE(block.has_value(), drawn);
     if (!drawn) return;
     QFETCH(double, top);
@@ -84,10 +85,10 @@ class CalendarGridTest : public QObject {
   }
 
   void clampedBlockKeepsItsOwnTimes() {
-    const auto block = appointmentBlock(appointmentAt("07:30", "08:30"), kColumns, Scale{});
+    const auto block = appointmentBlock(DayList::read(appointmentAt("07:30", "08:30")), kColumns, Scale{});
     QVERIFY(block);
     QCOMPARE(block->times, QString("07:30–08:30"));
-    QVERIFY(tooltipText(appointmentAt("07:30", "08:30")).contains("07:30 – 08:30"));
+    QVERIFY(tooltipText(DayList::read(appointmentAt("07:30", "08:30"))).contains("07:30 – 08:30"));
   }
 
   void blockNeedsAVisibleColumnAndReadableTimes_data() {
@@ -106,8 +107,8 @@ class CalendarGridTest : public QObject {
   void blockNeedsAVisibleColumnAndReadableTimes() {
     QFETCH(QByteArray, extra);
     QFETCH(int, left);
-    const auto block =
-        appointmentBlock(appointmentAt("09:00", "10:00", Json::parse(extra.toStdString())), kColumns, Scale{});
+    const auto block = appointmentBlock(
+        DayList::read(appointmentAt("09:00", "10:00", Json::parse(extra.toStdString()))), kColumns, Scale{});
     QCOMPARE(block ? int(block->rect.left()) : -1, left);
   }
 
@@ -195,7 +196,7 @@ class CalendarGridTest : public QObject {
   void tooltipLines() {
     QFETCH(QByteArray, extra);
     QFETCH(QString, tooltip);
-    QCOMPARE(tooltipText(appointmentAt("09:00", "09:30", Json::parse(extra.toStdString()))), tooltip);
+    QCOMPARE(tooltipText(DayList::read(appointmentAt("09:00", "09:30", Json::parse(extra.toStdString())))), tooltip);
   }
 
   void nowLine_data() {
@@ -241,7 +242,7 @@ class CalendarGridTest : public QObject {
     const Json list = Json::array({appointmentAt("09:00", "10:00", parsed(R"({"id":1})")),
                                    appointmentAt("09:30", "10:30", parsed(R"({"id":2})")),
                                    appointmentAt("13:00", "13:30", parsed(R"({"staff_id":9})"))});
-    const auto blocks = layoutBlocks(list, kColumns, Scale{});
+    const auto blocks = layoutBlocks(*DayList::fromList(list), kColumns, Scale{});
     QCOMPARE(blocks.size(), size_t(2));
     QCOMPARE(blocks[0].rect, blocks[1].rect.translated(0, -48));  // same column, full width
     const double x = 72 + 240 + 100;

@@ -28,7 +28,8 @@ class Window : public QWidget {
     if (painted_) return;
     painted_ = true;
     QTimer::singleShot(0, this, [] {
-      const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart).count();
+      const auto ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart).count();
       std::printf("first-frame-ms %.1f rss-mb %.1f\n", ms, residentMegabytes());
       std::fflush(stdout);
       QApplication::exit(0);
