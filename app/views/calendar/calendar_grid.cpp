@@ -115,6 +115,8 @@ void CalendarGridBody::relayout() {
   blocksByColumn_.assign(columnIds_.size(), {});
   for (size_t i = 0; i < blocks_.size(); ++i) blocksByColumn_[size_t(blocks_[i].column)].push_back(i);
   texts_.assign(blocks_.size(), std::nullopt);
+  shapedNames_.clear();
+  shapedLines_.clear();
   tiles_.clear();
   hoverBlock_ = -1;
   // Rounding noise of the fit must not add a pixel (and a scroll bar).
@@ -128,17 +130,22 @@ const CalendarGridBody::BlockText& CalendarGridBody::textsOf(size_t i) const {
     const Block& b = blocks_[i];
     const GridFonts& f = fonts();
     const double width = b.rect.width() - kInsetLeft - kInsetRight;
-    const auto shaped = [](const QString& text, const QFont& font) {
-      QStaticText line(text);
+    // Blocks all have one width, and a day repeats its names, services and times: each line is
+    // elided and shaped once per text.
+    const auto shaped = [](QHash<QString, QStaticText>& made, const QString& text, const QFont& font,
+                           const QFontMetricsF& metrics, double width) {
+      if (const auto it = made.constFind(text); it != made.constEnd()) return *it;
+      QStaticText line(metrics.elidedText(text, Qt::ElideRight, width));
       line.setTextFormat(Qt::PlainText);
       line.setPerformanceHint(QStaticText::AggressiveCaching);
       line.prepare(QTransform(), font);
+      made.insert(text, line);
       return line;
     };
     BlockText t;
-    t.name = shaped(f.nameMetrics.elidedText(b.name, Qt::ElideRight, width), f.name);
-    if (b.showService) t.service = shaped(f.lineMetrics.elidedText(b.service, Qt::ElideRight, width), f.line);
-    if (b.showTimes) t.times = shaped(f.lineMetrics.elidedText(b.times, Qt::ElideRight, width), f.line);
+    t.name = shaped(shapedNames_, b.name, f.name, f.nameMetrics, width);
+    if (b.showService) t.service = shaped(shapedLines_, b.service, f.line, f.lineMetrics, width);
+    if (b.showTimes) t.times = shaped(shapedLines_, b.times, f.line, f.lineMetrics, width);
     texts_[i] = std::move(t);
   }
   return *texts_[i];

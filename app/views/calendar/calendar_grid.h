@@ -83,6 +83,8 @@ class CalendarGridBody : public QWidget {
   std::vector<CalendarGrid::Block> blocks_;
   std::vector<std::vector<size_t>> blocksByColumn_;      // positions in blocks_, in list order
   mutable std::vector<std::optional<BlockText>> texts_;  // elided once per layout, not per frame
+  mutable QHash<QString, QStaticText> shapedNames_;      // by text, in the name font
+  mutable QHash<QString, QStaticText> shapedLines_;      // by text, in the line font
   static constexpr int kTileSize = 256;
   static constexpr qsizetype kMaxTiles = 96;  // 24 MB at most
   struct Tile {
