@@ -253,6 +253,33 @@ class CalendarGridTest : public QObject {
     QCOMPARE(blocks[size_t(earlierOnly.block)].index, 0);
   }
 
+  // The first block of each case lies under the later ones; which part of it stays in sight.
+  void blocksUnderLaterOnes_data() {
+    QTest::addColumn<QStringList>("later");  // "HH:mm-HH:mm", or with "@3" in staff 3's column
+    QTest::addColumn<int>("covered");
+    const auto n = int(Covered::none), t = int(Covered::text), w = int(Covered::whole);
+    QTest::newRow("alone") << QStringList{} << n;
+    QTest::newRow("the same span") << QStringList{"10:00-11:00"} << w;
+    QTest::newRow("a longer one") << QStringList{"09:30-11:30"} << w;
+    QTest::newRow("two that overlap over all of it") << QStringList{"09:30-10:40", "10:30-11:30"} << w;
+    QTest::newRow("two that touch leave their gap") << QStringList{"09:30-10:30", "10:30-11:30"} << t;
+    QTest::newRow("over its lines only") << QStringList{"09:30-10:30"} << t;
+    QTest::newRow("below its lines") << QStringList{"10:30-11:00"} << n;
+    QTest::newRow("in another column") << QStringList{"10:00-11:00@3"} << n;
+  }
+  void blocksUnderLaterOnes() {
+    QFETCH(QStringList, later);
+    QFETCH(int, covered);
+    Json list = Json::array({appointmentAt("10:00", "11:00")});
+    for (const QString& span : later) {
+      const QStringList times = span.section('@', 0, 0).split('-');
+      list.push_back(
+          appointmentAt(times[0], times[1], span.contains('@') ? parsed(R"({"staff_id":3})") : Json::object()));
+    }
+    const auto blocks = layoutBlocks(*DayList::fromList(list), kColumns, Scale{});
+    QCOMPARE(int(coveredBlocks(blocks, 6, 13.2).front()), covered);
+  }
+
   void hitOutsideBlocks_data() {
     QTest::addColumn<QPointF>("point");
     QTest::addColumn<int>("kind");

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 
 namespace CalendarGrid {
 
@@ -147,6 +149,54 @@ std::vector<Block> layoutBlocks(const std::vector<DayAppointment>& appointments,
     for (int index = 0; index < int(appointments.size()); ++index) add(index);
   }
   return blocks;
+}
+
+namespace {
+
+// Disjoint vertical spans, top to bottom, merged as they are added.
+class Spans {
+ public:
+  bool covers(double top, double bottom) const {
+    auto it = spans_.upper_bound(top);
+    if (it == spans_.begin()) return false;
+    return std::prev(it)->second >= bottom;
+  }
+  void add(double top, double bottom) {
+    auto it = spans_.upper_bound(top);
+    if (it != spans_.begin() && std::prev(it)->second >= top) {
+      --it;
+      top = it->first;
+    }
+    while (it != spans_.end() && it->first <= bottom) {
+      bottom = std::max(bottom, it->second);
+      it = spans_.erase(it);
+    }
+    spans_.emplace(top, bottom);
+  }
+
+ private:
+  std::map<double, double> spans_;
+};
+
+}  // namespace
+
+std::vector<Covered> coveredBlocks(const std::vector<Block>& blocks, double insetTop, double lineHeight) {
+  std::vector<Covered> covered(blocks.size(), Covered::none);
+  std::map<int, Spans> columns;
+  // From the top of the pile down: what lies over a block was laid out after it.
+  for (size_t i = blocks.size(); i-- > 0;) {
+    const Block& b = blocks[i];
+    Spans& above = columns[b.column];
+    const double top = b.rect.top();
+    const double bottom = b.rect.bottom();
+    const int lines = 1 + (b.showService ? 1 : 0) + (b.showTimes ? 1 : 0);
+    if (above.covers(top, bottom))
+      covered[i] = Covered::whole;
+    else if (above.covers(top, std::min(bottom, top + insetTop + lines * lineHeight)))
+      covered[i] = Covered::text;
+    above.add(top, bottom);
+  }
+  return covered;
 }
 
 namespace {

@@ -122,6 +122,12 @@ std::vector<Block> layoutBlocks(const std::vector<DayAppointment>& appointments,
                                 const std::vector<std::optional<qint64>>& columnIds, const Scale& scale,
                                 const std::vector<int>* shown = nullptr);
 
+// What later blocks of the same column cover of a block (blocks of a column share its width): all
+// of it, its lines of text (insetTop plus one lineHeight per line shown), or not all of either.
+// Neither is worth painting on a crowded day.
+enum class Covered { none, text, whole };
+std::vector<Covered> coveredBlocks(const std::vector<Block>& blocks, double insetTop, double lineHeight);
+
 // Tooltip lines: customer, phone, service, staff, times, status, price, notes; blank lines dropped.
 QString tooltipText(const DayAppointment& appointment);
 

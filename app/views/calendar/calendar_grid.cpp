@@ -112,8 +112,11 @@ std::optional<double> CalendarGridBody::nowLineTop() const {
 
 void CalendarGridBody::relayout() {
   blocks_ = layoutBlocks(*appointments_, columnIds_, scale_, shown_.get());
+  // Blocks hidden under later ones are left out of the paint; they still take taps (of none).
+  covered_ = coveredBlocks(blocks_, kInsetTop, kBlockLineHeight);
   blocksByColumn_.assign(columnIds_.size(), {});
-  for (size_t i = 0; i < blocks_.size(); ++i) blocksByColumn_[size_t(blocks_[i].column)].push_back(i);
+  for (size_t i = 0; i < blocks_.size(); ++i)
+    if (covered_[i] != Covered::whole) blocksByColumn_[size_t(blocks_[i].column)].push_back(i);
   texts_.assign(blocks_.size(), std::nullopt);
   shapedNames_.clear();
   shapedLines_.clear();
@@ -261,6 +264,7 @@ void CalendarGridBody::paintContent(QPainter& p, const QRect& dirty) const {
 
     // The lines always fit the block's height (they are shown by height thresholds), so no clip:
     // a fractional clip rectangle would cost a path clip per block.
+    if (covered_[i] == Covered::text) return;
     const BlockText& t = textsOf(i);
     const QPointF origin = b.rect.topLeft() + QPointF(kInsetLeft, kInsetTop);
     const auto drawLine = [&](int line, const QStaticText& text, const QFont& font, const QColor& color) {

@@ -81,7 +81,8 @@ class CalendarGridBody : public QWidget {
   CalendarGrid::Scale scale_;
   double available_ = 0;
   std::vector<CalendarGrid::Block> blocks_;
-  std::vector<std::vector<size_t>> blocksByColumn_;      // positions in blocks_, in list order
+  std::vector<std::vector<size_t>> blocksByColumn_;  // positions in blocks_, in list order, not covered
+  std::vector<CalendarGrid::Covered> covered_;
   mutable std::vector<std::optional<BlockText>> texts_;  // elided once per layout, not per frame
   mutable QHash<QString, QStaticText> shapedNames_;      // by text, in the name font
   mutable QHash<QString, QStaticText> shapedLines_;      // by text, in the line font
