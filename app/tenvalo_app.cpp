@@ -63,9 +63,11 @@ TenvaloApp::TenvaloApp(std::unique_ptr<AuthService> auth, QWidget* parent)
   setWindowTitle(QStringLiteral("Tenvalo"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  // Started first: without a stored session it ends at once, and the gate builds the sign-in
+  // screen straight away instead of a loading view nobody sees.
+  startDetached(auth_->init());
   gate_ = new AuthGate(*auth_, this);
   layout->addWidget(gate_);
-  startDetached(auth_->init());
 }
 
 TenvaloApp::~TenvaloApp() {

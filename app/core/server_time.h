@@ -13,6 +13,19 @@
 // converted. Absent when it does not read.
 std::optional<QDateTime> parseServerDateTime(const QString& text);
 
+// A server date-time text as its wall clock: the date and the second of the day, read straight
+// from the text (what parseServerDateTime reads, without building a QDateTime, which would consult
+// the local time zone). "Z" or an offset is ignored, never converted.
+struct WallClock {
+  QDate date;
+  int second = 0;  // of the day, 0..86399
+  int minute() const { return second / 60; }
+  // Seconds from a fixed origin, for comparing moments of different days.
+  qint64 serial() const { return date.toJulianDay() * 86400 + second; }
+  QString clockText() const;  // "HH:mm"
+};
+std::optional<WallClock> readWallClock(QStringView text);
+
 // "HH:mm:ss" or "HH:mm" (surrounding blanks allowed); absent otherwise.
 std::optional<QTime> parseServerTime(const QString& text);
 

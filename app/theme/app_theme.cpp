@@ -11,6 +11,11 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <string_view>
+
 namespace AppTheme {
 
 namespace {
@@ -305,26 +310,25 @@ void loadIconFont() {
   iconFamily() = families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
 }
 
-const QHash<QString, char32_t>& codepoints() {
-  static const QHash<QString, char32_t> table = [] {
-    QHash<QString, char32_t> t;
-    QFile file(QStringLiteral(":/tenvalo/fonts/codepoints.scss"));
-    if (!file.open(QIODevice::ReadOnly)) return t;
-    static const QRegularExpression entry(QStringLiteral("^\\s*\"([a-z0-9_]+)\":\\s*([0-9a-f]+),?\\s*$"));
-    while (!file.atEnd()) {
-      const auto m = entry.match(QString::fromUtf8(file.readLine()));
-      if (m.hasMatch()) t.insert(m.captured(1), m.captured(2).toUInt(nullptr, 16));
-    }
-    return t;
-  }();
-  return table;
-}
+// The icon font's code points by name, sorted by name: made from the font's list at build time.
+struct Codepoint {
+  std::string_view name;
+  char32_t value;
+};
+constexpr Codepoint kCodepoints[] = {
+#include "icon_codepoints.inc"
+};
 
 }  // namespace
 
 QString iconGlyph(const QString& name) {
-  const char32_t cp = codepoints().value(name, 0);
-  return cp ? QString::fromUcs4(&cp, 1) : QString();
+  const QByteArray key = name.toLatin1();
+  const std::string_view wanted(key.constData(), size_t(key.size()));
+  const auto* end = std::end(kCodepoints);
+  const auto* at = std::lower_bound(std::begin(kCodepoints), end, wanted,
+                                    [](const Codepoint& entry, std::string_view n) { return entry.name < n; });
+  if (at == end || at->name != wanted) return {};
+  return QString::fromUcs4(&at->value, 1);
 }
 
 QFont iconFont(int pixelSize) {
@@ -347,16 +351,32 @@ QPixmap iconPixmap(const QString& name, const QColor& color, int size, qreal dev
   return pm;
 }
 
+namespace {
+
+// The pixel ratios icons are drawn for: 1 and, on a high-density screen, the screen's own.
+QList<qreal> iconRatios() {
+  const qreal screen = qApp ? qApp->devicePixelRatio() : 1.0;
+  return screen > 1.0 ? QList<qreal>{1.0, std::ceil(screen)} : QList<qreal>{1.0};
+}
+
+}  // namespace
+
 QIcon icon(const QString& name, const QColor& color, int size) {
+  // Many buttons show the same few icons: each is drawn once per colour, size and pixel ratio.
+  static QHash<QString, QIcon> made;
+  const QList<qreal> ratios = iconRatios();
+  const QString key = name + QLatin1Char('/') + QString::number(color.rgba(), 16) + QLatin1Char('/') +
+                      QString::number(size) + QLatin1Char('/') + QString::number(ratios.last());
+  if (const auto it = made.constFind(key); it != made.constEnd()) return *it;
   QIcon i;
-  i.addPixmap(iconPixmap(name, color, size, 1.0));
-  i.addPixmap(iconPixmap(name, color, size, 2.0));
+  for (const qreal ratio : ratios) i.addPixmap(iconPixmap(name, color, size, ratio));
+  made.insert(key, i);
   return i;
 }
 
 QIcon badgeIcon(const QString& name, const QColor& square, int squareSize, int glyphSize, int gapAfter) {
   QIcon badge;
-  for (const qreal ratio : {1.0, 2.0}) {
+  for (const qreal ratio : iconRatios()) {
     QPixmap pm(QSize(squareSize + gapAfter, squareSize) * ratio);
     pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
@@ -373,8 +393,24 @@ QIcon badgeIcon(const QString& name, const QColor& square, int squareSize, int g
   return badge;
 }
 
+namespace {
+
+// The UI family, looked up once: a family that is not installed (Segoe UI off Windows) would send
+// every font of the app through the system's fallback search.
+const QStringList& uiFamilies() {
+  static const QStringList families = [] {
+    const QStringList wanted = {QStringLiteral("Segoe UI"), QStringLiteral("Inter"), QStringLiteral("Noto Sans")};
+    for (const QString& name : wanted)
+      if (QFontDatabase::hasFamily(name)) return QStringList{name};
+    return wanted;
+  }();
+  return families;
+}
+
+}  // namespace
+
 QFont font(Type size, int weight) {
-  QFont f(QStringList{QStringLiteral("Segoe UI"), QStringLiteral("Inter"), QStringLiteral("Noto Sans")});
+  QFont f(uiFamilies());
   f.setPixelSize(px(size));
   f.setWeight(static_cast<QFont::Weight>(weight));
   return f;

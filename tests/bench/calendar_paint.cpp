@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +57,11 @@ Json dayReply() {
   return {{"success", true}, {"appointments", list}};
 }
 
+Json visibleStaff(const Json& reply) {
+  const Json kept = CalendarState::keptStaff(reply);
+  return CalendarState::visibleStaff(kept, CalendarState::allIds(kept));
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -82,8 +89,7 @@ int main(int argc, char** argv) {
     t.start();
     const Json kept = CalendarState::keptStaff(staff);
     const Json visible = CalendarState::visibleStaff(kept, CalendarState::allIds(kept));
-    const Json list = CalendarState::filteredAppointments(json::objects(day, "appointments"), QString());
-    view.setContent(visible, list, kDay);
+    view.setContent(visible, DayList::fromReply(day), {}, kDay);
     view.setNow(Clock::now());
     view.render(&frame);
     firstFrame.push_back(t.nsecsElapsed() / 1e6);
@@ -96,6 +102,24 @@ int main(int argc, char** argv) {
     t.start();
     view.render(&frame);
     frames.push_back(t.nsecsElapsed() / 1e6);
+  }
+
+  // Scroll frames that need new tiles: the view walks the whole body in steps of a third of itself,
+  // so most frames paint some tiles afresh, and the walk passes the tile cache's bound.
+  QScrollBar* across = view.scrollArea()->horizontalScrollBar();
+  QScrollBar* down = view.scrollArea()->verticalScrollBar();
+  std::vector<double> scrollFrames;
+  for (int pass = 0; pass < 2; ++pass) {
+    view.setContent(visibleStaff(staff), DayList::fromReply(day), {}, kDay);
+    for (int y = 0; y <= down->maximum(); y += view.height() / 3)
+      for (int x = 0; x <= across->maximum(); x += view.width() / 3) {
+        across->setValue(x);
+        down->setValue(y);
+        QElapsedTimer t;
+        t.start();
+        view.render(&frame);
+        scrollFrames.push_back(t.nsecsElapsed() / 1e6);
+      }
   }
 
   // The whole body at once (every block, 7272 × 1152 pixels), for comparison.
@@ -114,6 +138,10 @@ int main(int argc, char** argv) {
   std::printf("calendar_paint: reply to first painted grid, median %.2f ms\n", median(firstFrame));
   std::printf("calendar_paint: paint per frame (%dx%d view), median %.2f ms (target < 8 ms)\n", view.width(),
               view.height(), median(frames));
+  std::printf(
+      "calendar_paint: scroll frame with new tiles, median %.2f ms, slowest %.2f ms over %zu frames "
+      "(target < 8 ms, none over 12 ms)\n",
+      median(scrollFrames), *std::max_element(scrollFrames.begin(), scrollFrames.end()), scrollFrames.size());
   std::printf("calendar_paint: whole body %dx%d, median %.2f ms\n", body->width(), body->height(), median(wholeFrames));
   return 0;
 }

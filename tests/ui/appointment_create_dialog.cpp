@@ -79,7 +79,7 @@ void typeInto(QWidget* widget, const QString& text) {
 
 // Opens the dialog as the calendar does and records what it resolves to.
 QCoro::Task<void> showAndRecord(AuthService* auth, QWidget* host, bool* created, bool* done) {
-  *created = co_await showAppointmentCreateDialog(*auth, host, *json::parse(kStaff), Json::array(), 1,
+  *created = co_await showAppointmentCreateDialog(*auth, host, *json::parse(kStaff), DayList::none(), 1,
                                                   QDateTime(kMonday, QTime(12, 0)));
   *done = true;
 }
@@ -104,8 +104,9 @@ class AppointmentCreateDialogTest : public QObject {
 
   // A dialog as the calendar opens it on Monday, after its start-up load.
   void open(std::optional<qint64> staffId = 1, QTime at = QTime(12, 0), int width = 920) {
-    dialog_ = std::make_unique<AppointmentCreateDialog>(*auth_, *json::parse(kStaff), *json::parse(kDayAppointments),
-                                                        staffId, QDateTime(kMonday, at));
+    dialog_ = std::make_unique<AppointmentCreateDialog>(*auth_, *json::parse(kStaff),
+                                                        DayList::fromList(*json::parse(kDayAppointments)), staffId,
+                                                        QDateTime(kMonday, at));
     dialog_->show();
     dialog_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     dialog_->resize(width, 760);
@@ -117,7 +118,8 @@ class AppointmentCreateDialogTest : public QObject {
     window_ = std::make_unique<QWidget>();
     window_->resize(1280, 720);
     window_->show();
-    dialog_ = std::make_unique<AppointmentCreateDialog>(*auth_, *json::parse(kStaff), *json::parse(kDayAppointments), 1,
+    dialog_ = std::make_unique<AppointmentCreateDialog>(*auth_, *json::parse(kStaff),
+                                                        DayList::fromList(*json::parse(kDayAppointments)), 1,
                                                         QDateTime(kMonday, QTime(12, 0)), window_.get());
     dialog_->show();
     QVERIFY(QTest::qWaitFor([&] { return !dialog_->isLoading(); }));
@@ -208,7 +210,8 @@ class AppointmentCreateDialogTest : public QObject {
     QVERIFY(staffId);
     const Json day =
         standIn.get(QStringLiteral("/appointments?from=2030-01-07&to=2030-01-07"), token).member("appointments");
-    dialog_ = std::make_unique<AppointmentCreateDialog>(*auth_, staff, day, staffId, QDateTime(kMonday, at));
+    dialog_ = std::make_unique<AppointmentCreateDialog>(*auth_, staff, DayList::fromList(day), staffId,
+                                                        QDateTime(kMonday, at));
     dialog_->show();
     QVERIFY(QTest::qWaitFor([&] { return !dialog_->isLoading(); }));
     QVERIFY2(!dialog_->error(), qPrintable(dialog_->error().value_or(QString())));

@@ -78,6 +78,11 @@ QList<qint64> idsOf(const Json& list) {
   for (const Json& a : list) ids << json::integerOr(a, "id", -1);
   return ids;
 }
+QList<qint64> idsOf(const DayAppointments& list) {
+  QList<qint64> ids;
+  for (const DayAppointment& a : *list) ids << a.id.value_or(-1);
+  return ids;
+}
 
 // A calendar against a scripted server: staff as given, each day its own two appointments.
 struct Calendar {
@@ -121,7 +126,7 @@ struct Calendar {
 // Stands in for the new-appointment dialog: records what it was handed, answers as told.
 struct CreateCall {
   Json staff;
-  Json appointments;
+  DayAppointments appointments;
   std::optional<qint64> staffId;
   QDateTime startsAt;
   int calls = 0;
@@ -281,7 +286,7 @@ class AppointmentsScreenTest : public QObject {
     QCOMPARE(c.screen->grid()->header()->names().size(), 3);
     QCOMPARE(c.screen->body()->currentWidget(), c.screen->grid());
     QCOMPARE(c.dayRequests(), 1);
-    QCOMPARE(c.screen->appointments().size(), size_t(2));
+    QCOMPARE(c.screen->appointments()->size(), size_t(2));
   }
 
   void searchFilterAndZoomStayAcrossDays() {
@@ -377,10 +382,11 @@ class AppointmentsScreenTest : public QObject {
     QFETCH(int, reloads);
     Calendar c;
     auto call = std::make_shared<CreateCall>();
-    c.screen->setCreateDialog([call, result](Json staff, Json list, std::optional<qint64> staffId, QDateTime at) {
-      *call = {staff, list, staffId, at, call->calls + 1};
-      return answerCreate(result);
-    });
+    c.screen->setCreateDialog(
+        [call, result](Json staff, DayAppointments list, std::optional<qint64> staffId, QDateTime at) {
+          *call = {staff, list, staffId, at, call->calls + 1};
+          return answerCreate(result);
+        });
     c.screen->newButton()->click();
     QTRY_COMPARE(call->calls, 1);
     // The reload, when there is one, starts at once.
@@ -392,7 +398,7 @@ class AppointmentsScreenTest : public QObject {
   void createIsHandedTheWholeListsAndTheStart() {
     Calendar c;
     auto call = std::make_shared<CreateCall>();
-    c.screen->setCreateDialog([call](Json staff, Json list, std::optional<qint64> staffId, QDateTime at) {
+    c.screen->setCreateDialog([call](Json staff, DayAppointments list, std::optional<qint64> staffId, QDateTime at) {
       *call = {staff, list, staffId, at, call->calls + 1};
       return answerCreate(false);
     });
@@ -601,7 +607,7 @@ class AppointmentsScreenTest : public QObject {
       QVERIFY(QTest::qWaitForWindowExposed(&screen));
       QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 10000);
       QVERIFY(!screen.staff().empty());
-      QVERIFY(!screen.appointments().empty());
+      QVERIFY(!screen.appointments()->empty());
       testenv::shot(&screen, QString("appointments_%1x%2").arg(size.width()).arg(size.height()));
     }
   }

@@ -39,7 +39,7 @@ class CalendarGridPaint : public QObject {
     CalendarGridView view;
     view.resize(900, 600);
     view.show();
-    view.setContent(staff(), oneAppointment("2026-12-16 10:00:00", "2026-12-16 11:00:00"), kDay);
+    view.setContent(staff(), DayList::fromList(oneAppointment("2026-12-16 10:00:00", "2026-12-16 11:00:00")), {}, kDay);
     CalendarGridBody* body = view.body();
     QCOMPARE(body->blocks().size(), size_t(1));
     const QPoint inside = body->blocks()[0].rect.toRect().bottomRight() - QPoint(6, 6);
@@ -48,10 +48,10 @@ class CalendarGridPaint : public QObject {
     const QColor block = pixelAt(body, inside);
     QVERIFY(block != empty);
 
-    view.setContent(staff(), Json::array(), kDay);  // the block is gone
+    view.setContent(staff(), DayList::none(), {}, kDay);  // the block is gone
     QCOMPARE(pixelAt(body, inside), empty);
 
-    view.setContent(staff(), oneAppointment("2026-12-16 10:00:00", "2026-12-16 11:00:00"), kDay);
+    view.setContent(staff(), DayList::fromList(oneAppointment("2026-12-16 10:00:00", "2026-12-16 11:00:00")), {}, kDay);
     view.setZoom(1.5);  // rows grow: the block moves down and grows
     const QRect zoomed = body->blocks()[0].rect.toRect();
     QVERIFY(zoomed.bottom() > inside.y() + 6);
@@ -62,7 +62,7 @@ class CalendarGridPaint : public QObject {
     CalendarGridView view;
     view.resize(900, 600);
     view.show();
-    view.setContent(staff(), Json::array(), kDay);
+    view.setContent(staff(), DayList::none(), {}, kDay);
     CalendarGridBody* body = view.body();
     const auto lineAt = [&] { return QPoint(400, int(*body->nowLineTop()) + 5); };
     view.setNow(QDateTime(kDay, QTime(9, 0)));
@@ -81,7 +81,7 @@ class CalendarGridPaint : public QObject {
     view.show();
     Json list = oneAppointment("2026-12-16 10:00:00", "2026-12-16 11:00:00");
     list[0]["customer_name"] = "<b>Ayşe</b>";
-    view.setContent(staff(), list, kDay);
+    view.setContent(staff(), DayList::fromList(list), {}, kDay);
     CalendarGridBody* body = view.body();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTest::mouseMove(body, body->blocks()[0].rect.center().toPoint());

@@ -28,7 +28,8 @@ const char* kServices = R"([
 // A dialog opened by the calendar on Monday 10:00, services loaded.
 AppointmentCreateDialogState openedAt(std::optional<qint64> staffId, QTime at = QTime(10, 0),
                                       const char* appointments = "[]") {
-  AppointmentCreateDialogState s(parsed(kStaff), parsed(appointments), staffId, QDateTime(kMonday, at));
+  AppointmentCreateDialogState s(parsed(kStaff), DayList::fromList(parsed(appointments)), staffId,
+                                 QDateTime(kMonday, at));
   s.services = parsed(kServices);
   return s;
 }
@@ -73,7 +74,7 @@ class AppointmentFormTest : public QObject {
 
   void withoutPresetTheFirstMemberIsChosen() {
     QCOMPARE(openedAt(std::nullopt).staffId, std::optional<qint64>(1));
-    AppointmentCreateDialogState empty(Json::array(), Json::array(), std::nullopt, QDateTime(kMonday, QTime(10, 0)));
+    AppointmentCreateDialogState empty(Json::array(), DayList::none(), std::nullopt, QDateTime(kMonday, QTime(10, 0)));
     empty.services = parsed(kServices);
     empty.onServiceChanged(10);
     empty.newCustomer = true;
@@ -252,8 +253,8 @@ class AppointmentFormTest : public QObject {
     // Zeynep works on Saturdays only and has 10:00 booked that day.
     AppointmentCreateDialogState s(
         parsed(kStaff),
-        parsed(
-            R"([{"staff_id":3,"status":"pending","starts_at":"2030-01-12 10:00:00","ends_at":"2030-01-12 10:30:00"}])"),
+        DayList::fromList(parsed(
+            R"([{"staff_id":3,"status":"pending","starts_at":"2030-01-12 10:00:00","ends_at":"2030-01-12 10:30:00"}])")),
         3, QDateTime(kMonday, QTime(10, 0)));
     s.services = parsed(kServices);
     s.billingType = QString("sell_package");
@@ -301,11 +302,11 @@ class AppointmentFormTest : public QObject {
     auto s = openedAt(1, QTime(10, 0));
     s.onServiceChanged(10);
     s.customerId = 5;
-    QVERIFY(s.busyAppointments());
+    QVERIFY(s.busySpans());
     s.pickDate(kMonday.addDays(1));
     QVERIFY(s.needsDayAppointments());
-    s.setDayAppointments(kMonday.addDays(1), parsed(R"([{"staff_id":1,"status":"pending",
-        "starts_at":"2030-01-08 10:00:00","ends_at":"2030-01-08 11:00:00"}])"));
+    s.setDayAppointments(kMonday.addDays(1), DayList::fromList(parsed(R"([{"staff_id":1,"status":"pending",
+        "starts_at":"2030-01-08 10:00:00","ends_at":"2030-01-08 11:00:00"}])")));
     QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>("Seçilen saat dolu, başka bir saat seçin"));
     // Back on the calendar's day the handed-in list counts again.
     s.pickDate(kMonday);

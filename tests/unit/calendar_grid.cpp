@@ -1,4 +1,5 @@
 #include "core/calendar/calendar_grid.h"
+#include "core/calendar/day_appointments.h"
 
 #include <QTest>
 
@@ -68,7 +69,7 @@ class CalendarGridTest : public QObject {
     QFETCH(QString, to);
     QFETCH(double, zoom);
     QFETCH(bool, drawn);
-    const auto block = appointmentBlock(appointmentAt(from, to), kColumns, Scale{zoom, 1.0});
+    const auto block = appointmentBlock(DayList::read(appointmentAt(from, to)), kColumns, Scale{zoom, 1.0});
     QCOMPARE(block.has_value(), drawn);
     if (!drawn) return;
     QFETCH(double, top);
@@ -84,10 +85,10 @@ class CalendarGridTest : public QObject {
   }
 
   void clampedBlockKeepsItsOwnTimes() {
-    const auto block = appointmentBlock(appointmentAt("07:30", "08:30"), kColumns, Scale{});
+    const auto block = appointmentBlock(DayList::read(appointmentAt("07:30", "08:30")), kColumns, Scale{});
     QVERIFY(block);
     QCOMPARE(block->times, QString("07:30–08:30"));
-    QVERIFY(tooltipText(appointmentAt("07:30", "08:30")).contains("07:30 – 08:30"));
+    QVERIFY(tooltipText(DayList::read(appointmentAt("07:30", "08:30"))).contains("07:30 – 08:30"));
   }
 
   void blockNeedsAVisibleColumnAndReadableTimes_data() {
@@ -106,8 +107,8 @@ class CalendarGridTest : public QObject {
   void blockNeedsAVisibleColumnAndReadableTimes() {
     QFETCH(QByteArray, extra);
     QFETCH(int, left);
-    const auto block =
-        appointmentBlock(appointmentAt("09:00", "10:00", Json::parse(extra.toStdString())), kColumns, Scale{});
+    const auto block = appointmentBlock(
+        DayList::read(appointmentAt("09:00", "10:00", Json::parse(extra.toStdString()))), kColumns, Scale{});
     QCOMPARE(block ? int(block->rect.left()) : -1, left);
   }
 
@@ -195,7 +196,7 @@ class CalendarGridTest : public QObject {
   void tooltipLines() {
     QFETCH(QByteArray, extra);
     QFETCH(QString, tooltip);
-    QCOMPARE(tooltipText(appointmentAt("09:00", "09:30", Json::parse(extra.toStdString()))), tooltip);
+    QCOMPARE(tooltipText(DayList::read(appointmentAt("09:00", "09:30", Json::parse(extra.toStdString())))), tooltip);
   }
 
   void nowLine_data() {
@@ -241,7 +242,7 @@ class CalendarGridTest : public QObject {
     const Json list = Json::array({appointmentAt("09:00", "10:00", parsed(R"({"id":1})")),
                                    appointmentAt("09:30", "10:30", parsed(R"({"id":2})")),
                                    appointmentAt("13:00", "13:30", parsed(R"({"staff_id":9})"))});
-    const auto blocks = layoutBlocks(list, kColumns, Scale{});
+    const auto blocks = layoutBlocks(*DayList::fromList(list), kColumns, Scale{});
     QCOMPARE(blocks.size(), size_t(2));
     QCOMPARE(blocks[0].rect, blocks[1].rect.translated(0, -48));  // same column, full width
     const double x = 72 + 240 + 100;
@@ -250,6 +251,33 @@ class CalendarGridTest : public QObject {
     QCOMPARE(blocks[size_t(overlap.block)].index, 1);
     const Hit earlierOnly = hitTest({x, 60 * 1.6 + 10}, blocks, 3, Scale{});
     QCOMPARE(blocks[size_t(earlierOnly.block)].index, 0);
+  }
+
+  // The first block of each case lies under the later ones; which part of it stays in sight.
+  void blocksUnderLaterOnes_data() {
+    QTest::addColumn<QStringList>("later");  // "HH:mm-HH:mm", or with "@3" in staff 3's column
+    QTest::addColumn<int>("covered");
+    const auto n = int(Covered::none), t = int(Covered::text), w = int(Covered::whole);
+    QTest::newRow("alone") << QStringList{} << n;
+    QTest::newRow("the same span") << QStringList{"10:00-11:00"} << w;
+    QTest::newRow("a longer one") << QStringList{"09:30-11:30"} << w;
+    QTest::newRow("two that overlap over all of it") << QStringList{"09:30-10:40", "10:30-11:30"} << w;
+    QTest::newRow("two that touch leave their gap") << QStringList{"09:30-10:30", "10:30-11:30"} << t;
+    QTest::newRow("over its lines only") << QStringList{"09:30-10:30"} << t;
+    QTest::newRow("below its lines") << QStringList{"10:30-11:00"} << n;
+    QTest::newRow("in another column") << QStringList{"10:00-11:00@3"} << n;
+  }
+  void blocksUnderLaterOnes() {
+    QFETCH(QStringList, later);
+    QFETCH(int, covered);
+    Json list = Json::array({appointmentAt("10:00", "11:00")});
+    for (const QString& span : later) {
+      const QStringList times = span.section('@', 0, 0).split('-');
+      list.push_back(
+          appointmentAt(times[0], times[1], span.contains('@') ? parsed(R"({"staff_id":3})") : Json::object()));
+    }
+    const auto blocks = layoutBlocks(*DayList::fromList(list), kColumns, Scale{});
+    QCOMPARE(int(coveredBlocks(blocks, 6, 13.2).front()), covered);
   }
 
   void hitOutsideBlocks_data() {

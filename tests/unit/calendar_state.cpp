@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace CalendarState;
 
 namespace {
@@ -117,7 +119,12 @@ class CalendarStateTest : public QObject {
       {"id":2,"customer_name":"Mert","service_name":"Sakal","staff_name":"Elif","notes":"Boya sonra","customer_phone":"0532"},
       {"id":3,"customer_name":"IŞIL","service_name":null,"staff_name":"Can","notes":"Yedek: 0555"}
     ])");
-    QCOMPARE(ids(filteredAppointments(list, search)), found);
+    const DayAppointments day = DayList::fromList(list);
+    const auto matching = matchingAppointments(*day, search);
+    QList<qint64> passed;
+    for (size_t i = 0; i < day->size(); ++i)
+      if (!matching || std::count(matching->begin(), matching->end(), int(i))) passed << (*day)[i].id.value_or(-1);
+    QCOMPARE(passed, found);
   }
 
   void dayQueryAndStarts() {
@@ -187,6 +194,52 @@ class CalendarStateTest : public QObject {
     QCOMPARE(read->timeSpec(), Qt::LocalTime);
     QCOMPARE(read->date(), QDate(2026, 12, 16));
     QCOMPARE(read->time(), QTime(10, 0));
+  }
+
+  // The calendar's minute reader: the wall clock of the text, whatever the machine's zone.
+  void wallClockMinutes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("minute");  // -1: does not read
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<QDate>("date");
+    const QDate day(2026, 12, 16);
+    QTest::newRow("blank between") << "2026-12-16 10:00:00" << 600 << "10:00" << day;
+    QTest::newRow("T between") << "2026-12-16T10:00:00" << 600 << "10:00" << day;
+    QTest::newRow("Z") << "2026-12-16T10:00:00Z" << 600 << "10:00" << day;
+    QTest::newRow("offset") << "2026-12-16T10:00:00+03:00" << 600 << "10:00" << day;
+    QTest::newRow("negative offset") << "2026-12-16 23:45:00-05:00" << 1425 << "23:45" << day;
+    QTest::newRow("seconds missing") << "2026-12-16 09:05" << 545 << "09:05" << day;
+    QTest::newRow("seconds and a fraction") << "2026-12-16 09:05:59.250" << 545 << "09:05" << day;
+    QTest::newRow("surrounding blanks") << "  2026-12-16 18:30:00 " << 1110 << "18:30" << day;
+    QTest::newRow("midnight") << "2026-12-16 00:00:00" << 0 << "00:00" << day;
+    QTest::newRow("junk") << "yarın öğlen" << -1 << "" << QDate();
+    QTest::newRow("empty") << "" << -1 << "" << QDate();
+    QTest::newRow("day first") << "16.12.2026 10:00" << -1 << "" << QDate();
+    QTest::newRow("no such day") << "2026-02-30 10:00:00" << -1 << "" << QDate();
+    QTest::newRow("no such hour") << "2026-12-16 25:00:00" << -1 << "" << QDate();
+    QTest::newRow("the hour alone") << "2026-12-16 10" << 600 << "10:00" << day;
+    QTest::newRow("hour and a stray colon") << "2026-12-16 10:" << -1 << "" << QDate();
+    QTest::newRow("words after the time") << "2026-12-16 10:00:00 öğlen" << -1 << "" << QDate();
+  }
+  void wallClockMinutes() {
+    QFETCH(QString, text);
+    QFETCH(int, minute);
+    QFETCH(QString, clock);
+    QFETCH(QDate, date);
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "<+03>-3");
+    const auto read = readWallClock(text);
+    const auto parsed = parseServerDateTime(text);
+    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+    QCOMPARE(read.has_value(), minute >= 0);
+    // The same texts read as the full date-time reader reads them.
+    QCOMPARE(parsed.has_value(), read.has_value());
+    if (!read) return;
+    QCOMPARE(read->minute(), minute);
+    QCOMPARE(read->clockText(), clock);
+    QCOMPARE(read->date, date);
+    QCOMPARE(parsed->date(), date);
+    QCOMPARE(parsed->time().hour() * 60 + parsed->time().minute(), minute);
   }
 
   void serverTimes_data() {

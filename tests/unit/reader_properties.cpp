@@ -107,11 +107,13 @@ void readRecords(const Json& v) {
   staffLabel(visible);
   staffButtonText(visible);
   const Json list = v.is_array() ? v : Json::array({v});
-  const Json filtered = filteredAppointments(list, QStringLiteral("a"));
+  const DayAppointments day = DayList::fromList(list);
+  const auto matching = matchingAppointments(*day, QStringLiteral("a"));
   Scale scale;
-  layoutBlocks(list, columns, scale);
-  for (const Json& appointment : filtered) {
-    tooltipText(appointment);
+  layoutBlocks(*day, columns, scale);
+  if (matching) layoutBlocks(*day, columns, scale, &*matching);
+  for (const DayAppointment& appointment : *day) tooltipText(appointment);
+  for (const Json& appointment : list) {
     appointmentColor(appointment);
     appointmentStatusColor(json::text(appointment, "status"), appointment);
   }

@@ -143,17 +143,19 @@ class TimeSlotsTest : public QObject {
     QFETCH(qint64, staffId);
     QFETCH(int, minutes);
     QFETCH(QString, expected);
-    const Json list = parsed(appointments.toUtf8().constData());
+    const TimeSlots::BusySpans busy =
+        TimeSlots::busySpans(*DayList::fromList(parsed(appointments.toUtf8().constData())));
     QStringList labels;
     for (QDateTime t(kMonday, QTime(8, 0)); t <= QDateTime(kMonday, QTime(11, 0)); t = t.addSecs(1800))
-      labels << TimeSlots::slotLabel(list, staffId, t, minutes);
+      labels << TimeSlots::slotLabel(busy, staffId, t, minutes);
     QCOMPARE(labels.join(QLatin1Char('|')), expected);
   }
 
   void noMemberInForceReadsFree() {
     const Json list = parsed(
         R"([{"staff_id":1,"status":"pending","starts_at":"2030-01-07 10:00:00","ends_at":"2030-01-07 11:00:00"}])");
-    QCOMPARE(TimeSlots::slotLabel(list, std::nullopt, QDateTime(kMonday, QTime(10, 0)), 30),
+    QCOMPARE(TimeSlots::slotLabel(TimeSlots::busySpans(*DayList::fromList(list)), std::nullopt,
+                                  QDateTime(kMonday, QTime(10, 0)), 30),
              QStringLiteral("10:00 - Boş"));
   }
 

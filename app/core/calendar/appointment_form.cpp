@@ -7,15 +7,16 @@
 #include <cmath>
 #include <limits>
 
-AppointmentCreateDialogState::AppointmentCreateDialogState(Json staffList, Json appointmentList,
+AppointmentCreateDialogState::AppointmentCreateDialogState(Json staffList, DayAppointments appointmentList,
                                                            std::optional<qint64> presetStaff, QDateTime startsAt)
     : staff(staffList.is_array() ? std::move(staffList) : Json::array()),
-      appointments(appointmentList.is_array() ? std::move(appointmentList) : Json::array()),
+      appointments(appointmentList ? std::move(appointmentList) : DayList::none()),
       calendarDay(startsAt.date()),
       staffId(presetStaff),
       appointmentDate(startsAt.date()),
       starts(startsAt) {
   if (!staffId && !staff.empty()) staffId = json::id(staff.front());
+  calendarBusy_ = TimeSlots::busySpans(*appointments);
 }
 
 QString AppointmentCreateDialogState::serviceLabel(const Json& service) {
@@ -185,15 +186,16 @@ double AppointmentCreateDialogState::vatAmount() const {
 
 double AppointmentCreateDialogState::grandTotal() const { return unitPrice() + vatAmount(); }
 
-std::optional<Json> AppointmentCreateDialogState::busyAppointments() const {
-  if (appointmentDate == calendarDay) return appointments;
-  if (otherDayAppointments && otherDay == appointmentDate) return *otherDayAppointments;
-  return std::nullopt;
+const TimeSlots::BusySpans* AppointmentCreateDialogState::busySpans() const {
+  if (appointmentDate == calendarDay) return &calendarBusy_;
+  if (otherDayAppointments && otherDay == appointmentDate) return &otherDayBusy_;
+  return nullptr;
 }
 
-void AppointmentCreateDialogState::setDayAppointments(QDate day, Json list) {
+void AppointmentCreateDialogState::setDayAppointments(QDate day, DayAppointments list) {
   otherDay = day;
-  otherDayAppointments = list.is_array() ? std::move(list) : Json::array();
+  otherDayAppointments = list ? std::move(list) : DayList::none();
+  otherDayBusy_ = TimeSlots::busySpans(*otherDayAppointments);
 }
 
 Json AppointmentCreateDialogState::packagesForService() const {
@@ -231,7 +233,8 @@ std::optional<QString> AppointmentCreateDialogState::saveRefusal(const SettledCh
   if (billingType == T::billingSellPackage && !packageId) return T::choosePackage;
   if (unreadable.any()) return kInvalidNumberText;
   if (!settled.start) return T::noFreeSlot;
-  if (TimeSlots::slotBusy(busyAppointments().value_or(Json::array()), settled.staffId, *settled.start, minutes()))
+  if (const TimeSlots::BusySpans* busy = busySpans();
+      busy && TimeSlots::slotBusy(*busy, settled.staffId, *settled.start, minutes()))
     return T::slotTaken;
   return std::nullopt;
 }

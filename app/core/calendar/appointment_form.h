@@ -2,6 +2,8 @@
 // start in force, the service line, the checks before saving and the body that creates the booking.
 #pragma once
 
+#include "core/calendar/day_appointments.h"
+#include "core/calendar/time_slots.h"
 #include "core/json.h"
 
 #include <QDate>
@@ -58,11 +60,12 @@ class AppointmentCreateDialogState {
 
   AppointmentCreateDialogState() = default;
   // The calendar's staff, its day's appointments, the preset member and start.
-  AppointmentCreateDialogState(Json staff, Json appointments, std::optional<qint64> staffId, QDateTime startsAt);
+  AppointmentCreateDialogState(Json staff, DayAppointments appointments, std::optional<qint64> staffId,
+                               QDateTime startsAt);
 
   // Handed in, never changed.
   Json staff = Json::array();
-  Json appointments = Json::array();
+  DayAppointments appointments = DayList::none();
   QDate calendarDay;
 
   Json services = Json::array();
@@ -82,8 +85,8 @@ class AppointmentCreateDialogState {
   QString notesText;
   UnreadableAmounts unreadable;
 
-  // Appointments of a day other than the calendar's, once loaded for busyDay.
-  std::optional<Json> otherDayAppointments;
+  // Appointments of a day other than the calendar's, once loaded.
+  DayAppointments otherDayAppointments;
   QDate otherDay;
 
   static QString serviceLabel(const Json& service);
@@ -119,10 +122,11 @@ class AppointmentCreateDialogState {
   double vatAmount() const;
   double grandTotal() const;
 
-  // The appointments to test the chosen day against; absent while another day's are not loaded.
-  std::optional<Json> busyAppointments() const;
-  bool needsDayAppointments() const { return !busyAppointments().has_value(); }
-  void setDayAppointments(QDate day, Json list);
+  // The booked time to test the chosen day against; null while another day's are not loaded.
+  // Worked out once per list, not per slot.
+  const TimeSlots::BusySpans* busySpans() const;
+  bool needsDayAppointments() const { return busySpans() == nullptr; }
+  void setDayAppointments(QDate day, DayAppointments list);
 
   Json packagesForService() const;
   // "10 seans · 1500 ₺" with the values as sent.
@@ -134,5 +138,7 @@ class AppointmentCreateDialogState {
   Json requestBody(const SettledChoice& settled) const;
 
  private:
+  TimeSlots::BusySpans calendarBusy_;
+  TimeSlots::BusySpans otherDayBusy_;
   bool editAmount(const QString& text, double ServiceLine::*field, bool* unreadableFlag);
 };

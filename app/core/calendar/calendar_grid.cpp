@@ -1,9 +1,12 @@
 #include "core/calendar/calendar_grid.h"
 
+#include "core/calendar/day_appointments.h"
 #include "core/server_time.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 
 namespace CalendarGrid {
 
@@ -11,9 +14,7 @@ namespace {
 
 int minuteOfDay(const QTime& t) { return t.hour() * 60 + t.minute(); }
 
-std::optional<QDateTime> readAt(const Json& appointment, const char* key) {
-  return parseServerDateTime(json::text(appointment, key));
-}
+QString clockOf(const std::optional<WallClock>& at) { return at ? at->clockText() : QString(); }
 
 bool isClosedStatus(const QString& status) {
   return status == QLatin1String("cancelled") || status == QLatin1String("no_show");
@@ -89,64 +90,113 @@ StatusLook appointmentStatusColor(const QString& status, const Json& appointment
   return {BlockTone::own, appointmentColor(appointment), false};
 }
 
-QString tooltipText(const Json& appointment) {
-  const auto starts = readAt(appointment, "starts_at");
-  const auto ends = readAt(appointment, "ends_at");
+QString tooltipText(const DayAppointment& appointment) {
   QStringList lines = {
-      json::text(appointment, "customer_name"),
-      json::text(appointment, "customer_phone"),
-      json::text(appointment, "service_name"),
-      json::text(appointment, "staff_name"),
-      (starts ? clockTime(*starts) : QString()) + QStringLiteral(" – ") + (ends ? clockTime(*ends) : QString()),
-      statusLabel(json::text(appointment, "status")),
+      appointment.customer,
+      appointment.phone,
+      appointment.service,
+      appointment.staffName,
+      clockOf(appointment.starts) + QStringLiteral(" – ") + clockOf(appointment.ends),
+      statusLabel(appointment.status),
   };
-  if (json::isPresent(appointment, "price"))
-    lines << QStringLiteral("Ücret: ") + json::text(appointment, "price") + QStringLiteral(" ₺");
-  const QString notes = json::text(appointment, "notes");
-  if (!notes.isEmpty()) lines << QStringLiteral("Not: ") + notes;
+  if (appointment.price) lines << QStringLiteral("Ücret: ") + *appointment.price + QStringLiteral(" ₺");
+  if (!appointment.notes.isEmpty()) lines << QStringLiteral("Not: ") + appointment.notes;
   lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
   return lines.join(QLatin1Char('\n'));
 }
 
-std::optional<Block> appointmentBlock(const Json& appointment, const std::vector<std::optional<qint64>>& columnIds,
-                                      const Scale& scale, int index) {
-  const auto staffId = json::integer(appointment, "staff_id");
-  if (!staffId) return std::nullopt;
-  const auto column = std::find(columnIds.begin(), columnIds.end(), staffId);
+std::optional<Block> appointmentBlock(const DayAppointment& appointment,
+                                      const std::vector<std::optional<qint64>>& columnIds, const Scale& scale,
+                                      int index) {
+  if (!appointment.staffId) return std::nullopt;
+  const auto column = std::find(columnIds.begin(), columnIds.end(), appointment.staffId);
   if (column == columnIds.end()) return std::nullopt;
 
-  const auto starts = readAt(appointment, "starts_at");
-  const auto ends = readAt(appointment, "ends_at");
-  if (!starts || !ends) return std::nullopt;
-  const int startMinute = std::clamp(minuteOfDay(starts->time()), kFirstMinute, kLastMinute);
-  const int endMinute = std::clamp(minuteOfDay(ends->time()), kFirstMinute, kLastMinute);
+  if (!appointment.starts || !appointment.ends) return std::nullopt;
+  const int startMinute = std::clamp(appointment.starts->minute(), kFirstMinute, kLastMinute);
+  const int endMinute = std::clamp(appointment.ends->minute(), kFirstMinute, kLastMinute);
   if (startMinute >= endMinute) return std::nullopt;
 
   Block block;
   block.index = index;
+  block.column = static_cast<int>(column - columnIds.begin());
   block.fullHeight = std::max((endMinute - startMinute) * scale.perMinute(), kMinBlockHeight);
-  const double left = kTimeColumnWidth + kStaffColumnWidth * double(column - columnIds.begin()) + 4;
+  const double left = kTimeColumnWidth + kStaffColumnWidth * double(block.column) + 4;
   const double top = (startMinute - kFirstMinute) * scale.perMinute() + 1;
   block.rect = QRectF(left, top, kStaffColumnWidth - 8, block.fullHeight - 2);
-  block.name = json::text(appointment, "customer_name");
+  block.name = appointment.customer;
   block.showService = block.fullHeight > kSecondLineAbove;
   block.showTimes = block.fullHeight > kThirdLineAbove;
-  block.service = json::text(appointment, "service_name");
-  block.times = clockTime(*starts) + QStringLiteral("–") + clockTime(*ends);
-  block.look = appointmentStatusColor(json::text(appointment, "status"), appointment);
+  block.service = appointment.service;
+  block.times = appointment.starts->clockText() + QStringLiteral("–") + appointment.ends->clockText();
+  block.look = appointment.look;
   return block;
 }
 
-std::vector<Block> layoutBlocks(const Json& appointments, const std::vector<std::optional<qint64>>& columnIds,
-                                const Scale& scale) {
+std::vector<Block> layoutBlocks(const std::vector<DayAppointment>& appointments,
+                                const std::vector<std::optional<qint64>>& columnIds, const Scale& scale,
+                                const std::vector<int>* shown) {
   std::vector<Block> blocks;
-  if (!appointments.is_array()) return blocks;
-  int index = 0;
-  for (const Json& appointment : appointments) {
-    if (auto block = appointmentBlock(appointment, columnIds, scale, index)) blocks.push_back(std::move(*block));
-    ++index;
+  const auto add = [&](int index) {
+    if (auto block = appointmentBlock(appointments[size_t(index)], columnIds, scale, index))
+      blocks.push_back(std::move(*block));
+  };
+  if (shown) {
+    blocks.reserve(shown->size());
+    for (int index : *shown) add(index);
+  } else {
+    blocks.reserve(appointments.size());
+    for (int index = 0; index < int(appointments.size()); ++index) add(index);
   }
   return blocks;
+}
+
+namespace {
+
+// Disjoint vertical spans, top to bottom, merged as they are added.
+class Spans {
+ public:
+  bool covers(double top, double bottom) const {
+    auto it = spans_.upper_bound(top);
+    if (it == spans_.begin()) return false;
+    return std::prev(it)->second >= bottom;
+  }
+  void add(double top, double bottom) {
+    auto it = spans_.upper_bound(top);
+    if (it != spans_.begin() && std::prev(it)->second >= top) {
+      --it;
+      top = it->first;
+    }
+    while (it != spans_.end() && it->first <= bottom) {
+      bottom = std::max(bottom, it->second);
+      it = spans_.erase(it);
+    }
+    spans_.emplace(top, bottom);
+  }
+
+ private:
+  std::map<double, double> spans_;
+};
+
+}  // namespace
+
+std::vector<Covered> coveredBlocks(const std::vector<Block>& blocks, double insetTop, double lineHeight) {
+  std::vector<Covered> covered(blocks.size(), Covered::none);
+  std::map<int, Spans> columns;
+  // From the top of the pile down: what lies over a block was laid out after it.
+  for (size_t i = blocks.size(); i-- > 0;) {
+    const Block& b = blocks[i];
+    Spans& above = columns[b.column];
+    const double top = b.rect.top();
+    const double bottom = b.rect.bottom();
+    const int lines = 1 + (b.showService ? 1 : 0) + (b.showTimes ? 1 : 0);
+    if (above.covers(top, bottom))
+      covered[i] = Covered::whole;
+    else if (above.covers(top, std::min(bottom, top + insetTop + lines * lineHeight)))
+      covered[i] = Covered::text;
+    above.add(top, bottom);
+  }
+  return covered;
 }
 
 namespace {

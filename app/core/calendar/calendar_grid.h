@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+struct DayAppointment;
+
 namespace CalendarGrid {
 
 inline constexpr int kFirstMinute = 480;  // 08:00
@@ -103,6 +105,7 @@ struct Block {
   QString name;
   QString service;
   QString times;             // "HH:mm–HH:mm" of the texts as sent, before clamping
+  int column = -1;           // staff column
   bool showService = false;  // the block is high enough for a second line
   bool showTimes = false;    // and for a third
   StatusLook look;
@@ -110,14 +113,23 @@ struct Block {
 
 // The block of one appointment, or none when it falls outside the window, outside the visible
 // columns, or has no readable, positive span. columnIds are the visible staff ids in order.
-std::optional<Block> appointmentBlock(const Json& appointment, const std::vector<std::optional<qint64>>& columnIds,
-                                      const Scale& scale, int index = -1);
-// Blocks in list order (a later one lies over an earlier one).
-std::vector<Block> layoutBlocks(const Json& appointments, const std::vector<std::optional<qint64>>& columnIds,
-                                const Scale& scale);
+std::optional<Block> appointmentBlock(const DayAppointment& appointment,
+                                      const std::vector<std::optional<qint64>>& columnIds, const Scale& scale,
+                                      int index = -1);
+// Blocks in list order (a later one lies over an earlier one) of the appointments at the positions
+// `shown`, or of all of them without it; a block's index is its position in `appointments`.
+std::vector<Block> layoutBlocks(const std::vector<DayAppointment>& appointments,
+                                const std::vector<std::optional<qint64>>& columnIds, const Scale& scale,
+                                const std::vector<int>* shown = nullptr);
+
+// What later blocks of the same column cover of a block (blocks of a column share its width): all
+// of it, its lines of text (insetTop plus one lineHeight per line shown), or not all of either.
+// Neither is worth painting on a crowded day.
+enum class Covered { none, text, whole };
+std::vector<Covered> coveredBlocks(const std::vector<Block>& blocks, double insetTop, double lineHeight);
 
 // Tooltip lines: customer, phone, service, staff, times, status, price, notes; blank lines dropped.
-QString tooltipText(const Json& appointment);
+QString tooltipText(const DayAppointment& appointment);
 
 // Top of the current-time row, when the day shown is today and now lies within 08:00..20:00.
 std::optional<double> nowLineTop(const QDateTime& selectedDay, const QDateTime& now, const Scale& scale);

@@ -54,15 +54,27 @@ QString staffLabel(const Json& visible) {
 
 QString staffButtonText(const Json& visible) { return staffLabel(visible).toUpper(); }
 
-Json filteredAppointments(const Json& appointments, const QString& search) {
+std::optional<std::vector<int>> matchingAppointments(const std::vector<DayAppointment>& appointments,
+                                                     const QString& search) {
   const QString needle = search.trimmed().toLower();
-  if (needle.isEmpty() || !appointments.is_array()) return appointments;
-  Json passed = Json::array();
-  for (const Json& appointment : appointments) {
-    QStringList fields;
-    for (const char* key : {"customer_name", "service_name", "staff_name", "notes"})
-      if (json::isPresent(appointment, key)) fields << json::text(appointment, key).toLower();
-    if (fields.join(QLatin1Char(' ')).contains(needle)) passed.push_back(appointment);
+  if (needle.isEmpty()) return std::nullopt;
+  std::vector<int> passed;
+  QString joined;
+  for (int i = 0; i < int(appointments.size()); ++i) {
+    const DayAppointment& a = appointments[size_t(i)];
+    joined.clear();
+    bool first = true;
+    const auto add = [&](DayAppointment::Sent field, const QString& text) {
+      if (!(a.sent & field)) return;
+      if (!first) joined += QLatin1Char(' ');
+      first = false;
+      joined += text.toLower();
+    };
+    add(DayAppointment::customerSent, a.customer);
+    add(DayAppointment::serviceSent, a.service);
+    add(DayAppointment::staffSent, a.staffName);
+    add(DayAppointment::notesSent, a.notes);
+    if (joined.contains(needle)) passed.push_back(i);
   }
   return passed;
 }

@@ -2,6 +2,7 @@
 // staff button reads, which appointments the search lets through, what a day load asks for.
 #pragma once
 
+#include "core/calendar/day_appointments.h"
 #include "core/json.h"
 #include "services/api_client.h"
 
@@ -33,9 +34,11 @@ QString staffLabel(const Json& visible);
 // The label as the staff button shows it (language-independent upper case).
 QString staffButtonText(const Json& visible);
 
-// The appointments whose customer, service, staff and notes, joined with blanks, contain the
-// trimmed search text; both sides lower-cased without the Turkish mapping. The phone is not searched.
-Json filteredAppointments(const Json& appointments, const QString& search);
+// The positions of the appointments whose customer, service, staff and notes, joined with blanks,
+// contain the trimmed search text; both sides lower-cased without the Turkish mapping. The phone is
+// not searched. None (every appointment) when the search is blank.
+std::optional<std::vector<int>> matchingAppointments(const std::vector<DayAppointment>& appointments,
+                                                     const QString& search);
 
 // The query of a day's appointments: from = to = the day.
 Query dayQuery(QDate day);

@@ -55,27 +55,32 @@ QList<QDateTime> timeSlotsForStaff(const Json& staff, QDate day, const QDateTime
   return freeSlots;
 }
 
-bool slotBusy(const Json& appointments, std::optional<qint64> staffId, const QDateTime& start, int minutes) {
-  if (!staffId || !appointments.is_array()) return false;
-  const QDateTime end = start.addSecs(qint64(minutes) * 60);
-  for (const auto& appointment : appointments) {
-    if (json::integer(appointment, "staff_id") != staffId) continue;
-    const QString status = json::text(appointment, "status");
-    if (status == QLatin1String("cancelled") || status == QLatin1String("no_show")) continue;
-    const auto startsAt = parseServerDateTime(json::text(appointment, "starts_at"));
-    const auto endsAt = parseServerDateTime(json::text(appointment, "ends_at"));
-    if (!startsAt || !endsAt) continue;
-    // Strict overlap: an appointment that only touches the slot's edge leaves it free.
-    const bool startsBeforeSlotEnds = *startsAt < end;
-    const bool endsAfterSlotStarts = *endsAt > start;
-    if (startsBeforeSlotEnds && endsAfterSlotStarts) return true;
+BusySpans busySpans(const std::vector<DayAppointment>& appointments) {
+  BusySpans busy;
+  for (const DayAppointment& a : appointments) {
+    if (!a.staffId || !a.starts || !a.ends) continue;
+    if (a.status == QLatin1String("cancelled") || a.status == QLatin1String("no_show")) continue;
+    busy[*a.staffId].emplace_back(a.starts->serial(), a.ends->serial());
   }
+  return busy;
+}
+
+bool slotBusy(const BusySpans& busy, std::optional<qint64> staffId, const QDateTime& start, int minutes) {
+  if (!staffId) return false;
+  const auto spans = busy.find(*staffId);
+  if (spans == busy.end()) return false;
+  // The slot's own wall clock, as the spans are read: no zone is consulted.
+  const qint64 from = start.date().toJulianDay() * 86400 + start.time().msecsSinceStartOfDay() / 1000;
+  const qint64 to = from + qint64(minutes) * 60;
+  // Strict overlap: an appointment that only touches the slot's edge leaves it free.
+  for (const auto& [starts, ends] : spans->second)
+    if (starts < to && ends > from) return true;
   return false;
 }
 
-QString slotLabel(const Json& appointments, std::optional<qint64> staffId, const QDateTime& slot, int minutes) {
-  const bool busy = slotBusy(appointments, staffId, slot, minutes);
-  return clockTime(slot) + QStringLiteral(" - ") + (busy ? QStringLiteral("Dolu") : QStringLiteral("Boş"));
+QString slotLabel(const BusySpans& busy, std::optional<qint64> staffId, const QDateTime& slot, int minutes) {
+  const bool isBusy = slotBusy(busy, staffId, slot, minutes);
+  return clockTime(slot) + QStringLiteral(" - ") + (isBusy ? QStringLiteral("Dolu") : QStringLiteral("Boş"));
 }
 
 std::optional<QDateTime> startInForce(const QList<QDateTime>& freeSlots, const QDateTime& chosen) {

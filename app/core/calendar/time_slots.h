@@ -1,6 +1,7 @@
 // Free start times of one staff member on one day, and whether a span collides with a booking.
 #pragma once
 
+#include "core/calendar/day_appointments.h"
 #include "core/json.h"
 
 #include <QDate>
@@ -9,6 +10,9 @@
 #include <QString>
 
 #include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace TimeSlots {
 
@@ -24,12 +28,16 @@ QDateTime parseTime(const QString& text, QDate day);
 // starts (48) follows work_start, however far work_end lies.
 QList<QDateTime> timeSlotsForStaff(const Json& staff, QDate day, const QDateTime& now);
 
-// True when an appointment of staffId that takes time overlaps [start, start + minutes).
-// Touching spans do not overlap; cancelled and no-show appointments take no time.
-bool slotBusy(const Json& appointments, std::optional<qint64> staffId, const QDateTime& start, int minutes);
+// The time the appointments of a day take, by staff member: [start, end) in WallClock serial
+// seconds, in list order. Cancelled and no-show appointments and unreadable times take none.
+using BusySpans = std::unordered_map<qint64, std::vector<std::pair<qint64, qint64>>>;
+BusySpans busySpans(const std::vector<DayAppointment>& appointments);
+
+// True when a span of staffId overlaps [start, start + minutes); touching spans do not overlap.
+bool slotBusy(const BusySpans& busy, std::optional<qint64> staffId, const QDateTime& start, int minutes);
 
 // "HH:mm - Boş" or "HH:mm - Dolu" for a member in force; always "Boş" without one.
-QString slotLabel(const Json& appointments, std::optional<qint64> staffId, const QDateTime& slot, int minutes);
+QString slotLabel(const BusySpans& busy, std::optional<qint64> staffId, const QDateTime& slot, int minutes);
 
 // The slot with chosen's hour and minute, else the first slot; absent when there is none.
 std::optional<QDateTime> startInForce(const QList<QDateTime>& freeSlots, const QDateTime& chosen);

@@ -92,7 +92,7 @@ class ClickableRow : public QFrame {
 
 }  // namespace
 
-AppointmentCreateDialog::AppointmentCreateDialog(AuthService& auth, Json staff, Json appointments,
+AppointmentCreateDialog::AppointmentCreateDialog(AuthService& auth, Json staff, DayAppointments appointments,
                                                  std::optional<qint64> staffId, QDateTime startsAt, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       auth_(auth),
@@ -502,16 +502,23 @@ void AppointmentCreateDialog::fillStaff(QComboBox* combo, bool firstNameOnly) {
 }
 
 QString AppointmentCreateDialog::slotText(const QDateTime& slot) const {
-  const auto busyList = state_.busyAppointments();
+  const TimeSlots::BusySpans* busy = state_.busySpans();
   // Until another day's bookings are in, a slot is not called free.
-  if (!busyList) return clockTime(slot);
-  return TimeSlots::slotLabel(*busyList, settled_.staffId, slot, state_.minutes());
+  if (!busy) return clockTime(slot);
+  return TimeSlots::slotLabel(*busy, settled_.staffId, slot, state_.minutes());
 }
 
 void AppointmentCreateDialog::fillSlots(QComboBox* combo) {
   const QSignalBlocker block(combo);
-  combo->clear();
-  for (const auto& slot : settled_.freeSlots) combo->addItem(slotText(slot));
+  QStringList labels;
+  for (const auto& slot : settled_.freeSlots) labels << slotText(slot);
+  // Every refresh comes here; the items are only rebuilt when their texts changed.
+  bool same = combo->count() == labels.size();
+  for (int i = 0; same && i < labels.size(); ++i) same = combo->itemText(i) == labels[i];
+  if (!same) {
+    combo->clear();
+    combo->addItems(labels);
+  }
   combo->setCurrentIndex(settled_.start ? int(settled_.freeSlots.indexOf(*settled_.start)) : -1);
   combo->setEnabled(!settled_.freeSlots.isEmpty());
 }
@@ -785,7 +792,7 @@ QCoro::Task<bool> AppointmentCreateDialog::loadDayAppointments(QDate day) {
     refresh();
     co_return false;
   }
-  state_.setDayAppointments(day, json::objects(reply, "appointments"));
+  state_.setDayAppointments(day, DayList::fromReply(reply));
   refresh();
   co_return true;
 }
@@ -883,8 +890,9 @@ QCoro::Task<void> AppointmentCreateDialog::save() {
   refresh();
 }
 
-QCoro::Task<bool> showAppointmentCreateDialog(AuthService& auth, QWidget* parent, Json staff, Json appointments,
-                                              std::optional<qint64> staffId, QDateTime startsAt) {
+QCoro::Task<bool> showAppointmentCreateDialog(AuthService& auth, QWidget* parent, Json staff,
+                                              DayAppointments appointments, std::optional<qint64> staffId,
+                                              QDateTime startsAt) {
   auto* dialog =
       new AppointmentCreateDialog(auth, std::move(staff), std::move(appointments), staffId, startsAt, parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);

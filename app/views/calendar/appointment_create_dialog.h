@@ -33,7 +33,7 @@ class Spinner;
 class AppointmentCreateDialog : public QDialog {
   Q_OBJECT
  public:
-  AppointmentCreateDialog(AuthService& auth, Json staff, Json appointments, std::optional<qint64> staffId,
+  AppointmentCreateDialog(AuthService& auth, Json staff, DayAppointments appointments, std::optional<qint64> staffId,
                           QDateTime startsAt, QWidget* parent = nullptr);
   ~AppointmentCreateDialog() override;
 
@@ -150,5 +150,6 @@ class AppointmentCreateDialog : public QDialog {
 };
 
 // Opens the dialog over parent and resumes with true once the server created the appointment.
-QCoro::Task<bool> showAppointmentCreateDialog(AuthService& auth, QWidget* parent, Json staff, Json appointments,
-                                              std::optional<qint64> staffId, QDateTime startsAt);
+QCoro::Task<bool> showAppointmentCreateDialog(AuthService& auth, QWidget* parent, Json staff,
+                                              DayAppointments appointments, std::optional<qint64> staffId,
+                                              QDateTime startsAt);

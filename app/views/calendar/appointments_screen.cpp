@@ -55,7 +55,7 @@ QFrame* whitePanel(const QString& name, QWidget* parent) {
 
 struct FirstLoad {
   Json staff;
-  Json appointments;
+  DayAppointments appointments;
   std::optional<QString> failure;
 };
 
@@ -70,7 +70,7 @@ QCoro::Task<FirstLoad> fetchFirstLoad(ApiClient& client, QDate day) {
     result.failure = e.message;
   }
   try {
-    result.appointments = co_await std::move(dayCall);
+    result.appointments = DayList::fromReply(co_await std::move(dayCall));
   } catch (const ApiException& e) {
     if (!result.failure) result.failure = e.message;
   }
@@ -82,10 +82,11 @@ QCoro::Task<FirstLoad> fetchFirstLoad(ApiClient& client, QDate day) {
 AppointmentsScreen::AppointmentsScreen(AuthService& auth, QWidget* parent)
     : QWidget(parent),
       auth_(auth),
-      createDialog_([this](Json staff, Json appointments, std::optional<qint64> staffId, QDateTime startsAt) {
-        return showAppointmentCreateDialog(auth_, this, std::move(staff), std::move(appointments), staffId,
-                                           std::move(startsAt));
-      }),
+      createDialog_(
+          [this](Json staff, DayAppointments appointments, std::optional<qint64> staffId, QDateTime startsAt) {
+            return showAppointmentCreateDialog(auth_, this, std::move(staff), std::move(appointments), staffId,
+                                               std::move(startsAt));
+          }),
       now_(Clock::now()),
       minuteTimer_(new QTimer(this)) {
   selectedDay_ = now_.date();
@@ -177,10 +178,6 @@ AppointmentsScreen::AppointmentsScreen(AuthService& auth, QWidget* parent)
 
 Json AppointmentsScreen::visibleStaff() const { return CalendarState::visibleStaff(staff_, staffFilter_); }
 
-Json AppointmentsScreen::filteredAppointments() const {
-  return CalendarState::filteredAppointments(appointments_, search_->text());
-}
-
 void AppointmentsScreen::rebuild() {
   dayButton_->setText(dayLabel(selectedDay_));
   const Json visible = visibleStaff();
@@ -188,7 +185,10 @@ void AppointmentsScreen::rebuild() {
   if (loading_ && staff_.empty()) {
     body_->setCurrentWidget(progress_);
   } else if (!staff_.empty()) {
-    grid_->setContent(visible, filteredAppointments(), selectedDay_);
+    auto shown = CalendarState::matchingAppointments(*appointments_, search_->text());
+    grid_->setContent(visible, appointments_,
+                      shown ? std::make_shared<const std::vector<int>>(std::move(*shown)) : ShownAppointments(),
+                      selectedDay_);
     grid_->setNow(now_);
     grid_->setLoading(loading_);
     body_->setCurrentWidget(grid_);
@@ -205,10 +205,18 @@ void AppointmentsScreen::afterLoad() {
   });
 }
 
+void AppointmentsScreen::showDayChosen() { dayButton_->setText(dayLabel(selectedDay_)); }
+
 int AppointmentsScreen::beginLoad() {
   loading_ = true;
   error_.reset();
-  rebuild();
+  // With the grid up only the label and its busy mark change: the old list is not laid out again.
+  if (staff_.empty()) {
+    rebuild();
+  } else {
+    showDayChosen();
+    grid_->setLoading(true);
+  }
   return ++generation_;
 }
 
@@ -232,7 +240,7 @@ QCoro::Task<void> AppointmentsScreen::bootstrap() {
     co_return;
   }
   staff_ = CalendarState::keptStaff(result.staff);
-  appointments_ = json::objects(result.appointments, "appointments");
+  appointments_ = std::move(result.appointments);
   appointmentsDay_ = day;
   if (staffFilter_.empty()) staffFilter_ = CalendarState::allIds(staff_);
   staffLoaded_ = true;
@@ -248,10 +256,11 @@ QCoro::Task<void> AppointmentsScreen::loadDay() {
   }
   const int generation = beginLoad();
   const QDate day = selectedDay_;
-  std::optional<Json> reply;
+  DayAppointments reply;
   QString failure;
   try {
-    reply = co_await guarded(this, auth_.client().get(QStringLiteral("/appointments"), CalendarState::dayQuery(day)));
+    reply = DayList::fromReply(
+        co_await guarded(this, auth_.client().get(QStringLiteral("/appointments"), CalendarState::dayQuery(day))));
   } catch (const ApiException& e) {
     failure = e.message;
   } catch (const std::exception&) {
@@ -264,14 +273,14 @@ QCoro::Task<void> AppointmentsScreen::loadDay() {
     error_ = failure;
     // Another day's list must not stand under this day's label.
     if (appointmentsDay_ != day) {
-      appointments_ = Json::array();
+      appointments_ = DayList::none();
       appointmentsDay_ = day;
     }
     rebuild();
     SnackBar::show(this, failure);
     co_return;
   }
-  appointments_ = json::objects(*reply, "appointments");
+  appointments_ = std::move(reply);
   appointmentsDay_ = day;
   rebuild();
   afterLoad();
@@ -279,13 +288,13 @@ QCoro::Task<void> AppointmentsScreen::loadDay() {
 
 void AppointmentsScreen::goToday() {
   selectedDay_ = Clock::now().date();
-  rebuild();
+  showDayChosen();
   startDetached(loadDay());
 }
 
 void AppointmentsScreen::shiftDay(int days) {
   selectedDay_ = selectedDay_.addDays(days);
-  rebuild();
+  showDayChosen();
   startDetached(loadDay());
 }
 
@@ -299,7 +308,7 @@ QCoro::Task<void> AppointmentsScreen::pickDayFlow() {
                                         today.addDays(CalendarState::kPickerReachDays)));
   if (!chosen) co_return;
   selectedDay_ = *chosen;
-  rebuild();
+  showDayChosen();
   co_await loadDay();
 }
 
@@ -325,9 +334,9 @@ QCoro::Task<void> AppointmentsScreen::openCreate(std::optional<qint64> staffId, 
 void AppointmentsScreen::openAppointment(qint64 id) { Q_UNUSED(id); }
 
 void AppointmentsScreen::openBlock(int index) {
-  const Json shown = filteredAppointments();
-  if (index < 0 || index >= static_cast<int>(shown.size())) return;
-  if (const auto id = json::id(shown[static_cast<size_t>(index)])) openAppointment(*id);
+  // The index is the block's position in the day's list, whatever the search lets through.
+  if (index < 0 || index >= static_cast<int>(appointments_->size())) return;
+  if (const auto id = (*appointments_)[static_cast<size_t>(index)].id) openAppointment(*id);
 }
 
 void AppointmentsScreen::zoomBy(int direction) {

@@ -1,6 +1,7 @@
 // The day calendar: one day, one column per staff member who takes appointments.
 #pragma once
 
+#include "core/calendar/day_appointments.h"
 #include "core/json.h"
 
 #include <QDate>
@@ -34,8 +35,8 @@ class AppointmentsScreen : public QWidget {
   explicit AppointmentsScreen(AuthService& auth, QWidget* parent = nullptr);
 
   // Opens the new-appointment dialog and resumes with true when an appointment was created.
-  using CreateDialog = std::function<QCoro::Task<bool>(Json staff, Json appointments, std::optional<qint64> staffId,
-                                                       QDateTime startsAt)>;
+  using CreateDialog = std::function<QCoro::Task<bool>(Json staff, DayAppointments appointments,
+                                                       std::optional<qint64> staffId, QDateTime startsAt)>;
   void setCreateDialog(CreateDialog open) { createDialog_ = std::move(open); }
 
   // Loads: the first one fetches staff and the day, later ones the day only (or the first one
@@ -57,10 +58,10 @@ class AppointmentsScreen : public QWidget {
 
   QDate selectedDay() const { return selectedDay_; }
   const Json& staff() const { return staff_; }
-  const Json& appointments() const { return appointments_; }
+  // The day's list as read from its reply, shared with the grid and the dialog.
+  const DayAppointments& appointments() const { return appointments_; }
   const std::set<qint64>& staffFilter() const { return staffFilter_; }
   Json visibleStaff() const;
-  Json filteredAppointments() const;
   bool loading() const { return loading_; }
   const std::optional<QString>& error() const { return error_; }
   double zoom() const { return zoom_; }
@@ -92,6 +93,8 @@ class AppointmentsScreen : public QWidget {
   QCoro::Task<void> pickDayFlow();
   QCoro::Task<void> staffFilterFlow();
   void rebuild();
+  // A new day chosen: its label and the busy state; its list is laid out once it arrives.
+  void showDayChosen();
   // Marks a new load as the newest one and shows it as running; returns its number.
   int beginLoad();
   void afterLoad();
@@ -101,7 +104,7 @@ class AppointmentsScreen : public QWidget {
   CreateDialog createDialog_;
   QDate selectedDay_;
   Json staff_ = Json::array();
-  Json appointments_ = Json::array();
+  DayAppointments appointments_ = DayList::none();
   QDate appointmentsDay_;  // the day the list on screen belongs to
   std::set<qint64> staffFilter_;
   bool loading_ = true;

@@ -42,6 +42,22 @@ constexpr Type kBlockText = Type::caption;
 constexpr double kBlockLineHeight = AppTheme::px(kBlockText) * 1.2;
 constexpr int kInsetLeft = 8, kInsetTop = 6, kInsetRight = 8, kInsetBottom = 4;
 
+// Fonts and metrics of the grid, made once: a font built per block or per tile shows on a full day.
+struct GridFonts {
+  QFont name = gridFont(kBlockText, QFont::ExtraBold);
+  QFont line = gridFont(kBlockText, QFont::Normal);
+  QFont hour = gridFont(Type::caption, QFont::Bold);
+  QFont halfHour = gridFont(Type::caption, QFont::Medium);
+  QFontMetricsF nameMetrics{name};
+  QFontMetricsF lineMetrics{line};
+  double lineGap = (kBlockLineHeight - lineMetrics.height()) / 2;
+  double strikeAt = lineMetrics.ascent() - lineMetrics.xHeight() / 2;
+};
+const GridFonts& fonts() {
+  static const GridFonts made;
+  return made;
+}
+
 }  // namespace
 
 BlockColors blockColors(const StatusLook& look) {
@@ -74,10 +90,11 @@ CalendarGridBody::CalendarGridBody(QWidget* parent)
   connect(tooltipTimer_, &QTimer::timeout, this, &CalendarGridBody::showTooltip);
 }
 
-void CalendarGridBody::setContent(const Json& visibleStaff, const Json& appointments, QDate day, const Scale& scale,
-                                  double available) {
+void CalendarGridBody::setContent(const Json& visibleStaff, DayAppointments appointments, ShownAppointments shown,
+                                  QDate day, const Scale& scale, double available) {
   columnIds_ = CalendarState::columnIds(visibleStaff);
-  appointments_ = appointments.is_array() ? appointments : Json::array();
+  appointments_ = appointments ? std::move(appointments) : DayList::none();
+  shown_ = std::move(shown);
   day_ = day;
   scale_ = scale;
   available_ = available;
@@ -94,8 +111,15 @@ std::optional<double> CalendarGridBody::nowLineTop() const {
 }
 
 void CalendarGridBody::relayout() {
-  blocks_ = layoutBlocks(appointments_, columnIds_, scale_);
+  blocks_ = layoutBlocks(*appointments_, columnIds_, scale_, shown_.get());
+  // Blocks hidden under later ones are left out of the paint; they still take taps (of none).
+  covered_ = coveredBlocks(blocks_, kInsetTop, kBlockLineHeight);
+  blocksByColumn_.assign(columnIds_.size(), {});
+  for (size_t i = 0; i < blocks_.size(); ++i)
+    if (covered_[i] != Covered::whole) blocksByColumn_[size_t(blocks_[i].column)].push_back(i);
   texts_.assign(blocks_.size(), std::nullopt);
+  shapedNames_.clear();
+  shapedLines_.clear();
   tiles_.clear();
   hoverBlock_ = -1;
   // Rounding noise of the fit must not add a pixel (and a scroll bar).
@@ -107,22 +131,24 @@ const CalendarGridBody::BlockText& CalendarGridBody::textsOf(size_t i) const {
   // Elided on first paint of the block, so a load costs only the blocks that come into view.
   if (!texts_[i]) {
     const Block& b = blocks_[i];
-    const QFontMetricsF bold(gridFont(kBlockText, QFont::ExtraBold));
-    const QFontMetricsF plain(gridFont(kBlockText, QFont::Normal));
+    const GridFonts& f = fonts();
     const double width = b.rect.width() - kInsetLeft - kInsetRight;
-    const auto shaped = [](const QString& text, const QFont& font) {
-      QStaticText line(text);
+    // Blocks all have one width, and a day repeats its names, services and times: each line is
+    // elided and shaped once per text.
+    const auto shaped = [](QHash<QString, QStaticText>& made, const QString& text, const QFont& font,
+                           const QFontMetricsF& metrics, double width) {
+      if (const auto it = made.constFind(text); it != made.constEnd()) return *it;
+      QStaticText line(metrics.elidedText(text, Qt::ElideRight, width));
       line.setTextFormat(Qt::PlainText);
       line.setPerformanceHint(QStaticText::AggressiveCaching);
       line.prepare(QTransform(), font);
+      made.insert(text, line);
       return line;
     };
-    const QFont nameFont = gridFont(kBlockText, QFont::ExtraBold);
-    const QFont lineFont = gridFont(kBlockText, QFont::Normal);
     BlockText t;
-    t.name = shaped(bold.elidedText(b.name, Qt::ElideRight, width), nameFont);
-    if (b.showService) t.service = shaped(plain.elidedText(b.service, Qt::ElideRight, width), lineFont);
-    if (b.showTimes) t.times = shaped(plain.elidedText(b.times, Qt::ElideRight, width), lineFont);
+    t.name = shaped(shapedNames_, b.name, f.name, f.nameMetrics, width);
+    if (b.showService) t.service = shaped(shapedLines_, b.service, f.line, f.lineMetrics, width);
+    if (b.showTimes) t.times = shaped(shapedLines_, b.times, f.line, f.lineMetrics, width);
     texts_[i] = std::move(t);
   }
   return *texts_[i];
@@ -130,7 +156,7 @@ const CalendarGridBody::BlockText& CalendarGridBody::textsOf(size_t i) const {
 
 QString CalendarGridBody::tooltipAt(const QPoint& point) const {
   const Hit hit = hitTest(point, blocks_, staffCount(), scale_);
-  return hit.kind == Hit::BlockHit ? tooltipText(appointments_[static_cast<size_t>(blocks_[size_t(hit.block)].index)])
+  return hit.kind == Hit::BlockHit ? tooltipText((*appointments_)[size_t(blocks_[size_t(hit.block)].index)])
                                    : QString();
 }
 
@@ -149,8 +175,17 @@ void CalendarGridBody::paintEvent(QPaintEvent* event) {
 const QPixmap& CalendarGridBody::tile(int tx, int ty, qreal ratio) const {
   const quint64 key = (quint64(quint32(tx)) << 32) | quint32(ty);
   auto it = tiles_.find(key);
-  if (it != tiles_.end() && it->devicePixelRatio() == ratio) return *it;
-  if (tiles_.size() >= kMaxTiles) tiles_.clear();  // a bound on memory for very wide days
+  if (it != tiles_.end() && it->pixmap.devicePixelRatio() == ratio) {
+    it->used = ++tileClock_;
+    return it->pixmap;
+  }
+  // A bound on memory for very wide days: the tile unused the longest makes room.
+  if (it == tiles_.end() && tiles_.size() >= kMaxTiles) {
+    auto oldest = tiles_.begin();
+    for (auto t = tiles_.begin(); t != tiles_.end(); ++t)
+      if (t->used < oldest->used) oldest = t;
+    tiles_.erase(oldest);
+  }
   QPixmap pixmap(QSize(kTileSize, kTileSize) * ratio);
   pixmap.setDevicePixelRatio(ratio);
   {
@@ -158,7 +193,7 @@ const QPixmap& CalendarGridBody::tile(int tx, int ty, qreal ratio) const {
     tp.translate(-tx * kTileSize, -ty * kTileSize);
     paintContent(tp, QRect(tx * kTileSize, ty * kTileSize, kTileSize, kTileSize));
   }
-  return *tiles_.insert(key, std::move(pixmap));
+  return tiles_.insert(key, Tile{std::move(pixmap), ++tileClock_})->pixmap;
 }
 
 void CalendarGridBody::paintContent(QPainter& p, const QRect& dirty) const {
@@ -193,13 +228,13 @@ void CalendarGridBody::paintContent(QPainter& p, const QRect& dirty) const {
       for (int i = 0; i < kRows; ++i) {
         QStaticText label(rowLabel(i));
         label.setTextFormat(Qt::PlainText);
-        label.prepare(QTransform(), gridFont(Type::caption, rowStartsFullHour(i) ? QFont::Bold : QFont::Medium));
+        label.prepare(QTransform(), rowStartsFullHour(i) ? fonts().hour : fonts().halfHour);
         shaped.push_back(label);
       }
       return shaped;
     }();
-    const QFont bold = gridFont(Type::caption, QFont::Bold);
-    const QFont medium = gridFont(Type::caption, QFont::Medium);
+    const QFont& bold = fonts().hour;
+    const QFont& medium = fonts().halfHour;
     p.setPen(c.mutedText);
     for (int i = firstRow; i <= lastRow; ++i) {
       const double top = i * rowH;
@@ -211,16 +246,17 @@ void CalendarGridBody::paintContent(QPainter& p, const QRect& dirty) const {
     p.fillRect(QRectF(kTimeColumnWidth - 1, 0, 1, gridH), c.border);
   }
 
-  // Blocks, in list order so a later one lies on top.
+  // Blocks of the columns in view, each column in list order so a later one lies on top (blocks
+  // stay within their column, so columns never cover each other).
   p.setRenderHint(QPainter::Antialiasing);
-  const QFont nameFont = gridFont(kBlockText, QFont::ExtraBold);
-  const QFont lineFont = gridFont(kBlockText, QFont::Normal);
-  const QFontMetricsF metrics(lineFont);
-  const double lineGap = (kBlockLineHeight - metrics.height()) / 2;
-  const double strikeAt = metrics.ascent() - metrics.xHeight() / 2;
-  for (size_t i = 0; i < blocks_.size(); ++i) {
+  const GridFonts& f = fonts();
+  const QFont& nameFont = f.name;
+  const QFont& lineFont = f.line;
+  const double lineGap = f.lineGap;
+  const double strikeAt = f.strikeAt;
+  const auto drawBlock = [&](size_t i) {
     const Block& b = blocks_[i];
-    if (!b.rect.intersects(dirty)) continue;
+    if (!b.rect.intersects(dirty)) return;
     const BlockColors colors = blockColors(b.look);
     p.setPen(Qt::NoPen);
     p.setBrush(colors.fill);
@@ -228,6 +264,7 @@ void CalendarGridBody::paintContent(QPainter& p, const QRect& dirty) const {
 
     // The lines always fit the block's height (they are shown by height thresholds), so no clip:
     // a fractional clip rectangle would cost a path clip per block.
+    if (covered_[i] == Covered::text) return;
     const BlockText& t = textsOf(i);
     const QPointF origin = b.rect.topLeft() + QPointF(kInsetLeft, kInsetTop);
     const auto drawLine = [&](int line, const QStaticText& text, const QFont& font, const QColor& color) {
@@ -241,7 +278,9 @@ void CalendarGridBody::paintContent(QPainter& p, const QRect& dirty) const {
     drawLine(0, t.name, nameFont, colors.text);
     drawLine(1, t.service, lineFont, colors.text);
     drawLine(2, t.times, lineFont, colors.timeText);
-  }
+  };
+  for (int col = firstCol; col <= lastCol; ++col)
+    for (size_t i : blocksByColumn_[size_t(col)]) drawBlock(i);
 }
 
 void CalendarGridBody::drawNowLine(QPainter& p) const {
@@ -370,9 +409,11 @@ CalendarGridView::CalendarGridView(QWidget* parent)
   spinner_->hide();
 }
 
-void CalendarGridView::setContent(const Json& visibleStaff, const Json& appointments, QDate day) {
+void CalendarGridView::setContent(const Json& visibleStaff, DayAppointments appointments, ShownAppointments shown,
+                                  QDate day) {
   staff_ = visibleStaff;
-  appointments_ = appointments;
+  appointments_ = appointments ? std::move(appointments) : DayList::none();
+  shown_ = std::move(shown);
   day_ = day;
   QStringList names;
   if (staff_.is_array())
@@ -408,7 +449,7 @@ void CalendarGridView::refit() {
   if (fitChanged(scale_.fit, computed)) scale_.fit = computed;
 }
 
-void CalendarGridView::push() { body_->setContent(staff_, appointments_, day_, scale_, available()); }
+void CalendarGridView::push() { body_->setContent(staff_, appointments_, shown_, day_, scale_, available()); }
 
 void CalendarGridView::scrollToNow() {
   QScrollBar* bar = scroll_->verticalScrollBar();

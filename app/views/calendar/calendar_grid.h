@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/calendar/calendar_grid.h"
+#include "core/calendar/day_appointments.h"
 #include "core/json.h"
 
 #include <QDate>
@@ -35,8 +36,8 @@ class CalendarGridBody : public QWidget {
  public:
   explicit CalendarGridBody(QWidget* parent = nullptr);
 
-  void setContent(const Json& visibleStaff, const Json& appointments, QDate day, const CalendarGrid::Scale& scale,
-                  double available);
+  void setContent(const Json& visibleStaff, DayAppointments appointments, ShownAppointments shown, QDate day,
+                  const CalendarGrid::Scale& scale, double available);
   void setNow(const QDateTime& now);
   const QDateTime& now() const { return now_; }
 
@@ -72,17 +73,27 @@ class CalendarGridBody : public QWidget {
   void relayout();
   void showTooltip();
 
-  Json appointments_ = Json::array();
+  DayAppointments appointments_ = DayList::none();
+  ShownAppointments shown_;
   std::vector<std::optional<qint64>> columnIds_;
   QDate day_;
   QDateTime now_;
   CalendarGrid::Scale scale_;
   double available_ = 0;
   std::vector<CalendarGrid::Block> blocks_;
+  std::vector<std::vector<size_t>> blocksByColumn_;  // positions in blocks_, in list order, not covered
+  std::vector<CalendarGrid::Covered> covered_;
   mutable std::vector<std::optional<BlockText>> texts_;  // elided once per layout, not per frame
+  mutable QHash<QString, QStaticText> shapedNames_;      // by text, in the name font
+  mutable QHash<QString, QStaticText> shapedLines_;      // by text, in the line font
   static constexpr int kTileSize = 256;
   static constexpr qsizetype kMaxTiles = 96;  // 24 MB at most
-  mutable QHash<quint64, QPixmap> tiles_;     // painted grid and blocks, cleared by every layout
+  struct Tile {
+    QPixmap pixmap;
+    quint64 used = 0;
+  };
+  mutable QHash<quint64, Tile> tiles_;  // painted grid and blocks, cleared by every layout
+  mutable quint64 tileClock_ = 0;       // the least recently used tile goes first
   QPoint pressAt_;
   bool pressed_ = false;
   QPoint hoverAt_;
@@ -114,8 +125,9 @@ class CalendarGridView : public QWidget {
  public:
   explicit CalendarGridView(QWidget* parent = nullptr);
 
-  // visibleStaff are the columns; appointments the (searched) list whose blocks are drawn.
-  void setContent(const Json& visibleStaff, const Json& appointments, QDate day);
+  // visibleStaff are the columns; the blocks drawn are those of the appointments at the positions
+  // shown (all of them when it is null).
+  void setContent(const Json& visibleStaff, DayAppointments appointments, ShownAppointments shown, QDate day);
   void setNow(const QDateTime& now);
   void setZoom(double zoom);
   void setLoading(bool loading);
@@ -144,7 +156,8 @@ class CalendarGridView : public QWidget {
   void followBody(int offset);
 
   Json staff_ = Json::array();
-  Json appointments_ = Json::array();
+  DayAppointments appointments_ = DayList::none();
+  ShownAppointments shown_;
   QDate day_;
   CalendarGrid::Scale scale_;
   CalendarGridHeader* header_;

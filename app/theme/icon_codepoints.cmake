@@ -1,0 +1,20 @@
+# Writes the icon font's code points (OUTPUT) from its scss list (INPUT) as sorted C++ entries, so
+# the app does not read and parse the list at start.
+file(STRINGS "${INPUT}" lines REGEX "^[ \t]*\"[a-z0-9_]+\":[ \t]*[0-9a-f]+,?[ \t]*$")
+set(entries "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[ \t]*\"([a-z0-9_]+)\":[ \t]*([0-9a-f]+).*$" "\\1 \\2" entry "${line}")
+  list(APPEND entries "${entry}")
+endforeach()
+# A blank sorts before every letter, digit and "_", so the names come out in byte order.
+list(SORT entries)
+set(text "")
+foreach(entry IN LISTS entries)
+  string(REPLACE " " ";" parts "${entry}")
+  list(GET parts 0 name)
+  list(GET parts 1 value)
+  string(APPEND text "    {\"${name}\", 0x${value}},\n")
+endforeach()
+file(WRITE "${OUTPUT}.new" "${text}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")

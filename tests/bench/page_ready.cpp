@@ -1,0 +1,209 @@
+// The day calendar against the speed of its data. The stand-in (a child process) holds days of
+// 100, 1,000, 5,000 and 10,000 appointments; for each the floor is a plain loopback fetch of that
+// day with the app's client and JSON library, in this process. Beside it: the page from an empty
+// day to that day, from another day of as many to it, and the new-appointment dialog opened over
+// it, each until its first frame is painted. Medians; resident memory after the 5,000-row day.
+#include "core/async.h"
+#include "core/clock.h"
+#include "support/await.h"
+#include "support/stand_in_server.h"
+#include "support/test_env.h"
+#include "tenvalo_app.h"
+#include "views/calendar/appointment_create_dialog.h"
+#include "views/calendar/appointments_screen.h"
+#include "views/calendar/calendar_grid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const QDate kEmptyDay(2031, 3, 1);
+constexpr int kSizes[] = {100, 1000, 5000, 10000};
+
+// Two days of each size: the first one, and the one after it.
+QDate dayOf(int sizeIndex, int second) { return kEmptyDay.addDays(10 + 2 * sizeIndex + second); }
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double residentMegabytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+bool addDays(const QString& file) {
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-days"));
+  db.setDatabaseName(file);
+  if (!db.open()) return false;
+  bool ok = db.transaction();
+  {
+    QSqlQuery staff(QStringLiteral("SELECT id FROM staff WHERE firm_id = 1 AND can_take_appointments = 1"), db);
+    QList<int> staffIds;
+    while (staff.next()) staffIds << staff.value(0).toInt();
+    static const char* statuses[] = {"pending", "confirmed", "arrived", "completed", "cancelled", "no_show"};
+    QSqlQuery appointment(db);
+    appointment.prepare(QStringLiteral(
+        "INSERT INTO appointments (firm_id, customer_id, staff_id, service_id, starts_at, ends_at, status, price_kurus,"
+        " notes) VALUES (1, 1, :staff, 1, :starts, :ends, :status, 35050, 'Kısa not')"));
+    for (int s = 0; s < int(std::size(kSizes)) && ok && !staffIds.isEmpty(); ++s) {
+      for (int second = 0; second < 2 && ok; ++second) {
+        const QString day = dayOf(s, second).toString(QStringLiteral("yyyy-MM-dd"));
+        for (int i = 0; i < kSizes[s] && ok; ++i) {
+          const int minute = 8 * 60 + (i * 7) % (12 * 60 - 30);
+          const int length = 15 + (i * 11) % 60;
+          const auto at = [&day](int m) {
+            return QStringLiteral("%1 %2:%3:00")
+                .arg(day)
+                .arg(m / 60, 2, 10, QLatin1Char('0'))
+                .arg(m % 60, 2, 10, QLatin1Char('0'));
+          };
+          appointment.bindValue(QStringLiteral(":staff"), staffIds[i % staffIds.size()]);
+          appointment.bindValue(QStringLiteral(":starts"), at(minute));
+          appointment.bindValue(QStringLiteral(":ends"), at(std::min(minute + length, 20 * 60)));
+          appointment.bindValue(QStringLiteral(":status"), QString::fromLatin1(statuses[i % 6]));
+          ok = appointment.exec();
+        }
+      }
+    }
+    if (!ok) std::fprintf(stderr, "page_ready: fixtures failed: %s\n", qPrintable(appointment.lastError().text()));
+  }
+  ok = ok && db.commit();
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("bench-days"));
+  return ok;
+}
+
+// What a fetch of the day costs without the page: the request, the reply read and parsed.
+Query dayQuery(QDate day) {
+  const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+  return {{QStringLiteral("from"), date}, {QStringLiteral("to"), date}};
+}
+
+QCoro::Task<size_t> fetchDay(ApiClient& client, QString path, Query query) {
+  const Json reply = co_await client.get(path, query);
+  co_return json::member(reply, "appointments").size();
+}
+
+// Until the page shows `day` with its list, painted once.
+double pageTo(AppointmentsScreen& page, QDate day, QImage& frame) {
+  bool answered = false;
+  const auto connection =
+      QObject::connect(&page, &AppointmentsScreen::loadAnswered, [&](QDate d) { answered = answered || d == day; });
+  QElapsedTimer t;
+  t.start();
+  page.shiftDay(int(page.selectedDay().daysTo(day)));
+  if (!QTest::qWaitFor([&] { return answered && !page.loading(); }, 60000))
+    std::fprintf(stderr, "page_ready: %s did not load\n", qPrintable(day.toString()));
+  page.grid()->render(&frame);
+  const double ms = t.nsecsElapsed() / 1e6;
+  QObject::disconnect(connection);
+  return ms;
+}
+
+// The dialog opened over the page until its first frame with the services in.
+double openDialog(AppointmentsScreen& page) {
+  QElapsedTimer t;
+  t.start();
+  startDetached(page.openCreate());
+  AppointmentCreateDialog* dialog = nullptr;
+  QTest::qWaitFor(
+      [&] {
+        dialog = page.findChild<AppointmentCreateDialog*>();
+        return dialog && dialog->isVisible() && !dialog->isLoading();
+      },
+      60000);
+  if (!dialog) return -1;
+  QImage frame(dialog->size(), QImage::Format_ARGB32_Premultiplied);
+  dialog->render(&frame);
+  const double ms = t.nsecsElapsed() / 1e6;
+  dialog->reject();
+  QTest::qWaitFor([&] { return !page.findChild<AppointmentCreateDialog*>(); }, 10000);
+  return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  TenvaloApp::prepareApplication();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("bench.sqlite"));
+  {
+    StandInProcess seeding({QStringLiteral("--db"), file, QStringLiteral("--seed"), QStringLiteral("demo")});
+    if (!seeding.start()) {
+      std::fprintf(stderr, "page_ready: the server did not start: %s\n", qPrintable(seeding.standardError()));
+      return 1;
+    }
+  }
+  if (!addDays(file)) return 1;
+  StandInProcess server({QStringLiteral("--db"), file});
+  if (!server.start()) {
+    std::fprintf(stderr, "page_ready: the server did not start again\n");
+    return 1;
+  }
+
+  testenv::Sandbox sandbox;
+  auto auth = sandbox.auth(server.baseUrl(), 60000);
+  if (!testenv::await(auth->login(QStringLiteral("demo"), QStringLiteral("demo12345")))) {
+    std::fprintf(stderr, "page_ready: cannot sign in\n");
+    return 1;
+  }
+
+  Clock::setNowForTests(QDateTime(kEmptyDay, QTime(13, 0)));
+  const int runs =
+      qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS") : 7;
+  double rssAt5000 = 0;
+  {
+    AppointmentsScreen page(*auth);
+    page.resize(1280, 720);
+    page.show();
+    QTest::qWaitFor([&] { return !page.loading(); }, 60000);
+    const double rssDemo = residentMegabytes();
+    QImage frame(page.grid()->size(), QImage::Format_ARGB32_Premultiplied);
+    std::printf("page_ready: %6s %9s %17s %17s %12s\n", "N", "floor ms", "empty to N ms (x)", "N to N ms (x)",
+                "dialog ms");
+    for (int s = 0; s < int(std::size(kSizes)); ++s) {
+      std::vector<double> floor, fromEmpty, fromFull, dialog;
+      size_t rows = 0;
+      for (int run = 0; run < runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        rows = testenv::await(fetchDay(auth->client(), QStringLiteral("/appointments"), dayQuery(dayOf(s, 0))));
+        floor.push_back(t.nsecsElapsed() / 1e6);
+        pageTo(page, kEmptyDay, frame);
+        fromEmpty.push_back(pageTo(page, dayOf(s, 0), frame));
+        pageTo(page, dayOf(s, 1), frame);
+        fromFull.push_back(pageTo(page, dayOf(s, 0), frame));
+        if (run < 3) dialog.push_back(openDialog(page));
+      }
+      if (rows != size_t(kSizes[s])) std::fprintf(stderr, "page_ready: the day has %zu rows\n", rows);
+      const double f = median(floor);
+      std::printf("page_ready: %6d %9.1f %9.1f (%4.2fx) %9.1f (%4.2fx) %12.1f\n", kSizes[s], f, median(fromEmpty),
+                  median(fromEmpty) / f, median(fromFull), median(fromFull) / f, median(dialog));
+      std::fflush(stdout);
+      if (kSizes[s] == 5000) rssAt5000 = residentMegabytes();
+    }
+    std::printf("page_ready: resident memory %.1f MB on an empty day, %.1f MB after the 5,000-row day\n", rssDemo,
+                rssAt5000);
+  }
+  testenv::settle();
+  return 0;
+}
