@@ -124,18 +124,19 @@ double openDialog(AppointmentsScreen& page) {
   t.start();
   startDetached(page.openCreate());
   AppointmentCreateDialog* dialog = nullptr;
-  QTest::qWaitFor(
+  const bool ready = QTest::qWaitFor(
       [&] {
         dialog = page.findChild<AppointmentCreateDialog*>();
         return dialog && dialog->isVisible() && !dialog->isLoading();
       },
       60000);
-  if (!dialog) return -1;
+  if (!ready) return -1;
   QImage frame(dialog->size(), QImage::Format_ARGB32_Premultiplied);
   dialog->render(&frame);
   const double ms = t.nsecsElapsed() / 1e6;
   dialog->reject();
-  QTest::qWaitFor([&] { return !page.findChild<AppointmentCreateDialog*>(); }, 10000);
+  if (!QTest::qWaitFor([&] { return !page.findChild<AppointmentCreateDialog*>(); }, 10000))
+    qFatal("the dialog did not close");
   return ms;
 }
 
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
     AppointmentsScreen page(*auth);
     page.resize(1280, 720);
     page.show();
-    QTest::qWaitFor([&] { return !page.loading(); }, 60000);
+    if (!QTest::qWaitFor([&] { return !page.loading(); }, 60000)) qFatal("the demo day did not load");
     const double rssDemo = residentMegabytes();
     QImage frame(page.grid()->size(), QImage::Format_ARGB32_Premultiplied);
     std::printf("page_ready: %6s %9s %17s %17s %12s\n", "N", "floor ms", "empty to N ms (x)", "N to N ms (x)",

@@ -2,7 +2,7 @@
 
 const QList<GenderOption>& genderOptions() {
   static const QList<GenderOption> options = {
-      {QStringLiteral("Seçiniz"), std::optional<QString>()},
+      {QStringLiteral("Seçiniz"), QString()},
       {QStringLiteral("Kadın"), QStringLiteral("female")},
       {QStringLiteral("Erkek"), QStringLiteral("male")},
       {QStringLiteral("Diğer"), QStringLiteral("other")},

@@ -32,7 +32,8 @@ inline constexpr int kIdentityDigits = 11;
 
 struct GenderOption {
   QString label;
-  std::optional<QString> value;  // none for "Seçiniz"
+  QString value;  // empty for "Seçiniz"
+  std::optional<QString> sent() const { return value.isEmpty() ? std::nullopt : std::optional<QString>(value); }
 };
 const QList<GenderOption>& genderOptions();
 const QStringList& cityList();

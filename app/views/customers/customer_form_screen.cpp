@@ -223,7 +223,7 @@ QWidget* CustomerFormScreen::identityTab() {
                                      labelledField(QStringLiteral("Cinsiyet"), false, gender_)}));
   connect(identity_, &QLineEdit::textChanged, this, [&f](const QString& text) { f.identityNo = text; });
   connect(gender_, &QComboBox::activated, this,
-          [&f](int index) { f.gender = genderOptions().value(index).value; });
+          [&f](int index) { f.gender = genderOptions().value(index).sent(); });
 
   code_ = lineField("codeField", QStringLiteral("Müşteri Kodu"), tab);
   active_ = new QCheckBox(QStringLiteral("Aktif"), tab);
@@ -378,7 +378,7 @@ void CustomerFormScreen::fill() {
   extra_->setPlainText(f.extra);
   int gender = 0;
   for (int i = 0; i < genderOptions().size(); ++i)
-    if (f.gender && genderOptions()[i].value == f.gender) gender = i;
+    if (f.gender && genderOptions()[i].sent() == f.gender) gender = i;
   gender_->setCurrentIndex(gender);
   active_->setChecked(f.active);
   sms_->setChecked(f.notifySms);
