@@ -32,7 +32,9 @@ constexpr int kBadgePadding = 10;
 constexpr int kBadgeHeight = 24;
 constexpr int kButtonHeight = 32;
 constexpr int kButtonIcon = 16;
-const int kColumnWidths[] = {200, 130, 160, 210, 120, 100, 130};
+const int kColumnWidths[] = {180, 120, 140, 200, 110, 90, 120};
+// The e-mail column takes what the card has to spare, so the whole row fits a 1280-pixel window.
+constexpr int kStretchColumn = 3;
 
 QFont nameFont() { return AppTheme::font(AppTheme::Type::body, QFont::Bold); }
 QFont badgeFont() { return AppTheme::font(AppTheme::Type::caption, QFont::Bold); }
@@ -277,11 +279,11 @@ CustomersScreen::CustomersScreen(AuthService& auth, std::function<void()> onBack
   QHeaderView* columns = table_->horizontalHeader();
   columns->setHighlightSections(false);
   columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  columns->setMinimumSectionSize(kColumnWidths[kStretchColumn] / 2);
   for (int i = 0; i < CustomerTableModel::columnCount_; ++i) {
-    columns->setSectionResizeMode(i, QHeaderView::Interactive);
+    columns->setSectionResizeMode(i, i == kStretchColumn ? QHeaderView::Stretch : QHeaderView::Interactive);
     columns->resizeSection(i, kColumnWidths[i]);
   }
-  columns->setStretchLastSection(true);
   connect(table_, &QTableView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
 
   nothing_ = plainLabel(CustomerListTexts::nothingFound, content_, QStringLiteral("secondary"));
