@@ -224,7 +224,7 @@ class AppointmentConfirmDialogTest : public QObject {
     QVERIFY(button("confirmButton")->isEnabled());
     QCOMPARE(button("confirmButton")->text(), QString("Onayla"));
     shot(dialog_, "appointment_confirm_dialog_refused");
-    QTest::mouseClick(child<QToolButton>("closeButton"), Qt::LeftButton);
+    QTest::keyClick(dialog_, Qt::Key_Escape);
     QTRY_VERIFY(result_.has_value());
     QCOMPARE(*result_, true);
   }

@@ -125,7 +125,7 @@ void AppointmentConfirmDialog::buildView() {
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
 
-  root->addWidget(AppointmentDialogParts::titleBar(AppointmentDetailTexts::title, [this] { closeWithResult(); }));
+  root->addWidget(AppointmentDialogParts::titleBar(AppointmentDetailTexts::title, [this] { reject(); }));
 
   pages_ = new QStackedWidget;
   loadingPage_ = makeCentredSpinner(pages_);
@@ -332,7 +332,7 @@ void AppointmentConfirmDialog::refresh() {
   confirm_->setText(saving_ ? T::busy : T::confirm);
 }
 
-void AppointmentConfirmDialog::closeWithResult() {
+void AppointmentConfirmDialog::reject() {
   // A change the server already took (an update whose confirmation then failed) still counts.
   done(changed_ ? QDialog::Accepted : QDialog::Rejected);
 }

@@ -40,6 +40,10 @@ class AppointmentConfirmDialog : public QDialog {
   QCoro::Task<void> save(bool confirm);
   QCoro::Task<void> cancel();
 
+ public slots:
+  // Escape and the close button: true when the server already took a change.
+  void reject() override;
+
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -53,7 +57,6 @@ class AppointmentConfirmDialog : public QDialog {
   void fillFromState();
   void refresh();
   void refreshTotals();
-  void closeWithResult();
   void fitToWindow();
 
   AuthService& auth_;
