@@ -63,6 +63,16 @@ qint64 requiredId(const Body& body, const char* key, const QString& missing) {
   return *id;
 }
 
+// A member of this business who is active and takes appointments.
+void requireBookableStaff(const FirmScope& scope, qint64 staffId) {
+  auto staff = scope.first(
+      QStringLiteral("SELECT is_active, can_take_appointments FROM staff WHERE id = :id AND firm_id = :firm_id"),
+      {{":id", staffId}});
+  if (!staff) throw ApiError(status::invalid, QStringLiteral("Personel bulunamadı."));
+  if (staff->value(0).toInt() != 1 || staff->value(1).toInt() != 1)
+    throw ApiError(status::invalid, QStringLiteral("Bu personel randevu almıyor."));
+}
+
 // The appointment's start as the client wrote it, within the calendar's years.
 QDateTime requiredStart(const Body& body) {
   const QString text = body.optionalText("starts_at").value_or(QString());
@@ -164,12 +174,7 @@ Reply createAppointment(Request& req) {
       QStringLiteral("SELECT duration_minutes, price_kurus FROM services WHERE id = :id AND firm_id = :firm_id"),
       {{":id", serviceId}});
   if (!service) throw ApiError(status::invalid, QStringLiteral("Hizmet bulunamadı."));
-  auto staff = scope.first(
-      QStringLiteral("SELECT is_active, can_take_appointments FROM staff WHERE id = :id AND firm_id = :firm_id"),
-      {{":id", staffId}});
-  if (!staff) throw ApiError(status::invalid, QStringLiteral("Personel bulunamadı."));
-  if (staff->value(0).toInt() != 1 || staff->value(1).toInt() != 1)
-    throw ApiError(status::invalid, QStringLiteral("Bu personel randevu almıyor."));
+  requireBookableStaff(scope, staffId);
   // Ids of another business read as unknown ones: the caller learns nothing about them.
   if (customerId && !scope.owns(QStringLiteral("customers"), *customerId))
     throw ApiError(status::invalid, QStringLiteral("Müşteri bulunamadı."));
@@ -291,8 +296,7 @@ Reply updateAppointment(Request& req) {
 
   db.transaction([&] {
     const Stored stored = storedAppointment(scope, id);
-    if (staffId != stored.staffId && !scope.owns(QStringLiteral("staff"), staffId))
-      throw ApiError(status::invalid, QStringLiteral("Personel bulunamadı."));
+    if (staffId != stored.staffId) requireBookableStaff(scope, staffId);
     if (serviceId && !scope.owns(QStringLiteral("services"), *serviceId))
       throw ApiError(status::invalid, QStringLiteral("Hizmet bulunamadı."));
     const qint64 lengthSecs = std::max<qint64>(stored.starts.secsTo(stored.ends), 0);

@@ -89,6 +89,11 @@ class CalendarToolsTest : public QObject {
     QVERIFY(refused.refused());
     QCOMPARE(refused.text("message"), QString("Seçilen saat dolu, başka bir saat seçin."));
     QCOMPARE(jsonText(picked(detail(first), {"starts_at"})), QString(R"({"starts_at":"2030-03-12 10:00:00"})"));
+    // Another member of the same business takes it over; an unknown one does not.
+    QCOMPARE(jsonText(picked(update(first, updateBody(2, "2030-03-12 12:00:00")).member("appointment"), {"staff_id"})),
+             QString(R"({"staff_id":2})"));
+    const StandInReply unknown = update(first, updateBody(999, "2030-03-12 12:00:00"));
+    QCOMPARE(unknown.text("message"), QString("Personel bulunamadı."));
   }
 
   void confirmOnlyFromPending() {
