@@ -483,7 +483,8 @@ class ShellScreenTest : public QObject {
                              }()),
                              5000);
     QVERIFY(probe != session);
-    QCOMPARE(server.get("/auth/me", probe).status, 401);
+    // The log has the request when it arrives; the revocation follows once it has been handled.
+    QTRY_COMPARE(server.get("/auth/me", probe).status, 401);
     QCOMPARE(server.get("/auth/me", session).status, 200);
   }
 

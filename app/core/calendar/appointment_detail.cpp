@@ -1,12 +1,13 @@
 #include "core/calendar/appointment_detail.h"
 
+#include "core/customers/customer_form.h"
 #include "core/money.h"
 #include "core/server_time.h"
 
 QString genderLabel(const QString& gender) {
-  if (gender == QLatin1String("female")) return QStringLiteral("Kadın");
-  if (gender == QLatin1String("male")) return QStringLiteral("Erkek");
-  if (gender == QLatin1String("other")) return QStringLiteral("Diğer");
+  // The customer form's own labels for the values it stores.
+  for (const GenderOption& option : genderOptions())
+    if (option.value == gender) return option.label;
   return QStringLiteral("Bilinmiyor");
 }
 
