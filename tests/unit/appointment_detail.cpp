@@ -65,6 +65,8 @@ class AppointmentDetailTest : public QObject {
                           s.serviceLabel()}),
              cells);
     QCOMPARE(genderLabel("other"), QString("Diğer"));
+    QCOMPARE(genderLabel(""), QString("Bilinmiyor"));
+    QCOMPARE(loaded(R"({"customer_gender":null})").gender(), QString("Bilinmiyor"));
   }
 
   void amountsAndTotals_data() {

@@ -7,7 +7,7 @@
 QString genderLabel(const QString& gender) {
   // The customer form's own labels for the values it stores.
   for (const GenderOption& option : genderOptions())
-    if (option.value == gender) return option.label;
+    if (!option.value.isEmpty() && option.value == gender) return option.label;
   return QStringLiteral("Bilinmiyor");
 }
 
