@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace tenvalo::server {
 
 namespace {
@@ -61,6 +63,27 @@ qint64 requiredId(const Body& body, const char* key, const QString& missing) {
   return *id;
 }
 
+// A member of this business who is active and takes appointments.
+void requireBookableStaff(const FirmScope& scope, qint64 staffId) {
+  auto staff = scope.first(
+      QStringLiteral("SELECT is_active, can_take_appointments FROM staff WHERE id = :id AND firm_id = :firm_id"),
+      {{":id", staffId}});
+  if (!staff) throw ApiError(status::invalid, QStringLiteral("Personel bulunamadı."));
+  if (staff->value(0).toInt() != 1 || staff->value(1).toInt() != 1)
+    throw ApiError(status::invalid, QStringLiteral("Bu personel randevu almıyor."));
+}
+
+// The appointment's start as the client wrote it, within the calendar's years.
+QDateTime requiredStart(const Body& body) {
+  const QString text = body.optionalText("starts_at").value_or(QString());
+  if (text.trimmed().isEmpty()) throw ApiError(status::invalid, QStringLiteral("Randevu saati seçin"));
+  const QDateTime starts = wallClock(text);
+  if (!starts.isValid())
+    throw ApiError(status::invalid, QStringLiteral("Randevu saati geçersiz, yyyy-MM-dd HH:mm:ss biçiminde olmalı."));
+  if (!onCalendar(starts.date())) throw ApiError(status::invalid, offCalendarMessage(QStringLiteral("Randevu saati")));
+  return starts;
+}
+
 QString choice(const Body& body, const char* key, const QSet<QString>& allowed, const QString& fallback,
                const QString& refused) {
   const QString value = body.optionalText(key).value_or(fallback).trimmed();
@@ -68,17 +91,19 @@ QString choice(const Body& body, const char* key, const QSet<QString>& allowed, 
   return value;
 }
 
-// The booking guard: closed time of the business or of the member, and the member's live appointments.
-// Compared as times, whatever form a stored row has.
-void requireFreeTime(const FirmScope& scope, qint64 staffId, const QString& starts, const QString& ends) {
-  const Params span = {{":staff", staffId}, {":starts", starts}, {":ends", ends}};
+// The booking guard: closed time of the business or of the member, and the member's live appointments
+// other than `self` (the appointment being moved). Compared as times, whatever form a stored row has.
+void requireFreeTime(const FirmScope& scope, qint64 staffId, const QString& starts, const QString& ends,
+                     qint64 self = 0) {
+  Params span = {{":staff", staffId}, {":starts", starts}, {":ends", ends}};
   if (scope.first(QStringLiteral("SELECT 1 FROM calendar_blocks WHERE firm_id = :firm_id"
                                  " AND (staff_id IS NULL OR staff_id = :staff)"
                                  " AND julianday(starts_at) < julianday(:ends) AND julianday(ends_at) > julianday(:starts)"),
                   span))
     throw ApiError(status::invalid, QStringLiteral("Seçilen saat takvimde kapalı, başka bir saat seçin."));
+  span.emplace_back(QStringLiteral(":self"), self);
   if (scope.first(QStringLiteral("SELECT 1 FROM appointments WHERE firm_id = :firm_id AND staff_id = :staff"
-                                 " AND status NOT IN ('cancelled', 'no_show')"
+                                 " AND id <> :self AND status NOT IN ('cancelled', 'no_show')"
                                  " AND julianday(starts_at) < julianday(:ends) AND julianday(ends_at) > julianday(:starts)"),
                   span))
     throw ApiError(status::invalid, QStringLiteral("Seçilen saat dolu, başka bir saat seçin."));
@@ -137,12 +162,7 @@ Reply createAppointment(Request& req) {
 
   const qint64 serviceId = requiredId(body, "service_id", QStringLiteral("Hizmet seçin"));
   const qint64 staffId = requiredId(body, "staff_id", QStringLiteral("Personel seçin"));
-  const QString startText = body.optionalText("starts_at").value_or(QString());
-  if (startText.trimmed().isEmpty()) throw ApiError(status::invalid, QStringLiteral("Randevu saati seçin"));
-  const QDateTime starts = wallClock(startText);
-  if (!starts.isValid())
-    throw ApiError(status::invalid, QStringLiteral("Randevu saati geçersiz, yyyy-MM-dd HH:mm:ss biçiminde olmalı."));
-  if (!onCalendar(starts.date())) throw ApiError(status::invalid, offCalendarMessage(QStringLiteral("Randevu saati")));
+  const QDateTime starts = requiredStart(body);
   const bool newCustomer = body.has("new_customer");
   const std::optional<qint64> customerId = body.optionalInteger("customer_id");
   if (newCustomer && customerId)
@@ -154,12 +174,7 @@ Reply createAppointment(Request& req) {
       QStringLiteral("SELECT duration_minutes, price_kurus FROM services WHERE id = :id AND firm_id = :firm_id"),
       {{":id", serviceId}});
   if (!service) throw ApiError(status::invalid, QStringLiteral("Hizmet bulunamadı."));
-  auto staff = scope.first(
-      QStringLiteral("SELECT is_active, can_take_appointments FROM staff WHERE id = :id AND firm_id = :firm_id"),
-      {{":id", staffId}});
-  if (!staff) throw ApiError(status::invalid, QStringLiteral("Personel bulunamadı."));
-  if (staff->value(0).toInt() != 1 || staff->value(1).toInt() != 1)
-    throw ApiError(status::invalid, QStringLiteral("Bu personel randevu almıyor."));
+  requireBookableStaff(scope, staffId);
   // Ids of another business read as unknown ones: the caller learns nothing about them.
   if (customerId && !scope.owns(QStringLiteral("customers"), *customerId))
     throw ApiError(status::invalid, QStringLiteral("Müşteri bulunamadı."));
@@ -214,11 +229,139 @@ Reply createAppointment(Request& req) {
   return ok({{"appointment", appointmentJson(scope, appointmentId)}}, QStringLiteral("Randevu oluşturuldu"));
 }
 
+// The detail form: the list form and what the detail dialog shows besides.
+const QString detailSelect = QStringLiteral(
+    "SELECT a.id, a.customer_id, a.staff_id, a.service_id, a.starts_at, a.ends_at, a.status, a.price_kurus,"
+    " a.notes, a.source, a.billing_type, a.customer_package_id,"
+    " c.full_name AS customer_name, c.phone AS customer_phone, c.gender AS customer_gender,"
+    " s.name AS service_name, s.color AS service_color, s.price_kurus AS service_price_kurus,"
+    " s.vat_rate AS service_vat_rate, sc.name AS category_name,"
+    " st.full_name AS staff_name, st.color AS staff_color, a.created_at"
+    " FROM appointments a"
+    " LEFT JOIN customers c ON c.id = a.customer_id"
+    " LEFT JOIN services s ON s.id = a.service_id"
+    " LEFT JOIN service_categories sc ON sc.id = s.category_id"
+    " LEFT JOIN staff st ON st.id = a.staff_id"
+    " WHERE a.firm_id = :firm_id AND a.id = :id");
+
+const QSet<QString> appointmentStatuses = {QStringLiteral("pending"),   QStringLiteral("confirmed"),
+                                           QStringLiteral("arrived"),   QStringLiteral("completed"),
+                                           QStringLiteral("cancelled"), QStringLiteral("no_show")};
+
+const QString appointmentMissing = QStringLiteral("Randevu bulunamadı.");
+
+ordered_json detailJson(const FirmScope& scope, qint64 id) {
+  return rowJson(scope.first(detailSelect, {{":id", id}}));
+}
+
+// The appointment's stored start, end, staff member and status; 404 for one of another business.
+struct Stored {
+  QDateTime starts;
+  QDateTime ends;
+  qint64 staffId = 0;
+  QString status;
+};
+
+Stored storedAppointment(const FirmScope& scope, qint64 id) {
+  auto row = scope.first(QStringLiteral("SELECT starts_at, ends_at, staff_id, status FROM appointments"
+                                        " WHERE id = :id AND firm_id = :firm_id"),
+                         {{":id", id}});
+  if (!row) throw ApiError(status::notFound, appointmentMissing);
+  return {wallClock(row->value(0).toString()), wallClock(row->value(1).toString()), row->value(2).toLongLong(),
+          row->value(3).toString()};
+}
+
+Reply appointmentDetail(Request& req) {
+  const FirmScope scope = req.scope();
+  const qint64 id = req.id();
+  ordered_json detail = detailJson(scope, id);
+  if (detail.is_null()) throw ApiError(status::notFound, appointmentMissing);
+  return ok({{"appointment", std::move(detail)}});
+}
+
+// Staff member, start, note, price and service change; the visit keeps its length and its status.
+// A move runs the booking guard, which never counts the appointment against itself.
+Reply updateAppointment(Request& req) {
+  const FirmScope scope = req.scope();
+  const qint64 id = req.id();
+  const Body body = req.body();
+  Database& db = req.db();
+
+  const qint64 staffId = requiredId(body, "staff_id", QStringLiteral("Personel seçin"));
+  const QDateTime starts = requiredStart(body);
+  const std::optional<qint64> serviceId = body.optionalInteger("service_id");
+  const std::optional<qint64> priceKurus = body.optionalKurus("price");
+  if (priceKurus && *priceKurus < 0) throw ApiError(status::invalid, QStringLiteral("Fiyat negatif olamaz."));
+  const QString notes = body.optionalText("notes").value_or(QString()).trimmed();
+
+  db.transaction([&] {
+    const Stored stored = storedAppointment(scope, id);
+    if (staffId != stored.staffId) requireBookableStaff(scope, staffId);
+    if (serviceId && !scope.owns(QStringLiteral("services"), *serviceId))
+      throw ApiError(status::invalid, QStringLiteral("Hizmet bulunamadı."));
+    const qint64 lengthSecs = std::max<qint64>(stored.starts.secsTo(stored.ends), 0);
+    const QString startsAt = starts.toString(dateTimeFormat);
+    const QString endsAt = starts.addSecs(lengthSecs).toString(dateTimeFormat);
+    const bool live = stored.status != QLatin1String("cancelled") && stored.status != QLatin1String("no_show");
+    // An unmoved appointment is not checked again: a block added over it later does not lock its note.
+    if (live && (starts != stored.starts || staffId != stored.staffId))
+      requireFreeTime(scope, staffId, startsAt, endsAt, id);
+    QString sql = QStringLiteral("UPDATE appointments SET staff_id = :staff, starts_at = :starts, ends_at = :ends,"
+                                 " notes = :notes");
+    Params values = {{":id", id},
+                     {":staff", staffId},
+                     {":starts", startsAt},
+                     {":ends", endsAt},
+                     {":notes", notes.isEmpty() ? QVariant() : QVariant(notes)}};
+    if (serviceId) {
+      sql += QStringLiteral(", service_id = :service");
+      values.emplace_back(QStringLiteral(":service"), *serviceId);
+    }
+    if (priceKurus) {
+      sql += QStringLiteral(", price_kurus = :price");
+      values.emplace_back(QStringLiteral(":price"), *priceKurus);
+    }
+    scope.query(sql + QStringLiteral(" WHERE id = :id AND firm_id = :firm_id"), values);
+  });
+  return ok({{"appointment", detailJson(scope, id)}}, QStringLiteral("Randevu güncellendi"));
+}
+
+Reply confirmAppointment(Request& req) {
+  const FirmScope scope = req.scope();
+  const qint64 id = req.id();
+  req.db().transaction([&] {
+    if (storedAppointment(scope, id).status != QLatin1String("pending"))
+      throw ApiError(status::invalid, QStringLiteral("Yalnızca onay bekleyen randevu onaylanabilir."));
+    scope.query(QStringLiteral("UPDATE appointments SET status = 'confirmed' WHERE id = :id AND firm_id = :firm_id"),
+                {{":id", id}});
+  });
+  return ok({{"appointment", detailJson(scope, id)}}, QStringLiteral("Randevu onaylandı"));
+}
+
+// Only the status changes; a cancelled appointment stays on record.
+Reply changeAppointmentStatus(Request& req) {
+  const FirmScope scope = req.scope();
+  const qint64 id = req.id();
+  const QString statusText = req.body().optionalText("status").value_or(QString()).trimmed();
+  if (!appointmentStatuses.contains(statusText))
+    throw ApiError(status::invalid, QStringLiteral("Randevu durumu geçersiz."));
+  req.db().transaction([&] {
+    storedAppointment(scope, id);
+    scope.query(QStringLiteral("UPDATE appointments SET status = :status WHERE id = :id AND firm_id = :firm_id"),
+                {{":id", id}, {":status", statusText}});
+  });
+  return ok({{"appointment", detailJson(scope, id)}}, QStringLiteral("Randevu durumu güncellendi"));
+}
+
 }  // namespace
 
 void registerAppointmentRoutes(Router& router) {
   router.get(QStringLiteral("/api/appointments"), appointmentList);
   router.post(QStringLiteral("/api/appointments"), createAppointment);
+  router.get(QStringLiteral("/api/appointments/<id>"), appointmentDetail);
+  router.put(QStringLiteral("/api/appointments/<id>"), updateAppointment);
+  router.post(QStringLiteral("/api/appointments/<id>/confirm"), confirmAppointment);
+  router.patch(QStringLiteral("/api/appointments/<id>/status"), changeAppointmentStatus);
 }
 
 }  // namespace tenvalo::server

@@ -17,6 +17,7 @@ void registerRoutes(Router& router, bool testMode) {
   registerCatalogRoutes(router);
   registerCustomerRoutes(router);
   registerAppointmentRoutes(router);
+  registerCalendarRoutes(router);
   registerAccountRoutes(router);
   registerDashboardRoutes(router);
   registerOnboardingRoutes(router);

@@ -16,6 +16,7 @@ void registerPasswordResetRoutes(Router& router);
 void registerCatalogRoutes(Router& router);      // staff, services, packages
 void registerCustomerRoutes(Router& router);     // customers and their packages
 void registerAppointmentRoutes(Router& router);  // the calendar's appointments and booking
+void registerCalendarRoutes(Router& router);     // calendar blocks and notes
 void registerAccountRoutes(Router& router);      // the user's own password and profile
 void registerDashboardRoutes(Router& router);    // the home page's figures and lists
 void registerOnboardingRoutes(Router& router);   // the first set-up's steps and its finish

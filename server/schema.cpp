@@ -239,6 +239,18 @@ const std::vector<Migration>& migrations() {
                           " created_at TEXT NOT NULL DEFAULT " LOCAL_NOW ")"),
            QStringLiteral("CREATE UNIQUE INDEX suppliers_firm_name ON suppliers(firm_id, name COLLATE NOCASE)"),
        }},
+      {5,
+       {
+           // The notebook of a business; updated_at moves with every save and orders the list.
+           QStringLiteral("CREATE TABLE notes ("
+                          " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                          " firm_id INTEGER NOT NULL REFERENCES firms(id) ON DELETE CASCADE,"
+                          " title TEXT NOT NULL DEFAULT '',"
+                          " body TEXT NOT NULL DEFAULT '',"
+                          " created_at TEXT NOT NULL DEFAULT " LOCAL_NOW ","
+                          " updated_at TEXT NOT NULL DEFAULT " LOCAL_NOW ")"),
+           QStringLiteral("CREATE INDEX notes_firm_updated ON notes(firm_id, updated_at)"),
+       }},
   };
   return steps;
 }

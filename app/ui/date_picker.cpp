@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QLocale>
 #include <QPointer>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 QCoro::Task<std::optional<QDate>> chooseDate(QWidget* parent, QDate current, QDate first, QDate last, QString title) {
@@ -38,6 +39,36 @@ QCoro::Task<std::optional<QDate>> chooseDate(QWidget* parent, QDate current, QDa
   const int result = co_await openDismissible(picker);
   std::optional<QDate> chosen;
   if (result == QDialog::Accepted && days && days->selectedDate().isValid()) chosen = days->selectedDate();
+  if (shown) shown->deleteLater();
+  co_return chosen;
+}
+
+QCoro::Task<std::optional<QTime>> chooseTime(QWidget* parent, QTime current, QString title) {
+  auto* picker = new QDialog(parent);
+  picker->setObjectName(QStringLiteral("timePicker"));
+  picker->setWindowTitle(title);
+  auto* column = new QVBoxLayout(picker);
+  auto* clock = new QTimeEdit(current, picker);
+  clock->setObjectName(QStringLiteral("timePickerClock"));
+  clock->setDisplayFormat(QStringLiteral("HH:mm"));
+  clock->setWrapping(true);
+  column->addWidget(clock);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, picker);
+  column->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, picker, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, picker, &QDialog::reject);
+  // Enter in the clock picks the time shown.
+  QObject::connect(clock, &QTimeEdit::editingFinished, picker, [picker, clock] {
+    if (clock->hasFocus()) picker->accept();
+  });
+  keepEnterFromButtons(picker);
+  clock->setFocus();
+
+  const QPointer<QDialog> shown(picker);
+  const QPointer<QTimeEdit> time(clock);
+  const int result = co_await openDismissible(picker);
+  std::optional<QTime> chosen;
+  if (result == QDialog::Accepted && time) chosen = time->time();
   if (shown) shown->deleteLater();
   co_return chosen;
 }

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QTime>
 
 #include <QCoro/QCoroTask>
 
@@ -16,3 +17,7 @@ class QWidget;
 // its parent gone.
 QCoro::Task<std::optional<QDate>> chooseDate(QWidget* parent, QDate current, QDate first, QDate last,
                                              QString title = {});
+
+// Opens a clock-time picker (hours and minutes) over parent on `current`. Resumes with the time
+// chosen, or with nothing when it was dismissed as the date picker is.
+QCoro::Task<std::optional<QTime>> chooseTime(QWidget* parent, QTime current, QString title = {});

@@ -8,7 +8,7 @@
 #include "views/shell/appointment_tabs.h"
 #include "views/shell/dashboard_cards.h"
 #include "views/shell/dashboard_screen.h"
-#include "views/shell/pending_page.h"
+#include "views/calendar/business_tools_screen.h"
 #include "views/shell/setup_checklist.h"
 #include "views/shell/shell_screen.h"
 
@@ -303,9 +303,11 @@ class DashboardScreenTest : public QObject {
     QPushButton* blocks = home.screen->blocksButton();
     QCOMPARE(blocks->text(), QString("İzin / tatil ve takvim blokajları"));
     QTest::mouseClick(blocks, Qt::LeftButton);
-    auto* page = qobject_cast<PendingPage*>(PageStack::top(home.screen.get()));
+    auto* page = qobject_cast<BusinessToolsScreen*>(PageStack::top(home.screen.get()));
     QVERIFY(page);
-    QCOMPARE(page->title(), QString("İzin / tatil ve takvim blokajları"));
+    QCOMPARE(page->mode(), QString("calendar"));
+    QCOMPARE(page->findChild<QLabel*>("pageTitle")->text(), QString("İzin / tatil ve takvim blokajları"));
+    QTRY_COMPARE(session.server.requestsTo("/api/staff").size(), 1);
     // F5 under the pushed page leaves the home page alone.
     QTest::keyClick(page, Qt::Key_F5);
     QPointer<QWidget> pushed = page;

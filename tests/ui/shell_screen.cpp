@@ -3,6 +3,7 @@
 #include "views/shell/page_factory.h"
 #include "views/shell/pending_page.h"
 #include "views/shell/shell_screen.h"
+#include "views/calendar/notes_screen.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"
 #include "support/sessions.h"
@@ -382,7 +383,11 @@ class ShellScreenTest : public QObject {
     QVERIFY(menu->geometry().top() >= account->mapToGlobal(QPoint(0, account->height())).y());
     QTest::mouseClick(buttonWithText(menu, entry), Qt::LeftButton);
     QCOMPARE(shell->state().page, page);
-    QCOMPARE(pageTitleShown(*shell), title);
+    // The notes page has no title line of its own: its card is headed "Notlar".
+    if (page == PanelPage::notes)
+      QVERIFY(qobject_cast<NotesScreen*>(shell->pageView()));
+    else
+      QCOMPARE(pageTitleShown(*shell), title);
     QTRY_VERIFY(!QApplication::activePopupWidget());
   }
 
@@ -478,7 +483,8 @@ class ShellScreenTest : public QObject {
                              }()),
                              5000);
     QVERIFY(probe != session);
-    QCOMPARE(server.get("/auth/me", probe).status, 401);
+    // The log has the request when it arrives; the revocation follows once it has been handled.
+    QTRY_COMPARE(server.get("/auth/me", probe).status, 401);
     QCOMPARE(server.get("/auth/me", session).status, 200);
   }
 

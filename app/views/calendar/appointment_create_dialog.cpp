@@ -1,4 +1,5 @@
 #include "views/calendar/appointment_create_dialog.h"
+#include "views/calendar/appointment_dialog_parts.h"
 
 #include "core/async.h"
 #include "core/clock.h"
@@ -25,7 +26,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -63,8 +63,6 @@ const QString noPackage = QStringLiteral("Bu hizmet için tanımlı paket yok");
 const QString choosePackageText = QStringLiteral("Satılacak paketi seçin. Bu randevu 1. seans olarak düşülür.");
 const QString packageMode = QStringLiteral("Pakete Dönüştür");
 const QString cancel = QStringLiteral("Vazgeç");
-const QString imageSoon = QStringLiteral("Görsel yükleme yakında");
-const QString fileSoon = QStringLiteral("Dosya yükleme yakında");
 }  // namespace T
 
 QFrame* divider() {
@@ -125,21 +123,7 @@ void AppointmentCreateDialog::buildView() {
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
 
-  auto* titleBar = new QWidget;
-  titleBar->setObjectName(QStringLiteral("titleBar"));
-  titleBar->setProperty("role", QStringLiteral("titleBar"));
-  titleBar->setAttribute(Qt::WA_StyledBackground);
-  auto* titleRow = new QHBoxLayout(titleBar);
-  titleRow->setContentsMargins(20, 10, 10, 10);
-  auto* title = plainLabel(T::title, nullptr, QStringLiteral("onPrimary"));
-  title->setFont(AppTheme::font(AppTheme::Type::lead, QFont::Bold));
-  titleRow->addWidget(title);
-  titleRow->addStretch(1);
-  auto* close = iconButton(QStringLiteral("close"), QStringLiteral("Kapat"), c.onPrimary);
-  close->setObjectName(QStringLiteral("closeButton"));
-  connect(close, &QToolButton::clicked, this, &QDialog::reject);
-  titleRow->addWidget(close);
-  root->addWidget(titleBar);
+  root->addWidget(AppointmentDialogParts::titleBar(T::title, [this] { reject(); }));
 
   pages_ = new QStackedWidget;
   auto* loadingPage = new QWidget;
@@ -164,20 +148,7 @@ void AppointmentCreateDialog::buildView() {
     fieldsRow_->addField(field);
   column->addWidget(fieldsRow_);
 
-  auto* uploads = new QHBoxLayout;
-  uploads->setSpacing(kFieldGap);
-  auto* image = outlinedButton(QStringLiteral("Görsel Yükle"));
-  image->setObjectName(QStringLiteral("imageButton"));
-  image->setIcon(AppTheme::icon(QStringLiteral("image"), c.primary, 18));
-  connect(image, &QPushButton::clicked, this, [this] { SnackBar::show(this, T::imageSoon); });
-  auto* file = outlinedButton(QStringLiteral("Dosya Yükle"));
-  file->setObjectName(QStringLiteral("fileButton"));
-  file->setIcon(AppTheme::icon(QStringLiteral("attach_file"), c.primary, 18));
-  connect(file, &QPushButton::clicked, this, [this] { SnackBar::show(this, T::fileSoon); });
-  uploads->addWidget(image);
-  uploads->addWidget(file);
-  uploads->addStretch(1);
-  column->addLayout(uploads);
+  column->addLayout(AppointmentDialogParts::uploadButtons(this, kFieldGap));
 
   auto* repeat = new QComboBox;
   repeat->setObjectName(QStringLiteral("repeatCombo"));
@@ -369,15 +340,7 @@ QWidget* AppointmentCreateDialog::buildServiceTable() {
   lineLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   grid->addWidget(lineLabel_, 1, 0);
 
-  auto amountInput = [this](const char* name) {
-    auto* edit = new QLineEdit;
-    edit->setObjectName(QLatin1String(name));
-    edit->setAlignment(Qt::AlignCenter);
-    edit->setMinimumWidth(0);
-    edit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    edit->setProperty("role", QStringLiteral("cell"));
-    return edit;
-  };
+  const auto amountInput = AppointmentDialogParts::cellInput;
   lineMinutes_ = amountInput("lineMinutes");
   linePrice_ = amountInput("linePrice");
   lineVat_ = amountInput("lineVat");
@@ -430,32 +393,11 @@ QWidget* AppointmentCreateDialog::buildServiceTable() {
 }
 
 QWidget* AppointmentCreateDialog::buildTotals() {
-  auto* box = new QWidget;
-  auto* grid = new QGridLayout(box);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setHorizontalSpacing(24);
-  grid->setVerticalSpacing(6);
-  grid->setColumnStretch(0, 1);
-  auto row = [grid](int r, const QString& text, const char* name, bool bold) {
-    auto* caption = plainLabel(text);
-    auto* amount = plainLabel(QString());
-    amount->setObjectName(QLatin1String(name));
-    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (bold) {
-      caption->setFont(AppTheme::font(AppTheme::Type::bodyLarge, QFont::Bold));
-      amount->setFont(AppTheme::font(AppTheme::Type::bodyLarge, QFont::Bold));
-    }
-    grid->addWidget(caption, r, 1, Qt::AlignRight);
-    grid->addWidget(amount, r, 2);
-    return amount;
-  };
-  unitPrice_ = row(0, QStringLiteral("Birim Fiyat"), "unitPrice", false);
-  vatAmount_ = row(1, QStringLiteral("KDV Tutarı"), "vatAmount", false);
-  auto* line = divider();
-  line->setFixedWidth(260);
-  grid->addWidget(line, 2, 1, 1, 2, Qt::AlignRight);
-  grandTotal_ = row(3, QStringLiteral("Toplam Tutar"), "grandTotal", true);
-  return box;
+  const AppointmentDialogParts::Totals totals = AppointmentDialogParts::totals();
+  unitPrice_ = totals.unitPrice;
+  vatAmount_ = totals.vatAmount;
+  grandTotal_ = totals.grandTotal;
+  return totals.box;
 }
 
 QWidget* AppointmentCreateDialog::buildFooter() {
@@ -594,15 +536,7 @@ void AppointmentCreateDialog::refresh() {
   if (!saving_) saveButton_->setEnabled(!loading_);
 }
 
-void AppointmentCreateDialog::fitToWindow() {
-  const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
-  const QSize area = host ? host->size() : (screen() ? screen()->availableSize() : QSize(1280, 720));
-  const int maxHeight = int(area.height() * kMaxHeightShare);
-  setMaximumSize(kMaxWidth, maxHeight);
-  const int width = qMin(kMaxWidth, qMax(320, area.width() - 32));
-  resize(width, maxHeight);
-  if (host) move(host->mapToGlobal(QPoint((area.width() - width) / 2, (area.height() - maxHeight) / 2)));
-}
+void AppointmentCreateDialog::fitToWindow() { AppointmentDialogParts::fitToHostWindow(this, kMaxWidth, kMaxHeightShare); }
 
 bool AppointmentCreateDialog::eventFilter(QObject* watched, QEvent* event) {
   // The search spinner sits at the end of the search field.

@@ -15,6 +15,7 @@
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
+#include "views/calendar/appointment_confirm_dialog.h"
 #include "views/calendar/appointment_create_dialog.h"
 #include "views/calendar/calendar_grid.h"
 #include "views/calendar/staff_filter_dialog.h"
@@ -331,7 +332,15 @@ QCoro::Task<void> AppointmentsScreen::openCreate(std::optional<qint64> staffId, 
   if (created) co_await loadDay();
 }
 
-void AppointmentsScreen::openAppointment(qint64 id) { Q_UNUSED(id); }
+void AppointmentsScreen::openAppointment(qint64 id) { startDetached(openConfirm(id)); }
+
+QCoro::Task<void> AppointmentsScreen::openConfirm(qint64 id) {
+  // The dialog reads only the listed appointment's id and fetches the rest itself.
+  Json appointment = Json::object();
+  appointment["id"] = id;
+  const bool changed = co_await guarded(this, showAppointmentConfirmDialog(auth_, this, appointment, staff_));
+  if (changed) co_await loadDay();
+}
 
 void AppointmentsScreen::openBlock(int index) {
   // The index is the block's position in the day's list, whatever the search lets through.

@@ -50,7 +50,7 @@ class AppointmentsScreen : public QWidget {
   void openStaffFilter();
   QCoro::Task<void> openCreate(std::optional<qint64> staffId = std::nullopt,
                                std::optional<QDateTime> startsAt = std::nullopt);
-  // The appointment detail dialog belongs here once it exists.
+  // The appointment detail dialog; the day loads again when it changed the appointment.
   void openAppointment(qint64 id);
   void zoomBy(int direction);
   // The minute tick: moves the current-time line, nothing else.
@@ -92,6 +92,7 @@ class AppointmentsScreen : public QWidget {
  private:
   QCoro::Task<void> pickDayFlow();
   QCoro::Task<void> staffFilterFlow();
+  QCoro::Task<void> openConfirm(qint64 id);
   void rebuild();
   // A new day chosen: its label and the busy state; its list is laid out once it arrives.
   void showDayChosen();

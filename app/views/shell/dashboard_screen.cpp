@@ -9,9 +9,9 @@
 #include "ui/label.h"
 #include "ui/page_stack.h"
 #include "ui/spinner.h"
+#include "views/calendar/business_tools_screen.h"
 #include "views/shell/appointment_tabs.h"
 #include "views/shell/dashboard_cards.h"
-#include "views/shell/pending_page.h"
 #include "views/shell/setup_checklist.h"
 
 #include <QHBoxLayout>
@@ -29,17 +29,6 @@
 namespace {
 
 constexpr int kMiniCardHeight = 64;
-const QString kBlocksTitle = QStringLiteral("İzin / tatil ve takvim blokajları");
-
-// The calendar blocks page, pushed over the shell. Until it is built, a page with its title whose
-// back control closes it.
-QWidget* calendarBlocksPage(AuthService&) {
-  auto self = std::make_shared<QPointer<QWidget>>();
-  auto* page = new PendingPage(kBlocksTitle, [self] { PageStack::pop(*self); });
-  *self = page;
-  return page;
-}
-
 struct QuickActionSpec {
   const char* icon;
   QString label;
@@ -109,7 +98,7 @@ QWidget* DashboardScreen::buildContent() {
   checklistSlot_->setContentsMargins(0, 0, 0, 0);
   column->addLayout(checklistSlot_);
 
-  blocks_ = outlinedButton(kBlocksTitle, body);
+  blocks_ = outlinedButton(BusinessToolsTexts::title, body);
   blocks_->setObjectName(QStringLiteral("calendarBlocksButton"));
   blocks_->setIcon(AppTheme::icon(QStringLiteral("event_busy"), c.primary, 18));
   column->addWidget(blocks_, 0, Qt::AlignLeft);
@@ -270,5 +259,5 @@ void DashboardScreen::navigate(PanelPage page) {
 
 void DashboardScreen::openCalendarBlocks() {
   // Nothing is read back and nothing reloads when the page closes.
-  PageStack::push(this, calendarBlocksPage(auth_));
+  PageStack::push(this, new BusinessToolsScreen(auth_, BusinessToolsTexts::calendarMode));
 }

@@ -1,6 +1,7 @@
 #include "views/shell/page_factory.h"
 
 #include "views/calendar/appointments_screen.h"
+#include "views/calendar/notes_screen.h"
 #include "views/customers/customers_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
@@ -37,6 +38,7 @@ constexpr std::array kPages{
               [](const PageContext& c) -> QWidget* { return new CustomersScreen(c.auth, c.back, false); }},
     PageEntry{PanelPage::customerNew,
               [](const PageContext& c) -> QWidget* { return new CustomersScreen(c.auth, c.back, true); }},
+    PageEntry{PanelPage::notes, [](const PageContext& c) -> QWidget* { return new NotesScreen(c.auth, c.back); }},
     PageEntry{PanelPage::changeFirm, [](const PageContext& c) -> QWidget* { return new LinkedAccountsScreen(c.auth); }},
     PageEntry{PanelPage::changePassword,
               [](const PageContext& c) -> QWidget* {

@@ -1,0 +1,75 @@
+// What the appointment detail dialog decides, without widgets: the cells it shows from the
+// detail, the typed amounts, the staff choice, when it may save and the update it sends.
+#pragma once
+
+#include "core/json.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace AppointmentDetailTexts {
+inline const QString title = QStringLiteral("Müşteri Randevusu Onayla");
+inline const QString loadFailed = QStringLiteral("Randevu yüklenemedi");
+inline const QString pending = QStringLiteral("pending");
+inline const QString cancelled = QStringLiteral("cancelled");
+}  // namespace AppointmentDetailTexts
+
+// "Kadın", "Erkek", "Diğer", else "Bilinmiyor".
+QString genderLabel(const QString& gender);
+
+class AppointmentConfirmDialogState {
+ public:
+  AppointmentConfirmDialogState() = default;
+  // The appointment as the calendar listed it (only its id is read) and the calendar's staff.
+  AppointmentConfirmDialogState(const Json& appointment, const Json& staff);
+
+  qint64 appointmentId = 0;
+  Json offeredStaff = Json::array();  // members with a readable id, in the calendar's order
+  std::optional<Json> detail;
+  QString status = AppointmentDetailTexts::pending;
+  std::optional<qint64> staffId;
+  QDateTime starts;
+  bool startsReadable = false;  // false: `starts` is the moment of loading, never to be saved
+  double price = 0;
+  double vatRate = 0;
+  int quantity = 1;
+  QString notesText;
+  bool priceUnreadable = false;  // the price input holds text that is no number
+
+  QString path() const;  // "/appointments/<id>"
+
+  // Takes the detail of GET /appointments/<id>; `now` stands in for an unreadable start.
+  void applyDetail(const Json& appointment, const QDateTime& now);
+
+  bool offersConfirm() const { return status == AppointmentDetailTexts::pending; }
+  // "Güncelle" and "Onayla": a start that did not read is never sent as the current time.
+  bool canSave() const { return detail.has_value() && startsReadable; }
+
+  // The cells, the service label and the start's day and time as shown.
+  QString customerName() const;
+  QString customerPhone() const;
+  QString gender() const;
+  QString dayText() const;
+  QString timeText() const;
+  QString onlineText() const;
+  QString serviceLabel() const;
+
+  // The typed inputs; true when the value changed (the totals follow). The text stays as typed.
+  bool editPrice(const QString& text);
+  bool editVatRate(const QString& text);
+  bool editQuantity(const QString& text);
+  void chooseStaff(qint64 id) { staffId = id; }
+  // The row of the chosen member in offeredStaff; -1 when none matches.
+  int staffRow() const;
+
+  double vatAmount() const;
+  double total() const { return price + vatAmount(); }
+
+  // Why the update may not be sent; none when it may.
+  std::optional<QString> saveRefusal() const;
+  // The PUT body, keys in the order the server reads them.
+  Json updateBody() const;
+  static Json cancelBody();
+};

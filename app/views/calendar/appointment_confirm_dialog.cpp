@@ -1,0 +1,422 @@
+#include "views/calendar/appointment_confirm_dialog.h"
+#include "views/calendar/appointment_dialog_parts.h"
+
+#include "core/async.h"
+#include "core/calendar/appointment_form.h"
+#include "core/clock.h"
+#include "core/money.h"
+#include "services/api_exception.h"
+#include "services/auth_service.h"
+#include "theme/app_theme.h"
+#include "ui/buttons.h"
+#include "ui/card.h"
+#include "ui/confirm_dialog.h"
+#include "ui/form_kit.h"
+#include "ui/label.h"
+#include "ui/modal.h"
+#include "ui/snack_bar.h"
+#include "ui/spinner.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace T {
+const QString receiptSoon = QStringLiteral("Fiş oluşturma yakında");
+const QString reminderSoon = QStringLiteral("Hatırlatma mesajı yakında");
+const QString update = QStringLiteral("Güncelle");
+const QString confirm = QStringLiteral("Onayla");
+const QString cancelAppointment = QStringLiteral("Randevuyu İptal Et");
+const QString busy = QStringLiteral("…");
+}  // namespace T
+
+// The five information cells: one row in equal parts when wide enough, else two to a line.
+class AppointmentInfoCells : public QWidget {
+ public:
+  static constexpr int kAcross = 16;
+  static constexpr int kDown = 12;
+
+  explicit AppointmentInfoCells(QWidget* parent = nullptr) : QWidget(parent), grid_(new QGridLayout(this)) {
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setHorizontalSpacing(kAcross);
+    grid_->setVerticalSpacing(kDown);
+  }
+
+  // A grey caption over a bold value; the value label is returned.
+  QLabel* addCell(const QString& caption, const char* name) {
+    auto* cell = new QWidget(this);
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppTheme::Space::xs);
+    column->addWidget(plainLabel(caption, cell, QStringLiteral("secondary")));
+    auto* value = plainLabel(QString(), cell);
+    value->setObjectName(QLatin1String(name));
+    value->setFont(AppTheme::font(AppTheme::Type::body, QFont::Bold));
+    value->setWordWrap(true);
+    column->addWidget(value);
+    column->addStretch(1);
+    cells_.append(cell);
+    place();
+    return value;
+  }
+
+  bool oneRow() const { return oneRow_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    const bool wide = event->size().width() > AppointmentConfirmDialog::kOneRowAbove;
+    if (wide != oneRow_) {
+      oneRow_ = wide;
+      place();
+    }
+  }
+
+ private:
+  void place() {
+    for (QWidget* cell : cells_) grid_->removeWidget(cell);
+    const int perLine = oneRow_ ? int(cells_.size()) : 2;
+    for (int i = 0; i < cells_.size(); ++i) grid_->addWidget(cells_[i], i / perLine, i % perLine);
+    for (int c = 0; c < 5; ++c) grid_->setColumnStretch(c, c < perLine ? 1 : 0);
+  }
+
+  QGridLayout* grid_;
+  QList<QWidget*> cells_;
+  bool oneRow_ = false;
+};
+
+namespace {
+
+QPushButton* footerButton(const QString& label, const QString& icon, const QColor& square, const char* name) {
+  auto* button = tintedButton(label);
+  button->setObjectName(QLatin1String(name));
+  button->setIcon(AppTheme::badgeIcon(icon, square, 22, 14, 4));
+  button->setIconSize(QSize(26, 22));
+  return button;
+}
+
+}  // namespace
+
+AppointmentConfirmDialog::AppointmentConfirmDialog(AuthService& auth, const Json& appointment, const Json& staff,
+                                                   QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), auth_(auth), state_(appointment, staff) {
+  setObjectName(QStringLiteral("appointmentConfirmDialog"));
+  setWindowTitle(AppointmentDetailTexts::title);
+  buildView();
+  keepEnterFromButtons(this);
+  refresh();
+  startDetached(loadDetail());
+}
+
+bool AppointmentConfirmDialog::cellsInOneRow() const { return cells_->oneRow(); }
+
+// ---------------------------------------------------------------------------------------------- view
+
+void AppointmentConfirmDialog::buildView() {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+
+  root->addWidget(AppointmentDialogParts::titleBar(AppointmentDetailTexts::title, [this] { reject(); }));
+
+  pages_ = new QStackedWidget;
+  loadingPage_ = makeCentredSpinner(pages_);
+  pages_->addWidget(loadingPage_);
+  failure_ = plainLabel(QString(), pages_, QStringLiteral("secondary"));
+  failure_->setObjectName(QStringLiteral("loadFailure"));
+  failure_->setAlignment(Qt::AlignCenter);
+  failure_->setWordWrap(true);
+  failure_->setMinimumHeight(120);
+  pages_->addWidget(failure_);
+  pages_->addWidget(buildBody());
+  root->addWidget(pages_, 1);
+  footer_ = buildFooter();
+  root->addWidget(footer_);
+}
+
+QWidget* AppointmentConfirmDialog::buildBody() {
+  body_ = new QScrollArea;
+  body_->setObjectName(QStringLiteral("body"));
+  body_->setWidgetResizable(true);
+  body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* content = new QWidget;
+  content->setProperty("role", QStringLiteral("surface"));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(20, 18, 20, 18);
+  column->setSpacing(14);
+
+  cells_ = new AppointmentInfoCells;
+  cells_->setObjectName(QStringLiteral("infoCells"));
+  QLabel* name = cells_->addCell(QStringLiteral("Müşteri Adı Soyadı"), "customerName");
+  name->setProperty("role", QStringLiteral("link"));
+  cells_->addCell(QStringLiteral("Telefon Numarası"), "customerPhone");
+  cells_->addCell(QStringLiteral("Cinsiyeti"), "customerGender");
+  cells_->addCell(QStringLiteral("Randevu Tarihi"), "appointmentDay");
+  cells_->addCell(QStringLiteral("Online randevu mu?"), "onlineBooking");
+  column->addWidget(cells_);
+
+  notes_ = new QPlainTextEdit;
+  notes_->setObjectName(QStringLiteral("notes"));
+  notes_->setTabChangesFocus(true);
+  notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 24);
+  connect(notes_, &QPlainTextEdit::textChanged, this, [this] { state_.notesText = notes_->toPlainText(); });
+  column->addWidget(labelledField(QStringLiteral("Randevu Notu"), false, notes_));
+
+  column->addLayout(AppointmentDialogParts::uploadButtons(this, 16));
+
+  const auto& c = AppTheme::light();
+  auto* search = new QLineEdit;
+  search->setObjectName(QStringLiteral("itemSearch"));
+  search->setReadOnly(true);
+  search->setPlaceholderText(QStringLiteral("Hizmet veya ürün arayın…"));
+  search->addAction(AppTheme::icon(QStringLiteral("search"), c.mutedText, 18), QLineEdit::LeadingPosition);
+  column->addWidget(search);
+
+  column->addWidget(buildServiceTable());
+  column->addWidget(buildTotals());
+
+  errorLabel_ = plainLabel(QString(), content, QStringLiteral("error"));
+  errorLabel_->setObjectName(QStringLiteral("errorLabel"));
+  errorLabel_->setWordWrap(true);
+  errorLabel_->hide();
+  column->addWidget(errorLabel_);
+  column->addStretch(1);
+  body_->setWidget(content);
+  return body_;
+}
+
+QWidget* AppointmentConfirmDialog::buildServiceTable() {
+  auto* table = new QWidget;
+  table->setObjectName(QStringLiteral("serviceTable"));
+  auto* grid = new QGridLayout(table);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(6);
+  const QStringList headers = {QStringLiteral("Hizmet / Ürün"),  QStringLiteral("Depo"),
+                               QStringLiteral("Fiyatı"),         QStringLiteral("KDV Oranı (%)"),
+                               QStringLiteral("Seans / Miktar"), QStringLiteral("Personel"),
+                               QStringLiteral("Saat")};
+  for (int i = 0; i < headers.size(); ++i) {
+    auto* header = plainLabel(headers.at(i), nullptr, QStringLiteral("secondary"));
+    header->setFont(AppTheme::font(AppTheme::Type::label, QFont::DemiBold));
+    grid->addWidget(header, 0, i, i == 0 ? Qt::AlignLeft : Qt::AlignHCenter);
+    grid->setColumnStretch(i, i == 0 ? 3 : 1);
+  }
+  serviceLabel_ = plainLabel(QString());
+  serviceLabel_->setObjectName(QStringLiteral("serviceLabel"));
+  serviceLabel_->setWordWrap(true);
+  serviceLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  grid->addWidget(serviceLabel_, 1, 0);
+  grid->addWidget(plainLabel(QStringLiteral("-")), 1, 1, Qt::AlignCenter);
+
+  price_ = AppointmentDialogParts::cellInput("priceInput");
+  vat_ = AppointmentDialogParts::cellInput("vatInput");
+  quantity_ = AppointmentDialogParts::cellInput("quantityInput");
+  quantity_->setInputMethodHints(Qt::ImhDigitsOnly);
+  // The text stays as typed; only a reading value moves the totals.
+  connect(price_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    if (state_.editPrice(t)) refreshTotals();
+  });
+  connect(vat_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    if (state_.editVatRate(t)) refreshTotals();
+  });
+  connect(quantity_, &QLineEdit::textEdited, this, [this](const QString& t) { state_.editQuantity(t); });
+  grid->addWidget(price_, 1, 2);
+  grid->addWidget(vat_, 1, 3);
+  grid->addWidget(quantity_, 1, 4);
+
+  staff_ = new ElidingComboBox;
+  staff_->setObjectName(QStringLiteral("staffCombo"));
+  staff_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  staff_->setMinimumContentsLength(4);
+  staff_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  staff_->setProperty("role", QStringLiteral("cell"));
+  for (const auto& member : state_.offeredStaff)
+    staff_->addItem(json::text(member, "full_name"), QVariant::fromValue(*json::id(member)));
+  connect(staff_, &QComboBox::activated, this,
+          [this](int index) { state_.chooseStaff(staff_->itemData(index).toLongLong()); });
+  grid->addWidget(staff_, 1, 5);
+
+  time_ = plainLabel(QString());
+  time_->setObjectName(QStringLiteral("timeText"));
+  grid->addWidget(time_, 1, 6, Qt::AlignCenter);
+  return table;
+}
+
+QWidget* AppointmentConfirmDialog::buildTotals() {
+  const AppointmentDialogParts::Totals totals = AppointmentDialogParts::totals();
+  unitPrice_ = totals.unitPrice;
+  vatAmount_ = totals.vatAmount;
+  total_ = totals.grandTotal;
+  return totals.box;
+}
+
+QWidget* AppointmentConfirmDialog::buildFooter() {
+  const auto& c = AppTheme::light();
+  auto* footer = new QWidget;
+  footer->setObjectName(QStringLiteral("footer"));
+  auto* row = new QHBoxLayout(footer);
+  row->setContentsMargins(20, 12, 20, 12);
+  row->setSpacing(10);
+  auto* receipt = footerButton(QStringLiteral("Fiş Oluştur"), QStringLiteral("receipt_long"), c.primary, "receiptButton");
+  connect(receipt, &QPushButton::clicked, this, [this] { SnackBar::show(this, T::receiptSoon); });
+  auto* reminder =
+      footerButton(QStringLiteral("Hatırlatma Mesajı"), QStringLiteral("sms"), c.primary, "reminderButton");
+  connect(reminder, &QPushButton::clicked, this, [this] { SnackBar::show(this, T::reminderSoon); });
+  row->addWidget(receipt);
+  row->addWidget(reminder);
+  row->addStretch(1);
+  cancel_ = footerButton(T::cancelAppointment, QStringLiteral("event_busy"), c.danger, "cancelButton");
+  connect(cancel_, &QPushButton::clicked, this, [this] { startDetached(cancel()); });
+  update_ = footerButton(T::update, QStringLiteral("save"), c.primary, "updateButton");
+  connect(update_, &QPushButton::clicked, this, [this] { startDetached(save(false)); });
+  confirm_ = footerButton(T::confirm, QStringLiteral("check"), c.success, "confirmButton");
+  connect(confirm_, &QPushButton::clicked, this, [this] { startDetached(save(true)); });
+  for (QPushButton* b : {cancel_, update_, confirm_}) {
+    // "…" while saving must not shrink the button under the pointer.
+    b->setMinimumWidth(b->sizeHint().width());
+    row->addWidget(b);
+  }
+  return footer;
+}
+
+// Puts the loaded detail into the inputs; later changes are the user's.
+void AppointmentConfirmDialog::fillFromState() {
+  const auto set = [this](const char* name, const QString& text) { findChild<QLabel*>(QLatin1String(name))->setText(text); };
+  set("customerName", state_.customerName());
+  set("customerPhone", state_.customerPhone());
+  set("customerGender", state_.gender());
+  set("appointmentDay", state_.dayText());
+  set("onlineBooking", state_.onlineText());
+  notes_->setPlainText(state_.notesText);
+  serviceLabel_->setText(state_.serviceLabel());
+  price_->setText(AppointmentCreateDialogState::amountInputText(state_.price));
+  vat_->setText(AppointmentCreateDialogState::amountInputText(state_.vatRate));
+  quantity_->setText(QString::number(state_.quantity));
+  staff_->setCurrentIndex(state_.staffRow());
+  time_->setText(state_.timeText());
+  refreshTotals();
+}
+
+void AppointmentConfirmDialog::refreshTotals() {
+  unitPrice_->setText(lira(state_.price));
+  vatAmount_->setText(lira(state_.vatAmount()));
+  total_->setText(lira(state_.total()));
+}
+
+void AppointmentConfirmDialog::refresh() {
+  const bool loaded = state_.detail.has_value();
+  if (loading_)
+    pages_->setCurrentWidget(loadingPage_);
+  else if (!loaded)
+    pages_->setCurrentWidget(failure_);
+  else
+    pages_->setCurrentWidget(body_);
+  if (!loading_ && !loaded) failure_->setText(error_.value_or(AppointmentDetailTexts::loadFailed));
+  footer_->setVisible(loaded);
+  errorLabel_->setText(error_.value_or(QString()));
+  errorLabel_->setVisible(loaded && error_.has_value());
+  cancel_->setEnabled(!saving_);
+  update_->setEnabled(!saving_ && state_.canSave());
+  confirm_->setEnabled(!saving_ && state_.canSave());
+  confirm_->setVisible(state_.offersConfirm());
+  update_->setText(saving_ ? T::busy : T::update);
+  confirm_->setText(saving_ ? T::busy : T::confirm);
+}
+
+void AppointmentConfirmDialog::reject() {
+  // A change the server already took (an update whose confirmation then failed) still counts.
+  done(changed_ ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void AppointmentConfirmDialog::fitToWindow() {
+  AppointmentDialogParts::fitToHostWindow(this, kMaxWidth, kMaxHeightShare);
+}
+
+void AppointmentConfirmDialog::showEvent(QShowEvent* event) {
+  fitToWindow();
+  QDialog::showEvent(event);
+}
+
+// ------------------------------------------------------------------------------------------- state
+
+QCoro::Task<void> AppointmentConfirmDialog::loadDetail() {
+  std::optional<QString> failure;
+  try {
+    const Json reply = co_await guarded(this, auth_.client().get(state_.path()));
+    const Json& appointment = json::member(reply, "appointment");
+    if (appointment.is_object())
+      state_.applyDetail(appointment, Clock::now());
+    else
+      failure = ApiTexts::unreadable;
+  } catch (const ApiException& e) {
+    failure = e.message;
+  } catch (const std::exception&) {
+    failure = ApiTexts::unreadable;
+  }
+  loading_ = false;
+  error_ = failure;
+  if (state_.detail) fillFromState();
+  refresh();
+}
+
+QCoro::Task<void> AppointmentConfirmDialog::save(bool confirm) {
+  if (saving_ || !state_.canSave()) co_return;
+  if (const auto refusal = state_.saveRefusal()) {
+    error_ = refusal;
+    refresh();
+    co_return;
+  }
+  saving_ = true;
+  error_.reset();
+  refresh();
+  try {
+    co_await guarded(this, auth_.client().put(state_.path(), state_.updateBody()));
+    changed_ = true;
+    if (confirm) co_await guarded(this, auth_.client().post(state_.path() + QStringLiteral("/confirm")));
+    done(QDialog::Accepted);
+    co_return;
+  } catch (const ApiException& e) {
+    error_ = e.message;
+  } catch (const std::exception&) {
+    error_ = ApiTexts::unreadable;
+  }
+  saving_ = false;
+  refresh();
+}
+
+QCoro::Task<void> AppointmentConfirmDialog::cancel() {
+  if (saving_) co_return;
+  const bool yes = co_await guarded(this, confirmAction(this, QStringLiteral("Randevuyu iptal et"),
+                                                        QStringLiteral("Bu randevu iptal edilsin mi?"),
+                                                        QStringLiteral("İptal Et")));
+  if (!yes || saving_) co_return;
+  saving_ = true;
+  refresh();
+  try {
+    co_await guarded(this, auth_.client().patch(state_.path() + QStringLiteral("/status"),
+                                                AppointmentConfirmDialogState::cancelBody()));
+    done(QDialog::Accepted);
+    co_return;
+  } catch (const ApiException& e) {
+    error_ = e.message;
+  } catch (const std::exception&) {
+    error_ = ApiTexts::unreadable;
+  }
+  saving_ = false;
+  refresh();
+}
+
+QCoro::Task<bool> showAppointmentConfirmDialog(AuthService& auth, QWidget* parent, Json appointment, Json staff) {
+  auto* dialog = new AppointmentConfirmDialog(auth, appointment, staff, parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  co_return co_await openModal(dialog) == QDialog::Accepted;
+}

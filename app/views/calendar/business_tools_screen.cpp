@@ -1,0 +1,262 @@
+#include "views/calendar/business_tools_screen.h"
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "services/api_exception.h"
+#include "services/auth_service.h"
+#include "theme/app_theme.h"
+#include "ui/buttons.h"
+#include "ui/card.h"
+#include "ui/date_picker.h"
+#include "ui/form_kit.h"
+#include "ui/label.h"
+#include "ui/page_stack.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace T = BusinessToolsTexts;
+
+QLineEdit* pickerField(const char* name) {
+  auto* field = new QLineEdit;
+  field->setObjectName(QLatin1String(name));
+  field->setReadOnly(true);
+  field->setCursor(Qt::PointingHandCursor);
+  field->setPlaceholderText(QStringLiteral("yyyy-MM-dd HH:mm:00"));
+  field->addAction(AppTheme::icon(QStringLiteral("event"), AppTheme::light().mutedText, 18),
+                   QLineEdit::TrailingPosition);
+  return field;
+}
+
+}  // namespace
+
+BusinessToolsScreen::BusinessToolsScreen(AuthService& auth, QString mode, std::function<void()> onBack,
+                                         QWidget* parent)
+    : QWidget(parent), auth_(auth), mode_(std::move(mode)) {
+  using namespace AppTheme;
+  setObjectName(QStringLiteral("businessToolsScreen"));
+  setProperty("role", QStringLiteral("page"));
+  setAttribute(Qt::WA_StyledBackground);
+  const auto& c = light();
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(Space::lg);
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(14);
+  back_ = outlinedButton(QStringLiteral("Geri Dön"));
+  back_->setObjectName(QStringLiteral("backButton"));
+  back_->setIcon(icon(QStringLiteral("arrow_back"), c.primary, 18));
+  connect(back_, &QPushButton::clicked, this, [this, onBack = std::move(onBack)] {
+    if (onBack)
+      onBack();
+    else
+      PageStack::pop(this);
+  });
+  top->addWidget(back_);
+  auto* heading = plainLabel(T::title);
+  heading->setObjectName(QStringLiteral("pageTitle"));
+  heading->setFont(AppTheme::font(Type::headline, QFont::Bold));
+  top->addWidget(heading);
+  top->addStretch(1);
+  column->addLayout(top);
+
+  auto* card = makeCard(this);
+  auto* form = new QVBoxLayout(card);
+  form->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
+  form->setSpacing(Space::lg);
+
+  error_ = plainLabel(QString(), card, QStringLiteral("error"));
+  error_->setObjectName(QStringLiteral("errorLabel"));
+  error_->setWordWrap(true);
+  form->addWidget(error_);
+  retry_ = textButton(T::retry, card);
+  retry_->setObjectName(QStringLiteral("retryButton"));
+  connect(retry_, &QPushButton::clicked, this, [this] { startDetached(load()); });
+  form->addWidget(retry_, 0, Qt::AlignLeft);
+  auto* note = plainLabel(T::note, card, QStringLiteral("notice"));
+  note->setObjectName(QStringLiteral("blocksNote"));
+  note->setWordWrap(true);
+  form->addWidget(note);
+
+  staffCombo_ = new QComboBox(card);
+  staffCombo_->setObjectName(QStringLiteral("staffCombo"));
+  connect(staffCombo_, &QComboBox::activated, this, [this](int index) {
+    const QVariant id = staffCombo_->itemData(index);
+    state_.blockStaffId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+  });
+  form->addWidget(labelledField(QStringLiteral("Personel"), false, staffCombo_));
+
+  auto* span = new ResponsiveRow(480, Space::lg, card);
+  starts_ = pickerField("startsField");
+  ends_ = pickerField("endsField");
+  span->addField(labelledField(QStringLiteral("Başlangıç"), false, starts_));
+  span->addField(labelledField(QStringLiteral("Bitiş"), false, ends_));
+  for (QLineEdit* field : {starts_, ends_}) field->installEventFilter(this);
+  form->addWidget(span);
+
+  reason_ = new QLineEdit(card);
+  reason_->setObjectName(QStringLiteral("reasonField"));
+  reason_->setMaxLength(BusinessToolsScreenState::kReasonLimit);
+  counter_ = plainLabel(BusinessToolsScreenState::counterText({}), card, QStringLiteral("secondary"));
+  counter_->setObjectName(QStringLiteral("reasonCounter"));
+  counter_->setAlignment(Qt::AlignRight);
+  connect(reason_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { counter_->setText(BusinessToolsScreenState::counterText(text)); });
+  auto* reasonBox = new QWidget(card);
+  auto* reasonColumn = new QVBoxLayout(reasonBox);
+  reasonColumn->setContentsMargins(0, 0, 0, 0);
+  reasonColumn->setSpacing(Space::xs);
+  reasonColumn->addWidget(reason_);
+  reasonColumn->addWidget(counter_);
+  form->addWidget(labelledField(QStringLiteral("Açıklama"), false, reasonBox));
+
+  close_ = filledButton(T::close, card);
+  close_->setObjectName(QStringLiteral("closeSpanButton"));
+  connect(close_, &QPushButton::clicked, this, [this] { startDetached(addBlock()); });
+  form->addWidget(close_, 0, Qt::AlignLeft);
+  column->addWidget(card);
+
+  list_ = new RecordListView(this);
+  list_->setObjectName(QStringLiteral("blockList"));
+  list_->setRowBuilder([this](const Json& block, int width) { return blockRow(block, width); });
+  connect(list_, &RecordListView::actionTriggered, this, [this](int row, RowAction action) {
+    if (action == RowAction::remove && !state_.busy) startDetached(removeBlock(list_->recordModel()->record(row)));
+  });
+  column->addWidget(list_, 1);
+
+  fillStaff();
+  refresh();
+  startDetached(load());
+}
+
+RowPaint BusinessToolsScreen::blockRow(const Json& block, int width) const {
+  const auto& c = AppTheme::light();
+  RowPart remove = RowParts::button({}, T::remove, QStringLiteral("delete_outline"), SoftTint::blue, RowAction::remove);
+  if (state_.busy) {
+    remove.action = RowAction::none;
+    remove.ink = c.mutedText;
+    remove.hover = remove.ground;
+  }
+  const int textWidth = qMax(1, width - remove.rect.width() - 16);
+  RowPart title = RowParts::text({0, 0}, textWidth, BusinessToolsScreenState::rowTitle(block), RowParts::nameFont(),
+                                 c.text, true);
+  RowPart subtitle = RowParts::text({0, title.rect.bottom() + 3}, textWidth, BusinessToolsScreenState::rowSubtitle(block),
+                                    AppTheme::font(AppTheme::Type::label), c.mutedText, true);
+  RowPaint row;
+  row.height = qMax(subtitle.rect.bottom() + 1, remove.rect.height());
+  remove.rect.moveTo(width - remove.rect.width(), RowParts::centredY(row.height, remove.rect.height()));
+  row.parts = {title, subtitle, remove};
+  return row;
+}
+
+void BusinessToolsScreen::fillStaff() {
+  const QSignalBlocker block(staffCombo_);
+  staffCombo_->clear();
+  staffCombo_->addItem(T::wholeBusiness);
+  for (const auto& member : state_.offeredStaff())
+    staffCombo_->addItem(json::text(member, "full_name"), QVariant::fromValue(*json::id(member)));
+  const int chosen = state_.blockStaffId ? staffCombo_->findData(QVariant::fromValue(*state_.blockStaffId)) : 0;
+  // A chosen member no longer listed stays chosen; the box then shows no entry.
+  staffCombo_->setCurrentIndex(chosen);
+}
+
+void BusinessToolsScreen::refresh() {
+  error_->setText(state_.error.value_or(QString()));
+  error_->setVisible(state_.error.has_value());
+  retry_->setVisible(!state_.blocksReply.has_value());
+  const bool idle = !state_.busy;
+  staffCombo_->setEnabled(idle);
+  starts_->setEnabled(idle);
+  ends_->setEnabled(idle);
+  close_->setEnabled(idle);
+  list_->setRecords(state_.blocks());
+}
+
+bool BusinessToolsScreen::eventFilter(QObject* watched, QEvent* event) {
+  auto* field = qobject_cast<QLineEdit*>(watched);
+  if (field && (field == starts_ || field == ends_) && field->isEnabled()) {
+    const bool tapped = event->type() == QEvent::MouseButtonRelease;
+    const bool keyed = event->type() == QEvent::KeyPress &&
+                       (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter ||
+                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space);
+    if (tapped || keyed) {
+      startDetached(pick(field));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<void> BusinessToolsScreen::load() {
+  const int load = state_.beginLoad();
+  std::optional<QString> failure;
+  Json blocks;
+  Json staff;
+  try {
+    blocks = co_await guarded(this, auth_.client().get(QStringLiteral("/calendar-blocks")));
+    staff = co_await guarded(this, auth_.client().get(QStringLiteral("/staff")));
+  } catch (const ApiException& e) {
+    failure = e.message;
+  } catch (const std::exception&) {
+    failure = ApiTexts::unreadable;
+  }
+  emit loadAnswered();
+  if (!state_.isNewest(load)) co_return;
+  if (failure) {
+    state_.error = failure;
+  } else {
+    state_.takeLoad(blocks, staff);
+    fillStaff();
+  }
+  refresh();
+}
+
+QCoro::Task<void> BusinessToolsScreen::act(QCoro::Task<Json> action) {
+  state_.busy = true;
+  refresh();
+  try {
+    co_await guarded(this, std::move(action));
+    co_await load();
+  } catch (const ApiException& e) {
+    state_.error = e.message;
+  } catch (const std::exception&) {
+    state_.error = ApiTexts::unreadable;
+  }
+  state_.busy = false;
+  refresh();
+}
+
+QCoro::Task<void> BusinessToolsScreen::addBlock() {
+  if (state_.busy) co_return;
+  const Json body = state_.addBody(starts_->text(), ends_->text(), reason_->text());
+  co_await act(auth_.client().post(QStringLiteral("/calendar-blocks"), body));
+}
+
+QCoro::Task<void> BusinessToolsScreen::removeBlock(Json block) {
+  const auto path = BusinessToolsScreenState::removePath(block);
+  if (state_.busy || !path) co_return;
+  co_await act(auth_.client().del(*path));
+}
+
+QCoro::Task<void> BusinessToolsScreen::pick(QLineEdit* field) {
+  if (picking_) co_return;
+  picking_ = true;
+  const QDateTime now = Clock::now();
+  const auto [first, last] = BusinessToolsScreenState::pickerRange(now);
+  const std::optional<QDate> day = co_await guarded(this, chooseDate(this, now.date(), first, last));
+  std::optional<QTime> time;
+  if (day) time = co_await guarded(this, chooseTime(this, BusinessToolsScreenState::pickerStartTime()));
+  picking_ = false;
+  if (day && time) field->setText(BusinessToolsScreenState::pickedText(*day, *time));
+}

@@ -1,0 +1,171 @@
+#include "core/calendar/appointment_detail.h"
+
+#include <QTest>
+
+namespace {
+
+const QDateTime kNow(QDate(2030, 1, 7), QTime(8, 30));
+
+Json parsed(const char* text) { return *json::parse(QByteArray(text)); }
+QString dumped(const Json& v) { return QString::fromUtf8(json::dump(v)); }
+
+const char* kStaff = R"([{"id":1,"full_name":"Ayşe Kaya"},{"id":"x","full_name":"Kimliksiz"},{"id":"2","full_name":"Mehmet"}])";
+
+AppointmentConfirmDialogState loaded(const char* detail) {
+  AppointmentConfirmDialogState s(parsed(R"({"id":"42"})"), parsed(kStaff));
+  s.applyDetail(parsed(detail), kNow);
+  return s;
+}
+
+}  // namespace
+
+class AppointmentDetailTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void idAndStaffComeFromTheCalendar() {
+    const AppointmentConfirmDialogState s(parsed(R"({"id":"42"})"), parsed(kStaff));
+    QCOMPARE(s.path(), QString("/appointments/42"));
+    QCOMPARE(s.offeredStaff.size(), size_t(2));
+    QCOMPARE(AppointmentConfirmDialogState(parsed(R"({"id":"4x"})"), Json()).appointmentId, qint64(0));
+  }
+
+  void confirmIsOfferedOnlyWhilePending_data() {
+    QTest::addColumn<QByteArray>("detail");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("missing") << QByteArray("{}") << true;
+    QTest::newRow("pending") << QByteArray(R"({"status":"pending"})") << true;
+    for (const char* other : {"confirmed", "arrived", "completed", "cancelled", "no_show"})
+      QTest::newRow(other) << QByteArray(R"({"status":")") + other + "\"}" << false;
+  }
+  void confirmIsOfferedOnlyWhilePending() {
+    QFETCH(QByteArray, detail);
+    QFETCH(bool, offered);
+    QCOMPARE(loaded(detail.constData()).offersConfirm(), offered);
+  }
+
+  void cellsReadTheDetail_data() {
+    QTest::addColumn<QByteArray>("detail");
+    QTest::addColumn<QStringList>("cells");  // name, phone, gender, day, time, online, service
+    QTest::newRow("full") << QByteArray(R"({"customer_name":"Ayşe","customer_phone":"0532","customer_gender":"female",)"
+                                        R"("starts_at":"2030-03-03T09:05:00","source":"online","service_name":"Kesim",)"
+                                        R"("category_name":"Kuaför"})")
+                          << QStringList{"Ayşe", "0532", "Kadın", "03.03.2030", "09:05", "Evet", "Kuaför > Kesim"};
+    QTest::newRow("sparse") << QByteArray(R"({"customer_gender":"x","starts_at":"2030-03-03 23:59:59+03:00",)"
+                                          R"("source":"panel","service_name":"Kesim","category_name":""})")
+                            << QStringList{"", "-", "Bilinmiyor", "03.03.2030", "23:59", "Hayır", "Kesim"};
+    QTest::newRow("male, other, none") << QByteArray(R"({"customer_gender":"male","starts_at":"2030-03-03 10:00:00"})")
+                                       << QStringList{"", "-", "Erkek", "03.03.2030", "10:00", "Hayır", ""};
+  }
+  void cellsReadTheDetail() {
+    QFETCH(QByteArray, detail);
+    QFETCH(QStringList, cells);
+    const AppointmentConfirmDialogState s = loaded(detail.constData());
+    QCOMPARE((QStringList{s.customerName(), s.customerPhone(), s.gender(), s.dayText(), s.timeText(), s.onlineText(),
+                          s.serviceLabel()}),
+             cells);
+    QCOMPARE(genderLabel("other"), QString("Diğer"));
+    QCOMPARE(genderLabel(""), QString("Bilinmiyor"));
+    QCOMPARE(loaded(R"({"customer_gender":null})").gender(), QString("Bilinmiyor"));
+  }
+
+  void amountsAndTotals_data() {
+    QTest::addColumn<QByteArray>("detail");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("vat");
+    QTest::addColumn<double>("total");
+    QTest::newRow("price and rate") << QByteArray(R"({"price":"150.75","service_vat_rate":20})") << 150.75 << 30.15
+                                    << 180.9;
+    QTest::newRow("service price") << QByteArray(R"({"service_price":200,"service_vat_rate":"10"})") << 200.0 << 20.0
+                                   << 220.0;
+    QTest::newRow("neither") << QByteArray(R"({})") << 0.0 << 0.0 << 0.0;
+    QTest::newRow("unreadable price") << QByteArray(R"({"price":"abc","service_price":90})") << 0.0 << 0.0 << 0.0;
+    QTest::newRow("negative rate") << QByteArray(R"({"price":100,"service_vat_rate":-5})") << 100.0 << 0.0 << 100.0;
+  }
+  void amountsAndTotals() {
+    QFETCH(QByteArray, detail);
+    QFETCH(double, price);
+    QFETCH(double, vat);
+    QFETCH(double, total);
+    const AppointmentConfirmDialogState s = loaded(detail.constData());
+    QCOMPARE(s.price, price);
+    QCOMPARE(s.vatAmount(), vat);
+    QCOMPARE(s.total(), total);
+  }
+
+  void typedInputs_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<double>("value");
+    QTest::newRow("vat comma") << "vat" << "12,5" << true << 12.5;
+    QTest::newRow("vat letter") << "vat" << "a" << false << 20.0;
+    QTest::newRow("vat empty") << "vat" << "" << false << 20.0;
+    QTest::newRow("price display form") << "price" << "1.250,50" << true << 1250.5;
+    QTest::newRow("price letter") << "price" << "x1" << false << 150.75;
+    QTest::newRow("quantity 3") << "quantity" << "3" << true << 3.0;
+    QTest::newRow("quantity 0") << "quantity" << "0" << false << 1.0;
+    QTest::newRow("quantity -2") << "quantity" << "-2" << false << 1.0;
+    QTest::newRow("quantity 1.5") << "quantity" << "1.5" << false << 1.0;
+  }
+  void typedInputs() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, changed);
+    QFETCH(double, value);
+    AppointmentConfirmDialogState s = loaded(R"({"price":150.75,"service_vat_rate":20})");
+    if (field == "vat") {
+      QCOMPARE(s.editVatRate(typed), changed);
+      QCOMPARE(s.vatRate, value);
+    } else if (field == "price") {
+      QCOMPARE(s.editPrice(typed), changed);
+      QCOMPARE(s.price, value);
+    } else {
+      QCOMPARE(s.editQuantity(typed), changed);
+      QCOMPARE(double(s.quantity), value);
+    }
+    // Neither the rate nor the quantity goes out; the total is for one unit.
+    QCOMPARE(dumped(s.updateBody()).contains("vat"), false);
+    QCOMPARE(s.total(), s.price + (s.vatRate > 0 ? s.price * s.vatRate / 100 : 0));
+  }
+
+  // The exact stored price goes back when only the note changed; a staff member outside the
+  // calendar's list keeps its id.
+  void updateBodyKeepsWhatWasNotTouched() {
+    AppointmentConfirmDialogState s = loaded(R"({"service_id":"7","staff_id":9,"starts_at":"2030-03-03T09:05:00Z",)"
+                                             R"("price":150.75,"notes":"eski"})");
+    QCOMPARE(s.staffRow(), -1);
+    s.notesText = QStringLiteral("  yeni not ");
+    QCOMPARE(dumped(s.updateBody()),
+             QString(R"({"service_id":"7","staff_id":9,"starts_at":"2030-03-03 09:05:00","notes":"yeni not","price":150.75})"));
+    s.notesText = QStringLiteral("   ");
+    s.chooseStaff(2);
+    QCOMPARE(s.staffRow(), 1);
+    QCOMPARE(dumped(s.updateBody()),
+             QString(R"({"service_id":"7","staff_id":2,"starts_at":"2030-03-03 09:05:00","notes":null,"price":150.75})"));
+    const AppointmentConfirmDialogState bare = loaded(R"({"staff_id":"x","starts_at":"2030-03-03 09:05"})");
+    QCOMPARE(dumped(bare.updateBody()),
+             QString(R"({"service_id":null,"staff_id":null,"starts_at":"2030-03-03 09:05:00","notes":null,"price":0.0})"));
+  }
+
+  // An unreadable start shows the current moment but may never be saved as it.
+  void unreadableStartBlocksSaving() {
+    const AppointmentConfirmDialogState s = loaded(R"({"starts_at":"dün"})");
+    QCOMPARE(s.dayText(), QString("07.01.2030"));
+    QVERIFY(!s.canSave());
+    QVERIFY(loaded(R"({"starts_at":"2030-01-07 10:00:00"})").canSave());
+    QVERIFY(!AppointmentConfirmDialogState(parsed(R"({"id":1})"), Json()).canSave());
+  }
+
+  void unreadablePriceIsRefusedUntilMended() {
+    AppointmentConfirmDialogState s = loaded(R"({"price":100})");
+    s.editPrice(QStringLiteral("12a"));
+    QCOMPARE(s.saveRefusal(), std::optional<QString>(QStringLiteral("Geçerli bir sayı girin.")));
+    s.editPrice(QStringLiteral("120"));
+    QCOMPARE(s.saveRefusal(), std::nullopt);
+    QCOMPARE(s.price, 120.0);
+  }
+};
+
+QTEST_GUILESS_MAIN(AppointmentDetailTest)
+#include "appointment_detail.moc"
