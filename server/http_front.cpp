@@ -291,6 +291,18 @@ void HttpConnection::startNext() {
 void HttpConnection::deliver(WireReply reply) {
   if (!busy_) return;
   busy_ = false;
+  if (reply.cut != WireReply::Cut::none) {
+    waiting_.clear();
+    refused_ = true;
+    if (reply.cut == WireReply::Cut::before) {
+      socket_->abort();
+      return;
+    }
+    const QByteArray whole = framedReply(reply.status, reply.body, false);
+    socket_->write(whole.first(whole.size() - reply.body.size() / 2 - 1));
+    socket_->disconnectFromHost();
+    return;
+  }
   // Open for what comes next only when the client asked for that and something can still come.
   const bool more = keepAlive_ && (!waiting_.empty() || !refused_);
   write(reply.status, reply.body, more, headOnly_);
@@ -305,17 +317,19 @@ void HttpConnection::deliver(WireReply reply) {
     socket_->disconnectFromHost();
 }
 
-void HttpConnection::write(int status, const QByteArray& body, bool keepAlive, bool headOnly) {
+QByteArray HttpConnection::framedReply(int status, const QByteArray& body, bool keepAlive) {
   QByteArray reason = reasonPhrase(status);
   if (reason.isEmpty()) {
     status = 500;
     reason = reasonPhrase(status);
   }
-  QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-                    "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
-                    "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n";
-  if (!headOnly) head += body;
-  socket_->write(head);
+  return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+         "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+         "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n" + body;
+}
+
+void HttpConnection::write(int status, const QByteArray& body, bool keepAlive, bool headOnly) {
+  socket_->write(headOnly ? framedReply(status, body, keepAlive).chopped(body.size()) : framedReply(status, body, keepAlive));
 }
 
 // The reply is flushed and the sending side shut, then what the client still sends is read and

@@ -36,8 +36,12 @@ struct HttpRequest {
 
 // What goes back: the status and the JSON text of the envelope.
 struct WireReply {
+  // A broken exchange, for the faults of the test mode: closed halfway through the body, or
+  // before a byte of the reply.
+  enum class Cut { none, halfway, before };
   int status = 200;
   QByteArray body;
+  Cut cut = Cut::none;
 };
 
 class HttpFront;
@@ -123,6 +127,8 @@ class HttpConnection : public QObject {
   void continueIfWaited();
   void refuse(int status, const QString& message);
   void startNext();
+  // The status line, the headers and the body.
+  static QByteArray framedReply(int status, const QByteArray& body, bool keepAlive);
   void write(int status, const QByteArray& body, bool keepAlive, bool headOnly);
   void closeAfterRefusal();
   void discardInput();

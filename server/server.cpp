@@ -119,7 +119,7 @@ void Server::handle(HttpRequest http, Responder responder) {
   std::optional<Fault> fault;
   if (options_.testMode && !isTestPath(request->path)) {
     hooks_.record({request->methodName, request->target, request->headers, request->rawBody});
-    fault = hooks_.faultFor(request->path);
+    fault = hooks_.takeFault(request->path);
   }
   if (!fault || fault->delayMs <= 0) {
     answer(request, fault, responder);
@@ -132,9 +132,16 @@ void Server::handle(HttpRequest http, Responder responder) {
 
 void Server::answer(const std::shared_ptr<Request>& request, const std::optional<Fault>& fault,
                     const Responder& responder) {
-  if (fault && fault->refuse) {
-    responder.send(finish(refusal(fault->status, fault->message)));
-    return;
+  if (fault) {
+    switch (fault->answer) {
+      case Fault::Answer::refusal: responder.send(finish(refusal(fault->status, fault->message))); return;
+      case Fault::Answer::notJson:
+        responder.send({200, QByteArrayLiteral("<html><body>502 Bad Gateway</body></html>")});
+        return;
+      case Fault::Answer::reset: responder.send({200, {}, WireReply::Cut::before}); return;
+      case Fault::Answer::normal:
+      case Fault::Answer::cut: break;
+    }
   }
   Router::Match found = router_.match(request->method, request->path);
   if (!found.route) {
@@ -142,8 +149,8 @@ void Server::answer(const std::shared_ptr<Request>& request, const std::optional
     return;
   }
   request->params = std::move(found.params);
-  const auto work = [this, route = found.route, request, responder] {
-    responder.send(finish(Router::run(*route, *request)));
+  const auto work = [this, route = found.route, request, responder, fault] {
+    responder.send(finish(Router::run(*route, *request), fault));
   };
   switch (found.route->options.lane) {
     case Lane::eventLoop: work(); return;
@@ -153,6 +160,11 @@ void Server::answer(const std::shared_ptr<Request>& request, const std::optional
 }
 
 // On the thread that ran the handler, so the text of a long list is made there.
-WireReply Server::finish(Reply reply) { return {reply.status, dumpJson(reply.body)}; }
+WireReply Server::finish(Reply reply, const std::optional<Fault>& fault) {
+  if (!fault) return {reply.status, dumpJson(reply.body)};
+  WireReply wire{reply.status, dumpJson(mutated(reply.body, fault->mutation))};
+  if (fault->answer == Fault::Answer::cut) wire.cut = WireReply::Cut::halfway;
+  return wire;
+}
 
 }  // namespace tenvalo::server

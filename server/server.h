@@ -70,7 +70,7 @@ class Server {
  private:
   void handle(HttpRequest http, Responder responder);
   void answer(const std::shared_ptr<Request>& request, const std::optional<Fault>& fault, const Responder& responder);
-  WireReply finish(Reply reply);
+  WireReply finish(Reply reply, const std::optional<Fault>& fault = std::nullopt);
 
   ServerOptions options_;
   std::optional<QTemporaryDir> scratch_;  // holds the file of a database of this server alone

@@ -34,7 +34,8 @@ struct FakeSession {
 
 // A session of the demo user (or another seeded one) against the real stand-in server.
 struct DemoSession {
-  explicit DemoSession(const QString& username = QStringLiteral("demo")) : auth(sandbox.auth(server.baseUrl())) {
+  explicit DemoSession(const QString& username = QStringLiteral("demo"), int timeoutMs = 3000)
+      : auth(sandbox.auth(server.baseUrl(), timeoutMs)) {
     if (!await(auth->login(username, kDemoPassword))) qFatal("demo sign-in failed");
   }
   ~DemoSession() { settle(); }

@@ -1,9 +1,19 @@
 // Whatever a server sends, reading it never throws and never crashes: random values of every shape
 // go through each lenient reader and each record reader. The seed is printed with any failure.
+#include "core/calendar/appointment_form.h"
 #include "core/calendar/calendar_grid.h"
 #include "core/calendar/calendar_state.h"
+#include "core/calendar/day_appointments.h"
+#include "core/calendar/time_slots.h"
 #include "core/json.h"
+#include "core/list_page.h"
+#include "core/session/account_forms.h"
+#include "core/session/linked_accounts_state.h"
+#include "core/shell/dashboard_state.h"
 #include "core/shell/panel_page.h"
+#include "core/shell/setup_checklist_state.h"
+#include "core/stock/named_records.h"
+#include "core/stock/supplier_form.h"
 #include "services/auth_user.h"
 
 #include <QRandomGenerator>
@@ -16,11 +26,7 @@
 namespace {
 
 // Keys the records read, so random objects hit the real members as well as unknown ones.
-constexpr std::array kKeys{"id",         "name",          "full_name",   "username",    "role",
-                           "firm_id",    "starts_at",     "ends_at",     "staff_id",    "status",
-                           "customer_name", "service_name", "service_color", "staff_color", "price",
-                           "notes",      "phone",         "accepts_appointments", "whatsapp_credit",
-                           "sms_credit", "business_name", "x",           "",            "ş"};
+constexpr std::array kKeys{"id", "name", "full_name", "username", "role", "role_label", "firm_id", "firm", "user", "token", "starts_at", "ends_at", "staff_id", "staff_ids", "staff_name", "staff", "status", "customer_name", "customer_phone", "customer_id", "customers", "service_name", "service_color", "staff_color", "service_id", "services", "category_name", "price", "vat_rate", "duration_minutes", "session_count", "remaining", "package_id", "packages", "customer_packages", "billing_type", "notes", "phone", "email", "city", "title", "body", "label", "created_at", "is_active", "active", "accepts_appointments", "can_take_appointments", "work_days", "work_start", "work_end", "break_start", "break_end", "whatsapp_credit", "whatsapp_connected", "sms_credit", "business_name", "stats", "today_appointments", "today_revenue", "upcoming_appointments", "appointments", "checks", "completed", "panel", "contact", "x", "", "ş"};
 
 class Generator {
  public:
@@ -96,27 +102,132 @@ void readAll(const Json& v) {
   json::dump(v);
 }
 
-void readRecords(const Json& v) {
+// Fixed, so a failure comes back; TENVALO_SEED tries another.
+quint32 chosenSeed() {
+  return qEnvironmentVariableIsSet("TENVALO_SEED") ? quint32(qEnvironmentVariableIntValue("TENVALO_SEED")) : 20261216u;
+}
+
+// A list of v's entries, or v as the one entry.
+Json listOf(const Json& v) { return v.is_array() ? v : Json::array({v}); }
+
+void readCalendar(const Json& v) {
   using namespace CalendarGrid;
   using namespace CalendarState;
-  if (v.is_object()) AuthUser::fromJson(v);
-  TopBarFigures::fromFirm(v);
   const Json staff = keptStaff(Json{{"staff", v}});
+  keptStaff(v);
   const Json visible = visibleStaff(staff, allIds(staff));
+  appliedFilter({1, 2}, staff);
   const auto columns = columnIds(visible);
   staffLabel(visible);
   staffButtonText(visible);
-  const Json list = v.is_array() ? v : Json::array({v});
+  const Json list = listOf(v);
   const DayAppointments day = DayList::fromList(list);
+  DayList::fromReply(v);
   const auto matching = matchingAppointments(*day, QStringLiteral("a"));
   Scale scale;
   layoutBlocks(*day, columns, scale);
   if (matching) layoutBlocks(*day, columns, scale, &*matching);
-  for (const DayAppointment& appointment : *day) tooltipText(appointment);
+  for (const DayAppointment& appointment : *day) {
+    tooltipText(appointment);
+    appointmentBlock(appointment, columns, scale);
+  }
+  for (const Json& entry : list) takesAppointments(entry);
   for (const Json& appointment : list) {
     appointmentColor(appointment);
     appointmentStatusColor(json::text(appointment, "status"), appointment);
   }
+}
+
+void readAppointmentForm(const Json& v) {
+  const QDateTime start(QDate(2026, 12, 16), QTime(10, 0));
+  const Json list = listOf(v);
+  for (const Json& member : list) {
+    TimeSlots::timeSlotsForStaff(member, start.date(), start);
+    AppointmentCreateDialogState::serviceLabel(member);
+    AppointmentCreateDialogState::firstName(member);
+    AppointmentCreateDialogState::packageSubtitle(member);
+  }
+  const DayAppointments day = DayList::fromList(list);
+  const TimeSlots::BusySpans busy = TimeSlots::busySpans(*day);
+  TimeSlots::slotBusy(busy, 1, start, 30);
+  TimeSlots::slotBusy(busy, std::nullopt, start, 30);
+  TimeSlots::slotLabel(busy, 1, start, 30);
+  AppointmentCreateDialogState form(v, DayList::fromReply(v), json::id(v), start);
+  AppointmentCreateDialogState listed(list, day, 1, start);
+  for (AppointmentCreateDialogState* state : {&form, &listed}) {
+    state->services = list;
+    state->packages = list;
+    state->serviceId = json::id(v).value_or(1);
+    state->settle(start);
+    state->onServiceChanged(state->serviceId);
+    state->selectedService();
+    state->staffForService();
+    state->staffById(1);
+    state->packagesForService();
+    state->setDayAppointments(start.date().addDays(1), DayList::fromList(v));
+    state->pickDate(start.date().addDays(1));
+    const SettledChoice settled = state->settle(start);
+    state->saveRefusal(settled);
+    state->requestBody(settled);
+  }
+}
+
+void readShell(const Json& v) {
+  TopBarFigures::fromFirm(v);
+  Dashboard::dayFigures(v, false);
+  Dashboard::dayFigures(v, true);
+  DashboardScreenState dashboard;
+  dashboard.beginLoad();
+  dashboard.applyReply(v);
+  dashboard.applyReply(Json{{"stats", v}, {"upcoming_appointments", v}, {"today_appointments", v}});
+  for (const int tab : {int(Dashboard::upcomingTab), 1}) {
+    dashboard.setTab(tab);
+    dashboard.setQuery(QStringLiteral("a"));
+    for (const Json& appointment : dashboard.visibleAppointments(QDateTime(QDate(2026, 12, 16), QTime(10, 0)))) {
+      Dashboard::timeText(appointment, QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+      Dashboard::rowTitle(appointment);
+      Dashboard::rowSubtitle(appointment);
+    }
+  }
+  SetupChecklistState checklist;
+  checklist.applyLoad(checklist.beginLoad(), v);
+  checklist.applyLoad(checklist.beginLoad(), Json{{"onboarding", v}, {"checks", v}});
+  checklist.completed();
+  checklist.canComplete();
+  for (const SetupStep& step : setupSteps()) checklist.stepDone(step.key);
+}
+
+void readListsAndForms(const Json& v) {
+  for (const Json& record : listOf(v)) {
+    ListRecord::name(record);
+    ListRecord::isActive(record);
+    ListRecord::stateText(record);
+    ListRecord::deleteId(record);
+    ListRecord::updatePath(QStringLiteral("/brands"), record);
+    supplierSummary(record);
+    NamedRecordForm::from(record).body();
+    SupplierFormDialogState(record).beginSave();
+    AccountForms::noteTitle(record);
+    AccountForms::noteSubtitle(record);
+    LinkedAccountsScreenState::isSignedIn(record, 1);
+    LinkedAccountsScreenState::actionText(record, 1);
+    LinkedAccountsScreenState::title(record);
+    LinkedAccountsScreenState::subtitle(record);
+  }
+  for (const char* key : {"brands", "suppliers", "x"}) {
+    ListPageState list;
+    if (auto records = readRecordList(v, key)) list.finish(list.beginLoad(), std::move(*records));
+    list.result();
+  }
+}
+
+// Every record reader of the app over one value; AuthUser alone may refuse what is no object.
+void readRecords(const Json& v) {
+  if (v.is_object()) AuthUser::fromJson(v);
+  readCalendar(v);
+  readAppointmentForm(v);
+  readShell(v);
+  readListsAndForms(v);
 }
 
 }  // namespace
@@ -126,8 +237,7 @@ class ReaderProperties : public QObject {
 
  private slots:
   void randomValuesReadWithoutFailing() {
-    const quint32 seed = qEnvironmentVariableIsSet("TENVALO_SEED") ? qEnvironmentVariableIntValue("TENVALO_SEED")
-                                                                     : 20261216u;
+    const quint32 seed = chosenSeed();
     Generator generate(seed);
     for (int round = 0; round < 3000; ++round) {
       const Json v = generate.value(4);
@@ -139,6 +249,35 @@ class ReaderProperties : public QObject {
                              .arg(seed)
                              .arg(round)
                              .arg(QString::fromUtf8(json::dump(v)), QString::fromUtf8(e.what()))));
+      }
+    }
+  }
+
+  // Text cut short or spoilt anywhere parses to a value or to nothing, never to an exception.
+  void spoiltTextParsesOrIsRefused() {
+    const quint32 seed = chosenSeed();
+    Generator generate(seed);
+    QRandomGenerator random(seed);
+    for (int round = 0; round < 1000; ++round) {
+      QByteArray text = json::dump(generate.value(4));
+      if (!text.isEmpty()) {
+        const int at = random.bounded(int(text.size()));
+        switch (random.bounded(3)) {
+          case 0: text.truncate(at); break;
+          case 1: text[at] = char(random.bounded(256)); break;
+          default: text.insert(at, "[{\"\\u00"); break;
+        }
+      }
+      try {
+        if (const auto parsed = json::parse(text)) {
+          readAll(*parsed);
+          readRecords(*parsed);
+        }
+      } catch (const std::exception& e) {
+        QFAIL(qPrintable(QStringLiteral("seed %1, round %2: %3 threw %4")
+                             .arg(seed)
+                             .arg(round)
+                             .arg(QString::fromUtf8(text.toBase64()), QString::fromUtf8(e.what()))));
       }
     }
   }

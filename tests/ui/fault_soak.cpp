@@ -1,0 +1,95 @@
+// Every page the shell builds, and every dialog a page opens on a button, under every fault mode
+// of the stand-in: each settles within the client's time-out plus a second, leaves no progress
+// indicator running and survives being left while its calls are under way.
+#include "support/sessions.h"
+#include "support/ui/soak.h"
+#include "support/ui/widgets.h"
+#include "tenvalo_app.h"
+#include "views/calendar/appointments_screen.h"
+#include "views/shell/page_factory.h"
+
+#include <QPushButton>
+#include <QTest>
+
+Q_DECLARE_METATYPE(PanelPage)
+
+namespace {
+
+// Short, so the delay mode costs little; the soak waits on state, never on this.
+constexpr int kTimeoutMs = 400;
+
+// The dialogs a page opens on a button without typing; a new one joins with one line here.
+struct ButtonDialog {
+  const char* name;
+  PanelPage page;
+  void (*open)(QWidget* page);
+};
+
+const ButtonDialog kButtonDialogs[] = {
+    {"new appointment", PanelPage::appointments,
+     [](QWidget* page) {
+       if (auto* screen = qobject_cast<AppointmentsScreen*>(page)) screen->newButton()->click();
+     }},
+};
+
+QString pageName(PanelPage page) { return panelPageText(page).section(QLatin1Char('.'), 1); }
+
+}  // namespace
+
+class FaultSoakTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    TenvaloApp::prepareApplication();
+    session_ = std::make_unique<testenv::DemoSession>(QStringLiteral("demo"), kTimeoutMs);
+    soak_ = std::make_unique<testenv::FaultSoak>(session_->server, kTimeoutMs);
+  }
+  void cleanupTestCase() {
+    soak_.reset();
+    session_.reset();
+  }
+
+  void everyPageUnderEveryFault_data() {
+    QTest::addColumn<PanelPage>("page");
+    QTest::addColumn<int>("mode");
+    const auto modes = testenv::faultModes(kTimeoutMs);
+    for (const PanelPage page : allPanelPages())
+      for (int m = 0; m < modes.size(); ++m)
+        QTest::addRow("%s/%s", qPrintable(pageName(page)), qPrintable(modes[m].name)) << page << m;
+  }
+  void everyPageUnderEveryFault() {
+    QFETCH(PanelPage, page);
+    QFETCH(int, mode);
+    const QString failure = soak_->soakView(testenv::faultModes(kTimeoutMs).at(mode), [&] { return build(page); });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+  }
+
+  void everyButtonDialogUnderEveryFault_data() {
+    QTest::addColumn<int>("dialog");
+    QTest::addColumn<int>("mode");
+    const auto modes = testenv::faultModes(kTimeoutMs);
+    for (int d = 0; d < int(std::size(kButtonDialogs)); ++d)
+      for (int m = 0; m < modes.size(); ++m)
+        QTest::addRow("%s/%s", kButtonDialogs[d].name, qPrintable(modes[m].name)) << d << m;
+  }
+  void everyButtonDialogUnderEveryFault() {
+    QFETCH(int, dialog);
+    QFETCH(int, mode);
+    const ButtonDialog& entry = kButtonDialogs[dialog];
+    const QString failure = soak_->soakDialog(testenv::faultModes(kTimeoutMs).at(mode),
+                                              [&] { return build(entry.page); }, entry.open);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+  }
+
+ private:
+  QWidget* build(PanelPage page) {
+    return buildPage(PageContext{page, *session_->auth, [] {}, [](PanelPage) {}});
+  }
+
+  std::unique_ptr<testenv::DemoSession> session_;
+  std::unique_ptr<testenv::FaultSoak> soak_;
+};
+
+QTEST_MAIN(FaultSoakTest)
+#include "fault_soak.moc"
