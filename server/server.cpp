@@ -68,6 +68,17 @@ quint16 Server::listen() {
   return port_;
 }
 
+void Server::stopListening() {
+  for (QTcpServer* listener : http_->servers()) listener->close();
+}
+
+bool Server::resumeListening() {
+  bool listening = false;
+  for (QTcpServer* listener : http_->servers())
+    listening = listener->isListening() || listener->listen(QHostAddress::LocalHost, port_) || listening;
+  return listening;
+}
+
 QString Server::apiBaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(port_); }
 
 Database& Server::db() {

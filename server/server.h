@@ -44,6 +44,9 @@ class Server {
   // Starts listening on 127.0.0.1; the port, or 0 when it cannot listen.
   quint16 listen();
   quint16 port() const { return port_; }
+  // Test mode, in-process: connections are refused until listening resumes on the same port.
+  void stopListening();
+  bool resumeListening();
   QString apiBaseUrl() const;  // http://127.0.0.1:<port>/api
 
   const ServerOptions& options() const { return options_; }

@@ -93,6 +93,16 @@ class FaultModesTest : public QObject {
     QCOMPARE(server_->requests().size(), size_t(3));
   }
 
+  void connectionsAreRefusedWhileNotListening() {
+    server_->server().stopListening();
+    QVERIFY(!RawConnection(server_->port(), 2000).isOpen());
+
+    QVERIFY(server_->server().resumeListening());
+    QCOMPARE(server_->get("/auth/me", token_).status, 200);
+    QVERIFY(server_->server().resumeListening());  // listening already: nothing changes
+    QCOMPARE(server_->get("/auth/me", token_).status, 200);
+  }
+
   void patternsReachTheirRoutes_data() {
     QTest::addColumn<QStringList>("patterns");  // each refused with its own status, in order 401, 422, ...
     QTest::addColumn<QString>("path");

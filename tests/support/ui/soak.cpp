@@ -66,7 +66,8 @@ QList<FaultMode> faultModes(int timeoutMs) {
       {QStringLiteral("none"), std::nullopt},
       {QStringLiteral("delay"), slow},
       {QStringLiteral("cut"), answered(Fault::Answer::cut)},
-      {QStringLiteral("refused"), answered(Fault::Answer::reset)},
+      {QStringLiteral("reset"), answered(Fault::Answer::reset)},
+      {QStringLiteral("refused"), std::nullopt, true},
       {QStringLiteral("not_json"), answered(Fault::Answer::notJson)},
       {QStringLiteral("failure"), answered(Fault::Answer::refusal, 200, QStringLiteral("İşlem yapılamadı."))},
       {QStringLiteral("401"),
@@ -90,7 +91,7 @@ FaultSoak::FaultSoak(StandInServer& server, int timeoutMs) : server_(server), ti
 }
 
 FaultSoak::~FaultSoak() {
-  server_.server().testHooks().clearFaults();
+  setFault({});
   settle();
   failOnSwallowedErrors();
 }
@@ -191,10 +192,14 @@ void FaultSoak::setFault(const FaultMode& mode) {
   auto& hooks = server_.server().testHooks();
   hooks.clearFaults();
   if (mode.fault) hooks.setFault(QStringLiteral("*"), *mode.fault);
+  if (mode.notListening)
+    server_.server().stopListening();
+  else if (!server_.server().resumeListening())
+    qFatal("the stand-in cannot listen again on its port");
 }
 
 QString FaultSoak::outcome() {
-  server_.server().testHooks().clearFaults();
+  setFault({});
   failures_ << detachedFailures;
   detachedFailures.clear();
   return failures_.join(QStringLiteral("; "));

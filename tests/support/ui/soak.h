@@ -21,6 +21,7 @@ namespace testenv {
 struct FaultMode {
   QString name;
   std::optional<tenvalo::server::Fault> fault;
+  bool notListening = false;  // the stand-in stops listening: every connection is refused
 };
 // No fault, then every fault mode of the stand-in's test mode; the delay outlasts timeoutMs.
 QList<FaultMode> faultModes(int timeoutMs);
