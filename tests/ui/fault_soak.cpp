@@ -2,9 +2,11 @@
 // of the stand-in: each settles within the client's time-out plus a second, leaves no progress
 // indicator running and survives being left while its calls are under way.
 #include "support/sessions.h"
+#include "support/ui/list_pages.h"
 #include "support/ui/soak.h"
 #include "support/ui/widgets.h"
 #include "tenvalo_app.h"
+#include "ui/list_page_frame.h"
 #include "views/calendar/appointments_screen.h"
 #include "views/shell/page_factory.h"
 
@@ -25,11 +27,34 @@ struct ButtonDialog {
   void (*open)(QWidget* page);
 };
 
+// The list pages' "new" button, and the edit and delete buttons of their first row.
+void pressNew(QWidget* page) {
+  if (auto* frame = page->findChild<ListPageFrame*>()) frame->newButton()->click();
+}
+void pressFirstEdit(QWidget* page) {
+  if (auto* frame = page->findChild<ListPageFrame*>()) testenv::clickRowAction(frame->list(), 0, RowAction::edit);
+}
+void pressFirstRemove(QWidget* page) {
+  if (auto* frame = page->findChild<ListPageFrame*>()) testenv::clickRowAction(frame->list(), 0, RowAction::remove);
+}
+
 const ButtonDialog kButtonDialogs[] = {
     {"new appointment", PanelPage::appointments,
      [](QWidget* page) {
        if (auto* screen = qobject_cast<AppointmentsScreen*>(page)) screen->newButton()->click();
      }},
+    {"new supplier", PanelPage::suppliers, pressNew},
+    {"supplier edit", PanelPage::suppliers, pressFirstEdit},
+    {"supplier deletion", PanelPage::suppliers, pressFirstRemove},
+    {"new brand", PanelPage::brands, pressNew},
+    {"brand edit", PanelPage::brands, pressFirstEdit},
+    {"brand deletion", PanelPage::brands, pressFirstRemove},
+    {"new warehouse", PanelPage::warehouse, pressNew},
+    {"warehouse edit", PanelPage::warehouse, pressFirstEdit},
+    {"warehouse deletion", PanelPage::warehouse, pressFirstRemove},
+    {"new product category", PanelPage::categories, pressNew},
+    {"product category edit", PanelPage::categories, pressFirstEdit},
+    {"product category deletion", PanelPage::categories, pressFirstRemove},
 };
 
 QString pageName(PanelPage page) { return panelPageText(page).section(QLatin1Char('.'), 1); }

@@ -111,28 +111,28 @@ QString FaultSoak::soakView(const FaultMode& mode, const ViewBuilder& build) {
 
 QString FaultSoak::soakDialog(const FaultMode& mode, const ViewBuilder& build, const DialogOpener& open) {
   failures_.clear();
-  for (const bool settleFirst : {false, true}) {
-    setFault({});
-    QPointer<QWidget> view = show(build);
-    awaitSettled(view, true, QStringLiteral("the page without a fault"));
-    if (!failures_.isEmpty()) break;
-    setFault(mode);
+  setFault({});
+  QPointer<QWidget> view = show(build);
+  awaitSettled(view, true, QStringLiteral("the page without a fault"));
+  if (!failures_.isEmpty() || !view) return outcome();
+  setFault(mode);
+  for (const bool leavePage : {false, true}) {
     open(view);
     QPointer<QWidget> dialog = shownDialog(view);
     if (!dialog) {
       failures_ << QStringLiteral("no dialog opened");
-      delete view.data();
       break;
     }
-    if (settleFirst) {
+    if (leavePage) {
+      delete view.data();  // the page goes with its dialog while the dialog's calls are under way
+      awaitCallsEnded(QStringLiteral("page left with its dialog"));
+    } else {
       awaitSettled(dialog, false, QStringLiteral("dialog opened"));
       if (auto* d = qobject_cast<QDialog*>(dialog.data())) d->reject();
-      leave(view);
-    } else {
-      delete view.data();  // the page goes with its dialog while the dialog's calls are under way
+      awaitCallsEnded(QStringLiteral("dialog closed"));
     }
-    awaitCallsEnded(settleFirst ? QStringLiteral("dialog closed") : QStringLiteral("page left with its dialog"));
   }
+  delete view.data();
   return outcome();
 }
 

@@ -42,7 +42,8 @@ class FaultSoak {
   // Opens a view under the mode and leaves it once while its replies are pending and once after
   // it settled. Empty when it came through; otherwise what went wrong, one line a fault.
   QString soakView(const FaultMode& mode, const ViewBuilder& build);
-  // Opens the page without a fault, then its dialog under the mode, the same way.
+  // Opens the page without a fault, then its dialog under the mode: once closed after it settled,
+  // once left with the page while its calls are under way.
   QString soakDialog(const FaultMode& mode, const ViewBuilder& build, const DialogOpener& open);
 
  private:
