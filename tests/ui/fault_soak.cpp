@@ -31,12 +31,12 @@ struct ButtonDialog {
 void pressNew(QWidget* page) {
   if (auto* frame = page->findChild<ListPageFrame*>()) frame->newButton()->click();
 }
-void pressFirstEdit(QWidget* page) {
-  if (auto* frame = page->findChild<ListPageFrame*>()) testenv::clickRowAction(frame->list(), 0, RowAction::edit);
+template <RowAction action>
+void pressFirstRow(QWidget* page) {
+  if (auto* frame = page->findChild<ListPageFrame*>()) testenv::clickRowAction(frame->list(), 0, action);
 }
-void pressFirstRemove(QWidget* page) {
-  if (auto* frame = page->findChild<ListPageFrame*>()) testenv::clickRowAction(frame->list(), 0, RowAction::remove);
-}
+constexpr auto pressFirstEdit = pressFirstRow<RowAction::edit>;
+constexpr auto pressFirstRemove = pressFirstRow<RowAction::remove>;
 
 const ButtonDialog kButtonDialogs[] = {
     {"new appointment", PanelPage::appointments,
