@@ -8,6 +8,7 @@
 #include "tenvalo_app.h"
 #include "ui/list_page_frame.h"
 #include "views/calendar/appointments_screen.h"
+#include "views/customers/customers_screen.h"
 #include "views/shell/page_factory.h"
 
 #include <QPushButton>
@@ -38,7 +39,17 @@ void pressFirstRow(QWidget* page) {
 constexpr auto pressFirstEdit = pressFirstRow<RowAction::edit>;
 constexpr auto pressFirstRemove = pressFirstRow<RowAction::remove>;
 
+void pressNewCustomer(QWidget* page) {
+  if (auto* screen = qobject_cast<CustomersScreen*>(page)) screen->newButton()->click();
+}
+// The customer table's first row, as activating it does.
+void openFirstCustomer(QWidget* page) {
+  if (auto* screen = qobject_cast<CustomersScreen*>(page)) screen->openRow(0);
+}
+
 const ButtonDialog kButtonDialogs[] = {
+    {"new customer", PanelPage::customers, pressNewCustomer},
+    {"customer form", PanelPage::customers, openFirstCustomer},
     {"new appointment", PanelPage::appointments,
      [](QWidget* page) {
        if (auto* screen = qobject_cast<AppointmentsScreen*>(page)) screen->newButton()->click();

@@ -5,6 +5,9 @@
 #include "core/calendar/calendar_state.h"
 #include "core/calendar/day_appointments.h"
 #include "core/calendar/time_slots.h"
+#include "core/customers/customer_form.h"
+#include "core/customers/customer_list.h"
+#include "core/customers/form_items.h"
 #include "core/json.h"
 #include "core/list_page.h"
 #include "core/session/account_forms.h"
@@ -26,7 +29,7 @@
 namespace {
 
 // Keys the records read, so random objects hit the real members as well as unknown ones.
-constexpr std::array kKeys{"id", "name", "full_name", "username", "role", "role_label", "firm_id", "firm", "user", "token", "starts_at", "ends_at", "staff_id", "staff_ids", "staff_name", "staff", "status", "customer_name", "customer_phone", "customer_id", "customers", "service_name", "service_color", "staff_color", "service_id", "services", "category_name", "price", "vat_rate", "duration_minutes", "session_count", "remaining", "package_id", "packages", "customer_packages", "billing_type", "notes", "phone", "email", "city", "title", "body", "label", "created_at", "is_active", "active", "accepts_appointments", "can_take_appointments", "work_days", "work_start", "work_end", "break_start", "break_end", "whatsapp_credit", "whatsapp_connected", "sms_credit", "business_name", "stats", "today_appointments", "today_revenue", "upcoming_appointments", "appointments", "checks", "completed", "panel", "contact", "x", "", "ş"};
+constexpr std::array kKeys{"id", "name", "full_name", "username", "role", "role_label", "firm_id", "firm", "user", "token", "starts_at", "ends_at", "staff_id", "staff_ids", "staff_name", "staff", "status", "customer_name", "customer_phone", "customer_id", "customers", "service_name", "service_color", "staff_color", "service_id", "services", "category_name", "price", "vat_rate", "duration_minutes", "session_count", "remaining", "package_id", "packages", "customer_packages", "billing_type", "notes", "phone", "email", "city", "title", "body", "label", "created_at", "is_active", "active", "accepts_appointments", "can_take_appointments", "work_days", "work_start", "work_end", "break_start", "break_end", "whatsapp_credit", "whatsapp_connected", "sms_credit", "business_name", "stats", "today_appointments", "today_revenue", "upcoming_appointments", "appointments", "checks", "completed", "panel", "contact", "customer", "form_schema", "is_heading", "answer_type", "heading", "required", "balance", "identity_no", "gender", "district", "tax_office", "tax_number", "address", "private_notes", "customer_code", "notify_sms", "notify_email", "notify_whatsapp", "notify_special_days", "x", "", "ş"};
 
 class Generator {
  public:
@@ -221,6 +224,34 @@ void readListsAndForms(const Json& v) {
   }
 }
 
+void readCustomers(const Json& v) {
+  for (const Json& record : listOf(v)) {
+    CustomerRecord::row(record);
+    CustomerRecord::balance(record);
+    CustomerRecord::isActive(record);
+    FormItem::fromJson(record).subtitle();
+  }
+  for (const Json& reply : {v, Json{{"customers", v}}}) {
+    CustomersScreenState list;
+    list.finish(list.beginLoad(), reply);
+    list.result();
+    list.countText();
+  }
+  for (const Json& schema : {v, Json(json::dump(v).toStdString())}) {
+    if (const auto items = readFormSchema(schema)) {
+      writeFormSchema(*items);
+      headingChoices(*items);
+    }
+  }
+  for (const Json& reply : {v, Json{{"customer", v}}, Json{{"customer", {{"form_schema", v}, {"name", v}}}}}) {
+    CustomerFormState form(7);
+    if (form.load(reply)) {
+      form.refusal();
+      form.body();
+    }
+  }
+}
+
 // Every record reader of the app over one value; AuthUser alone may refuse what is no object.
 void readRecords(const Json& v) {
   if (v.is_object()) AuthUser::fromJson(v);
@@ -228,6 +259,7 @@ void readRecords(const Json& v) {
   readAppointmentForm(v);
   readShell(v);
   readListsAndForms(v);
+  readCustomers(v);
 }
 
 }  // namespace

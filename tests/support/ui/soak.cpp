@@ -155,7 +155,13 @@ void FaultSoak::leave(QPointer<QWidget>& view) {
 }
 
 bool FaultSoak::settled(QWidget* view, bool countCalls) const {
-  return (!countCalls || runningDetached() == 0) && !progressShown(view);
+  // A page that opened a dialog by itself waits on the user, not on a call.
+  const bool waitsOnUser = [&] {
+    for (const QDialog* d : view->findChildren<QDialog*>())
+      if (d->isVisible()) return true;
+    return false;
+  }();
+  return (!countCalls || runningDetached() == 0 || waitsOnUser) && !progressShown(view);
 }
 
 void FaultSoak::awaitSettled(QWidget* view, bool countCalls, const QString& what) {
