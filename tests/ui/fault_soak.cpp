@@ -8,6 +8,7 @@
 #include "tenvalo_app.h"
 #include "ui/list_page_frame.h"
 #include "views/calendar/appointments_screen.h"
+#include "views/calendar/business_tools_screen.h"
 #include "views/customers/customers_screen.h"
 #include "views/shell/page_factory.h"
 
@@ -47,6 +48,14 @@ void openFirstCustomer(QWidget* page) {
   if (auto* screen = qobject_cast<CustomersScreen*>(page)) screen->openRow(0);
 }
 
+// The detail dialog of the day's first appointment, as tapping its block does.
+void openFirstAppointment(QWidget* page) {
+  auto* screen = qobject_cast<AppointmentsScreen*>(page);
+  if (!screen || !screen->appointments()) return;
+  for (const DayAppointment& appointment : *screen->appointments())
+    if (appointment.id) return screen->openAppointment(*appointment.id);
+}
+
 const ButtonDialog kButtonDialogs[] = {
     {"new customer", PanelPage::customers, pressNewCustomer},
     {"customer form", PanelPage::customers, openFirstCustomer},
@@ -54,6 +63,7 @@ const ButtonDialog kButtonDialogs[] = {
      [](QWidget* page) {
        if (auto* screen = qobject_cast<AppointmentsScreen*>(page)) screen->newButton()->click();
      }},
+    {"appointment detail", PanelPage::appointments, openFirstAppointment},
     {"new supplier", PanelPage::suppliers, pressNew},
     {"supplier edit", PanelPage::suppliers, pressFirstEdit},
     {"supplier deletion", PanelPage::suppliers, pressFirstRemove},
@@ -66,6 +76,16 @@ const ButtonDialog kButtonDialogs[] = {
     {"new product category", PanelPage::categories, pressNew},
     {"product category edit", PanelPage::categories, pressFirstEdit},
     {"product category deletion", PanelPage::categories, pressFirstRemove},
+};
+
+// Pages pushed over the shell rather than chosen in its panel; a new one joins with one line here.
+struct PushedPage {
+  const char* name;
+  QWidget* (*build)(AuthService& auth);
+};
+const PushedPage kPushedPages[] = {
+    {"calendar blocks",
+     [](AuthService& auth) -> QWidget* { return new BusinessToolsScreen(auth, BusinessToolsTexts::calendarMode); }},
 };
 
 QString pageName(PanelPage page) { return panelPageText(page).section(QLatin1Char('.'), 1); }
@@ -98,6 +118,22 @@ class FaultSoakTest : public QObject {
     QFETCH(PanelPage, page);
     QFETCH(int, mode);
     const QString failure = soak_->soakView(testenv::faultModes(kTimeoutMs).at(mode), [&] { return build(page); });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+  }
+
+  void everyPushedPageUnderEveryFault_data() {
+    QTest::addColumn<int>("pushed");
+    QTest::addColumn<int>("mode");
+    const auto modes = testenv::faultModes(kTimeoutMs);
+    for (int p = 0; p < int(std::size(kPushedPages)); ++p)
+      for (int m = 0; m < modes.size(); ++m)
+        QTest::addRow("%s/%s", kPushedPages[p].name, qPrintable(modes[m].name)) << p << m;
+  }
+  void everyPushedPageUnderEveryFault() {
+    QFETCH(int, pushed);
+    QFETCH(int, mode);
+    const QString failure = soak_->soakView(testenv::faultModes(kTimeoutMs).at(mode),
+                                            [&] { return kPushedPages[pushed].build(*session_->auth); });
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
   }
 
