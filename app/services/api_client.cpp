@@ -2,16 +2,18 @@
 
 #include "config/app_config.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <QCoro/QCoroSignal>
+#include <QTimer>
 
-#include <chrono>
+#include <coroutine>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -48,22 +50,83 @@ class OneShotBody : public QIODevice {
   qint64 at_ = 0;
 };
 
-// One reply in flight: takes its bytes as they arrive and stops a reply that outgrows the cap, so
-// memory stays bounded whatever the server sends. Lives as a child of its reply.
+// How one call ended, settled once by whatever comes first: the reply, the time-out or the loss
+// of the reply with its client. The waiting coroutine reads only this, so it never touches a reply
+// or a client that is gone.
+struct CallEnd {
+  bool settled = false;
+  std::optional<ApiException> failure;
+  int status = 0;
+  QByteArray contentType;
+  QByteArray body;
+  std::coroutine_handle<> waiting;
+};
+using CallEndPtr = std::shared_ptr<CallEnd>;
+
+// Resumes from the event loop, never inside a signal of the reply or its timer: the caller may end
+// the client, and with it the reply, as soon as it runs again.
+void resumeLater(const CallEndPtr& end) {
+  if (!end->waiting) return;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
+    std::exchange(end->waiting, {}).resume();
+    return;
+  }
+  QMetaObject::invokeMethod(
+      app,
+      [end] {
+        if (auto waiting = std::exchange(end->waiting, {})) waiting.resume();
+      },
+      Qt::QueuedConnection);
+}
+
+// A task's coroutine is destroyed only once it has ended, so the handle stays valid while it waits.
+class CallEndAwaiter {
+ public:
+  explicit CallEndAwaiter(CallEndPtr end) : end_(std::move(end)) {}
+  bool await_ready() const noexcept { return end_->settled; }
+  void await_suspend(std::coroutine_handle<> waiting) noexcept { end_->waiting = waiting; }
+  void await_resume() const noexcept {}
+
+ private:
+  CallEndPtr end_;
+};
+
+QCoro::Task<Json> awaitEnd(CallEndPtr end) {
+  co_await CallEndAwaiter(end);
+  if (end->failure) throw ApiException(*end->failure);
+  co_return ApiClient::parse(end->status, end->contentType, end->body);
+}
+
+// The transport broke or never connected; errors Qt derives from an HTTP status are replies.
+bool transportFailed(QNetworkReply::NetworkError error) {
+  return (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError) ||
+         error == QNetworkReply::ContentReSendError;
+}
+
+// One reply in flight: takes its bytes as they arrive, stops a reply that outgrows the cap (so
+// memory stays bounded whatever the server sends) and settles its call. Lives as a child of its
+// reply, which goes with the client's network manager at the latest.
 class Exchange : public QObject {
  public:
-  explicit Exchange(QNetworkReply* reply) : QObject(reply), reply_(reply) {
+  Exchange(QNetworkReply* reply, int timeoutMs, CallEndPtr end)
+      : QObject(reply), reply_(reply), end_(std::move(end)) {
     reply->setReadBufferSize(1024 * 1024);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
       const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
       if (length.isValid() && length.toLongLong() > ApiClient::kMaxReplyBytes) refuse();
     });
     connect(reply, &QIODevice::readyRead, this, [this] { take(); });
-    connect(reply, &QNetworkReply::finished, this, [this] { take(); });
+    connect(reply, &QNetworkReply::finished, this, [this] { finish(); });
+    // The exchange goes on after its time-out; whatever it brings later is dropped.
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] { fail(ApiTexts::timeout); });
+    timer_.start(timeoutMs);
+    if (reply->isFinished()) finish();
   }
 
-  bool tooLarge() const { return tooLarge_; }
-  const QByteArray& body() const { return body_; }
+  // The reply went before it finished: its client is gone.
+  ~Exchange() override { fail(ApiTexts::noConnection); }
 
  private:
   void take() {
@@ -85,16 +148,41 @@ class Exchange : public QObject {
     reply_->abort();
   }
 
+  void finish() {
+    take();
+    reply_->deleteLater();
+    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (tooLarge_ || !status.isValid() || transportFailed(reply_->error())) {
+      fail(ApiTexts::noConnection);
+      return;
+    }
+    if (!settle()) return;
+    end_->status = status.toInt();
+    end_->contentType = reply_->rawHeader("Content-Type");
+    end_->body = std::move(body_);
+    resumeLater(end_);
+  }
+
+  void fail(const QString& message) {
+    if (!settle()) return;
+    end_->failure.emplace(message);
+    resumeLater(end_);
+  }
+
+  // True for the first outcome only.
+  bool settle() {
+    if (end_->settled) return false;
+    end_->settled = true;
+    timer_.stop();
+    return true;
+  }
+
   QNetworkReply* reply_;
+  CallEndPtr end_;
+  QTimer timer_;
   QByteArray body_;
   bool tooLarge_ = false;
 };
-
-// The transport broke or never connected; errors Qt derives from an HTTP status are replies.
-bool transportFailed(QNetworkReply::NetworkError error) {
-  return (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError) ||
-         error == QNetworkReply::ContentReSendError;
-}
 
 }  // namespace
 
@@ -208,7 +296,12 @@ Json ApiClient::parse(int status, const QByteArray& contentType, const QByteArra
 }
 
 QCoro::Task<Json> ApiClient::request(QByteArray method, QUrl url, QByteArray body) {
-  if (!addressAccepted_) throw ApiException(ApiTexts::badAddress);
+  auto end = std::make_shared<CallEnd>();
+  if (!addressAccepted_) {
+    end->settled = true;
+    end->failure.emplace(ApiTexts::badAddress);
+    return awaitEnd(std::move(end));
+  }
   QNetworkRequest request(url);
   for (const auto& [name, value] : headers()) request.setRawHeader(name, value);
   request.setRawHeader("Accept", "application/json");
@@ -228,19 +321,8 @@ QCoro::Task<Json> ApiClient::request(QByteArray method, QUrl url, QByteArray bod
   auto* device = new OneShotBody(std::move(body));
   QNetworkReply* reply = network_->sendCustomRequest(request, method, device);
   device->setParent(reply);
-  auto* exchange = new Exchange(reply);
-
-  if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished, std::chrono::milliseconds(timeoutMs_));
-  if (!reply->isFinished()) {
-    // The exchange goes on; whatever it brings later is dropped.
-    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    throw ApiException(ApiTexts::timeout);
-  }
-  reply->deleteLater();
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (exchange->tooLarge() || !status.isValid() || transportFailed(reply->error()))
-    throw ApiException(ApiTexts::noConnection);
-  co_return parse(status.toInt(), reply->rawHeader("Content-Type"), exchange->body());
+  new Exchange(reply, timeoutMs_, end);
+  return awaitEnd(std::move(end));
 }
 
 // The five operations are plain functions: each argument is settled before the one coroutine starts.

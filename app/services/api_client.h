@@ -49,6 +49,8 @@ class ApiClient : public QObject {
   static QByteArray formEncode(const QString& text);
 
  private:
+  // Sends at once; the task touches neither the client nor the reply once they are gone, and ends
+  // with ApiTexts::noConnection when the client goes first.
   QCoro::Task<Json> request(QByteArray method, QUrl url, QByteArray body);
 
   std::optional<QString> token_;

@@ -139,7 +139,7 @@ QCoro::Task<void> AuthService::init() {
     try {
       const auto parsed = json::parse(storedUser->toUtf8());
       user_ = AuthUser::fromJson(parsed ? *parsed : Json());
-      const Json reply = co_await client().get(QStringLiteral("/auth/me"));
+      const Json reply = co_await guarded(this, client().get(QStringLiteral("/auth/me")));
       const Json& userJson = json::member(reply, "user");
       user_ = AuthUser::fromJson(userJson);
       firm_ = firmOf(reply);
@@ -170,7 +170,7 @@ QCoro::Task<bool> AuthService::login(QString username, QString password) {
     Json body = Json::object();
     body["username"] = username.trimmed().toStdString();
     body["password"] = password.toStdString();
-    const Json reply = co_await fresh->post(QStringLiteral("/auth/login"), body);
+    const Json reply = co_await guarded(this, fresh->post(QStringLiteral("/auth/login"), body));
     const Json& tokenJson = json::member(reply, "token");
     const Json& userJson = json::member(reply, "user");
     AuthUser user = AuthUser::fromJson(userJson);
@@ -195,9 +195,10 @@ QCoro::Task<bool> AuthService::login(QString username, QString password) {
 QCoro::Task<void> AuthService::logout(bool localOnly) {
   const std::optional<qint64> userId = user_ ? std::optional<qint64>(user_->id) : std::nullopt;
   if (!localOnly && token_) {
+    // The token is dropped here whatever the server answers.
     try {
-      co_await client().post(QStringLiteral("/auth/logout"));
-    } catch (...) {
+      co_await guarded(this, client().post(QStringLiteral("/auth/logout")));
+    } catch (const std::exception&) {
     }
   }
   token_.reset();
@@ -216,14 +217,15 @@ QCoro::Task<void> AuthService::logout(bool localOnly) {
 QCoro::Task<void> AuthService::refreshMe() {
   if (!token_) co_return;
   try {
-    const Json reply = co_await client().get(QStringLiteral("/auth/me"));
+    const Json reply = co_await guarded(this, client().get(QStringLiteral("/auth/me")));
     const Json& userJson = json::member(reply, "user");
     AuthUser user = AuthUser::fromJson(userJson);
     user_ = std::move(user);
     firm_ = firmOf(reply);
     preferences_.setString(kUser, QString::fromUtf8(json::dump(userJson)));
     emit changed();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The session stays as it was; the next refresh tries again.
   }
 }
 
@@ -252,11 +254,11 @@ QCoro::Task<bool> AuthService::verifyPassword(QString password) {
     Json body = Json::object();
     body["username"] = user_->username.toStdString();
     body["password"] = password.toStdString();
-    const Json reply = co_await fresh->post(QStringLiteral("/auth/login"), body);
+    const Json reply = co_await guarded(this, fresh->post(QStringLiteral("/auth/login"), body));
     // The probe's own session is not wanted: end it at once.
     if (json::isPresent(reply, "token")) revokeDetached(freshClient(json::text(reply, "token")));
     co_return true;
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return false;
   }
 }
@@ -276,7 +278,7 @@ QCoro::Task<void> AuthService::linkAccount(QString username, QString password) {
   Json body = Json::object();
   body["username"] = username.trimmed().toStdString();
   body["password"] = password.toStdString();
-  const Json reply = co_await fresh->post(QStringLiteral("/auth/login"), body);
+  const Json reply = co_await guarded(this, fresh->post(QStringLiteral("/auth/login"), body));
   const AuthUser linked = AuthUser::fromJson(json::member(reply, "user"));
   if (!linked.firmId) throw ApiException(AuthTexts::businessAccountRequired);
   Json accounts = savedAccounts();
@@ -291,8 +293,9 @@ QCoro::Task<void> AuthService::unlinkAccount(LinkedAccount entry) {
     throw ApiException(AuthTexts::activeAccountUnlink);
   try {
     auto fresh = freshClient(json::text(entry, "token"));
-    co_await fresh->post(QStringLiteral("/auth/logout"));
-  } catch (...) {
+    co_await guarded(this, fresh->post(QStringLiteral("/auth/logout")));
+  } catch (const std::exception&) {
+    // The account leaves this machine even when the server cannot be told.
   }
   Json accounts = savedAccounts();
   removeById(accounts, json::member(entry, "id"));
@@ -302,7 +305,7 @@ QCoro::Task<void> AuthService::unlinkAccount(LinkedAccount entry) {
 QCoro::Task<void> AuthService::switchAccount(LinkedAccount entry) {
   const QString token = json::text(entry, "token");
   auto fresh = freshClient(token);
-  const Json reply = co_await fresh->get(QStringLiteral("/auth/me"));
+  const Json reply = co_await guarded(this, fresh->get(QStringLiteral("/auth/me")));
   const Json& userJson = json::member(reply, "user");
   AuthUser user = AuthUser::fromJson(userJson);
   storeToken(token);

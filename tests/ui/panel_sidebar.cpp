@@ -278,6 +278,8 @@ class PanelSidebarTest : public QObject {
     QCOMPARE(qobject_cast<PendingPage*>(shell.pageView())->title(), QStringLiteral("PERSONEL HAKEDİŞ"));
     QCOMPARE(*shell.sidebar()->openGroup(), QStringLiteral("report"));
     QVERIFY(shell.sidebar()->tile(kReport)->isSelected());
+    // The home page's calls end before the session goes.
+    testenv::settle();
   }
 };
 

@@ -5,7 +5,14 @@
 
 #include <QElapsedTimer>
 #include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 #include <QCoro/QCoroTask>
 
@@ -33,6 +40,51 @@ QCoro::Task<Json> call(ApiClient& client, const QByteArray& method, const QStrin
   if (method == "PATCH") return client.patch(path, Json::object());
   return client.del(path);
 }
+
+// Runs the call without waiting for it and notes how it ended.
+QCoro::Task<void> recordEnd(QCoro::Task<Json> call, std::optional<ApiException>* failure, bool* ended) {
+  try {
+    co_await std::move(call);
+  } catch (const ApiException& e) {
+    failure->emplace(e);
+  }
+  *ended = true;
+}
+
+// Answers one request with exact bytes from a thread of its own, so the reply arrives while the
+// test's event loop stands still.
+class ThreadedServer {
+ public:
+  explicit ThreadedServer(QByteArray reply) {
+    std::promise<quint16> port;
+    std::future<quint16> listening = port.get_future();
+    thread_ = std::thread([this, reply = std::move(reply), port = std::move(port)]() mutable {
+      QTcpServer server;
+      server.listen(QHostAddress::LocalHost);
+      port.set_value(server.serverPort());
+      if (!server.waitForNewConnection(10000)) return;
+      QTcpSocket* socket = server.nextPendingConnection();
+      QByteArray request;
+      while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(10000)) request += socket->readAll();
+      received_ = true;
+      socket->write(reply);
+      socket->waitForBytesWritten(10000);
+      answered_ = true;
+      socket->waitForDisconnected(10000);
+    });
+    port_ = listening.get();
+  }
+  ~ThreadedServer() { thread_.join(); }
+  QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(port_); }
+  bool received() const { return received_; }
+  bool answered() const { return answered_; }
+
+ private:
+  std::thread thread_;
+  quint16 port_ = 0;
+  std::atomic<bool> received_{false};
+  std::atomic<bool> answered_{false};
+};
 
 // A reply of exactly `size` bytes whose envelope reads as a success.
 QByteArray paddedSuccess(qint64 size) {
@@ -382,6 +434,65 @@ class ApiClientTest : public QObject {
     server.on("POST", "/api/x", FakeReply{});
     QCOMPARE(json::text(testenv::await(client.post("/x")), "success"), QString("true"));
     QCOMPARE(server.requests().size(), 2);
+  }
+
+  // Both ends of the call are due in the same pass of the loop: it ends once, and nothing of it runs
+  // after the call has ended.
+  void replyAndTimeOutDueTogetherEndTheCallOnce() {
+    const int timeoutMs = 100;
+    ThreadedServer server(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 16\r\nConnection: close\r\n\r\n"
+        "{\"success\":true}");
+    std::optional<ApiException> failure;
+    bool ended = false;
+    {
+      ApiClient client(std::nullopt, server.baseUrl(), timeoutMs);
+      QElapsedTimer clock;
+      clock.start();
+      recordEnd(client.get("/x"), &failure, &ended);
+      QTRY_VERIFY(server.received());
+      // The loop stands still until the reply is in and the time-out has passed.
+      QElapsedTimer sinceAnswer;
+      while (!server.answered()) QThread::yieldCurrentThread();
+      sinceAnswer.start();
+      while (clock.elapsed() < 3 * timeoutMs || sinceAnswer.elapsed() < timeoutMs) QThread::yieldCurrentThread();
+      QTRY_VERIFY(ended);
+      QVERIFY(!failure || failure->message == kTimeout);
+      // The call's leftovers run now, while the client lives, and once more after it has gone.
+      QCoreApplication::processEvents();
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void callsInFlightFailWhenTheirClientGoes_data() {
+    QTest::addColumn<bool>("partial");
+    QTest::newRow("no reply yet") << false;
+    QTest::newRow("half a reply") << true;
+  }
+  void callsInFlightFailWhenTheirClientGoes() {
+    QFETCH(bool, partial);
+    FakeHttpServer server;
+    FakeReply reply;
+    if (partial) {
+      reply.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"success\":";
+      reply.keepOpen = true;
+    } else {
+      reply.delayMs = 60000;
+    }
+    server.on("GET", "/api/x", reply);
+    auto client = std::make_unique<ApiClient>(std::nullopt, server.baseUrl(), 60000);
+    std::optional<ApiException> failure;
+    bool ended = false;
+    recordEnd(client->get("/x"), &failure, &ended);
+    QVERIFY(server.waitForRequests(1));
+    if (partial) QTRY_COMPARE(server.answered(), 1);
+    client.reset();
+    QVERIFY2(!ended, "the call resumes from the event loop, not inside the client's destructor");
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+    QVERIFY(failure);
+    QCOMPARE(failure->message, kNoConnection);
+    QVERIFY(!failure->statusCode);
   }
 };
 

@@ -33,6 +33,11 @@ void storeSession(testenv::Sandbox& sandbox, const QString& token, const QByteAr
 
 Json accountEntry(qint64 id, const QString& name, const QString& token);
 
+template <typename T>
+QCoro::Task<void> ignoreResult(QCoro::Task<T> task) {
+  co_await std::move(task);
+}
+
 // Stores linked accounts with protected tokens, as the service writes them.
 void storeLinked(testenv::Sandbox& sandbox, const Json& plainList) {
   Json stored = Json::array();
@@ -332,6 +337,42 @@ class AuthServiceTest : public QObject {
     QCOMPARE(logout.size(), 1);
     QCOMPARE(logout[0].headers.value("authorization"), QByteArray("Bearer probe"));
     QCOMPARE(*auth->token(), QString("tb"));
+  }
+
+  void aSessionThatGoesDuringACallIsLeftAlone_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("sign-in, own client") << "login" << QByteArray("/api/auth/login");
+    QTest::newRow("password check, own client") << "verify" << QByteArray("/api/auth/login");
+    QTest::newRow("account switch, own client") << "switch" << QByteArray("/api/auth/me");
+    QTest::newRow("refresh, shared client") << "refresh" << QByteArray("/api/auth/me");
+    QTest::newRow("sign-out, shared client") << "logout" << QByteArray("/api/auth/logout");
+  }
+  void aSessionThatGoesDuringACallIsLeftAlone() {
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, path);
+    testenv::Sandbox sandbox;
+    FakeHttpServer server;
+    server.onJson("POST", "/api/auth/login", loginReply("tb", kUserB));
+    auto auth = sandbox.auth(server.baseUrl(), 20000);
+    QVERIFY(testenv::await(auth->login("bora", "x")));
+    // The reply comes after the session has gone.
+    FakeReply late;
+    late.delayMs = 300;
+    late.body = loginReply("late", kUserB);
+    server.on(path == "/api/auth/me" ? "GET" : "POST", path, late);
+    server.clearLog();
+
+    testenv::Ended ended = testenv::Ended::notYet;
+    if (operation == "login") testenv::recordEnd(ignoreResult(auth->login("bora", "x")), &ended);
+    if (operation == "verify") testenv::recordEnd(ignoreResult(auth->verifyPassword("x")), &ended);
+    if (operation == "switch") testenv::recordEnd(auth->switchAccount(accountEntry(2, "bora", "tb")), &ended);
+    if (operation == "refresh") testenv::recordEnd(auth->refreshMe(), &ended);
+    if (operation == "logout") testenv::recordEnd(auth->logout(), &ended);
+    QVERIFY(server.waitForRequests(1));
+    auth.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(ended != testenv::Ended::notYet, 5000);
+    QCOMPARE(ended, testenv::Ended::viewGone);
   }
 };
 
