@@ -94,6 +94,13 @@ QCoro::Task<int> openModal(QDialog* dialog) {
   co_return co_await std::move(finished);
 }
 
+QCoro::Task<bool> openModalOnce(QDialog* dialog) {
+  const QPointer<QDialog> held(dialog);
+  const int result = co_await openModal(dialog);
+  if (held) held->deleteLater();
+  co_return result == QDialog::Accepted;
+}
+
 QCoro::Task<int> openDismissible(QDialog* dialog) {
   if (!dialog) co_return QDialog::Rejected;
   QPointer<Barrier> barrier;

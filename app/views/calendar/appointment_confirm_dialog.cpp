@@ -416,7 +416,5 @@ QCoro::Task<void> AppointmentConfirmDialog::cancel() {
 }
 
 QCoro::Task<bool> showAppointmentConfirmDialog(AuthService& auth, QWidget* parent, Json appointment, Json staff) {
-  auto* dialog = new AppointmentConfirmDialog(auth, appointment, staff, parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  co_return co_await openModal(dialog) == QDialog::Accepted;
+  co_return co_await openModalOnce(new AppointmentConfirmDialog(auth, appointment, staff, parent));
 }

@@ -827,8 +827,6 @@ QCoro::Task<void> AppointmentCreateDialog::save() {
 QCoro::Task<bool> showAppointmentCreateDialog(AuthService& auth, QWidget* parent, Json staff,
                                               DayAppointments appointments, std::optional<qint64> staffId,
                                               QDateTime startsAt) {
-  auto* dialog =
-      new AppointmentCreateDialog(auth, std::move(staff), std::move(appointments), staffId, startsAt, parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  co_return co_await openModal(dialog) == QDialog::Accepted;
+  co_return co_await openModalOnce(
+      new AppointmentCreateDialog(auth, std::move(staff), std::move(appointments), staffId, startsAt, parent));
 }

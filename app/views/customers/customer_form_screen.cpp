@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -460,8 +459,5 @@ void CustomerFormScreen::showEvent(QShowEvent* event) {
 
 QCoro::Task<bool> CustomerFormScreen::showAsDialog(AuthService& auth, QWidget* parent,
                                                    std::optional<qint64> customerId) {
-  QPointer<CustomerFormScreen> dialog = new CustomerFormScreen(auth, customerId, parent);
-  const int result = co_await openModal(dialog);
-  if (dialog) dialog->deleteLater();
-  co_return result == QDialog::Accepted;
+  co_return co_await openModalOnce(new CustomerFormScreen(auth, customerId, parent));
 }

@@ -8,7 +8,6 @@
 #include "ui/phone_prefix.h"
 
 #include <QLineEdit>
-#include <QPointer>
 
 SupplierFormDialog::SupplierFormDialog(AuthService& auth, std::optional<Json> supplier, QWidget* parent)
     : FormDialogFrame(supplier ? SupplierTexts::dialogEdit : SupplierTexts::dialogNew, Saving::dialogSide, true,
@@ -63,8 +62,5 @@ QCoro::Task<void> SupplierFormDialog::save() {
 }
 
 QCoro::Task<bool> showSupplierFormDialog(AuthService& auth, QWidget* parent, std::optional<Json> supplier) {
-  QPointer<SupplierFormDialog> dialog = new SupplierFormDialog(auth, std::move(supplier), parent);
-  const int result = co_await openModal(dialog);
-  if (dialog) dialog->deleteLater();
-  co_return result == QDialog::Accepted;
+  co_return co_await openModalOnce(new SupplierFormDialog(auth, std::move(supplier), parent));
 }
