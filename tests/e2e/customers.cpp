@@ -2,6 +2,7 @@
 // folded name and by its national number, edited, and the edit shows in the list.
 #include "views/customers/customers_screen.h"
 
+#include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/widgets.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QHeaderView>
-#include <QTest>
 
 namespace {
 
@@ -81,5 +81,5 @@ class CustomersEndToEndTest : public QObject {
   }
 };
 
-QTEST_MAIN(CustomersEndToEndTest)
+TENVALO_TEST_MAIN(CustomersEndToEndTest)
 #include "customers.moc"

@@ -1,11 +1,11 @@
 // The real launcher with the real app module, started as a user would start it.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTest>
 
 class LauncherStart : public QObject {
   Q_OBJECT
@@ -37,5 +37,5 @@ class LauncherStart : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(LauncherStart)
+TENVALO_TEST_GUILESS_MAIN(LauncherStart)
 #include "launcher_start.moc"

@@ -1,7 +1,6 @@
 // The signed-in user's own password and profile.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
-
-#include <QTest>
 
 using nlohmann::ordered_json;
 
@@ -142,5 +141,5 @@ class AccountTest : public QObject {
   QString token_;
 };
 
-QTEST_MAIN(AccountTest)
+TENVALO_TEST_MAIN(AccountTest)
 #include "account.moc"

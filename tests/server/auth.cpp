@@ -1,4 +1,5 @@
 // Sign-in, the session token and what each business may see.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <records.h>
@@ -7,7 +8,6 @@
 #include <sessions.h>
 
 #include <QRegularExpression>
-#include <QTest>
 
 using nlohmann::ordered_json;
 using namespace tenvalo::server;
@@ -278,5 +278,5 @@ class AuthTest : public QObject {
   std::unique_ptr<StandInServer> server_;
 };
 
-QTEST_GUILESS_MAIN(AuthTest)
+TENVALO_TEST_GUILESS_MAIN(AuthTest)
 #include "auth.moc"

@@ -1,10 +1,9 @@
 // Booking an appointment: the body the new-appointment dialog sends, its checks, the guard
 // against closed and taken time, a new customer and a package sale, all or nothing.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <database.h>
-
-#include <QTest>
 
 using nlohmann::ordered_json;
 using namespace tenvalo::server;
@@ -500,5 +499,5 @@ class BookingTest : public QObject {
   QString token_;
 };
 
-QTEST_GUILESS_MAIN(BookingTest)
+TENVALO_TEST_GUILESS_MAIN(BookingTest)
 #include "booking.moc"

@@ -1,10 +1,10 @@
 // The lists the appointment book reads: staff, appointments, services, packages, customers and
 // customer packages, each scoped to the signed-in business.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <database.h>
 
-#include <QTest>
 #include <QUrlQuery>
 
 using nlohmann::ordered_json;
@@ -503,5 +503,5 @@ class CalendarListsTest : public QObject {
   QString clinic_;
 };
 
-QTEST_GUILESS_MAIN(CalendarListsTest)
+TENVALO_TEST_GUILESS_MAIN(CalendarListsTest)
 #include "calendar_lists.moc"

@@ -1,10 +1,9 @@
 // The appointment detail's changes (update, confirm, status), calendar blocks and the guard they
 // put on booking, and the notebook.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <database.h>
-
-#include <QTest>
 
 using nlohmann::ordered_json;
 
@@ -242,5 +241,5 @@ class CalendarToolsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CalendarToolsTest)
+TENVALO_TEST_GUILESS_MAIN(CalendarToolsTest)
 #include "calendar_tools.moc"

@@ -1,4 +1,5 @@
 // tenvalo-server as a program: its options, its start line and its database file.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <schema.h>
@@ -6,7 +7,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTest>
 
 using nlohmann::ordered_json;
 
@@ -135,5 +135,5 @@ class CliTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CliTest)
+TENVALO_TEST_GUILESS_MAIN(CliTest)
 #include "cli.moc"

@@ -1,9 +1,9 @@
 // What the server does with connections: the limits in front of the HTTP layer, idle and half-sent
 // requests, keep-alive in order, Expect: 100-continue and HEAD.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <QElapsedTimer>
-#include <QTest>
 
 using nlohmann::ordered_json;
 
@@ -185,5 +185,5 @@ class ConnectionsTest : public QObject {
   QString token_;
 };
 
-QTEST_GUILESS_MAIN(ConnectionsTest)
+TENVALO_TEST_GUILESS_MAIN(ConnectionsTest)
 #include "connections.moc"

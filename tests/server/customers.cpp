@@ -1,11 +1,11 @@
 // The customer records of the stand-in server: the filtered list, one customer, creating and
 // changing one within the signed-in business.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <database.h>
 
 #include <QSet>
-#include <QTest>
 #include <QUrlQuery>
 
 using nlohmann::ordered_json;
@@ -208,5 +208,5 @@ class CustomersTest : public QObject {
   QList<qint64> fixtures_;
 };
 
-QTEST_GUILESS_MAIN(CustomersTest)
+TENVALO_TEST_GUILESS_MAIN(CustomersTest)
 #include "customers.moc"

@@ -1,11 +1,11 @@
 // The home page's figures and lists, and the first set-up's steps and finish, each for the
 // signed-in business only.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <database.h>
 
 #include <QDateTime>
-#include <QTest>
 
 using nlohmann::ordered_json;
 using namespace tenvalo::server;
@@ -155,5 +155,5 @@ class DashboardTest : public QObject {
   QString clinic_;
 };
 
-QTEST_MAIN(DashboardTest)
+TENVALO_TEST_MAIN(DashboardTest)
 #include "dashboard.moc"

@@ -1,7 +1,6 @@
 // Whatever arrives, the answer is one JSON envelope and the server keeps running.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
-
-#include <QTest>
 
 using nlohmann::ordered_json;
 
@@ -161,5 +160,5 @@ class EnvelopeTest : public QObject {
   std::unique_ptr<StandInServer> server_;
 };
 
-QTEST_GUILESS_MAIN(EnvelopeTest)
+TENVALO_TEST_GUILESS_MAIN(EnvelopeTest)
 #include "envelope.moc"

@@ -1,10 +1,9 @@
 // The fault modes of the test mode: how a route's answer is broken, which routes a pattern
 // reaches, and the shapes a mutation gives the real reply.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <test_hooks.h>
-
-#include <QTest>
 
 using nlohmann::ordered_json;
 using tenvalo::server::Mutation;
@@ -233,5 +232,5 @@ class FaultModesTest : public QObject {
   QString token_;
 };
 
-QTEST_GUILESS_MAIN(FaultModesTest)
+TENVALO_TEST_GUILESS_MAIN(FaultModesTest)
 #include "fault_modes.moc"

@@ -1,11 +1,10 @@
 // Bodies an attacker would send, and calls without a session: an envelope each time, nothing
 // written, and the server still answering.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <database.h>
 #include <router.h>
-
-#include <QTest>
 
 using nlohmann::ordered_json;
 using namespace tenvalo::server;
@@ -224,5 +223,5 @@ class HostileInputTest : public QObject {
   QString token_;
 };
 
-QTEST_GUILESS_MAIN(HostileInputTest)
+TENVALO_TEST_GUILESS_MAIN(HostileInputTest)
 #include "hostile_input.moc"

@@ -1,9 +1,8 @@
 // Asking for a reset link and setting a new password with its token.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <security.h>
-
-#include <QTest>
 
 using nlohmann::ordered_json;
 using namespace tenvalo::server;
@@ -197,5 +196,5 @@ class PasswordResetTest : public QObject {
   std::unique_ptr<StandInServer> server_;
 };
 
-QTEST_GUILESS_MAIN(PasswordResetTest)
+TENVALO_TEST_GUILESS_MAIN(PasswordResetTest)
 #include "password_reset.moc"

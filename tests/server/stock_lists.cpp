@@ -1,10 +1,9 @@
 // The stock lists of the stand-in server: brands, product categories, warehouses and suppliers,
 // each listed by state, created, updated and deactivated within the signed-in business.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <database.h>
-
-#include <QTest>
 
 using nlohmann::ordered_json;
 
@@ -188,5 +187,5 @@ class StockListsTest : public QObject {
   QString clinic_;
 };
 
-QTEST_GUILESS_MAIN(StockListsTest)
+TENVALO_TEST_GUILESS_MAIN(StockListsTest)
 #include "stock_lists.moc"

@@ -1,8 +1,8 @@
 // The test-mode routes: request log, reset, injected faults; and that none of it exists otherwise.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <QElapsedTimer>
-#include <QTest>
 
 using nlohmann::ordered_json;
 
@@ -167,5 +167,5 @@ class TestModeTest : public QObject {
   std::unique_ptr<StandInServer> server_;
 };
 
-QTEST_GUILESS_MAIN(TestModeTest)
+TENVALO_TEST_GUILESS_MAIN(TestModeTest)
 #include "test_mode.moc"

@@ -1,12 +1,11 @@
 // Money, record rows and request members as the routes read and write them.
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <money.h>
 #include <records.h>
 #include <json.h>
 #include <router.h>
-
-#include <QTest>
 
 using nlohmann::ordered_json;
 using namespace tenvalo::server;
@@ -176,5 +175,5 @@ class ValuesTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ValuesTest)
+TENVALO_TEST_GUILESS_MAIN(ValuesTest)
 #include "values.moc"

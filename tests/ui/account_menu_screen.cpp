@@ -1,3 +1,4 @@
+#include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
@@ -15,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 
 using testenv::DemoSession;
@@ -336,5 +336,5 @@ class AccountMenuScreenTest : public QObject {
   }
 };
 
-QTEST_MAIN(AccountMenuScreenTest)
+TENVALO_TEST_MAIN(AccountMenuScreenTest)
 #include "account_menu_screen.moc"

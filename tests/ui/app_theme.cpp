@@ -1,3 +1,4 @@
+#include "support/runner/test_main.h"
 #include "tenvalo_app.h"
 #include "theme/app_theme.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFrame>
 #include <QRegularExpression>
-#include <QTest>
 
 namespace {
 QStringList warnings;
@@ -197,5 +197,5 @@ class AppThemeTest : public QObject {
   }
 };
 
-QTEST_MAIN(AppThemeTest)
+TENVALO_TEST_MAIN(AppThemeTest)
 #include "app_theme.moc"

@@ -1,6 +1,7 @@
 #include "views/calendar/appointment_confirm_dialog.h"
 
 #include "core/async.h"
+#include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 
 using namespace testenv;
@@ -358,5 +358,5 @@ class AppointmentConfirmDialogTest : public QObject {
   }
 };
 
-QTEST_MAIN(AppointmentConfirmDialogTest)
+TENVALO_TEST_MAIN(AppointmentConfirmDialogTest)
 #include "appointment_confirm_dialog.moc"

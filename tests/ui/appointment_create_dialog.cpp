@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <seed.h>
@@ -29,7 +30,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -976,5 +976,5 @@ class AppointmentCreateDialogTest : public QObject {
   }
 };
 
-QTEST_MAIN(AppointmentCreateDialogTest)
+TENVALO_TEST_MAIN(AppointmentCreateDialogTest)
 #include "appointment_create_dialog.moc"

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
 #include "support/ui/shot.h"
@@ -21,7 +22,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -613,5 +613,5 @@ class AppointmentsScreenTest : public QObject {
   }
 };
 
-QTEST_MAIN(AppointmentsScreenTest)
+TENVALO_TEST_MAIN(AppointmentsScreenTest)
 #include "appointments_screen.moc"

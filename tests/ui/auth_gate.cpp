@@ -1,3 +1,4 @@
+#include "support/runner/test_main.h"
 #include "views/session/login_screen.h"
 #include "views/shell/shell_screen.h"
 #include "services/token_protection.h"
@@ -8,7 +9,6 @@
 #include "tenvalo_app.h"
 
 #include <QPointer>
-#include <QTest>
 
 namespace {
 const QByteArray kLogin =
@@ -94,5 +94,5 @@ class AuthGateTest : public QObject {
   }
 };
 
-QTEST_MAIN(AuthGateTest)
+TENVALO_TEST_MAIN(AuthGateTest)
 #include "auth_gate.moc"

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTest>
 #include <QTimeEdit>
 
 using namespace testenv;
@@ -286,5 +286,5 @@ class BusinessToolsScreenTest : public QObject {
   }
 };
 
-QTEST_MAIN(BusinessToolsScreenTest)
+TENVALO_TEST_MAIN(BusinessToolsScreenTest)
 #include "business_tools_screen.moc"

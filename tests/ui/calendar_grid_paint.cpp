@@ -1,12 +1,12 @@
 // What the painted grid shows must follow its content, zoom and clock, whatever it keeps painted.
 #include "core/clock.h"
+#include "support/runner/test_main.h"
 #include "support/ui/shot.h"
 #include "tenvalo_app.h"
 #include "views/calendar/block_tooltip.h"
 #include "views/calendar/calendar_grid.h"
 
 #include <QImage>
-#include <QTest>
 
 namespace {
 
@@ -157,5 +157,5 @@ class CalendarGridPaint : public QObject {
   }
 };
 
-QTEST_MAIN(CalendarGridPaint)
+TENVALO_TEST_MAIN(CalendarGridPaint)
 #include "calendar_grid_paint.moc"

@@ -1,7 +1,6 @@
+#include "support/runner/test_main.h"
 #include "tenvalo_app.h"
 #include "ui/elided_label.h"
-
-#include <QTest>
 
 class ClampedLabelTest : public QObject {
   Q_OBJECT
@@ -35,5 +34,5 @@ class ClampedLabelTest : public QObject {
   }
 };
 
-QTEST_MAIN(ClampedLabelTest)
+TENVALO_TEST_MAIN(ClampedLabelTest)
 #include "clamped_label.moc"

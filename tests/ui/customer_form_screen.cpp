@@ -4,6 +4,7 @@
 
 #include "core/async.h"
 #include "support/fake_http_server.h"
+#include "support/runner/test_main.h"
 #include "support/test_env.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
@@ -22,7 +23,6 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTest>
 #include <QToolButton>
 
 #include <memory>
@@ -353,5 +353,5 @@ class CustomerFormScreenTest : public QObject {
   }
 };
 
-QTEST_MAIN(CustomerFormScreenTest)
+TENVALO_TEST_MAIN(CustomerFormScreenTest)
 #include "customer_form_screen.moc"

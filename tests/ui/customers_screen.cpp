@@ -3,6 +3,7 @@
 #include "views/customers/customers_screen.h"
 
 #include "support/fake_http_server.h"
+#include "support/runner/test_main.h"
 #include "support/test_env.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QHeaderView>
-#include <QTest>
 #include <QToolButton>
 
 #include <memory>
@@ -270,5 +270,5 @@ class CustomersScreenTest : public QObject {
   }
 };
 
-QTEST_MAIN(CustomersScreenTest)
+TENVALO_TEST_MAIN(CustomersScreenTest)
 #include "customers_screen.moc"

@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTest>
 #include <QToolButton>
 
 Q_DECLARE_METATYPE(PanelPage)
@@ -390,5 +390,5 @@ class DashboardScreenTest : public QObject {
   }
 };
 
-QTEST_MAIN(DashboardScreenTest)
+TENVALO_TEST_MAIN(DashboardScreenTest)
 #include "dashboard_screen.moc"

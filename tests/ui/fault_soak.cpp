@@ -1,6 +1,7 @@
 // Every page the shell builds, and every dialog a page opens on a button, under every fault mode
 // of the stand-in: each settles within the client's time-out plus a second, leaves no progress
 // indicator running and survives being left while its calls are under way.
+#include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/soak.h"
@@ -13,7 +14,6 @@
 #include "views/shell/page_factory.h"
 
 #include <QPushButton>
-#include <QTest>
 
 Q_DECLARE_METATYPE(PanelPage)
 
@@ -163,5 +163,5 @@ class FaultSoakTest : public QObject {
   std::unique_ptr<testenv::FaultSoak> soak_;
 };
 
-QTEST_MAIN(FaultSoakTest)
+TENVALO_TEST_MAIN(FaultSoakTest)
 #include "fault_soak.moc"

@@ -3,13 +3,13 @@
 #include "core/async.h"
 #include "core/json.h"
 #include "services/api_exception.h"
+#include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/soak.h"
 #include "tenvalo_app.h"
 #include "ui/spinner.h"
 
 #include <QLabel>
-#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,5 +89,5 @@ class FaultSoakHarnessTest : public QObject {
   std::unique_ptr<testenv::DemoSession> session_;
 };
 
-QTEST_MAIN(FaultSoakHarnessTest)
+TENVALO_TEST_MAIN(FaultSoakHarnessTest)
 #include "fault_soak_harness.moc"

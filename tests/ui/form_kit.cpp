@@ -1,5 +1,6 @@
 // The form kit: captions, the responsive row, the eliding drop-down, Enter in dialogs, the date
 // picker and the list chooser.
+#include "support/runner/test_main.h"
 #include "support/test_env.h"
 #include "support/ui/shot.h"
 #include "tenvalo_app.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTest>
 
 #include <memory>
 #include <optional>
@@ -355,5 +355,5 @@ class FormKitTest : public QObject {
   }
 };
 
-QTEST_MAIN(FormKitTest)
+TENVALO_TEST_MAIN(FormKitTest)
 #include "form_kit.moc"

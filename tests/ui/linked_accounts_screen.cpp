@@ -1,3 +1,4 @@
+#include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 
 using testenv::DemoSession;
@@ -224,5 +224,5 @@ class LinkedAccountsScreenTest : public QObject {
   }
 };
 
-QTEST_MAIN(LinkedAccountsScreenTest)
+TENVALO_TEST_MAIN(LinkedAccountsScreenTest)
 #include "linked_accounts_screen.moc"

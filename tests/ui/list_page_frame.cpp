@@ -3,6 +3,7 @@
 #include "ui/list_page_frame.h"
 
 #include "support/fake_http_server.h"
+#include "support/runner/test_main.h"
 #include "support/test_env.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/widgets.h"
@@ -12,7 +13,6 @@
 
 #include <QLabel>
 #include <QStackedWidget>
-#include <QTest>
 #include <QToolButton>
 
 #include <memory>
@@ -266,5 +266,5 @@ class ListPageFrameTest : public QObject {
   }
 };
 
-QTEST_MAIN(ListPageFrameTest)
+TENVALO_TEST_MAIN(ListPageFrameTest)
 #include "list_page_frame.moc"

@@ -1,4 +1,5 @@
 // The sign-in screen against the real stand-in server.
+#include "support/runner/test_main.h"
 #include "views/session/login_screen.h"
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QTest>
 
 namespace {
 
@@ -282,5 +282,5 @@ class LoginScreenTest : public QObject {
   }
 };
 
-QTEST_MAIN(LoginScreenTest)
+TENVALO_TEST_MAIN(LoginScreenTest)
 #include "login_screen.moc"

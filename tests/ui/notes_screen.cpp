@@ -1,6 +1,7 @@
 #include "views/calendar/notes_screen.h"
 
 #include "core/async.h"
+#include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
@@ -14,7 +15,6 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -318,5 +318,5 @@ class NotesScreenTest : public QObject {
   }
 };
 
-QTEST_MAIN(NotesScreenTest)
+TENVALO_TEST_MAIN(NotesScreenTest)
 #include "notes_screen.moc"

@@ -1,3 +1,4 @@
+#include "support/runner/test_main.h"
 #include "views/shell/pending_page.h"
 #include "views/shell/shell_screen.h"
 #include "support/await.h"
@@ -10,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 
 Q_DECLARE_METATYPE(PanelPage)
@@ -283,5 +283,5 @@ class PanelSidebarTest : public QObject {
   }
 };
 
-QTEST_MAIN(PanelSidebarTest)
+TENVALO_TEST_MAIN(PanelSidebarTest)
 #include "panel_sidebar.moc"

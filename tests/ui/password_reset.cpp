@@ -2,6 +2,7 @@
 #include "services/auth_service.h"
 #include "support/fake_http_server.h"
 #include "support/await.h"
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
 #include "support/ui/shot.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -216,5 +216,5 @@ class PasswordResetTest : public QObject {
   }
 };
 
-QTEST_MAIN(PasswordResetTest)
+TENVALO_TEST_MAIN(PasswordResetTest)
 #include "password_reset.moc"

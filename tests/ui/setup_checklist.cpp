@@ -1,4 +1,5 @@
 #include "core/async.h"
+#include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/widgets.h"
 #include "tenvalo_app.h"
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTest>
 #include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(PanelPage)
@@ -194,5 +194,5 @@ class SetupChecklistTest : public QObject {
   }
 };
 
-QTEST_MAIN(SetupChecklistTest)
+TENVALO_TEST_MAIN(SetupChecklistTest)
 #include "setup_checklist.moc"

@@ -1,3 +1,4 @@
+#include "support/runner/test_main.h"
 #include "views/calendar/appointments_screen.h"
 #include "views/session/linked_accounts_screen.h"
 #include "views/shell/page_factory.h"
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 
 Q_DECLARE_METATYPE(PanelPage)
@@ -673,5 +673,5 @@ class ShellScreenTest : public QObject {
   }
 };
 
-QTEST_MAIN(ShellScreenTest)
+TENVALO_TEST_MAIN(ShellScreenTest)
 #include "shell_screen.moc"

@@ -2,6 +2,7 @@
 // against the real stand-in server, by keyboard where a desk would type.
 #include "views/shell/shell_screen.h"
 
+#include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
@@ -24,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTest>
 
 #include <memory>
 
@@ -258,5 +258,5 @@ class StockFrontDeskTest : public QObject {
   }
 };
 
-QTEST_MAIN(StockFrontDeskTest)
+TENVALO_TEST_MAIN(StockFrontDeskTest)
 #include "stock_front_desk.moc"

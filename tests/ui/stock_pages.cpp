@@ -1,5 +1,6 @@
 // The three name-only stock pages (brands, product categories, warehouses) against a scripted
 // server: their texts, rows, bodies and paths, and the checks the page makes after its dialog.
+#include "support/runner/test_main.h"
 #include "views/stock/brands_screen.h"
 #include "views/stock/product_categories_screen.h"
 #include "views/stock/warehouses_screen.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QTest>
 #include <QToolButton>
 
 #include <memory>
@@ -387,5 +387,5 @@ class StockPagesTest : public QObject {
   }
 };
 
-QTEST_MAIN(StockPagesTest)
+TENVALO_TEST_MAIN(StockPagesTest)
 #include "stock_pages.moc"

@@ -2,6 +2,7 @@
 #include "views/stock/suppliers_screen.h"
 
 #include "support/fake_http_server.h"
+#include "support/runner/test_main.h"
 #include "support/test_env.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
@@ -12,7 +13,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 #include <QToolButton>
 
 #include <memory>
@@ -249,5 +249,5 @@ class SuppliersScreenTest : public QObject {
   }
 };
 
-QTEST_MAIN(SuppliersScreenTest)
+TENVALO_TEST_MAIN(SuppliersScreenTest)
 #include "suppliers_screen.moc"

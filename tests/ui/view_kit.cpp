@@ -1,4 +1,5 @@
 // The shared view pieces: snack bar, confirmation question, awaited dialogs, busy button, text field.
+#include "support/runner/test_main.h"
 #include "support/test_env.h"
 #include "support/ui/shot.h"
 #include "tenvalo_app.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QTest>
 #include <QTimer>
 
 #include <optional>
@@ -294,5 +294,5 @@ class ViewKitTest : public QObject {
   }
 };
 
-QTEST_MAIN(ViewKitTest)
+TENVALO_TEST_MAIN(ViewKitTest)
 #include "view_kit.moc"

@@ -1,7 +1,6 @@
 #include "core/session/account_forms.h"
 #include "core/session/linked_accounts_state.h"
-
-#include <QTest>
+#include "support/runner/test_main.h"
 
 class AccountFormsTest : public QObject {
   Q_OBJECT
@@ -122,5 +121,5 @@ class AccountFormsTest : public QObject {
   }
 };
 
-QTEST_MAIN(AccountFormsTest)
+TENVALO_TEST_MAIN(AccountFormsTest)
 #include "account_forms.moc"

@@ -1,13 +1,13 @@
 #include "services/api_client.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"
+#include "support/runner/test_main.h"
 #include "support/test_env.h"
 
 #include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -496,5 +496,5 @@ class ApiClientTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ApiClientTest)
+TENVALO_TEST_GUILESS_MAIN(ApiClientTest)
 #include "api_client.moc"

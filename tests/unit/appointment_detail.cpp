@@ -1,6 +1,6 @@
 #include "core/calendar/appointment_detail.h"
 
-#include <QTest>
+#include "support/runner/test_main.h"
 
 namespace {
 
@@ -167,5 +167,5 @@ class AppointmentDetailTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(AppointmentDetailTest)
+TENVALO_TEST_GUILESS_MAIN(AppointmentDetailTest)
 #include "appointment_detail.moc"

@@ -1,7 +1,6 @@
 #include "core/calendar/appointment_form.h"
 #include "core/money.h"
-
-#include <QTest>
+#include "support/runner/test_main.h"
 
 namespace {
 
@@ -447,5 +446,5 @@ class AppointmentFormTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(AppointmentFormTest)
+TENVALO_TEST_GUILESS_MAIN(AppointmentFormTest)
 #include "appointment_form.moc"

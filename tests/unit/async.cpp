@@ -1,6 +1,7 @@
 #include "core/async.h"
 
-#include <QTest>
+#include "support/runner/test_main.h"
+
 #include <QTimer>
 
 #include <QCoro/QCoroTimer>
@@ -107,5 +108,5 @@ class AsyncTest : public QObject {
   int failures = 0;
 };
 
-QTEST_GUILESS_MAIN(AsyncTest)
+TENVALO_TEST_GUILESS_MAIN(AsyncTest)
 #include "async.moc"

@@ -2,10 +2,10 @@
 #include "services/token_protection.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"
+#include "support/runner/test_main.h"
 #include "support/test_env.h"
 
 #include <QSignalSpy>
-#include <QTest>
 
 namespace {
 
@@ -376,5 +376,5 @@ class AuthServiceTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(AuthServiceTest)
+TENVALO_TEST_GUILESS_MAIN(AuthServiceTest)
 #include "auth_service.moc"

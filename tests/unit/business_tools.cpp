@@ -1,6 +1,6 @@
 #include "core/calendar/business_tools.h"
 
-#include <QTest>
+#include "support/runner/test_main.h"
 
 namespace {
 Json parsed(const char* text) { return *json::parse(QByteArray(text)); }
@@ -86,5 +86,5 @@ class BusinessToolsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(BusinessToolsTest)
+TENVALO_TEST_GUILESS_MAIN(BusinessToolsTest)
 #include "business_tools.moc"

@@ -1,7 +1,6 @@
 #include "core/calendar/calendar_grid.h"
 #include "core/calendar/day_appointments.h"
-
-#include <QTest>
+#include "support/runner/test_main.h"
 
 using namespace CalendarGrid;
 
@@ -346,5 +345,5 @@ class CalendarGridTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CalendarGridTest)
+TENVALO_TEST_GUILESS_MAIN(CalendarGridTest)
 #include "calendar_grid.moc"

@@ -1,7 +1,6 @@
 #include "core/calendar/calendar_state.h"
 #include "core/server_time.h"
-
-#include <QTest>
+#include "support/runner/test_main.h"
 
 #include <algorithm>
 
@@ -257,5 +256,5 @@ class CalendarStateTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CalendarStateTest)
+TENVALO_TEST_GUILESS_MAIN(CalendarStateTest)
 #include "calendar_state.moc"

@@ -2,7 +2,7 @@
 // how a stored customer fills the fields and the body that goes back.
 #include "core/customers/customer_form.h"
 
-#include <QTest>
+#include "support/runner/test_main.h"
 
 namespace {
 QString dumped(const Json& value) { return QString::fromUtf8(json::dump(value)); }
@@ -229,5 +229,5 @@ class CustomerFormTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CustomerFormTest)
+TENVALO_TEST_GUILESS_MAIN(CustomerFormTest)
 #include "customer_form.moc"

@@ -2,7 +2,7 @@
 // result shows, a superseded load dropped, and the new-customer form opened once.
 #include "core/customers/customer_list.h"
 
-#include <QTest>
+#include "support/runner/test_main.h"
 
 namespace {
 QString queryText(const Query& query) {
@@ -115,5 +115,5 @@ class CustomerListTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CustomerListTest)
+TENVALO_TEST_GUILESS_MAIN(CustomerListTest)
 #include "customer_list.moc"

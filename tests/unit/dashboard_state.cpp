@@ -1,6 +1,6 @@
 #include "core/shell/dashboard_state.h"
 
-#include <QTest>
+#include "support/runner/test_main.h"
 
 namespace {
 
@@ -314,5 +314,5 @@ class DashboardStateTest : public QObject {
   }
 };
 
-QTEST_MAIN(DashboardStateTest)
+TENVALO_TEST_MAIN(DashboardStateTest)
 #include "dashboard_state.moc"

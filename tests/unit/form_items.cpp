@@ -2,7 +2,7 @@
 // add dialogs append.
 #include "core/customers/form_items.h"
 
-#include <QTest>
+#include "support/runner/test_main.h"
 
 namespace {
 QString dumped(const Json& value) { return QString::fromUtf8(json::dump(value)); }
@@ -118,5 +118,5 @@ class FormItemsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(FormItemsTest)
+TENVALO_TEST_GUILESS_MAIN(FormItemsTest)
 #include "form_items.moc"

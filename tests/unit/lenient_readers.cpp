@@ -1,7 +1,6 @@
 #include "core/json.h"
 #include "core/money.h"
-
-#include <QTest>
+#include "support/runner/test_main.h"
 
 class LenientReaders : public QObject {
   Q_OBJECT
@@ -165,5 +164,5 @@ class LenientReaders : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(LenientReaders)
+TENVALO_TEST_GUILESS_MAIN(LenientReaders)
 #include "lenient_readers.moc"

@@ -1,7 +1,7 @@
 // The list pages' pure state: how a row reads its record, and which result follows which load.
 #include "core/list_page.h"
 
-#include <QTest>
+#include "support/runner/test_main.h"
 
 namespace {
 
@@ -105,5 +105,5 @@ class ListPageTest : public QObject {
   }
 };
 
-QTEST_APPLESS_MAIN(ListPageTest)
+TENVALO_TEST_APPLESS_MAIN(ListPageTest)
 #include "list_page.moc"

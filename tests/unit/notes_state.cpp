@@ -1,6 +1,6 @@
 #include "core/calendar/notes_state.h"
 
-#include <QTest>
+#include "support/runner/test_main.h"
 
 namespace {
 
@@ -111,5 +111,5 @@ class NotesStateTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(NotesStateTest)
+TENVALO_TEST_GUILESS_MAIN(NotesStateTest)
 #include "notes_state.moc"

@@ -1,7 +1,8 @@
 #include "core/shell/panel_page.h"
 
+#include "support/runner/test_main.h"
+
 #include <QSet>
-#include <QTest>
 
 Q_DECLARE_METATYPE(PanelPage)
 
@@ -170,5 +171,5 @@ class PanelPageTest : public QObject {
   }
 };
 
-QTEST_MAIN(PanelPageTest)
+TENVALO_TEST_MAIN(PanelPageTest)
 #include "panel_page.moc"

@@ -18,9 +18,9 @@
 #include "core/stock/named_records.h"
 #include "core/stock/supplier_form.h"
 #include "services/auth_user.h"
+#include "support/runner/test_main.h"
 
 #include <QRandomGenerator>
-#include <QTest>
 
 #include <array>
 #include <cmath>
@@ -327,5 +327,5 @@ class ReaderProperties : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ReaderProperties)
+TENVALO_TEST_GUILESS_MAIN(ReaderProperties)
 #include "reader_properties.moc"

@@ -1,6 +1,6 @@
 #include "core/shell/setup_checklist_state.h"
 
-#include <QTest>
+#include "support/runner/test_main.h"
 
 namespace {
 
@@ -117,5 +117,5 @@ class SetupChecklistStateTest : public QObject {
   }
 };
 
-QTEST_MAIN(SetupChecklistStateTest)
+TENVALO_TEST_MAIN(SetupChecklistStateTest)
 #include "setup_checklist_state.moc"

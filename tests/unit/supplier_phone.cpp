@@ -1,7 +1,7 @@
 // A supplier's telephone: the country code taken off for the field and put back to send.
 #include "core/stock/supplier_form.h"
 
-#include <QTest>
+#include "support/runner/test_main.h"
 
 class SupplierPhoneTest : public QObject {
   Q_OBJECT
@@ -71,5 +71,5 @@ class SupplierPhoneTest : public QObject {
   }
 };
 
-QTEST_APPLESS_MAIN(SupplierPhoneTest)
+TENVALO_TEST_APPLESS_MAIN(SupplierPhoneTest)
 #include "supplier_phone.moc"

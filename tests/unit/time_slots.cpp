@@ -1,7 +1,8 @@
 #include "core/calendar/time_slots.h"
 
+#include "support/runner/test_main.h"
+
 #include <QStringList>
-#include <QTest>
 
 namespace {
 
@@ -182,5 +183,5 @@ class TimeSlotsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TimeSlotsTest)
+TENVALO_TEST_GUILESS_MAIN(TimeSlotsTest)
 #include "time_slots.moc"
