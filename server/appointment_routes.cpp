@@ -109,7 +109,7 @@ void requireFreeTime(const FirmScope& scope, qint64 staffId, const QString& star
     throw ApiError(status::invalid, QStringLiteral("Seçilen saat dolu, başka bir saat seçin."));
 }
 
-qint64 createCustomer(const FirmScope& scope, Database& db, const Body& customer) {
+qint64 insertBookingCustomer(const FirmScope& scope, Database& db, const Body& customer) {
   const QString fullName = customer.optionalText("full_name").value_or(QString()).trimmed();
   if (fullName.isEmpty()) throw ApiError(status::invalid, QStringLiteral("Yeni müşteri adı gerekli"));
   // Never a null text: the column holds "" for a customer without a phone.
@@ -202,7 +202,7 @@ Reply createAppointment(Request& req) {
   // One transaction: a refusal at any step leaves no customer, package or appointment behind.
   qint64 appointmentId = 0;
   db.transaction([&] {
-    const qint64 customer = newCustomer ? createCustomer(scope, db, body.object("new_customer")) : *customerId;
+    const qint64 customer = newCustomer ? insertBookingCustomer(scope, db, body.object("new_customer")) : *customerId;
     const std::optional<qint64> customerPackage =
         billingType == QLatin1String("sell_package")
             ? std::optional<qint64>(sellPackage(scope, db, *packageId, serviceId, customer, starts.date()))

@@ -39,6 +39,11 @@ const Json& member(const Json& obj, const char* key) {
 
 bool isPresent(const Json& obj, const char* key) { return !member(obj, key).is_null(); }
 
+std::optional<QString> optionalText(const Json& obj, const char* key) {
+  if (!isPresent(obj, key)) return std::nullopt;
+  return text(obj, key);
+}
+
 QString text(const Json& v) {
   switch (v.type()) {
     case Json::value_t::string: return QString::fromStdString(v.get_ref<const std::string&>());

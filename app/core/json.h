@@ -15,6 +15,8 @@ namespace json {
 // true/false, and "" for null or missing.
 QString text(const Json& v);
 QString text(const Json& obj, const char* key);
+// The text form of a member that is present and not null; absent otherwise.
+std::optional<QString> optionalText(const Json& obj, const char* key);
 
 // Whole number read from the text form (surrounding white space allowed); absent otherwise.
 std::optional<qint64> integer(const Json& v);

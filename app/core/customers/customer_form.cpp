@@ -39,10 +39,6 @@ bool formFlag(const Json& record, const char* key, bool whenMissing) {
   return json::flag(record, key, true);
 }
 
-std::optional<QString> optionalText(const Json& record, const char* key) {
-  if (!json::isPresent(record, key)) return std::nullopt;
-  return json::text(record, key);
-}
 }  // namespace
 
 const QStringList& cityList() {
@@ -117,10 +113,10 @@ bool CustomerFormState::load(const Json& reply) {
   f.taxOffice = json::text(record, "tax_office");
   f.taxNumber = json::text(record, "tax_number");
   f.address = json::text(record, "address");
-  f.gender = optionalText(record, "gender");
+  f.gender = json::optionalText(record, "gender");
   if (f.gender && (f.gender->isEmpty() || *f.gender == QLatin1String("unspecified"))) f.gender.reset();
-  f.city = optionalText(record, "city");
-  f.district = optionalText(record, "district");
+  f.city = json::optionalText(record, "city");
+  f.district = json::optionalText(record, "district");
   f.active = formFlag(record, "is_active", true);
   f.notifySms = formFlag(record, "notify_sms", false);
   f.notifyWhatsapp = formFlag(record, "notify_whatsapp", false);

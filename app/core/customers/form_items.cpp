@@ -11,10 +11,6 @@ bool strictFlag(const Json& object, const char* key) {
   const Json& value = json::member(object, key);
   return value.is_boolean() && value.get<bool>();
 }
-std::optional<QString> optionalText(const Json& object, const char* key) {
-  if (!json::isPresent(object, key)) return std::nullopt;
-  return json::text(object, key);
-}
 }  // namespace
 
 Json FormItem::toJson() const {
@@ -31,8 +27,8 @@ FormItem FormItem::fromJson(const Json& object) {
   FormItem item;
   item.isHeading = strictFlag(object, "is_heading");
   item.title = json::text(object, "title");
-  item.answerType = optionalText(object, "answer_type");
-  item.heading = optionalText(object, "heading");
+  item.answerType = json::optionalText(object, "answer_type");
+  item.heading = json::optionalText(object, "heading");
   item.required = strictFlag(object, "required");
   return item;
 }
