@@ -1,5 +1,6 @@
 // The fault modes of the test mode: how a route's answer is broken, which routes a pattern
 // reaches, and the shapes a mutation gives the real reply.
+#include "support/json_text.h"
 #include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
@@ -12,8 +13,6 @@ Q_DECLARE_METATYPE(Mutation)
 
 namespace {
 
-QByteArray bodyOf(const ordered_json& value) { return QByteArray::fromStdString(value.dump()); }
-
 // What arrived on a raw connection for one request, until the server closed it.
 QByteArray rawExchange(quint16 port, const QByteArray& request) {
   RawConnection connection(port);
@@ -21,7 +20,6 @@ QByteArray rawExchange(quint16 port, const QByteArray& request) {
   connection.waitForClose();
   return connection.received();
 }
-
 }  // namespace
 
 class FaultModesTest : public QObject {

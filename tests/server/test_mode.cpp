@@ -1,5 +1,6 @@
 // The test-mode routes: request log, reset, injected faults; and that none of it exists otherwise.
 #include "support/runner/test_main.h"
+#include "support/json_text.h"
 #include "support/stand_in_server.h"
 
 #include <QElapsedTimer>
@@ -7,9 +8,6 @@
 using nlohmann::ordered_json;
 
 namespace {
-
-QByteArray bodyOf(const ordered_json& value) { return QByteArray::fromStdString(value.dump()); }
-
 }  // namespace
 
 class TestModeTest : public QObject {

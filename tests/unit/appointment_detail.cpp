@@ -1,22 +1,19 @@
 #include "core/calendar/appointment_detail.h"
 
+#include "support/json_text.h"
 #include "support/runner/test_main.h"
 
 namespace {
 
-const QDateTime kNow(QDate(2030, 1, 7), QTime(8, 30));
+const QDateTime kDetailOpenedAt(QDate(2030, 1, 7), QTime(8, 30));
 
-Json parsed(const char* text) { return *json::parse(QByteArray(text)); }
-QString dumped(const Json& v) { return QString::fromUtf8(json::dump(v)); }
-
-const char* kStaff = R"([{"id":1,"full_name":"Ayşe Kaya"},{"id":"x","full_name":"Kimliksiz"},{"id":"2","full_name":"Mehmet"}])";
+const char* kDetailStaff = R"([{"id":1,"full_name":"Ayşe Kaya"},{"id":"x","full_name":"Kimliksiz"},{"id":"2","full_name":"Mehmet"}])";
 
 AppointmentConfirmDialogState loaded(const char* detail) {
-  AppointmentConfirmDialogState s(parsed(R"({"id":"42"})"), parsed(kStaff));
-  s.applyDetail(parsed(detail), kNow);
+  AppointmentConfirmDialogState s(parsed(R"({"id":"42"})"), parsed(kDetailStaff));
+  s.applyDetail(parsed(detail), kDetailOpenedAt);
   return s;
 }
-
 }  // namespace
 
 class AppointmentDetailTest : public QObject {
@@ -24,7 +21,7 @@ class AppointmentDetailTest : public QObject {
 
  private slots:
   void idAndStaffComeFromTheCalendar() {
-    const AppointmentConfirmDialogState s(parsed(R"({"id":"42"})"), parsed(kStaff));
+    const AppointmentConfirmDialogState s(parsed(R"({"id":"42"})"), parsed(kDetailStaff));
     QCOMPARE(s.path(), QString("/appointments/42"));
     QCOMPARE(s.offeredStaff.size(), size_t(2));
     QCOMPARE(AppointmentConfirmDialogState(parsed(R"({"id":"4x"})"), Json()).appointmentId, qint64(0));

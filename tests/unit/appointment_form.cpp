@@ -1,5 +1,6 @@
 #include "core/calendar/appointment_form.h"
 #include "core/money.h"
+#include "support/json_text.h"
 #include "support/runner/test_main.h"
 
 namespace {
@@ -8,7 +9,6 @@ const QDate kMonday(2030, 1, 7);
 const QDateTime kNow(QDate(2030, 1, 1), QTime(8, 0));
 
 Json parsed(const QString& text) { return *json::parse(text.toUtf8()); }
-QString dumped(const Json& v) { return QString::fromUtf8(json::dump(v)); }
 
 const char* kStaff = R"([
   {"id":1,"full_name":"Ayşe Kaya","work_start":"09:00:00","work_end":"18:00:00"},
@@ -38,7 +38,6 @@ QString names(const Json& members) {
   for (const auto& m : members) out << json::text(m, "full_name");
   return out.join(QLatin1Char(','));
 }
-
 }  // namespace
 
 class AppointmentFormTest : public QObject {

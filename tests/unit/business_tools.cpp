@@ -1,11 +1,7 @@
 #include "core/calendar/business_tools.h"
 
+#include "support/json_text.h"
 #include "support/runner/test_main.h"
-
-namespace {
-Json parsed(const char* text) { return *json::parse(QByteArray(text)); }
-QString dumped(const Json& v) { return QString::fromUtf8(json::dump(v)); }
-}  // namespace
 
 class BusinessToolsTest : public QObject {
   Q_OBJECT

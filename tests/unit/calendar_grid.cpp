@@ -1,5 +1,6 @@
 #include "core/calendar/calendar_grid.h"
 #include "core/calendar/day_appointments.h"
+#include "support/json_text.h"
 #include "support/runner/test_main.h"
 
 using namespace CalendarGrid;
@@ -24,9 +25,6 @@ Json appointmentAt(const QString& from, const QString& to, Json extra = Json::ob
 }
 
 const std::vector<std::optional<qint64>> kColumns = {1, 2, 3};
-
-Json parsed(const char* text) { return Json::parse(text); }
-
 }  // namespace
 
 class CalendarGridTest : public QObject {

@@ -2,10 +2,10 @@
 // how a stored customer fills the fields and the body that goes back.
 #include "core/customers/customer_form.h"
 
+#include "support/json_text.h"
 #include "support/runner/test_main.h"
 
 namespace {
-QString dumped(const Json& value) { return QString::fromUtf8(json::dump(value)); }
 Json reply(const Json& customer) { return {{"success", true}, {"customer", customer}}; }
 }  // namespace
 

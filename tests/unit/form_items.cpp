@@ -2,11 +2,8 @@
 // add dialogs append.
 #include "core/customers/form_items.h"
 
+#include "support/json_text.h"
 #include "support/runner/test_main.h"
-
-namespace {
-QString dumped(const Json& value) { return QString::fromUtf8(json::dump(value)); }
-}  // namespace
 
 class FormItemsTest : public QObject {
   Q_OBJECT

@@ -1,14 +1,11 @@
 #include "core/calendar/notes_state.h"
 
+#include "support/json_text.h"
 #include "support/runner/test_main.h"
 
 namespace {
 
-Json parsed(const char* text) { return *json::parse(QByteArray(text)); }
-QString dumped(const Json& v) { return QString::fromUtf8(json::dump(v)); }
-
 const char* kTwo = R"({"notes":[{"id":1,"title":"A","body":"a"},{"id":"2","title":"B","body":"b"},"x"]})";
-
 }  // namespace
 
 class NotesStateTest : public QObject {

@@ -1,5 +1,6 @@
 #include "core/calendar/time_slots.h"
 
+#include "support/json_text.h"
 #include "support/runner/test_main.h"
 
 #include <QStringList>
@@ -18,11 +19,8 @@ QString times(const QList<QDateTime>& list, QDate day) {
   return out.join(QLatin1Char(','));
 }
 
-Json parsed(const char* text) { return *json::parse(QByteArray(text)); }
-
 const QString kWholeDefaultDay = QStringLiteral(
     "09:00,09:30,10:00,10:30,11:00,11:30,12:00,12:30,13:00,13:30,14:00,14:30,15:00,15:30,16:00,16:30,17:00,17:30");
-
 }  // namespace
 
 class TimeSlotsTest : public QObject {

@@ -23,8 +23,6 @@
 
 namespace {
 
-namespace T = BusinessToolsTexts;
-
 QLineEdit* pickerField(const char* name) {
   auto* field = new QLineEdit;
   field->setObjectName(QLatin1String(name));
@@ -63,7 +61,7 @@ BusinessToolsScreen::BusinessToolsScreen(AuthService& auth, QString mode, std::f
       PageStack::pop(this);
   });
   top->addWidget(back_);
-  auto* heading = plainLabel(T::title);
+  auto* heading = plainLabel(BusinessToolsTexts::title);
   heading->setObjectName(QStringLiteral("pageTitle"));
   heading->setFont(AppTheme::font(Type::headline, QFont::Bold));
   top->addWidget(heading);
@@ -79,11 +77,11 @@ BusinessToolsScreen::BusinessToolsScreen(AuthService& auth, QString mode, std::f
   error_->setObjectName(QStringLiteral("errorLabel"));
   error_->setWordWrap(true);
   form->addWidget(error_);
-  retry_ = textButton(T::retry, card);
+  retry_ = textButton(BusinessToolsTexts::retry, card);
   retry_->setObjectName(QStringLiteral("retryButton"));
   connect(retry_, &QPushButton::clicked, this, [this] { startDetached(load()); });
   form->addWidget(retry_, 0, Qt::AlignLeft);
-  auto* note = plainLabel(T::note, card, QStringLiteral("notice"));
+  auto* note = plainLabel(BusinessToolsTexts::note, card, QStringLiteral("notice"));
   note->setObjectName(QStringLiteral("blocksNote"));
   note->setWordWrap(true);
   form->addWidget(note);
@@ -120,7 +118,7 @@ BusinessToolsScreen::BusinessToolsScreen(AuthService& auth, QString mode, std::f
   reasonColumn->addWidget(counter_);
   form->addWidget(labelledField(QStringLiteral("Açıklama"), false, reasonBox));
 
-  close_ = filledButton(T::close, card);
+  close_ = filledButton(BusinessToolsTexts::close, card);
   close_->setObjectName(QStringLiteral("closeSpanButton"));
   connect(close_, &QPushButton::clicked, this, [this] { startDetached(addBlock()); });
   form->addWidget(close_, 0, Qt::AlignLeft);
@@ -141,7 +139,7 @@ BusinessToolsScreen::BusinessToolsScreen(AuthService& auth, QString mode, std::f
 
 RowPaint BusinessToolsScreen::blockRow(const Json& block, int width) const {
   const auto& c = AppTheme::light();
-  RowPart remove = RowParts::button({}, T::remove, QStringLiteral("delete_outline"), SoftTint::blue, RowAction::remove);
+  RowPart remove = RowParts::button({}, BusinessToolsTexts::remove, QStringLiteral("delete_outline"), SoftTint::blue, RowAction::remove);
   if (state_.busy) {
     remove.action = RowAction::none;
     remove.ink = c.mutedText;
@@ -162,7 +160,7 @@ RowPaint BusinessToolsScreen::blockRow(const Json& block, int width) const {
 void BusinessToolsScreen::fillStaff() {
   const QSignalBlocker block(staffCombo_);
   staffCombo_->clear();
-  staffCombo_->addItem(T::wholeBusiness);
+  staffCombo_->addItem(BusinessToolsTexts::wholeBusiness);
   for (const auto& member : state_.offeredStaff())
     staffCombo_->addItem(json::text(member, "full_name"), QVariant::fromValue(*json::id(member)));
   const int chosen = state_.blockStaffId ? staffCombo_->findData(QVariant::fromValue(*state_.blockStaffId)) : 0;

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kTileHeight = 44;
 constexpr int kSubRowHeight = 36;
-constexpr int kIconSize = 20;
+constexpr int kTileIconSize = 20;
 
 QFont tileFont() {
   QFont f = AppTheme::font(AppTheme::Type::label, QFont::Bold);
@@ -85,9 +85,9 @@ void NavTile::paintEvent(QPaintEvent*) {
   paintRowBackground(p, rect(), isSelected(), isHovered());
   const QColor ink = isSelected() ? c.primary : c.text;
   // Collapsed rows centre their icon; the inner spacing across is narrower there.
-  const int padding = collapsed_ ? (width() - kIconSize) / 2 : 14;
-  const QRect iconRect(padding, (height() - kIconSize) / 2, kIconSize, kIconSize);
-  p.drawPixmap(iconRect, AppTheme::iconPixmap(icon_, ink, kIconSize, devicePixelRatioF()));
+  const int padding = collapsed_ ? (width() - kTileIconSize) / 2 : 14;
+  const QRect iconRect(padding, (height() - kTileIconSize) / 2, kTileIconSize, kTileIconSize);
+  p.drawPixmap(iconRect, AppTheme::iconPixmap(icon_, ink, kTileIconSize, devicePixelRatioF()));
   if (collapsed_) return;
 
   int right = width() - 12;

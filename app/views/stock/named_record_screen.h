@@ -44,6 +44,11 @@ class NamedRecordScreen : public QWidget {
 
 // The parts every name-only row has: the name, its chip, "Düzenle" and the delete icon.
 namespace NamedRows {
+// Sizes the rows of the named-record pages share: the actions cell, the gap before it and the
+// larger delete icon.
+inline constexpr int kActionsWidth = 140;
+inline constexpr int kGap = 12;
+inline constexpr int kLargeDeleteIcon = 24;
 RowPart name(QPoint at, int width, const Json& record);
 RowPart chip(QPoint at, const Json& record);
 RowPart editButton(QPoint at, SoftTint tint);

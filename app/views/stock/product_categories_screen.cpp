@@ -4,9 +4,8 @@
 
 namespace {
 
-constexpr int kActionsWidth = 140;
-constexpr int kGap = 12;
-constexpr int kDeleteIcon = 20;
+using NamedRows::kActionsWidth;
+using NamedRows::kGap;
 
 // Three parts of the free width for the name, one for the state.
 int stateColumn(int width) { return qMax(1, (width - kActionsWidth) * 3 / 4); }
@@ -16,7 +15,7 @@ RowPaint categoryRow(const Json& record, int width) {
   RowPart name = NamedRows::name({0, 0}, qMax(1, stateX - kGap), record);
   RowPart chip = NamedRows::chip({}, record);
   RowPart edit = NamedRows::editButton({}, SoftTint::blue);
-  RowPart remove = NamedRows::deleteIcon({}, kDeleteIcon);
+  RowPart remove = NamedRows::deleteIcon({});
   RowPaint row;
   row.height = std::max({name.rect.height(), chip.rect.height(), edit.rect.height(), remove.rect.height()});
   name.rect.moveTop(RowParts::centredY(row.height, name.rect.height()));
