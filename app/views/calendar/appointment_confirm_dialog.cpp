@@ -29,14 +29,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace T {
+namespace {
+namespace DetailTexts {
 const QString receiptSoon = QStringLiteral("Fiş oluşturma yakında");
 const QString reminderSoon = QStringLiteral("Hatırlatma mesajı yakında");
 const QString update = QStringLiteral("Güncelle");
 const QString confirm = QStringLiteral("Onayla");
 const QString cancelAppointment = QStringLiteral("Randevuyu İptal Et");
 const QString busy = QStringLiteral("…");
-}  // namespace T
+}  // namespace DetailTexts
+}  // namespace
 
 // The five information cells: one row in equal parts when wide enough, else two to a line.
 class AppointmentInfoCells : public QWidget {
@@ -267,18 +269,18 @@ QWidget* AppointmentConfirmDialog::buildFooter() {
   row->setContentsMargins(20, 12, 20, 12);
   row->setSpacing(10);
   auto* receipt = footerButton(QStringLiteral("Fiş Oluştur"), QStringLiteral("receipt_long"), c.primary, "receiptButton");
-  connect(receipt, &QPushButton::clicked, this, [this] { SnackBar::show(this, T::receiptSoon); });
+  connect(receipt, &QPushButton::clicked, this, [this] { SnackBar::show(this, DetailTexts::receiptSoon); });
   auto* reminder =
       footerButton(QStringLiteral("Hatırlatma Mesajı"), QStringLiteral("sms"), c.primary, "reminderButton");
-  connect(reminder, &QPushButton::clicked, this, [this] { SnackBar::show(this, T::reminderSoon); });
+  connect(reminder, &QPushButton::clicked, this, [this] { SnackBar::show(this, DetailTexts::reminderSoon); });
   row->addWidget(receipt);
   row->addWidget(reminder);
   row->addStretch(1);
-  cancel_ = footerButton(T::cancelAppointment, QStringLiteral("event_busy"), c.danger, "cancelButton");
+  cancel_ = footerButton(DetailTexts::cancelAppointment, QStringLiteral("event_busy"), c.danger, "cancelButton");
   connect(cancel_, &QPushButton::clicked, this, [this] { startDetached(cancel()); });
-  update_ = footerButton(T::update, QStringLiteral("save"), c.primary, "updateButton");
+  update_ = footerButton(DetailTexts::update, QStringLiteral("save"), c.primary, "updateButton");
   connect(update_, &QPushButton::clicked, this, [this] { startDetached(save(false)); });
-  confirm_ = footerButton(T::confirm, QStringLiteral("check"), c.success, "confirmButton");
+  confirm_ = footerButton(DetailTexts::confirm, QStringLiteral("check"), c.success, "confirmButton");
   connect(confirm_, &QPushButton::clicked, this, [this] { startDetached(save(true)); });
   for (QPushButton* b : {cancel_, update_, confirm_}) {
     // "…" while saving must not shrink the button under the pointer.
@@ -328,8 +330,8 @@ void AppointmentConfirmDialog::refresh() {
   update_->setEnabled(!saving_ && state_.canSave());
   confirm_->setEnabled(!saving_ && state_.canSave());
   confirm_->setVisible(state_.offersConfirm());
-  update_->setText(saving_ ? T::busy : T::update);
-  confirm_->setText(saving_ ? T::busy : T::confirm);
+  update_->setText(saving_ ? DetailTexts::busy : DetailTexts::update);
+  confirm_->setText(saving_ ? DetailTexts::busy : DetailTexts::confirm);
 }
 
 void AppointmentConfirmDialog::reject() {

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kTileHeight = 44;
 constexpr int kSubRowHeight = 36;
-constexpr int kTileIconSize = 20;
+constexpr int kSidebarIconSize = 20;
 
 QFont tileFont() {
   QFont f = AppTheme::font(AppTheme::Type::label, QFont::Bold);
@@ -85,9 +85,9 @@ void NavTile::paintEvent(QPaintEvent*) {
   paintRowBackground(p, rect(), isSelected(), isHovered());
   const QColor ink = isSelected() ? c.primary : c.text;
   // Collapsed rows centre their icon; the inner spacing across is narrower there.
-  const int padding = collapsed_ ? (width() - kTileIconSize) / 2 : 14;
-  const QRect iconRect(padding, (height() - kTileIconSize) / 2, kTileIconSize, kTileIconSize);
-  p.drawPixmap(iconRect, AppTheme::iconPixmap(icon_, ink, kTileIconSize, devicePixelRatioF()));
+  const int padding = collapsed_ ? (width() - kSidebarIconSize) / 2 : 14;
+  const QRect iconRect(padding, (height() - kSidebarIconSize) / 2, kSidebarIconSize, kSidebarIconSize);
+  p.drawPixmap(iconRect, AppTheme::iconPixmap(icon_, ink, kSidebarIconSize, devicePixelRatioF()));
   if (collapsed_) return;
 
   int right = width() - 12;
