@@ -94,8 +94,8 @@ class CalendarGridBody : public QWidget {
   // By text. Blocks all have one width, so what is elided and shaped once holds for later days too.
   mutable QHash<QString, QStaticText> shapedNames_;  // in the name font
   mutable QHash<QString, QStaticText> shapedLines_;  // in the line font
-  static constexpr int kTileHeight = 256;
-  static constexpr qsizetype kMaxTiles = 96;  // 22 MB at most
+  static constexpr int kTileHeight = 128;
+  static constexpr qsizetype kMaxTiles = 192;  // 22 MB at most
   static constexpr qsizetype kMaxShaped = 4096;
   struct Tile {
     QPixmap pixmap;
