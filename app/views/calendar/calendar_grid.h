@@ -95,7 +95,7 @@ class CalendarGridBody : public QWidget {
   mutable QHash<QString, QStaticText> shapedNames_;  // in the name font
   mutable QHash<QString, QStaticText> shapedLines_;  // in the line font
   static constexpr int kTileHeight = 128;
-  static constexpr qsizetype kMaxTiles = 192;  // 22 MB at most
+  static constexpr qsizetype kMaxTiles = 192;  // 24 MB at most
   static constexpr qsizetype kMaxShaped = 4096;
   struct Tile {
     QPixmap pixmap;
