@@ -125,8 +125,9 @@ void AppointmentCreateDialog::buildView() {
 
   root->addWidget(AppointmentDialogParts::titleBar(T::title, [this] { reject(); }));
 
-  // Containers are placed before they are filled: each widget then takes the style sheet once, where
-  // a filled subtree moved into its place would be polished again at every move.
+  // The page stack and scroll area are placed before the body is filled, and the body goes into the
+  // scroll area once it is whole: each widget then takes the style sheet once, where a filled subtree
+  // moved into its place would be polished again at every move.
   pages_ = new QStackedWidget;
   root->addWidget(pages_, 1);
   auto* loadingPage = new QWidget;
@@ -142,7 +143,6 @@ void AppointmentCreateDialog::buildView() {
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("bodyContent"));
   body->setProperty("role", QStringLiteral("surface"));
-  body_->setWidget(body);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(20, 18, 20, 18);
   column->setSpacing(14);
@@ -192,6 +192,7 @@ void AppointmentCreateDialog::buildView() {
   errorLabel_->setWordWrap(true);
   column->addWidget(errorLabel_);
   column->addStretch(1);
+  body_->setWidget(body);
 
   root->addWidget(divider());
   root->addWidget(buildFooter());
