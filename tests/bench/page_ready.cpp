@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -97,9 +98,26 @@ Query dayQuery(QDate day) {
   return {{QStringLiteral("from"), date}, {QStringLiteral("to"), date}};
 }
 
-QCoro::Task<size_t> fetchDay(ApiClient& client, QString path, Query query) {
-  const Json reply = co_await client.get(path, query);
-  co_return json::member(reply, "appointments").size();
+QCoro::Task<void> fetchDay(ApiClient& client, Query query, size_t* rows, bool* done) {
+  const Json reply = co_await client.get(QStringLiteral("/appointments"), query);
+  *rows = json::member(reply, "appointments").size();
+  *done = true;
+}
+
+// Spins the event loop until `done`, waking on each event: a poll that sleeps between checks (as
+// QTest::qWaitFor does, 10 ms a time) would measure its own sleeps on a small day.
+template <typename Done>
+bool waitUntil(Done done, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  QTimer wake;  // so a wait with nothing to process still sees its deadline
+  wake.start(50);
+  while (!done()) {
+    if (t.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
 }
 
 // Until the page shows `day` with its list, painted once.
@@ -110,7 +128,7 @@ double pageTo(AppointmentsScreen& page, QDate day, QImage& frame) {
   QElapsedTimer t;
   t.start();
   page.shiftDay(int(page.selectedDay().daysTo(day)));
-  if (!QTest::qWaitFor([&] { return answered && !page.loading(); }, 60000))
+  if (!waitUntil([&] { return answered && !page.loading(); }, 60000))
     std::fprintf(stderr, "page_ready: %s did not load\n", qPrintable(day.toString()));
   page.grid()->render(&frame);
   const double ms = t.nsecsElapsed() / 1e6;
@@ -124,7 +142,7 @@ double openDialog(AppointmentsScreen& page) {
   t.start();
   startDetached(page.openCreate());
   AppointmentCreateDialog* dialog = nullptr;
-  const bool ready = QTest::qWaitFor(
+  const bool ready = waitUntil(
       [&] {
         dialog = page.findChild<AppointmentCreateDialog*>();
         return dialog && dialog->isVisible() && !dialog->isLoading();
@@ -181,13 +199,19 @@ int main(int argc, char** argv) {
     QImage frame(page.grid()->size(), QImage::Format_ARGB32_Premultiplied);
     std::printf("page_ready: %6s %9s %17s %17s %12s\n", "N", "floor ms", "empty to N ms (x)", "N to N ms (x)",
                 "dialog ms");
+    // Sizes named on the command line run alone (e.g. one size under a profiler).
+    QList<int> only;
+    for (const QString& arg : QCoreApplication::arguments().mid(1)) only << arg.toInt();
     for (int s = 0; s < int(std::size(kSizes)); ++s) {
+      if (!only.isEmpty() && !only.contains(kSizes[s])) continue;
       std::vector<double> floor, fromEmpty, fromFull, dialog;
       size_t rows = 0;
       for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
-        rows = testenv::await(fetchDay(auth->client(), QStringLiteral("/appointments"), dayQuery(dayOf(s, 0))));
+        bool fetched = false;
+        startDetached(fetchDay(auth->client(), dayQuery(dayOf(s, 0)), &rows, &fetched));
+        if (!waitUntil([&] { return fetched; }, 60000)) std::fprintf(stderr, "page_ready: the fetch did not end\n");
         floor.push_back(t.nsecsElapsed() / 1e6);
         pageTo(page, kEmptyDay, frame);
         fromEmpty.push_back(pageTo(page, dayOf(s, 0), frame));

@@ -58,6 +58,59 @@ class CalendarGridPaint : public QObject {
     QCOMPARE(pixelAt(body, zoomed.bottomRight() - QPoint(6, 6)), block);
   }
 
+  void blocksArePaintedWhereverTheyLie_data() {
+    QTest::addColumn<qint64>("staffId");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    // 1.6 pixels a minute from 08:00: 10:30 to 11:30 spans y 241..335, across a 256-pixel band.
+    QTest::newRow("first column, across a band edge") << qint64(1) << "2026-12-16 10:30:00" << "2026-12-16 11:30:00";
+    QTest::newRow("second column") << qint64(2) << "2026-12-16 08:30:00" << "2026-12-16 09:30:00";
+    QTest::newRow("last hour") << qint64(2) << "2026-12-16 19:00:00" << "2026-12-16 20:00:00";
+  }
+  void blocksArePaintedWhereverTheyLie() {
+    QFETCH(qint64, staffId);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    CalendarGridView view;
+    view.resize(900, 600);
+    view.show();
+    Json list = oneAppointment("2026-12-16 10:00:00", "2026-12-16 11:00:00");
+    list[0]["staff_id"] = staffId;
+    list[0]["starts_at"] = json::str(start);
+    list[0]["ends_at"] = json::str(end);
+    view.setContent(staff(), DayList::fromList(list), {}, kDay);
+    CalendarGridBody* body = view.body();
+    QCOMPARE(body->blocks().size(), size_t(1));
+    const QImage image = body->grab().toImage();
+    const QRect block = body->blocks()[0].rect.toRect();
+    const QColor fill = image.pixelColor(block.bottomRight() - QPoint(6, 6));
+    // Both ends of the block, on either side of any tile edge, and nothing of it in the other column.
+    QCOMPARE(image.pixelColor(block.topRight() + QPoint(-6, 14)), fill);
+    QCOMPARE(image.pixelColor(block.center().x() + 60, block.bottom() - 4), fill);
+    const int otherColumn = staffId == 1 ? 240 : -240;
+    QVERIFY(image.pixelColor(block.bottomRight() - QPoint(6, 6) + QPoint(otherColumn, 0)) != fill);
+  }
+
+  void rowLinesFollowTheZoom() {
+    // Rows of 30 minutes at 1.6 pixels a minute: the first line under 08:00 is at y 47, and at
+    // zoom 1.5 at y 71. Lines painted for one scale must not stay for another.
+    CalendarGridView view;
+    view.resize(900, 600);
+    view.show();
+    view.setContent(staff(), DayList::none(), {}, kDay);
+    CalendarGridBody* body = view.body();
+    const QPoint oldLine(150, 47), newLine(150, 71);
+    const QColor cell = pixelAt(body, QPoint(150, 30));
+    const QColor line = pixelAt(body, oldLine);
+    QVERIFY(line != cell);
+    QCOMPARE(pixelAt(body, newLine), cell);
+    view.setZoom(1.5);
+    QCOMPARE(pixelAt(body, oldLine), cell);
+    QCOMPARE(pixelAt(body, newLine), line);
+    view.setZoom(1.0);
+    QCOMPARE(pixelAt(body, oldLine), line);
+  }
+
   void theMinuteTickMovesTheLine() {
     CalendarGridView view;
     view.resize(900, 600);

@@ -125,7 +125,11 @@ void AppointmentCreateDialog::buildView() {
 
   root->addWidget(AppointmentDialogParts::titleBar(T::title, [this] { reject(); }));
 
+  // The page stack and scroll area are placed before the body is filled, and the body goes into the
+  // scroll area once it is whole: each widget then takes the style sheet once, where a filled subtree
+  // moved into its place would be polished again at every move.
   pages_ = new QStackedWidget;
+  root->addWidget(pages_, 1);
   auto* loadingPage = new QWidget;
   auto* loadingLayout = new QVBoxLayout(loadingPage);
   loadingLayout->addWidget(new Spinner(loadingPage, 32, c.primary), 0, Qt::AlignCenter);
@@ -135,6 +139,7 @@ void AppointmentCreateDialog::buildView() {
   body_->setObjectName(QStringLiteral("body"));
   body_->setWidgetResizable(true);
   body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  pages_->addWidget(body_);
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("bodyContent"));
   body->setProperty("role", QStringLiteral("surface"));
@@ -144,9 +149,9 @@ void AppointmentCreateDialog::buildView() {
 
   fieldsRow_ = new ResponsiveRow(kSideBySideWidth, kFieldGap);
   fieldsRow_->setObjectName(QStringLiteral("fieldsRow"));
+  column->addWidget(fieldsRow_);
   for (QWidget* field : {buildCustomerField(), buildDateField(), buildStaffField(), buildTimeField()})
     fieldsRow_->addField(field);
-  column->addWidget(fieldsRow_);
 
   column->addLayout(AppointmentDialogParts::uploadButtons(this, kFieldGap));
 
@@ -187,10 +192,7 @@ void AppointmentCreateDialog::buildView() {
   errorLabel_->setWordWrap(true);
   column->addWidget(errorLabel_);
   column->addStretch(1);
-
   body_->setWidget(body);
-  pages_->addWidget(body_);
-  root->addWidget(pages_, 1);
 
   root->addWidget(divider());
   root->addWidget(buildFooter());

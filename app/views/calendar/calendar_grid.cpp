@@ -93,6 +93,15 @@ CalendarGridBody::CalendarGridBody(QWidget* parent)
 void CalendarGridBody::setContent(const Json& visibleStaff, DayAppointments appointments, ShownAppointments shown,
                                   QDate day, const Scale& scale, double available) {
   columnIds_ = CalendarState::columnIds(visibleStaff);
+  // The old day's records and blocks are freed after this turn of the event loop, not before the
+  // new day is shown: thousands of them take a while to free.
+  struct Retired {
+    DayAppointments appointments;
+    std::vector<Block> blocks;
+    std::vector<std::optional<BlockText>> texts;
+  };
+  auto retired = std::make_shared<Retired>(Retired{std::move(appointments_), std::move(blocks_), std::move(texts_)});
+  QTimer::singleShot(0, this, [retired] {});
   appointments_ = appointments ? std::move(appointments) : DayList::none();
   shown_ = std::move(shown);
   day_ = day;
@@ -118,12 +127,18 @@ void CalendarGridBody::relayout() {
   for (size_t i = 0; i < blocks_.size(); ++i)
     if (covered_[i] != Covered::whole) blocksByColumn_[size_t(blocks_[i].column)].push_back(i);
   texts_.assign(blocks_.size(), std::nullopt);
-  shapedNames_.clear();
-  shapedLines_.clear();
+  if (shapedNames_.size() > kMaxShaped) shapedNames_.clear();
+  if (shapedLines_.size() > kMaxShaped) shapedLines_.clear();
   tiles_.clear();
   hoverBlock_ = -1;
   // Rounding noise of the fit must not add a pixel (and a scroll bar).
-  setFixedSize(gridWidth(staffCount()), static_cast<int>(std::ceil(contentHeight(available_, scale_) - 1e-6)));
+  const QSize size(gridWidth(staffCount()), static_cast<int>(std::ceil(contentHeight(available_, scale_) - 1e-6)));
+  if (scale_.perMinute() != backgroundScale_.perMinute() || size.height() != backgroundSize_.height()) {
+    backgrounds_.clear();
+    backgroundScale_ = scale_;
+    backgroundSize_ = size;
+  }
+  setFixedSize(size);
   update();
 }
 
@@ -164,12 +179,22 @@ void CalendarGridBody::paintEvent(QPaintEvent* event) {
   // Grid and blocks come from tiles painted once per layout, so a scroll or the minute tick only
   // copies pixels; the current-time line is drawn over them each time.
   QPainter p(this);
-  const QRect dirty = event->rect();
+  const QRect dirty = event->rect() & rect();
   const qreal ratio = devicePixelRatioF();
-  for (int ty = dirty.top() / kTileSize; ty <= dirty.bottom() / kTileSize; ++ty)
-    for (int tx = dirty.left() / kTileSize; tx <= dirty.right() / kTileSize; ++tx)
-      p.drawPixmap(QPoint(tx * kTileSize, ty * kTileSize), tile(tx, ty, ratio));
+  const int lastColumn = tileColumnAt(dirty.right());
+  for (int ty = dirty.top() / kTileHeight; ty <= dirty.bottom() / kTileHeight; ++ty)
+    for (int tx = tileColumnAt(dirty.left()); tx <= lastColumn; ++tx)
+      p.drawPixmap(tileRect(tx, ty).topLeft(), tile(tx, ty, ratio));
   drawNowLine(p);
+}
+
+QRect CalendarGridBody::tileRect(int tx, int ty) const {
+  if (tx == 0) return {0, ty * kTileHeight, kTimeColumnWidth, kTileHeight};
+  return {kTimeColumnWidth + (tx - 1) * kStaffColumnWidth, ty * kTileHeight, kStaffColumnWidth, kTileHeight};
+}
+
+int CalendarGridBody::tileColumnAt(int x) const {
+  return x < kTimeColumnWidth ? 0 : 1 + (x - kTimeColumnWidth) / kStaffColumnWidth;
 }
 
 const QPixmap& CalendarGridBody::tile(int tx, int ty, qreal ratio) const {
@@ -186,77 +211,90 @@ const QPixmap& CalendarGridBody::tile(int tx, int ty, qreal ratio) const {
       if (t->used < oldest->used) oldest = t;
     tiles_.erase(oldest);
   }
-  QPixmap pixmap(QSize(kTileSize, kTileSize) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  {
+  const QRect area = tileRect(tx, ty);
+  QPixmap pixmap = background(tx == 0, ty, ratio).copy();
+  if (tx > 0 && tx <= staffCount()) {
     QPainter tp(&pixmap);
-    tp.translate(-tx * kTileSize, -ty * kTileSize);
-    paintContent(tp, QRect(tx * kTileSize, ty * kTileSize, kTileSize, kTileSize));
+    tp.translate(-area.topLeft());
+    paintBlocks(tp, tx - 1, area);
   }
   return tiles_.insert(key, Tile{std::move(pixmap), ++tileClock_})->pixmap;
 }
 
-void CalendarGridBody::paintContent(QPainter& p, const QRect& dirty) const {
+const QPixmap& CalendarGridBody::background(bool timeColumn, int ty, qreal ratio) const {
+  const quint64 key = (quint64(timeColumn) << 32) | quint32(ty);
+  auto it = backgrounds_.find(key);
+  if (it != backgrounds_.end() && it->devicePixelRatio() == ratio) return *it;
+  // The first staff column stands for all of them.
+  const QRect area = tileRect(timeColumn ? 0 : 1, ty);
+  QPixmap pixmap(area.size() * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  {
+    QPainter bp(&pixmap);
+    bp.translate(-area.topLeft());
+    paintGrid(bp, area);
+  }
+  return *backgrounds_.insert(key, std::move(pixmap));
+}
+
+void CalendarGridBody::paintGrid(QPainter& p, const QRect& dirty) const {
   const AppTheme::Palette& c = AppTheme::light();
   p.fillRect(dirty, c.card);
 
   const double rowH = scale_.rowHeight();
   const int firstRow = std::max(0, static_cast<int>(dirty.top() / rowH));
   const int lastRow = std::min(kRows - 1, static_cast<int>(dirty.bottom() / rowH));
-  const int columns = staffCount();
   const double gridH = scale_.gridHeight();
 
-  // Staff columns: cream cells, a line on the left, lines under the cells.
-  const int firstCol = std::max(0, (dirty.left() - kTimeColumnWidth) / kStaffColumnWidth);
-  const int lastCol = std::min(columns - 1, (dirty.right() - kTimeColumnWidth) / kStaffColumnWidth);
-  if (lastCol >= firstCol) {
-    const double left = kTimeColumnWidth + kStaffColumnWidth * firstCol;
-    const double right = kTimeColumnWidth + kStaffColumnWidth * (lastCol + 1);
+  if (dirty.left() >= kTimeColumnWidth) {
+    // A staff column: cream cells, a line on the left, lines under the cells.
+    const double left = dirty.left();
+    const double right = dirty.left() + kStaffColumnWidth;
     p.fillRect(QRectF(left, 0, right - left, gridH), c.calendarCell);
     for (int i = firstRow; i <= lastRow; ++i) {
       const double y = (i + 1) * rowH - 1;
       p.fillRect(QRectF(left, y, right - left, 1), lineAt(rowStartsFullHour(i) ? 0.85 : 0.4));
     }
-    for (int col = firstCol; col <= lastCol; ++col)
-      p.fillRect(QRectF(kTimeColumnWidth + kStaffColumnWidth * col, 0, 1, gridH), c.border);
+    p.fillRect(QRectF(left, 0, 1, gridH), c.border);
+    return;
   }
 
   // Time column.
-  if (dirty.left() < kTimeColumnWidth) {
-    static const std::vector<QStaticText> labels = [] {
-      std::vector<QStaticText> shaped;
-      for (int i = 0; i < kRows; ++i) {
-        QStaticText label(rowLabel(i));
-        label.setTextFormat(Qt::PlainText);
-        label.prepare(QTransform(), rowStartsFullHour(i) ? fonts().hour : fonts().halfHour);
-        shaped.push_back(label);
-      }
-      return shaped;
-    }();
-    const QFont& bold = fonts().hour;
-    const QFont& medium = fonts().halfHour;
-    p.setPen(c.mutedText);
-    for (int i = firstRow; i <= lastRow; ++i) {
-      const double top = i * rowH;
-      const QStaticText& label = labels[static_cast<size_t>(i)];
-      p.setFont(rowStartsFullHour(i) ? bold : medium);
-      p.drawStaticText(QPointF((kTimeColumnWidth - label.size().width()) / 2, top + 3), label);
-      p.fillRect(QRectF(0, top + rowH - 1, kTimeColumnWidth, 1), lineAt(rowStartsFullHour(i) ? 0.9 : 0.45));
+  static const std::vector<QStaticText> labels = [] {
+    std::vector<QStaticText> shaped;
+    for (int i = 0; i < kRows; ++i) {
+      QStaticText label(rowLabel(i));
+      label.setTextFormat(Qt::PlainText);
+      label.prepare(QTransform(), rowStartsFullHour(i) ? fonts().hour : fonts().halfHour);
+      shaped.push_back(label);
     }
-    p.fillRect(QRectF(kTimeColumnWidth - 1, 0, 1, gridH), c.border);
+    return shaped;
+  }();
+  const QFont& bold = fonts().hour;
+  const QFont& medium = fonts().halfHour;
+  p.setPen(c.mutedText);
+  for (int i = firstRow; i <= lastRow; ++i) {
+    const double top = i * rowH;
+    const QStaticText& label = labels[static_cast<size_t>(i)];
+    p.setFont(rowStartsFullHour(i) ? bold : medium);
+    p.drawStaticText(QPointF((kTimeColumnWidth - label.size().width()) / 2, top + 3), label);
+    p.fillRect(QRectF(0, top + rowH - 1, kTimeColumnWidth, 1), lineAt(rowStartsFullHour(i) ? 0.9 : 0.45));
   }
+  p.fillRect(QRectF(kTimeColumnWidth - 1, 0, 1, gridH), c.border);
+}
 
-  // Blocks of the columns in view, each column in list order so a later one lies on top (blocks
-  // stay within their column, so columns never cover each other).
+void CalendarGridBody::paintBlocks(QPainter& p, int column, const QRect& dirty) const {
+  // In list order so a later block lies on top; blocks stay within their column.
+  const AppTheme::Palette& c = AppTheme::light();
   p.setRenderHint(QPainter::Antialiasing);
   const GridFonts& f = fonts();
   const QFont& nameFont = f.name;
   const QFont& lineFont = f.line;
   const double lineGap = f.lineGap;
   const double strikeAt = f.strikeAt;
-  const auto drawBlock = [&](size_t i) {
+  for (size_t i : blocksByColumn_[size_t(column)]) {
     const Block& b = blocks_[i];
-    if (!b.rect.intersects(dirty)) return;
+    if (!b.rect.intersects(dirty)) continue;
     const BlockColors colors = blockColors(b.look);
     p.setPen(Qt::NoPen);
     p.setBrush(colors.fill);
@@ -264,7 +302,7 @@ void CalendarGridBody::paintContent(QPainter& p, const QRect& dirty) const {
 
     // The lines always fit the block's height (they are shown by height thresholds), so no clip:
     // a fractional clip rectangle would cost a path clip per block.
-    if (covered_[i] == Covered::text) return;
+    if (covered_[i] == Covered::text) continue;
     const BlockText& t = textsOf(i);
     const QPointF origin = b.rect.topLeft() + QPointF(kInsetLeft, kInsetTop);
     const auto drawLine = [&](int line, const QStaticText& text, const QFont& font, const QColor& color) {
@@ -278,9 +316,7 @@ void CalendarGridBody::paintContent(QPainter& p, const QRect& dirty) const {
     drawLine(0, t.name, nameFont, colors.text);
     drawLine(1, t.service, lineFont, colors.text);
     drawLine(2, t.times, lineFont, colors.timeText);
-  };
-  for (int col = firstCol; col <= lastCol; ++col)
-    for (size_t i : blocksByColumn_[size_t(col)]) drawBlock(i);
+  }
 }
 
 void CalendarGridBody::drawNowLine(QPainter& p) const {
@@ -356,8 +392,25 @@ CalendarGridHeader::CalendarGridHeader(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+namespace {
+const QFont& headerFont() {
+  static const QFont font = gridFont(Type::body, QFont::Bold);
+  return font;
+}
+}  // namespace
+
 void CalendarGridHeader::setNames(QStringList upperCasedNames) {
+  // A day change keeps the staff: nothing to shape or paint again.
+  if (upperCasedNames == names_) return;
   names_ = std::move(upperCasedNames);
+  const QFontMetricsF metrics(headerFont());
+  shown_.clear();
+  for (const QString& name : names_) {
+    QStaticText text(metrics.elidedText(name, Qt::ElideRight, kStaffColumnWidth - 16));
+    text.setTextFormat(Qt::PlainText);
+    text.prepare(QTransform(), headerFont());
+    shown_.push_back(text);
+  }
   update();
 }
 
@@ -375,17 +428,17 @@ void CalendarGridHeader::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), c.card);
   p.translate(-offset_, 0);
   p.setPen(c.mutedText);
-  p.setFont(gridFont(Type::label, QFont::Bold));
+  static const QFont labelFont = gridFont(Type::label, QFont::Bold);
+  p.setFont(labelFont);
   p.drawText(QRect(0, 0, kTimeColumnWidth, kHeaderHeight), Qt::AlignCenter, QStringLiteral("Saat"));
-  const QFont nameFont = gridFont(Type::body, QFont::Bold);
-  const QFontMetrics metrics(nameFont);
-  p.setFont(nameFont);
+  p.setFont(headerFont());
   p.setPen(c.text);
-  for (int i = 0; i < names_.size(); ++i) {
+  for (int i = 0; i < int(shown_.size()); ++i) {
     const int left = kTimeColumnWidth + kStaffColumnWidth * i;
-    const QRect cell(left + 8, 0, kStaffColumnWidth - 16, kHeaderHeight);
+    const QRectF cell(left + 8, 0, kStaffColumnWidth - 16, kHeaderHeight);
     if (cell.right() < offset_ || cell.left() > offset_ + width()) continue;
-    p.drawText(cell, Qt::AlignCenter, metrics.elidedText(names_[i], Qt::ElideRight, cell.width()));
+    const QStaticText& name = shown_[size_t(i)];
+    p.drawStaticText(cell.center() - QPointF(name.size().width(), name.size().height()) / 2, name);
     p.fillRect(QRect(left, 0, 1, kHeaderHeight), c.border);
   }
   p.fillRect(QRect(0, kHeaderHeight - 1, gridWidth(static_cast<int>(names_.size())), 1), c.border);

@@ -67,8 +67,15 @@ class CalendarGridBody : public QWidget {
     QStaticText name, service, times;
   };
   const BlockText& textsOf(size_t i) const;
+  // Tiles follow the columns (the time column, then one per staff member) so a block, which stays
+  // inside its column, is painted into one tile, or two where it crosses a band edge.
+  QRect tileRect(int tx, int ty) const;
+  int tileColumnAt(int x) const;
   const QPixmap& tile(int tx, int ty, qreal ratio) const;
-  void paintContent(QPainter& p, const QRect& dirty) const;
+  // The grid without blocks is the same in every staff column of a band: painted once per scale.
+  const QPixmap& background(bool timeColumn, int ty, qreal ratio) const;
+  void paintGrid(QPainter& p, const QRect& dirty) const;
+  void paintBlocks(QPainter& p, int column, const QRect& dirty) const;
   void drawNowLine(QPainter& p) const;
   void relayout();
   void showTooltip();
@@ -84,16 +91,21 @@ class CalendarGridBody : public QWidget {
   std::vector<std::vector<size_t>> blocksByColumn_;  // positions in blocks_, in list order, not covered
   std::vector<CalendarGrid::Covered> covered_;
   mutable std::vector<std::optional<BlockText>> texts_;  // elided once per layout, not per frame
-  mutable QHash<QString, QStaticText> shapedNames_;      // by text, in the name font
-  mutable QHash<QString, QStaticText> shapedLines_;      // by text, in the line font
-  static constexpr int kTileSize = 256;
-  static constexpr qsizetype kMaxTiles = 96;  // 24 MB at most
+  // By text. Blocks all have one width, so what is elided and shaped once holds for later days too.
+  mutable QHash<QString, QStaticText> shapedNames_;  // in the name font
+  mutable QHash<QString, QStaticText> shapedLines_;  // in the line font
+  static constexpr int kTileHeight = 128;
+  static constexpr qsizetype kMaxTiles = 192;  // 24 MB at most
+  static constexpr qsizetype kMaxShaped = 4096;
   struct Tile {
     QPixmap pixmap;
     quint64 used = 0;
   };
   mutable QHash<quint64, Tile> tiles_;  // painted grid and blocks, cleared by every layout
   mutable quint64 tileClock_ = 0;       // the least recently used tile goes first
+  mutable QHash<quint64, QPixmap> backgrounds_;  // by column kind and band, cleared when the scale or size changes
+  CalendarGrid::Scale backgroundScale_;
+  QSize backgroundSize_;
   QPoint pressAt_;
   bool pressed_ = false;
   QPoint hoverAt_;
@@ -117,6 +129,7 @@ class CalendarGridHeader : public QWidget {
 
  private:
   QStringList names_;
+  std::vector<QStaticText> shown_;  // the names elided to their cells, made when they change
   int offset_ = 0;
 };
 
