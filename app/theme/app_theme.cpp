@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <QResource>
 #include <QStyle>
 #include <QWidget>
 
@@ -298,16 +301,15 @@ const std::vector<ColorRole>& colorRoles() {
 
 namespace {
 
-QString& iconFamily() {
-  static QString family;
-  return family;
-}
-
-void loadIconFont() {
-  if (!iconFamily().isEmpty()) return;
-  const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/tenvalo/fonts/MaterialIcons-Regular.ttf"));
-  const QStringList families = QFontDatabase::applicationFontFamilies(id);
-  iconFamily() = families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
+// The icon font straight from its resource, one raw font a pixel size. Looked up by family, it
+// would go through the system's font matching, which prefers an installed copy of the same family
+// (a WOFF2 file here, unpacked on first use).
+QRawFont iconRawFont(int pixelSize) {
+  static const QByteArray data =
+      QResource(QStringLiteral(":/tenvalo/fonts/MaterialIcons-Regular.ttf")).uncompressedData();
+  static QHash<int, QRawFont> fonts;
+  if (const auto it = fonts.constFind(pixelSize); it != fonts.constEnd()) return *it;
+  return *fonts.insert(pixelSize, QRawFont(data, pixelSize));
 }
 
 // The icon font's code points by name, sorted by name: made from the font's list at build time.
@@ -331,23 +333,23 @@ QString iconGlyph(const QString& name) {
   return QString::fromUcs4(&at->value, 1);
 }
 
-QFont iconFont(int pixelSize) {
-  loadIconFont();
-  QFont f(iconFamily());
-  f.setPixelSize(pixelSize);
-  f.setStyleStrategy(QFont::NoFontMerging);
-  return f;
-}
-
 QPixmap iconPixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio) {
   QPixmap pm(QSize(size, size) * devicePixelRatio);
   pm.setDevicePixelRatio(devicePixelRatio);
   pm.fill(Qt::transparent);
+  const QRawFont font = iconRawFont(size);
+  const QList<quint32> glyphs = font.glyphIndexesForString(iconGlyph(name));
+  if (glyphs.isEmpty() || glyphs.first() == 0) return pm;
+  // Centred as text is in a square: the advance across, ascent and descent down.
+  const qreal advance = font.advancesForGlyphIndexes(glyphs).value(0).x();
+  QGlyphRun run;
+  run.setRawFont(font);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions({QPointF(0, 0)});
   QPainter p(&pm);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setPen(color);
-  p.setFont(iconFont(size));
-  p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, iconGlyph(name));
+  p.drawGlyphRun(QPointF((size - advance) / 2, (size - font.ascent() - font.descent()) / 2 + font.ascent()), run);
   return pm;
 }
 
@@ -450,7 +452,6 @@ QString styleSheet() {
 }
 
 void apply(QApplication& app) {
-  loadIconFont();
   const Palette& c = light();
   app.setFont(font(Type::body));
   QPalette pal = app.palette();

@@ -186,8 +186,7 @@ QPixmap iconPixmap(const QString& name, const QColor& color, int size, qreal dev
 // An icon's glyph in the on-primary colour on a rounded square of the given colour, with a clear
 // gap after the square (so a button's label keeps its distance).
 QIcon badgeIcon(const QString& name, const QColor& square, int squareSize, int glyphSize, int gapAfter = 0);
-// The glyph of an icon as text in iconFont(), for labels that draw it themselves.
+// The glyph of an icon in the icon font, empty for an unknown name.
 QString iconGlyph(const QString& name);
-QFont iconFont(int pixelSize);
 
 }  // namespace AppTheme

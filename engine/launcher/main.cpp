@@ -44,8 +44,12 @@ double residentMegabytes() {
 void onFirstFrame(void*) {
   // For start-up measurements and smoke tests: report the first frame and leave.
   if (std::getenv("TENVALO_EXIT_AFTER_FIRST_FRAME")) {
-    const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
-    std::printf("first-frame-ms %.1f rss-mb %.1f\n", ms, residentMegabytes());
+    const auto now = Clock::now();
+    const auto ms = std::chrono::duration<double, std::milli>(now - processStart).count();
+    // The monotonic clock is the system's, so a parent that started this process can time the
+    // dynamic loading before main as well.
+    const auto at = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+    std::printf("first-frame-ms %.1f rss-mb %.1f clock-ns %lld\n", ms, residentMegabytes(), static_cast<long long>(at));
     std::fflush(stdout);
     QApplication::exit(0);
   }

@@ -195,6 +195,38 @@ class AppThemeTest : public QObject {
       QVERIFY2(!AppTheme::iconGlyph(name).isEmpty(), name);
     QVERIFY(AppTheme::iconGlyph("no_such_icon").isEmpty());
   }
+
+  void iconsAreInkedAndCentred_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("eco 24 at 2x") << "eco" << 24 << 2.0;
+    QTest::newRow("lock 20") << "lock" << 20 << 1.0;
+    QTest::newRow("visibility 18") << "visibility" << 18 << 1.0;
+    QTest::newRow("home 36 at 2x") << "home" << 36 << 2.0;
+  }
+  void iconsAreInkedAndCentred() {
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    QFETCH(qreal, ratio);
+    const QImage image = AppTheme::iconPixmap(name, Qt::black, size, ratio).toImage();
+    QCOMPARE(image.size(), QSize(size, size) * ratio);
+    // The inked part of the square, in device pixels.
+    QRect inked;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) > 0) inked |= QRect(x, y, 1, 1);
+    QVERIFY2(inked.width() >= image.width() / 2 && inked.height() >= image.height() / 2, qPrintable(name));
+    const QPointF off = QRectF(inked).center() - QRectF(image.rect()).center();
+    QVERIFY2(qAbs(off.x()) <= ratio && qAbs(off.y()) <= ratio,
+             qPrintable(QString("%1 off centre by %2, %3").arg(name).arg(off.x()).arg(off.y())));
+  }
+
+  void unknownIconIsBlank() {
+    const QImage image = AppTheme::iconPixmap("no_such_icon", Qt::black, 20).toImage();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) QCOMPARE(qAlpha(image.pixel(x, y)), 0);
+  }
 };
 
 TENVALO_TEST_MAIN(AppThemeTest)

@@ -28,9 +28,11 @@ class Window : public QWidget {
     if (painted_) return;
     painted_ = true;
     QTimer::singleShot(0, this, [] {
-      const auto ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart).count();
-      std::printf("first-frame-ms %.1f rss-mb %.1f\n", ms, residentMegabytes());
+      const auto now = std::chrono::steady_clock::now();
+      const auto ms = std::chrono::duration<double, std::milli>(now - processStart).count();
+      const auto at = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+      std::printf("first-frame-ms %.1f rss-mb %.1f clock-ns %lld\n", ms, residentMegabytes(),
+                  static_cast<long long>(at));
       std::fflush(stdout);
       QApplication::exit(0);
     });
