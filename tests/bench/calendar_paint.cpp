@@ -108,11 +108,17 @@ int main(int argc, char** argv) {
   // so most frames paint some tiles afresh, and the walk passes the tile cache's bound.
   QScrollBar* across = view.scrollArea()->horizontalScrollBar();
   QScrollBar* down = view.scrollArea()->verticalScrollBar();
+  // The first frame after a new layout paints every visible tile and is the first painted grid
+  // measured above, not a scroll frame: it is drawn before the walk starts.
   std::vector<double> scrollFrames;
   for (int pass = 0; pass < 2; ++pass) {
+    across->setValue(0);
+    down->setValue(0);
     view.setContent(visibleStaff(staff), DayList::fromReply(day), {}, kDay);
+    view.render(&frame);
     for (int y = 0; y <= down->maximum(); y += view.height() / 3)
       for (int x = 0; x <= across->maximum(); x += view.width() / 3) {
+        if (x == 0 && y == 0) continue;
         across->setValue(x);
         down->setValue(y);
         QElapsedTimer t;
