@@ -1,6 +1,6 @@
 // The test-mode routes: request log, reset, injected faults; and that none of it exists otherwise.
-#include "support/runner/test_main.h"
 #include "support/json_text.h"
+#include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
 #include <QElapsedTimer>

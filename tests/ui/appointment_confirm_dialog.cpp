@@ -21,7 +21,7 @@ using namespace testenv;
 
 namespace {
 
-const QByteArray kStaff = R"([{"id":1,"full_name":"Ayşe Kaya"},{"id":2,"full_name":"Mehmet Demir"}])";
+const QByteArray kDetailStaff = R"([{"id":1,"full_name":"Ayşe Kaya"},{"id":2,"full_name":"Mehmet Demir"}])";
 
 QByteArray detailReply(const QByteArray& members) {
   return R"({"success":true,"appointment":{"id":42,"service_id":7,"staff_id":1,"starts_at":"2030-01-07 10:30:00",)"
@@ -33,7 +33,7 @@ QByteArray detailReply(const QByteArray& members) {
 
 QCoro::Task<void> openAndRecord(AuthService* auth, QWidget* host, std::optional<bool>* result) {
   Json listed = *json::parse(R"({"id":"42"})");
-  *result = co_await showAppointmentConfirmDialog(*auth, host, std::move(listed), *json::parse(kStaff));
+  *result = co_await showAppointmentConfirmDialog(*auth, host, std::move(listed), *json::parse(kDetailStaff));
 }
 
 }  // namespace
@@ -340,7 +340,7 @@ class AppointmentConfirmDialogTest : public QObject {
 
   // The calendar opens the dialog for a tapped appointment and loads its day again after a change.
   void calendarReloadsAfterAChange() {
-    session_->server.onJson("GET", "/api/staff", R"({"success":true,"staff":)" + kStaff + "}");
+    session_->server.onJson("GET", "/api/staff", R"({"success":true,"staff":)" + kDetailStaff + "}");
     session_->server.onJson("GET", "/api/appointments",
                             R"({"success":true,"appointments":[{"id":42,"staff_id":1,"starts_at":"2030-01-07 10:30:00"}]})");
     session_->server.onJson("GET", "/api/appointments/42", detailReply({}));

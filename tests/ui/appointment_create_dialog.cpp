@@ -68,7 +68,7 @@ QString queryValue(const LoggedRequest& request, const char* key) {
 QString bodyText(const LoggedRequest& request) { return QString::fromUtf8(request.body); }
 
 // Types text key by key as a user would; QTest's own typing only takes Latin-1 letters.
-void typeInto(QWidget* widget, const QString& text) {
+void sendText(QWidget* widget, const QString& text) {
   for (const QChar ch : text) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
     QApplication::sendEvent(widget, &press);
@@ -136,7 +136,7 @@ class AppointmentCreateDialogTest : public QObject {
   void retype(const char* input, const QString& text) {
     auto* edit = child<QLineEdit>(input);
     edit->selectAll();
-    typeInto(edit, text);
+    sendText(edit, text);
   }
 
   static void clickFirstRow(QListWidget* list) {
@@ -159,7 +159,7 @@ class AppointmentCreateDialogTest : public QObject {
     return {list->item(row)->text(), list->item(row)->data(ListRows::SubtitleRole).toString()};
   }
 
-  void typeSearch(const QString& text) { typeInto(child<QLineEdit>("customerSearch"), text); }
+  void typeSearch(const QString& text) { sendText(child<QLineEdit>("customerSearch"), text); }
   // Waits out the pause and the reply.
   void settleSearch() {
     QTRY_VERIFY(!dialog_->searchTimer()->isActive());
@@ -611,7 +611,7 @@ class AppointmentCreateDialogTest : public QObject {
   void registeredCustomerBody() {
     open();
     chooseRegisteredCustomer();
-    typeInto(child<QPlainTextEdit>("notesField"), QStringLiteral("  kısa kesim "));
+    sendText(child<QPlainTextEdit>("notesField"), QStringLiteral("  kısa kesim "));
     testenv::await(dialog_->save());
     QCOMPARE(dialog_->result(), int(QDialog::Accepted));
     QCOMPARE(postsOnly().size(), 1);
@@ -636,7 +636,7 @@ class AppointmentCreateDialogTest : public QObject {
     typeSearch(QStringLiteral("  Can Öz "));
     settleSearch();
     QVERIFY(dialog_->state().newCustomer);
-    typeInto(child<QLineEdit>("phoneField"), phone);
+    sendText(child<QLineEdit>("phoneField"), phone);
     testenv::await(dialog_->save());
     QCOMPARE(postsOnly().size(), 1);
     QCOMPARE(
@@ -739,7 +739,7 @@ class AppointmentCreateDialogTest : public QObject {
     server_->onJson("POST", "/api/appointments", R"({"success":false,"message":"Bu saat kapalı"})", 422);
     open();
     chooseRegisteredCustomer();
-    typeInto(child<QPlainTextEdit>("notesField"), QStringLiteral("not"));
+    sendText(child<QPlainTextEdit>("notesField"), QStringLiteral("not"));
     testenv::await(dialog_->save());
     QCOMPARE(child<QLabel>("errorLabel")->text(), QStringLiteral("Bu saat kapalı"));
     dialog_->resize(920, 1000);
@@ -896,7 +896,7 @@ class AppointmentCreateDialogTest : public QObject {
     typeSearch(QStringLiteral("Yeni Danışan"));
     settleSearch();
     QVERIFY(dialog_->state().newCustomer);
-    typeInto(child<QLineEdit>("phoneField"), QStringLiteral("0555 000 11 22"));
+    sendText(child<QLineEdit>("phoneField"), QStringLiteral("0555 000 11 22"));
     testenv::await(dialog_->save());
     QCOMPARE(child<QLabel>("errorLabel")->text(),
              QStringLiteral("Seçilen saat takvimde kapalı, başka bir saat seçin."));

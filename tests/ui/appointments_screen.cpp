@@ -31,7 +31,7 @@
 namespace {
 
 const QDate kToday(2024, 3, 12);  // a Tuesday
-const QDateTime kNow(kToday, QTime(10, 0));
+const QDateTime kDayPageNow(kToday, QTime(10, 0));
 
 Json staffMember(qint64 id, const char* name) {
   return {{"id", id}, {"full_name", name}, {"is_active", 1}, {"can_take_appointments", 1}};
@@ -158,7 +158,7 @@ class AppointmentsScreenTest : public QObject {
     qputenv("TZ", "Europe/Berlin");
     tzset();
   }
-  void init() { Clock::setNowForTests(kNow); }
+  void init() { Clock::setNowForTests(kDayPageNow); }
   void cleanup() { Clock::setNowForTests(std::nullopt); }
 
   void keptStaffAndLabel_data() {

@@ -23,9 +23,9 @@ using namespace testenv;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 12, 16), QTime(14, 0));
+const QDateTime kToolsNow(QDate(2026, 12, 16), QTime(14, 0));
 
-const QByteArray kStaff = R"({"success":true,"staff":[{"id":1,"full_name":"Ayşe Kaya","is_active":1},)"
+const QByteArray kToolsStaff = R"({"success":true,"staff":[{"id":1,"full_name":"Ayşe Kaya","is_active":1},)"
                           R"({"id":2,"full_name":"Pasif Personel","is_active":0,"can_take_appointments":0}]})";
 const QByteArray kBlocks = R"({"success":true,"blocks":[
   {"id":5,"staff_id":1,"starts_at":"2027-01-04 09:00:00","ends_at":"2027-01-04 13:00:00","reason":"İzin","staff_name":"Ayşe Kaya"},
@@ -46,7 +46,7 @@ class BusinessToolsScreenTest : public QObject {
 
   void open(const QByteArray& blocks = kBlocks) {
     session_->server.onJson("GET", "/api/calendar-blocks", blocks);
-    session_->server.onJson("GET", "/api/staff", kStaff);
+    session_->server.onJson("GET", "/api/staff", kToolsStaff);
     openAsIs();
     QTRY_VERIFY(screen_->state().blocksReply.has_value());
   }
@@ -65,7 +65,7 @@ class BusinessToolsScreenTest : public QObject {
  private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
   void init() {
-    Clock::setNowForTests(kNow);
+    Clock::setNowForTests(kToolsNow);
     session_ = std::make_unique<FakeSession>();
   }
   void cleanup() {
@@ -110,7 +110,7 @@ class BusinessToolsScreenTest : public QObject {
     QDialog* datePicker = shown("datePicker");
     QVERIFY(datePicker);
     auto* calendar = datePicker->findChild<QCalendarWidget*>();
-    QCOMPARE(calendar->selectedDate(), kNow.date());
+    QCOMPARE(calendar->selectedDate(), kToolsNow.date());
     QCOMPARE(calendar->minimumDate(), QDate(2026, 12, 15));
     QCOMPARE(calendar->maximumDate(), QDate(2028, 12, 15));
     calendar->setSelectedDate(QDate(2027, 3, 3));
@@ -227,7 +227,7 @@ class BusinessToolsScreenTest : public QObject {
     QFETCH(QString, shown);
     QFETCH(int, staffCalls);
     session_->server.onJson("GET", "/api/calendar-blocks", kBlocks);
-    session_->server.onJson("GET", "/api/staff", kStaff);
+    session_->server.onJson("GET", "/api/staff", kToolsStaff);
     if (shown == "Yetki yok")
       session_->server.onJson("GET", failing, R"({"success":false,"message":"Yetki yok"})", 403);
     else
@@ -240,7 +240,7 @@ class BusinessToolsScreenTest : public QObject {
     QCOMPARE(rows(), QStringList());
     shot(screen_.get(), "business_tools_screen_failed_" + QString::number(staffCalls));
 
-    session_->server.onJson("GET", failing, failing.endsWith("staff") ? kStaff : kBlocks);
+    session_->server.onJson("GET", failing, failing.endsWith("staff") ? kToolsStaff : kBlocks);
     QTest::mouseClick(screen_->retryButton(), Qt::LeftButton);
     QTRY_VERIFY(!screen_->errorLabel()->isVisible());
     QVERIFY(!screen_->retryButton()->isVisible());

@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "support/panel_page_type.h"
 #include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/shot.h"
@@ -21,8 +22,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
-
-Q_DECLARE_METATYPE(PanelPage)
 
 using testenv::DemoSession;
 using testenv::FakeSession;

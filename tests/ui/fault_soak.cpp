@@ -1,6 +1,7 @@
 // Every page the shell builds, and every dialog a page opens on a button, under every fault mode
 // of the stand-in: each settles within the client's time-out plus a second, leaves no progress
 // indicator running and survives being left while its calls are under way.
+#include "support/panel_page_type.h"
 #include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/list_pages.h"
@@ -14,8 +15,6 @@
 #include "views/shell/page_factory.h"
 
 #include <QPushButton>
-
-Q_DECLARE_METATYPE(PanelPage)
 
 namespace {
 

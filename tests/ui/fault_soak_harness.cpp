@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 300;
+constexpr int kHarnessTimeoutMs = 300;
 
 // A page with two faults views must not have: it takes a member of the reply as certain to be
 // there (a failure other than ApiException escapes), and on ApiException it returns before
@@ -53,7 +53,7 @@ class FaultSoakHarnessTest : public QObject {
  private slots:
   void initTestCase() {
     TenvaloApp::prepareApplication();
-    session_ = std::make_unique<testenv::DemoSession>(QStringLiteral("demo"), kTimeoutMs);
+    session_ = std::make_unique<testenv::DemoSession>(QStringLiteral("demo"), kHarnessTimeoutMs);
   }
   void cleanupTestCase() { session_.reset(); }
 
@@ -72,8 +72,8 @@ class FaultSoakHarnessTest : public QObject {
   void carelessPageIsCaught() {
     QFETCH(QString, mode);
     QFETCH(QString, caught);
-    testenv::FaultSoak soak(session_->server, kTimeoutMs);
-    const auto modes = testenv::faultModes(kTimeoutMs);
+    testenv::FaultSoak soak(session_->server, kHarnessTimeoutMs);
+    const auto modes = testenv::faultModes(kHarnessTimeoutMs);
     const auto found = std::find_if(modes.begin(), modes.end(), [&](const auto& m) { return m.name == mode; });
     QVERIFY(found != modes.end());
 

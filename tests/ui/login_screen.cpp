@@ -3,6 +3,7 @@
 #include "views/session/login_screen.h"
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
+#include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
 #include "tenvalo_app.h"
@@ -23,11 +24,6 @@ namespace {
 
 const QString kLoginTarget = QStringLiteral("/api/auth/login");
 
-void typeInto(TextField* field, const QString& text) {
-  field->lineEdit()->clear();
-  QTest::keyClicks(field->lineEdit(), text);
-}
-
 // The app on a window of its own, waiting on its sign-in screen.
 struct SignInFixture {
   explicit SignInFixture(const QString& baseUrl, QSize size = {1280, 720}) : app(sandbox.auth(baseUrl)) {
@@ -44,8 +40,8 @@ struct SignInFixture {
   LoginScreen* filled(const QString& username, const QString& password) {
     LoginScreen* shown = screen();
     if (!shown) return nullptr;
-    typeInto(shown->usernameField(), username);
-    typeInto(shown->passwordField(), password);
+    testenv::typeInto(shown->usernameField(), username);
+    testenv::typeInto(shown->passwordField(), password);
     return shown;
   }
 
@@ -239,7 +235,7 @@ class LoginScreenTest : public QObject {
     QVERIFY(screen->obscure());
     QCOMPARE(edit->echoMode(), QLineEdit::Password);
     QCOMPARE(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit), 0x2022);
-    typeInto(screen->passwordField(), QStringLiteral("gizli"));
+    testenv::typeInto(screen->passwordField(), QStringLiteral("gizli"));
     QCOMPARE(edit->displayText(), QString(5, QChar(0x2022)));
     QAction* eye = screen->passwordField()->eyeAction();
     QVERIFY(eye);

@@ -1,3 +1,4 @@
+#include "support/panel_page_type.h"
 #include "support/runner/test_main.h"
 #include "views/shell/pending_page.h"
 #include "views/shell/shell_screen.h"
@@ -12,8 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-
-Q_DECLARE_METATYPE(PanelPage)
 
 namespace {
 

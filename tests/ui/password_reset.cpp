@@ -1,10 +1,11 @@
 // The password-reset dialog against the stand-in server, in and out of its test mode.
 #include "services/auth_service.h"
-#include "support/fake_http_server.h"
 #include "support/await.h"
+#include "support/fake_http_server.h"
 #include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
+#include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "tenvalo_app.h"
 #include "ui/text_field.h"
@@ -57,11 +58,6 @@ QList<QByteArray> bodiesTo(const StandInServer& server, const QString& target) {
   return bodies;
 }
 
-void typeInto(TextField* field, const QString& text) {
-  field->lineEdit()->clear();
-  QTest::keyClicks(field->lineEdit(), text);
-}
-
 const QString kRequest = QStringLiteral("/api/password-reset/request");
 const QString kComplete = QStringLiteral("/api/password-reset/complete");
 
@@ -104,7 +100,7 @@ class PasswordResetTest : public QObject {
     options.testMode = false;
     StandInServer server(options);
     ResetFixture f(server.baseUrl());
-    typeInto(f.dialog->emailField(), typed);
+    testenv::typeInto(f.dialog->emailField(), typed);
     f.send();
 
     QCOMPARE(f.shownMessage(), shown);
@@ -117,7 +113,7 @@ class PasswordResetTest : public QObject {
   void testModeSetsTheNewPasswordInTheDialog() {
     StandInServer server;
     ResetFixture f(server.baseUrl());
-    typeInto(f.dialog->emailField(), QStringLiteral("  ") + kDemoEmail + QStringLiteral(" "));
+    testenv::typeInto(f.dialog->emailField(), QStringLiteral("  ") + kDemoEmail + QStringLiteral(" "));
     f.send();
     QCOMPARE(bodiesTo(server, kRequest), QList<QByteArray>{QByteArray(R"({"email":"demo@tenvalo.local"})")});
     // A reset asks with no session token.
@@ -134,13 +130,13 @@ class PasswordResetTest : public QObject {
     QCOMPARE(f.dialog->newPasswordField()->label(), QStringLiteral("Yeni şifre (en az 10 karakter)"));
     QCOMPARE(f.dialog->newPasswordField()->lineEdit()->echoMode(), QLineEdit::Password);
     // The system's hidden text is "•" (U+2022), not the style's larger disc.
-    typeInto(f.dialog->newPasswordField(), QStringLiteral("abc"));
+    testenv::typeInto(f.dialog->newPasswordField(), QStringLiteral("abc"));
     QCOMPARE(f.dialog->newPasswordField()->lineEdit()->displayText(), QString(3, QChar(0x2022)));
     testenv::shot(f.dialog, QStringLiteral("password_reset_test_form"));
 
     // Too short: the dialog sends it as typed, shows the refusal and keeps the test form.
     const QString token = *f.dialog->testToken();
-    typeInto(f.dialog->newPasswordField(), QStringLiteral(" kisa "));
+    testenv::typeInto(f.dialog->newPasswordField(), QStringLiteral(" kisa "));
     f.send();
     const QList<QByteArray> completes = bodiesTo(server, kComplete);
     QCOMPARE(completes.size(), 1);
@@ -151,7 +147,7 @@ class PasswordResetTest : public QObject {
 
     // Long enough: back to the request form, the dialog stays open with the server's message.
     const QString fresh = QStringLiteral("yeni-sifre-2026");
-    typeInto(f.dialog->newPasswordField(), fresh);
+    testenv::typeInto(f.dialog->newPasswordField(), fresh);
     f.send();
     QCOMPARE(f.shownMessage(), QStringLiteral("Şifreniz yenilendi. Yeni şifrenizle giriş yapabilirsiniz."));
     QVERIFY(!f.dialog->testToken());
@@ -201,13 +197,13 @@ class PasswordResetTest : public QObject {
     server.onJson("POST", "/api/password-reset/request",
                   R"({"success":true,"message":"Gönderildi","test_token":"t-1"})");
     ResetFixture f(server.baseUrl());
-    typeInto(f.dialog->emailField(), kDemoEmail);
+    testenv::typeInto(f.dialog->emailField(), kDemoEmail);
     f.send();
     QCOMPARE(f.shownMessage(), QStringLiteral("Gönderildi"));
     QVERIFY(f.dialog->testForm()->isVisible());
 
     server.on("POST", "/api/password-reset/complete", reply);
-    typeInto(f.dialog->newPasswordField(), QStringLiteral("yeni-sifre-2026"));
+    testenv::typeInto(f.dialog->newPasswordField(), QStringLiteral("yeni-sifre-2026"));
     f.send();
     QCOMPARE(f.shownMessage(), shown);
     const bool succeeded = shown.isEmpty();

@@ -1,4 +1,5 @@
 #include "core/async.h"
+#include "support/panel_page_type.h"
 #include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/widgets.h"
@@ -10,8 +11,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-Q_DECLARE_METATYPE(PanelPage)
 
 using testenv::FakeSession;
 

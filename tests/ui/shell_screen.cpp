@@ -1,3 +1,4 @@
+#include "support/panel_page_type.h"
 #include "support/runner/test_main.h"
 #include "views/calendar/appointments_screen.h"
 #include "views/session/linked_accounts_screen.h"
@@ -25,8 +26,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
-
-Q_DECLARE_METATYPE(PanelPage)
 
 namespace {
 

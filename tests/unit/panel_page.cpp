@@ -1,10 +1,9 @@
 #include "core/shell/panel_page.h"
 
+#include "support/panel_page_type.h"
 #include "support/runner/test_main.h"
 
 #include <QSet>
-
-Q_DECLARE_METATYPE(PanelPage)
 
 class PanelPageTest : public QObject {
   Q_OBJECT

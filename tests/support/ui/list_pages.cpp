@@ -1,5 +1,7 @@
 #include "support/ui/list_pages.h"
 
+#include "ui/text_field.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -75,6 +77,11 @@ void typeInto(QWidget* field, const QString& text) {
     else
       QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
+}
+
+void typeInto(TextField* field, const QString& text) {
+  field->lineEdit()->clear();
+  QTest::keyClicks(field->lineEdit(), text);
 }
 
 }  // namespace testenv

@@ -16,6 +16,7 @@
 
 class FormDialogFrame;
 class ListPageFrame;
+class TextField;
 
 namespace testenv {
 
@@ -52,5 +53,7 @@ bool questionGone(QWidget* parent);
 
 // Types into a field of the dialog as a user does: focus, select all, type (replacing).
 void typeInto(QWidget* field, const QString& text);
+// Replaces a text field's text with `text`, typed.
+void typeInto(TextField* field, const QString& text);
 
 }  // namespace testenv
