@@ -3,10 +3,13 @@
 #include "support/runner/test_main.h"
 #include "support/ui/shot.h"
 #include "tenvalo_app.h"
+#include "theme/app_theme.h"
 #include "views/calendar/block_tooltip.h"
 #include "views/calendar/calendar_grid.h"
 
 #include <QImage>
+
+#include <cmath>
 
 namespace {
 
@@ -25,6 +28,34 @@ Json oneAppointment(const char* start, const char* end) {
 }
 
 QColor pixelAt(CalendarGridBody* body, QPoint at) { return body->grab().toImage().pixelColor(at); }
+
+// A crowded day in both columns: overlapping blocks of every status, struck ones, long names that
+// are elided, and a name the UI font has no glyphs for.
+Json crowdedDay() {
+  static const char* statuses[] = {"pending", "confirmed", "completed", "cancelled", "no_show", "waiting"};
+  static const char* names[] = {"Ayşe Yılmaz", "Çağla Öztürk Şenocak Gündoğdu Karaağaçlı", "Ümit", "李小龍"};
+  Json list = Json::array();
+  for (int i = 0; i < 160; ++i) {
+    const int minute = 8 * 60 + (i * 7) % (11 * 60);
+    const int length = 15 + (i * 11) % 60;
+    const auto at = [](int m) {
+      return QStringLiteral("2026-12-16 %1:%2:00")
+          .arg(m / 60, 2, 10, QLatin1Char('0'))
+          .arg(m % 60, 2, 10, QLatin1Char('0'));
+    };
+    Json a = Json::object();
+    a["id"] = i + 1;
+    a["staff_id"] = 1 + i % 2;
+    a["status"] = statuses[i % 6];
+    a["customer_name"] = names[i % 4];
+    a["service_name"] = i % 3 ? "Saç Kesimi" : "Manikür ve pedikür, uzun seans";
+    a["service_color"] = "#0EA5E9";
+    a["starts_at"] = json::str(at(minute));
+    a["ends_at"] = json::str(at(minute + length));
+    list.push_back(a);
+  }
+  return list;
+}
 
 }  // namespace
 
@@ -63,9 +94,12 @@ class CalendarGridPaint : public QObject {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
     // 1.6 pixels a minute from 08:00: 10:30 to 11:30 spans y 241..335, across a 256-pixel band.
-    QTest::newRow("first column, across a band edge") << qint64(1) << "2026-12-16 10:30:00" << "2026-12-16 11:30:00";
-    QTest::newRow("second column") << qint64(2) << "2026-12-16 08:30:00" << "2026-12-16 09:30:00";
-    QTest::newRow("last hour") << qint64(2) << "2026-12-16 19:00:00" << "2026-12-16 20:00:00";
+    QTest::newRow("first column, across a band edge") << qint64(1) << "2026-12-16 10:30:00"
+                                                      << "2026-12-16 11:30:00";
+    QTest::newRow("second column") << qint64(2) << "2026-12-16 08:30:00"
+                                   << "2026-12-16 09:30:00";
+    QTest::newRow("last hour") << qint64(2) << "2026-12-16 19:00:00"
+                               << "2026-12-16 20:00:00";
   }
   void blocksArePaintedWhereverTheyLie() {
     QFETCH(qint64, staffId);
@@ -89,6 +123,90 @@ class CalendarGridPaint : public QObject {
     QCOMPARE(image.pixelColor(block.center().x() + 60, block.bottom() - 4), fill);
     const int otherColumn = staffId == 1 ? 240 : -240;
     QVERIFY(image.pixelColor(block.bottomRight() - QPoint(6, 6) + QPoint(otherColumn, 0)) != fill);
+  }
+
+  void tilesPaintedTogetherMatchTilesPaintedOneByOne() {
+    // A frame that needs many tiles paints them on several threads; one tile at a time is painted
+    // here alone. Both must give the same pixels.
+    CalendarGridView view;
+    view.resize(900, 600);
+    view.show();
+    const DayAppointments day = DayList::fromList(crowdedDay());
+    view.setContent(staff(), day, {}, kDay);
+    CalendarGridBody* body = view.body();
+    QVERIFY(body->blocks().size() > 100);
+    const QImage together = body->grab().toImage();
+
+    view.setContent(staff(), DayList::fromList(crowdedDay()), {}, kDay);  // a new layout paints every tile again
+    QImage alone(together.size(), together.format());
+    alone.setDevicePixelRatio(together.devicePixelRatio());
+    alone.fill(Qt::black);
+    const int bandHeight = 128;
+    for (int top = 0; top < body->height(); top += bandHeight) {
+      QList<QRect> tiles = {QRect(0, top, CalendarGrid::kTimeColumnWidth, bandHeight)};
+      for (int column = 0; column < body->staffCount(); ++column)
+        tiles << QRect(CalendarGrid::kTimeColumnWidth + column * CalendarGrid::kStaffColumnWidth, top,
+                       CalendarGrid::kStaffColumnWidth, bandHeight);
+      for (const QRect& tile : tiles) body->render(&alone, tile.topLeft(), QRegion(tile & body->rect()));
+    }
+    QCOMPARE(alone, together);
+  }
+
+  void blocksHaveRoundCornersAndSharpEdges() {
+    // 10:03 starts at a fraction of a pixel (y 293.8); the block's edges still fall on whole pixels.
+    CalendarGridView view;
+    view.resize(900, 600);
+    view.show();
+    view.setContent(staff(), DayList::fromList(oneAppointment("2026-12-16 10:03:00", "2026-12-16 11:00:00")), {}, kDay);
+    CalendarGridBody* body = view.body();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QImage image = body->grab().toImage();
+    const QRectF exact = body->blocks()[0].rect;
+    QVERIFY(exact.top() != std::floor(exact.top()));
+    const QRect block(QPoint(qRound(exact.left()), qRound(exact.top())),
+                      QPoint(qRound(exact.right()) - 1, qRound(exact.bottom()) - 1));
+    const int middle = block.center().x();
+    const QColor fill = image.pixelColor(middle, block.top() + 30);
+    QCOMPARE(image.pixelColor(middle, block.top()), fill);
+    QCOMPARE(image.pixelColor(middle, block.bottom()), fill);
+    QVERIFY(image.pixelColor(middle, block.top() - 1) != fill);
+    QVERIFY(image.pixelColor(middle, block.bottom() + 1) != fill);
+    QCOMPARE(image.pixelColor(block.left(), block.center().y()), fill);
+    QCOMPARE(image.pixelColor(block.right(), block.center().y()), fill);
+    // Radius 6: the corner pixels are outside the curve, six pixels in is inside it.
+    const QColor cell = image.pixelColor(block.right() + 2, block.top() + 30);
+    for (const QPoint corner : {block.topLeft(), block.topRight(), block.bottomLeft(), block.bottomRight()})
+      QCOMPARE(image.pixelColor(corner), cell);
+    QCOMPARE(image.pixelColor(block.topLeft() + QPoint(6, 6)), fill);
+    QCOMPARE(image.pixelColor(block.bottomRight() - QPoint(6, 6)), fill);
+  }
+
+  void blockNameSitsOnItsLine() {
+    // The name's ink starts at the block's inset and its top lies where the font puts it.
+    CalendarGridView view;
+    view.resize(900, 600);
+    view.show();
+    view.setContent(staff(), DayList::fromList(oneAppointment("2026-12-16 10:00:00", "2026-12-16 11:00:00")), {}, kDay);
+    CalendarGridBody* body = view.body();
+    const QImage image = body->grab().toImage();
+    const QRect block = body->blocks()[0].rect.toRect();
+    const QColor fill = image.pixelColor(block.right() - 6, block.bottom() - 6);
+    QRect ink;
+    for (int y = block.top() + 3; y < block.top() + 24; ++y)  // inside the corners' curve
+      for (int x = block.left() + 6; x < block.right() - 8; ++x)
+        if (const QColor c = image.pixelColor(x, y); c.lightness() > fill.lightness() + 60) ink |= QRect(x, y, 1, 1);
+    QVERIFY(!ink.isEmpty());
+    QFont font = AppTheme::font(AppTheme::Type::caption, QFont::ExtraBold);
+    const QFontMetricsF metrics(font);
+    const QRectF glyphs = metrics.tightBoundingRect(QStringLiteral("Ayşe"));
+    const double lineTop = body->blocks()[0].rect.top() + 6 +
+                           (AppTheme::px(AppTheme::Type::caption) * 1.2 -
+                            QFontMetricsF(AppTheme::font(AppTheme::Type::caption, QFont::Normal)).height()) /
+                               2;
+    QVERIFY2(qAbs(ink.left() - (block.left() + 8 + glyphs.left())) <= 1.5, qPrintable(QString::number(ink.left())));
+    QVERIFY2(qAbs(ink.top() - (lineTop + metrics.ascent() + glyphs.top())) <= 1.5,
+             qPrintable(QString::number(ink.top())));
+    QVERIFY2(qAbs(ink.width() - glyphs.width()) <= 2, qPrintable(QString::number(ink.width())));
   }
 
   void rowLinesFollowTheZoom() {

@@ -5,14 +5,21 @@
 #include "ui/spinner.h"
 #include "views/calendar/block_tooltip.h"
 
+#include <QGlyphRun>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QTextLayout>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
 
 using namespace CalendarGrid;
@@ -57,6 +64,92 @@ const GridFonts& fonts() {
   static const GridFonts made;
   return made;
 }
+
+// Runs work(0) .. work(count - 1) on this thread and a painting thread together, and returns when
+// all are done. One painting thread: more were measured no faster (Qt's own fill threads and the
+// wake-ups take the gain) and each holds font caches of its own. It stays for the life of the app,
+// so a day is not painted with empty caches.
+template <typename Work>
+void runSideBySide(int count, const Work& work) {
+  if (count <= 0) return;
+  static QThreadPool* const pool = [] {
+    auto* made = new QThreadPool;  // kept to the end, like the caches it holds
+    made->setExpiryTimeout(-1);
+    made->setMaxThreadCount(1);
+    return made;
+  }();
+  static const bool alone = QThread::idealThreadCount() < 2;
+  std::atomic<int> next{0};
+  const auto drain = [&] {
+    for (int n = next.fetch_add(1); n < count; n = next.fetch_add(1)) work(n);
+  };
+  const int helpers = alone ? 0 : std::min(count - 1, pool->maxThreadCount());
+  QSemaphore finished;
+  for (int h = 0; h < helpers; ++h)
+    pool->start([&] {
+      drain();
+      finished.release();
+    });
+  drain();
+  finished.acquire(helpers);
+}
+
+// Qt's raster engine hands a fill or copy of more than about a hundred rows to a pool of threads
+// of its own, and for a block or a tile waking them costs several times the work: large areas go
+// in strips of fewer rows.
+constexpr int kRowsAtOnce = 64;
+
+void drawInStrips(QPainter& p, const QPoint& at, const QImage& image) {
+  const qreal ratio = image.devicePixelRatio();
+  for (int y = 0; y < image.height(); y += kRowsAtOnce) {
+    const int rows = std::min(kRowsAtOnce, image.height() - y);
+    p.drawImage(QRectF(at.x(), at.y() + y / ratio, image.width() / ratio, rows / ratio), image,
+                QRect(0, y, image.width(), rows));
+  }
+}
+
+// A block's rounded rectangle, snapped to device pixels: corners from small images, the rest from
+// rectangles in strips.
+void fillBlock(QPainter& p, const QRectF& rect, const QColor& fill, const BlockCorners* corners) {
+  const qreal ratio = p.device()->devicePixelRatio();
+  const int radius = corners ? corners->topLeft.width() : 0;
+  const QRectF mapped = p.deviceTransform().mapRect(rect);
+  const QRect d(QPoint(qRound(mapped.left()), qRound(mapped.top())),
+                QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1));
+  if (!corners || d.width() < 2 * radius || d.height() < 2 * radius) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(rect, AppTheme::Radius::sm, AppTheme::Radius::sm);
+    return;
+  }
+  const QTransform logical = p.worldTransform();
+  p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+  const int right = d.right() - radius + 1, bottom = d.bottom() - radius + 1;
+  p.drawImage(d.topLeft(), corners->topLeft);
+  p.drawImage(QPoint(right, d.top()), corners->topRight);
+  p.drawImage(QPoint(d.left(), bottom), corners->bottomLeft);
+  p.drawImage(QPoint(right, bottom), corners->bottomRight);
+  p.fillRect(QRect(d.left() + radius, d.top(), d.width() - 2 * radius, radius), fill);
+  p.fillRect(QRect(d.left() + radius, bottom, d.width() - 2 * radius, radius), fill);
+  for (int y = d.top() + radius; y < bottom; y += kRowsAtOnce)
+    p.fillRect(QRect(d.left(), y, d.width(), std::min(kRowsAtOnce, bottom - y)), fill);
+  p.setWorldTransform(logical);
+}
+
+BlockCorners makeCorners(const QColor& fill, int radius) {
+  QImage corner(radius, radius, QImage::Format_ARGB32_Premultiplied);
+  corner.fill(Qt::transparent);
+  {
+    QPainter cp(&corner);
+    cp.setRenderHint(QPainter::Antialiasing);
+    cp.setPen(Qt::NoPen);
+    cp.setBrush(fill);
+    cp.drawEllipse(QRectF(0, 0, 2 * radius, 2 * radius));
+  }
+  return {corner, corner.mirrored(true, false), corner.mirrored(false, true), corner.mirrored(true, true)};
+}
+
+BlockCornersKey cornersKey(const QColor& fill, qreal ratio) { return {quint64(fill.rgba64()), qRound(ratio * 1000)}; }
 
 }  // namespace
 
@@ -149,21 +242,30 @@ const CalendarGridBody::BlockText& CalendarGridBody::textsOf(size_t i) const {
     const GridFonts& f = fonts();
     const double width = b.rect.width() - kInsetLeft - kInsetRight;
     // Blocks all have one width, and a day repeats its names, services and times: each line is
-    // elided and shaped once per text.
-    const auto shaped = [](QHash<QString, QStaticText>& made, const QString& text, const QFont& font,
-                           const QFontMetricsF& metrics, double width) {
+    // elided once per text.
+    const auto elided = [width](QHash<QString, Line>& made, const QString& text, const QFont& font,
+                                const QFontMetricsF& metrics) {
       if (const auto it = made.constFind(text); it != made.constEnd()) return *it;
-      QStaticText line(metrics.elidedText(text, Qt::ElideRight, width));
-      line.setTextFormat(Qt::PlainText);
-      line.setPerformanceHint(QStaticText::AggressiveCaching);
-      line.prepare(QTransform(), font);
+      Line line;
+      line.text = metrics.elidedText(text, Qt::ElideRight, width);
+      line.width = metrics.horizontalAdvance(line.text);
+      QTextLayout layout(line.text, font);
+      layout.beginLayout();
+      layout.createLine();
+      layout.endLayout();
+      const QList<QGlyphRun> runs = layout.glyphRuns();
+      if (runs.size() == 1 && runs.front().rawFont() == QRawFont::fromFont(font)) {
+        line.glyphs = runs.front().glyphIndexes();
+        line.positions = runs.front().positions();
+        line.shaped = true;
+      }
       made.insert(text, line);
       return line;
     };
     BlockText t;
-    t.name = shaped(shapedNames_, b.name, f.name, f.nameMetrics, width);
-    if (b.showService) t.service = shaped(shapedLines_, b.service, f.line, f.lineMetrics, width);
-    if (b.showTimes) t.times = shaped(shapedLines_, b.times, f.line, f.lineMetrics, width);
+    t.name = elided(shapedNames_, b.name, f.name, f.nameMetrics);
+    if (b.showService) t.service = elided(shapedLines_, b.service, f.line, f.lineMetrics);
+    if (b.showTimes) t.times = elided(shapedLines_, b.times, f.line, f.lineMetrics);
     texts_[i] = std::move(t);
   }
   return *texts_[i];
@@ -181,10 +283,12 @@ void CalendarGridBody::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QRect dirty = event->rect() & rect();
   const qreal ratio = devicePixelRatioF();
-  const int lastColumn = tileColumnAt(dirty.right());
-  for (int ty = dirty.top() / kTileHeight; ty <= dirty.bottom() / kTileHeight; ++ty)
-    for (int tx = tileColumnAt(dirty.left()); tx <= lastColumn; ++tx)
-      p.drawPixmap(tileRect(tx, ty).topLeft(), tile(tx, ty, ratio));
+  const int firstColumn = tileColumnAt(dirty.left()), lastColumn = tileColumnAt(dirty.right());
+  const int firstBand = dirty.top() / kTileHeight, lastBand = dirty.bottom() / kTileHeight;
+  makeTiles(firstColumn, lastColumn, firstBand, lastBand, ratio);
+  for (int ty = firstBand; ty <= lastBand; ++ty)
+    for (int tx = firstColumn; tx <= lastColumn; ++tx)
+      drawInStrips(p, tileRect(tx, ty).topLeft(), tiles_.value(tileKey(tx, ty)).image);
   drawNowLine(p);
 }
 
@@ -197,44 +301,78 @@ int CalendarGridBody::tileColumnAt(int x) const {
   return x < kTimeColumnWidth ? 0 : 1 + (x - kTimeColumnWidth) / kStaffColumnWidth;
 }
 
-const QPixmap& CalendarGridBody::tile(int tx, int ty, qreal ratio) const {
-  const quint64 key = (quint64(quint32(tx)) << 32) | quint32(ty);
-  auto it = tiles_.find(key);
-  if (it != tiles_.end() && it->pixmap.devicePixelRatio() == ratio) {
-    it->used = ++tileClock_;
-    return it->pixmap;
+void CalendarGridBody::makeTiles(int firstColumn, int lastColumn, int firstBand, int lastBand, qreal ratio) const {
+  struct Job {
+    quint64 key;
+    int column;  // of the staff, or -1 for a tile of grid alone
+    QRect area;
+    QImage image;
+  };
+  std::vector<Job> jobs;
+  for (int ty = firstBand; ty <= lastBand; ++ty) {
+    for (int tx = firstColumn; tx <= lastColumn; ++tx) {
+      const quint64 key = tileKey(tx, ty);
+      if (auto it = tiles_.find(key); it != tiles_.end() && it->image.devicePixelRatio() == ratio) {
+        it->used = ++tileClock_;
+        continue;
+      }
+      const QRect area = tileRect(tx, ty);
+      int column = tx > 0 && tx <= staffCount() ? tx - 1 : -1;
+      if (column >= 0) {
+        // The lines of a tile's blocks are elided here: the text caches stay on this thread.
+        bool any = false;
+        for (size_t i : blocksByColumn_[size_t(column)]) {
+          if (!blocks_[i].rect.intersects(area)) continue;
+          any = true;
+          if (covered_[i] != Covered::text) textsOf(i);
+          const QColor fill = blockColors(blocks_[i].look).fill;
+          const BlockCornersKey key = cornersKey(fill, ratio);
+          if (!corners_.contains(key)) corners_.insert(key, makeCorners(fill, qRound(AppTheme::Radius::sm * ratio)));
+        }
+        if (!any) column = -1;
+      }
+      // A tile to paint gets its own pixels here: memory taken on the painting threads would stay
+      // with them.
+      const QImage& grid = background(tx == 0, ty, ratio);
+      jobs.push_back({key, column, area, column >= 0 ? grid.copy() : grid});
+    }
   }
-  // A bound on memory for very wide days: the tile unused the longest makes room.
-  if (it == tiles_.end() && tiles_.size() >= kMaxTiles) {
-    auto oldest = tiles_.begin();
-    for (auto t = tiles_.begin(); t != tiles_.end(); ++t)
-      if (t->used < oldest->used) oldest = t;
-    tiles_.erase(oldest);
+  // A tile without blocks shares its background's pixels; the others are painted side by side.
+  std::vector<size_t> painted;
+  for (size_t j = 0; j < jobs.size(); ++j)
+    if (jobs[j].column >= 0) painted.push_back(j);
+  runSideBySide(int(painted.size()), [&](int n) {
+    Job& job = jobs[painted[size_t(n)]];
+    QPainter tp(&job.image);
+    tp.translate(-job.area.topLeft());
+    paintBlocks(tp, job.column, job.area);
+  });
+  for (Job& job : jobs) {
+    // A bound on memory for very wide days: the tile unused the longest makes room.
+    if (!tiles_.contains(job.key) && tiles_.size() >= kMaxTiles) {
+      auto oldest = tiles_.begin();
+      for (auto t = tiles_.begin(); t != tiles_.end(); ++t)
+        if (t->used < oldest->used) oldest = t;
+      tiles_.erase(oldest);
+    }
+    tiles_.insert(job.key, Tile{std::move(job.image), ++tileClock_});
   }
-  const QRect area = tileRect(tx, ty);
-  QPixmap pixmap = background(tx == 0, ty, ratio).copy();
-  if (tx > 0 && tx <= staffCount()) {
-    QPainter tp(&pixmap);
-    tp.translate(-area.topLeft());
-    paintBlocks(tp, tx - 1, area);
-  }
-  return tiles_.insert(key, Tile{std::move(pixmap), ++tileClock_})->pixmap;
 }
 
-const QPixmap& CalendarGridBody::background(bool timeColumn, int ty, qreal ratio) const {
+const QImage& CalendarGridBody::background(bool timeColumn, int ty, qreal ratio) const {
   const quint64 key = (quint64(timeColumn) << 32) | quint32(ty);
   auto it = backgrounds_.find(key);
   if (it != backgrounds_.end() && it->devicePixelRatio() == ratio) return *it;
   // The first staff column stands for all of them.
   const QRect area = tileRect(timeColumn ? 0 : 1, ty);
-  QPixmap pixmap(area.size() * ratio);
-  pixmap.setDevicePixelRatio(ratio);
+  QImage image(area.size() * ratio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
   {
-    QPainter bp(&pixmap);
+    QPainter bp(&image);
     bp.translate(-area.topLeft());
     paintGrid(bp, area);
   }
-  return *backgrounds_.insert(key, std::move(pixmap));
+  return *backgrounds_.insert(key, std::move(image));
 }
 
 void CalendarGridBody::paintGrid(QPainter& p, const QRect& dirty) const {
@@ -288,34 +426,44 @@ void CalendarGridBody::paintBlocks(QPainter& p, int column, const QRect& dirty) 
   const AppTheme::Palette& c = AppTheme::light();
   p.setRenderHint(QPainter::Antialiasing);
   const GridFonts& f = fonts();
-  const QFont& nameFont = f.name;
-  const QFont& lineFont = f.line;
-  const double lineGap = f.lineGap;
-  const double strikeAt = f.strikeAt;
+  // Fonts of this thread's own: a font shared with another thread would trade its engines back and
+  // forth.
+  const QFont nameFont = gridFont(kBlockText, QFont::ExtraBold);
+  const QFont lineFont = gridFont(kBlockText, QFont::Normal);
+  const QRawFont nameGlyphs = QRawFont::fromFont(nameFont);
+  const QRawFont lineGlyphs = QRawFont::fromFont(lineFont);
+  QGlyphRun run;
   for (size_t i : blocksByColumn_[size_t(column)]) {
     const Block& b = blocks_[i];
     if (!b.rect.intersects(dirty)) continue;
     const BlockColors colors = blockColors(b.look);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colors.fill);
-    p.drawRoundedRect(b.rect, AppTheme::Radius::sm, AppTheme::Radius::sm);
+    const auto corners = corners_.constFind(cornersKey(colors.fill, p.device()->devicePixelRatio()));
+    fillBlock(p, b.rect, colors.fill, corners == corners_.constEnd() ? nullptr : &*corners);
 
     // The lines always fit the block's height (they are shown by height thresholds), so no clip:
     // a fractional clip rectangle would cost a path clip per block.
     if (covered_[i] == Covered::text) continue;
-    const BlockText& t = textsOf(i);
+    const BlockText& t = *texts_[i];
     const QPointF origin = b.rect.topLeft() + QPointF(kInsetLeft, kInsetTop);
-    const auto drawLine = [&](int line, const QStaticText& text, const QFont& font, const QColor& color) {
-      if (text.text().isEmpty()) return;
-      const double top = origin.y() + line * kBlockLineHeight + lineGap;
-      p.setFont(font);
+    const auto drawLine = [&](int line, const Line& text, const QFont& font, const QRawFont& glyphs, double ascent,
+                              const QColor& color) {
+      if (text.text.isEmpty()) return;
+      const double top = origin.y() + line * kBlockLineHeight + f.lineGap;
       p.setPen(color);
-      p.drawStaticText(QPointF(origin.x(), top), text);
-      if (b.look.struck) p.fillRect(QRectF(origin.x(), top + strikeAt - 0.5, text.size().width(), 1), c.blockStrike);
+      if (text.shaped) {
+        run.setRawFont(glyphs);
+        run.setGlyphIndexes(text.glyphs);
+        run.setPositions(text.positions);
+        p.drawGlyphRun(QPointF(origin.x(), top), run);
+      } else {
+        p.setFont(font);
+        p.drawText(QPointF(origin.x(), top + ascent), text.text);
+      }
+      if (b.look.struck) p.fillRect(QRectF(origin.x(), top + f.strikeAt - 0.5, text.width, 1), c.blockStrike);
     };
-    drawLine(0, t.name, nameFont, colors.text);
-    drawLine(1, t.service, lineFont, colors.text);
-    drawLine(2, t.times, lineFont, colors.timeText);
+    drawLine(0, t.name, nameFont, nameGlyphs, f.nameMetrics.ascent(), colors.text);
+    drawLine(1, t.service, lineFont, lineGlyphs, f.lineMetrics.ascent(), colors.text);
+    drawLine(2, t.times, lineFont, lineGlyphs, f.lineMetrics.ascent(), colors.timeText);
   }
 }
 

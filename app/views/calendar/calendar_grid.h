@@ -9,12 +9,13 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QPixmap>
+#include <QImage>
 #include <QPoint>
 #include <QStaticText>
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class BlockTooltip;
@@ -29,6 +30,12 @@ struct BlockColors {
   QColor timeText;
 };
 BlockColors blockColors(const CalendarGrid::StatusLook& look);
+
+// A block's rounded corners in one colour, in device pixels.
+struct BlockCorners {
+  QImage topLeft, topRight, bottomLeft, bottomRight;
+};
+using BlockCornersKey = std::pair<quint64, int>;  // the colour, and the pixel ratio in thousandths
 
 // The scrolled body: time column, staff columns, blocks, current-time line.
 class CalendarGridBody : public QWidget {
@@ -62,19 +69,30 @@ class CalendarGridBody : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  // Shaped once: shaping every line on every frame is what a crowded day would pay for.
+  // A line elided to the block's width and shaped, once per text. Painting threads draw its glyphs
+  // in a font of their own; a line that needed a fallback font is drawn as text.
+  struct Line {
+    QString text;
+    double width = 0;  // for the strike line
+    QList<quint32> glyphs;
+    QList<QPointF> positions;  // from the line's top left
+    bool shaped = false;
+  };
   struct BlockText {
-    QStaticText name, service, times;
+    Line name, service, times;
   };
   const BlockText& textsOf(size_t i) const;
   // Tiles follow the columns (the time column, then one per staff member) so a block, which stays
   // inside its column, is painted into one tile, or two where it crosses a band edge.
   QRect tileRect(int tx, int ty) const;
   int tileColumnAt(int x) const;
-  const QPixmap& tile(int tx, int ty, qreal ratio) const;
+  static quint64 tileKey(int tx, int ty) { return (quint64(quint32(tx)) << 32) | quint32(ty); }
+  // Paints the tiles of the area that are missing, several at once on the painting threads.
+  void makeTiles(int firstColumn, int lastColumn, int firstBand, int lastBand, qreal ratio) const;
   // The grid without blocks is the same in every staff column of a band: painted once per scale.
-  const QPixmap& background(bool timeColumn, int ty, qreal ratio) const;
+  const QImage& background(bool timeColumn, int ty, qreal ratio) const;
   void paintGrid(QPainter& p, const QRect& dirty) const;
+  // Reads only what a layout made, so it runs on any thread; the texts are elided beforehand.
   void paintBlocks(QPainter& p, int column, const QRect& dirty) const;
   void drawNowLine(QPainter& p) const;
   void relayout();
@@ -92,18 +110,20 @@ class CalendarGridBody : public QWidget {
   std::vector<CalendarGrid::Covered> covered_;
   mutable std::vector<std::optional<BlockText>> texts_;  // elided once per layout, not per frame
   // By text. Blocks all have one width, so what is elided and shaped once holds for later days too.
-  mutable QHash<QString, QStaticText> shapedNames_;  // in the name font
-  mutable QHash<QString, QStaticText> shapedLines_;  // in the line font
+  mutable QHash<QString, Line> shapedNames_;  // in the name font
+  mutable QHash<QString, Line> shapedLines_;  // in the line font
   static constexpr int kTileHeight = 128;
   static constexpr qsizetype kMaxTiles = 192;  // 24 MB at most
   static constexpr qsizetype kMaxShaped = 4096;
   struct Tile {
-    QPixmap pixmap;
+    QImage image;  // images, not pixmaps: they are painted off the GUI thread
     quint64 used = 0;
   };
   mutable QHash<quint64, Tile> tiles_;  // painted grid and blocks, cleared by every layout
   mutable quint64 tileClock_ = 0;       // the least recently used tile goes first
-  mutable QHash<quint64, QPixmap> backgrounds_;  // by column kind and band, cleared when the scale or size changes
+  mutable QHash<BlockCornersKey, BlockCorners>
+      corners_;                                 // by colour and pixel ratio, made before the tiles are painted
+  mutable QHash<quint64, QImage> backgrounds_;  // by column kind and band, cleared when the scale or size changes
   CalendarGrid::Scale backgroundScale_;
   QSize backgroundSize_;
   QPoint pressAt_;
