@@ -152,6 +152,36 @@ class CalendarGridPaint : public QObject {
     QCOMPARE(alone, together);
   }
 
+  void aFrameWithMoreTilesThanAreKeptIsWhole() {
+    // Thirty-one columns of nine bands: more tiles than the cache keeps, all in one frame.
+    Json many = Json::array();
+    for (int id = 1; id <= 30; ++id) {
+      Json member = Json::object();
+      member["id"] = id;
+      member["full_name"] = "Personel " + std::to_string(id);
+      many.push_back(member);
+    }
+    CalendarGridView view;
+    view.resize(900, 600);
+    view.show();
+    view.setContent(many, DayList::fromList(oneAppointment("2026-12-16 08:30:00", "2026-12-16 09:30:00")), {}, kDay);
+    CalendarGridBody* body = view.body();
+    QVERIFY(body->width() / CalendarGrid::kStaffColumnWidth * (body->height() / 128) > 192);
+    const QImage image = body->grab().toImage();
+    const QRect block = body->blocks()[0].rect.toRect();
+
+    CalendarGridView two;  // the same block in a grid of two columns
+    two.resize(900, 600);
+    two.setContent(staff(), DayList::fromList(oneAppointment("2026-12-16 08:30:00", "2026-12-16 09:30:00")), {}, kDay);
+    const QImage reference = two.body()->grab().toImage();
+    QCOMPARE(image.pixelColor(block.center()), reference.pixelColor(block.center()));
+    QCOMPARE(image.pixelColor(block.center() + QPoint(CalendarGrid::kStaffColumnWidth, 0)),
+             reference.pixelColor(block.center() + QPoint(CalendarGrid::kStaffColumnWidth, 0)));
+    QCOMPARE(image.pixelColor(20, 10), reference.pixelColor(20, 10));  // the time column's first band
+    QCOMPARE(image.pixelColor(body->width() - 10, body->height() - 30),
+             reference.pixelColor(reference.width() - 10, reference.height() - 30));
+  }
+
   void blocksHaveRoundCornersAndSharpEdges() {
     // 10:03 starts at a fraction of a pixel (y 293.8); the block's edges still fall on whole pixels.
     CalendarGridView view;

@@ -90,8 +90,13 @@ void runSideBySide(int count, const Work& work) {
       drain();
       finished.release();
     });
+  // The helpers read this frame's locals: they are waited for however this thread leaves.
+  const struct Wait {
+    QSemaphore& finished;
+    int helpers;
+    ~Wait() { finished.acquire(helpers); }
+  } wait{finished, helpers};
   drain();
-  finished.acquire(helpers);
 }
 
 // Qt's raster engine hands a fill or copy of more than about a hundred rows to a pool of threads
@@ -285,10 +290,8 @@ void CalendarGridBody::paintEvent(QPaintEvent* event) {
   const qreal ratio = devicePixelRatioF();
   const int firstColumn = tileColumnAt(dirty.left()), lastColumn = tileColumnAt(dirty.right());
   const int firstBand = dirty.top() / kTileHeight, lastBand = dirty.bottom() / kTileHeight;
-  makeTiles(firstColumn, lastColumn, firstBand, lastBand, ratio);
-  for (int ty = firstBand; ty <= lastBand; ++ty)
-    for (int tx = firstColumn; tx <= lastColumn; ++tx)
-      drawInStrips(p, tileRect(tx, ty).topLeft(), tiles_.value(tileKey(tx, ty)).image);
+  for (const auto& [at, image] : tilesOf(firstColumn, lastColumn, firstBand, lastBand, ratio))
+    drawInStrips(p, at, image);
   drawNowLine(p);
 }
 
@@ -301,43 +304,48 @@ int CalendarGridBody::tileColumnAt(int x) const {
   return x < kTimeColumnWidth ? 0 : 1 + (x - kTimeColumnWidth) / kStaffColumnWidth;
 }
 
-void CalendarGridBody::makeTiles(int firstColumn, int lastColumn, int firstBand, int lastBand, qreal ratio) const {
+std::vector<std::pair<QPoint, QImage>> CalendarGridBody::tilesOf(int firstColumn, int lastColumn, int firstBand,
+                                                                 int lastBand, qreal ratio) const {
   struct Job {
     quint64 key;
-    int column;  // of the staff, or -1 for a tile of grid alone
+    size_t shown;  // position in the answer
+    int column;    // of the staff, or -1 for a tile of grid alone
     QRect area;
     QImage image;
   };
+  std::vector<std::pair<QPoint, QImage>> shown;
   std::vector<Job> jobs;
   for (int ty = firstBand; ty <= lastBand; ++ty) {
     for (int tx = firstColumn; tx <= lastColumn; ++tx) {
+      const QRect area = tileRect(tx, ty);
       const quint64 key = tileKey(tx, ty);
       if (auto it = tiles_.find(key); it != tiles_.end() && it->image.devicePixelRatio() == ratio) {
         it->used = ++tileClock_;
+        shown.emplace_back(area.topLeft(), it->image);
         continue;
       }
-      const QRect area = tileRect(tx, ty);
       int column = tx > 0 && tx <= staffCount() ? tx - 1 : -1;
       if (column >= 0) {
-        // The lines of a tile's blocks are elided here: the text caches stay on this thread.
+        // What the painting threads read is made here: the text and corner caches stay on this
+        // thread.
         bool any = false;
         for (size_t i : blocksByColumn_[size_t(column)]) {
           if (!blocks_[i].rect.intersects(area)) continue;
           any = true;
           if (covered_[i] != Covered::text) textsOf(i);
           const QColor fill = blockColors(blocks_[i].look).fill;
-          const BlockCornersKey key = cornersKey(fill, ratio);
-          if (!corners_.contains(key)) corners_.insert(key, makeCorners(fill, qRound(AppTheme::Radius::sm * ratio)));
+          if (const BlockCornersKey corners = cornersKey(fill, ratio); !corners_.contains(corners))
+            corners_.insert(corners, makeCorners(fill, qRound(AppTheme::Radius::sm * ratio)));
         }
         if (!any) column = -1;
       }
-      // A tile to paint gets its own pixels here: memory taken on the painting threads would stay
-      // with them.
+      // A tile without blocks shares its background's pixels. One to paint gets pixels of its own
+      // here: memory taken on a painting thread would stay with that thread.
       const QImage& grid = background(tx == 0, ty, ratio);
-      jobs.push_back({key, column, area, column >= 0 ? grid.copy() : grid});
+      jobs.push_back({key, shown.size(), column, area, column >= 0 ? grid.copy() : grid});
+      shown.emplace_back(area.topLeft(), QImage());
     }
   }
-  // A tile without blocks shares its background's pixels; the others are painted side by side.
   std::vector<size_t> painted;
   for (size_t j = 0; j < jobs.size(); ++j)
     if (jobs[j].column >= 0) painted.push_back(j);
@@ -348,7 +356,9 @@ void CalendarGridBody::makeTiles(int firstColumn, int lastColumn, int firstBand,
     paintBlocks(tp, job.column, job.area);
   });
   for (Job& job : jobs) {
-    // A bound on memory for very wide days: the tile unused the longest makes room.
+    shown[job.shown].second = job.image;
+    // A bound on memory for very wide days: the tile unused the longest makes room (this frame
+    // still shows its own tiles, kept or not).
     if (!tiles_.contains(job.key) && tiles_.size() >= kMaxTiles) {
       auto oldest = tiles_.begin();
       for (auto t = tiles_.begin(); t != tiles_.end(); ++t)
@@ -357,6 +367,7 @@ void CalendarGridBody::makeTiles(int firstColumn, int lastColumn, int firstBand,
     }
     tiles_.insert(job.key, Tile{std::move(job.image), ++tileClock_});
   }
+  return shown;
 }
 
 const QImage& CalendarGridBody::background(bool timeColumn, int ty, qreal ratio) const {
@@ -451,9 +462,9 @@ void CalendarGridBody::paintBlocks(QPainter& p, int column, const QRect& dirty) 
       const double top = origin.y() + line * kBlockLineHeight + f.lineGap;
       p.setPen(color);
       if (text.shaped) {
+        // The line's own arrays, not copies: nothing is counted or allocated per line.
         run.setRawFont(glyphs);
-        run.setGlyphIndexes(text.glyphs);
-        run.setPositions(text.positions);
+        run.setRawData(text.glyphs.constData(), text.positions.constData(), int(text.glyphs.size()));
         p.drawGlyphRun(QPointF(origin.x(), top), run);
       } else {
         p.setFont(font);

@@ -87,8 +87,10 @@ class CalendarGridBody : public QWidget {
   QRect tileRect(int tx, int ty) const;
   int tileColumnAt(int x) const;
   static quint64 tileKey(int tx, int ty) { return (quint64(quint32(tx)) << 32) | quint32(ty); }
-  // Paints the tiles of the area that are missing, several at once on the painting threads.
-  void makeTiles(int firstColumn, int lastColumn, int firstBand, int lastBand, qreal ratio) const;
+  // The tiles of an area with their places, band by band; those missing are painted, several at
+  // once on the painting threads.
+  std::vector<std::pair<QPoint, QImage>> tilesOf(int firstColumn, int lastColumn, int firstBand, int lastBand,
+                                                 qreal ratio) const;
   // The grid without blocks is the same in every staff column of a band: painted once per scale.
   const QImage& background(bool timeColumn, int ty, qreal ratio) const;
   void paintGrid(QPainter& p, const QRect& dirty) const;
