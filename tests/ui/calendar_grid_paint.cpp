@@ -182,6 +182,28 @@ class CalendarGridPaint : public QObject {
              reference.pixelColor(reference.width() - 10, reference.height() - 30));
   }
 
+  void headerFollowsTheOffsetAndItsNames() {
+    CalendarGridHeader header;
+    header.resize(600, CalendarGrid::kHeaderHeight);
+    header.setNames({"ZEYNEP", "ELİF", "BURAK", "AYŞE"});  // wider than the header
+    const QImage atStart = header.grab().toImage();
+    header.setOffset(CalendarGrid::kStaffColumnWidth);
+    const QImage scrolled = header.grab().toImage();
+    QVERIFY(scrolled != atStart);
+    // The picture moves by the offset, whole: the names' cells and the lines between them.
+    const int shift = CalendarGrid::kStaffColumnWidth;
+    for (int x = 0; x + shift < atStart.width(); x += 7)
+      for (int y = 0; y < atStart.height(); y += 5)
+        QCOMPARE(scrolled.pixelColor(x, y), atStart.pixelColor(x + shift, y));
+    // New names are painted, not the old picture.
+    header.setNames({"ZEYNEP", "MERVE", "BURAK", "AYŞE"});
+    QVERIFY(header.grab().toImage() != scrolled);
+    // Beyond the last column the header is plain.
+    header.setOffset(10000);
+    const QImage end = header.grab().toImage();
+    QCOMPARE(end.pixelColor(end.width() - 5, 10), AppTheme::light().card);
+  }
+
   void blocksHaveRoundCornersAndSharpEdges() {
     // 10:03 starts at a fraction of a pixel (y 293.8); the block's edges still fall on whole pixels.
     CalendarGridView view;

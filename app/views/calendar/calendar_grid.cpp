@@ -570,6 +570,7 @@ void CalendarGridHeader::setNames(QStringList upperCasedNames) {
     text.prepare(QTransform(), headerFont());
     shown_.push_back(text);
   }
+  strip_ = QImage();
   update();
 }
 
@@ -583,9 +584,20 @@ void CalendarGridHeader::setOffset(int offset) {
 
 void CalendarGridHeader::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  const qreal ratio = devicePixelRatioF();
+  if (strip_.isNull() || strip_.devicePixelRatio() != ratio) strip_ = paintStrip(ratio);
+  const int stripEnd = gridWidth(static_cast<int>(names_.size())) - offset_;
+  if (stripEnd < width()) p.fillRect(QRect(stripEnd, 0, width() - stripEnd, height()), AppTheme::light().card);
+  drawInStrips(p, QPoint(-offset_, 0), strip_);
+}
+
+QImage CalendarGridHeader::paintStrip(qreal ratio) const {
+  const QSize size(gridWidth(static_cast<int>(names_.size())), kHeaderHeight);
+  QImage strip(size * ratio, QImage::Format_RGB32);
+  strip.setDevicePixelRatio(ratio);
+  QPainter p(&strip);
   const AppTheme::Palette& c = AppTheme::light();
-  p.fillRect(rect(), c.card);
-  p.translate(-offset_, 0);
+  p.fillRect(QRect(QPoint(), size), c.card);
   p.setPen(c.mutedText);
   static const QFont labelFont = gridFont(Type::label, QFont::Bold);
   p.setFont(labelFont);
@@ -595,12 +607,12 @@ void CalendarGridHeader::paintEvent(QPaintEvent*) {
   for (int i = 0; i < int(shown_.size()); ++i) {
     const int left = kTimeColumnWidth + kStaffColumnWidth * i;
     const QRectF cell(left + 8, 0, kStaffColumnWidth - 16, kHeaderHeight);
-    if (cell.right() < offset_ || cell.left() > offset_ + width()) continue;
     const QStaticText& name = shown_[size_t(i)];
     p.drawStaticText(cell.center() - QPointF(name.size().width(), name.size().height()) / 2, name);
     p.fillRect(QRect(left, 0, 1, kHeaderHeight), c.border);
   }
-  p.fillRect(QRect(0, kHeaderHeight - 1, gridWidth(static_cast<int>(names_.size())), 1), c.border);
+  p.fillRect(QRect(0, kHeaderHeight - 1, size.width(), 1), c.border);
+  return strip;
 }
 
 // ---------------------------------------------------------------- view

@@ -150,8 +150,12 @@ class CalendarGridHeader : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QImage paintStrip(qreal ratio) const;
+
   QStringList names_;
   std::vector<QStaticText> shown_;  // the names elided to their cells, made when they change
+  // The whole row painted once per set of names: a sideways scroll only copies it.
+  QImage strip_;
   int offset_ = 0;
 };
 
