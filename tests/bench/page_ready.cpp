@@ -2,7 +2,8 @@
 // 100, 1,000, 5,000 and 10,000 appointments; for each the floor is a plain loopback fetch of that
 // day with the app's client and JSON library, in this process. Beside it: the page from an empty
 // day to that day, from another day of as many to it, and the new-appointment dialog opened over
-// it, each until its first frame is painted. Medians; resident memory after the 5,000-row day.
+// it, each until its first frame is painted; for the page, also the window's own frame alone.
+// Medians; resident memory after the 5,000-row day.
 #include "core/async.h"
 #include "core/clock.h"
 #include "support/await.h"
@@ -120,8 +121,13 @@ bool waitUntil(Done done, int timeoutMs) {
   return true;
 }
 
-// Until the page shows `day` with its list, painted once.
-double pageTo(AppointmentsScreen& page, QDate day, QImage& frame) {
+struct Shown {
+  double window = 0;  // the window's next frame, which paints what changed
+  double grid = 0;    // and then the whole grid rendered into an image
+};
+
+// Until the page shows `day` with its list: the window's frame, then the whole grid painted once.
+Shown pageTo(AppointmentsScreen& page, QDate day, QImage& frame) {
   bool answered = false;
   const auto connection =
       QObject::connect(&page, &AppointmentsScreen::loadAnswered, [&](QDate d) { answered = answered || d == day; });
@@ -130,10 +136,13 @@ double pageTo(AppointmentsScreen& page, QDate day, QImage& frame) {
   page.shiftDay(int(page.selectedDay().daysTo(day)));
   if (!waitUntil([&] { return answered && !page.loading(); }, 60000))
     std::fprintf(stderr, "page_ready: %s did not load\n", qPrintable(day.toString()));
+  QCoreApplication::sendPostedEvents(page.window(), QEvent::UpdateRequest);
+  Shown shown;
+  shown.window = t.nsecsElapsed() / 1e6;
   page.grid()->render(&frame);
-  const double ms = t.nsecsElapsed() / 1e6;
+  shown.grid = t.nsecsElapsed() / 1e6;
   QObject::disconnect(connection);
-  return ms;
+  return shown;
 }
 
 // The dialog opened over the page until its first frame with the services in.
@@ -197,14 +206,16 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitFor([&] { return !page.loading(); }, 60000)) qFatal("the demo day did not load");
     const double rssDemo = residentMegabytes();
     QImage frame(page.grid()->size(), QImage::Format_ARGB32_Premultiplied);
-    std::printf("page_ready: %6s %9s %17s %17s %12s\n", "N", "floor ms", "empty to N ms (x)", "N to N ms (x)",
-                "dialog ms");
+    // "window": until the window's frame with the day is painted; the other two go on to render the
+    // whole grid (header, scroll bars and all) into an image, which the app itself never does.
+    std::printf("page_ready: %6s %9s %17s %17s %17s %12s\n", "N", "floor ms", "empty to N ms (x)", "N to N ms (x)",
+                "window ms (x)", "dialog ms");
     // Sizes named on the command line run alone (e.g. one size under a profiler).
     QList<int> only;
     for (const QString& arg : QCoreApplication::arguments().mid(1)) only << arg.toInt();
     for (int s = 0; s < int(std::size(kSizes)); ++s) {
       if (!only.isEmpty() && !only.contains(kSizes[s])) continue;
-      std::vector<double> floor, fromEmpty, fromFull, dialog;
+      std::vector<double> floor, fromEmpty, fromFull, window, dialog;
       size_t rows = 0;
       for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
@@ -214,15 +225,18 @@ int main(int argc, char** argv) {
         if (!waitUntil([&] { return fetched; }, 60000)) std::fprintf(stderr, "page_ready: the fetch did not end\n");
         floor.push_back(t.nsecsElapsed() / 1e6);
         pageTo(page, kEmptyDay, frame);
-        fromEmpty.push_back(pageTo(page, dayOf(s, 0), frame));
+        const Shown emptyToN = pageTo(page, dayOf(s, 0), frame);
+        fromEmpty.push_back(emptyToN.grid);
+        window.push_back(emptyToN.window);
         pageTo(page, dayOf(s, 1), frame);
-        fromFull.push_back(pageTo(page, dayOf(s, 0), frame));
+        fromFull.push_back(pageTo(page, dayOf(s, 0), frame).grid);
         if (run < 3) dialog.push_back(openDialog(page));
       }
       if (rows != size_t(kSizes[s])) std::fprintf(stderr, "page_ready: the day has %zu rows\n", rows);
       const double f = median(floor);
-      std::printf("page_ready: %6d %9.1f %9.1f (%4.2fx) %9.1f (%4.2fx) %12.1f\n", kSizes[s], f, median(fromEmpty),
-                  median(fromEmpty) / f, median(fromFull), median(fromFull) / f, median(dialog));
+      std::printf("page_ready: %6d %9.1f %9.1f (%4.2fx) %9.1f (%4.2fx) %9.1f (%4.2fx) %12.1f\n", kSizes[s], f,
+                  median(fromEmpty), median(fromEmpty) / f, median(fromFull), median(fromFull) / f, median(window),
+                  median(window) / f, median(dialog));
       std::fflush(stdout);
       if (kSizes[s] == 5000) rssAt5000 = residentMegabytes();
     }
