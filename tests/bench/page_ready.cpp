@@ -222,7 +222,8 @@ int main(int argc, char** argv) {
         t.start();
         bool fetched = false;
         startDetached(fetchDay(auth->client(), dayQuery(dayOf(s, 0)), &rows, &fetched));
-        if (!waitUntil([&] { return fetched; }, 60000)) std::fprintf(stderr, "page_ready: the fetch did not end\n");
+        // A fetch still running would later write to this run's locals.
+        if (!waitUntil([&] { return fetched; }, 60000)) qFatal("page_ready: the fetch did not end");
         floor.push_back(t.nsecsElapsed() / 1e6);
         pageTo(page, kEmptyDay, frame);
         const Shown emptyToN = pageTo(page, dayOf(s, 0), frame);

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QStaticText>
 #include <QTextLayout>
 #include <QThread>
 #include <QThreadPool>
@@ -309,7 +310,7 @@ std::vector<std::pair<QPoint, QImage>> CalendarGridBody::tilesOf(int firstColumn
   struct Job {
     quint64 key;
     size_t shown;  // position in the answer
-    int column;    // of the staff, or -1 for a tile of grid alone
+    int column;    // of the staff
     QRect area;
     QImage image;
   };
@@ -324,11 +325,12 @@ std::vector<std::pair<QPoint, QImage>> CalendarGridBody::tilesOf(int firstColumn
         shown.emplace_back(area.topLeft(), it->image);
         continue;
       }
-      int column = tx > 0 && tx <= staffCount() ? tx - 1 : -1;
-      if (column >= 0) {
+      const QImage& grid = background(tx == 0, ty, ratio);
+      const int column = tx - 1;
+      bool any = false;
+      if (column >= 0 && column < staffCount()) {
         // What the painting threads read is made here: the text and corner caches stay on this
         // thread.
-        bool any = false;
         for (size_t i : blocksByColumn_[size_t(column)]) {
           if (!blocks_[i].rect.intersects(area)) continue;
           any = true;
@@ -337,41 +339,46 @@ std::vector<std::pair<QPoint, QImage>> CalendarGridBody::tilesOf(int firstColumn
           if (const BlockCornersKey corners = cornersKey(fill, ratio); !corners_.contains(corners))
             corners_.insert(corners, makeCorners(fill, qRound(AppTheme::Radius::sm * ratio)));
         }
-        if (!any) column = -1;
       }
-      // A tile without blocks shares its background's pixels. One to paint gets pixels of its own
-      // here: memory taken on a painting thread would stay with that thread.
-      const QImage& grid = background(tx == 0, ty, ratio);
-      jobs.push_back({key, shown.size(), column, area, column >= 0 ? grid.copy() : grid});
+      if (!any) {
+        // A tile without blocks shares its background's pixels.
+        shown.emplace_back(area.topLeft(), grid);
+        keepTile(key, grid);
+        continue;
+      }
+      // A tile to paint gets pixels of its own here: memory taken on a painting thread would stay
+      // with that thread.
+      jobs.push_back({key, shown.size(), column, area, grid.copy()});
       shown.emplace_back(area.topLeft(), QImage());
     }
   }
-  std::vector<size_t> painted;
-  for (size_t j = 0; j < jobs.size(); ++j)
-    if (jobs[j].column >= 0) painted.push_back(j);
-  runSideBySide(int(painted.size()), [&](int n) {
-    Job& job = jobs[painted[size_t(n)]];
+  runSideBySide(int(jobs.size()), [&](int n) {
+    Job& job = jobs[size_t(n)];
     QPainter tp(&job.image);
     tp.translate(-job.area.topLeft());
     paintBlocks(tp, job.column, job.area);
   });
   for (Job& job : jobs) {
     shown[job.shown].second = job.image;
-    // A bound on memory for very wide days: the tile unused the longest makes room (this frame
-    // still shows its own tiles, kept or not).
-    if (!tiles_.contains(job.key) && tiles_.size() >= kMaxTiles) {
-      auto oldest = tiles_.begin();
-      for (auto t = tiles_.begin(); t != tiles_.end(); ++t)
-        if (t->used < oldest->used) oldest = t;
-      tiles_.erase(oldest);
-    }
-    tiles_.insert(job.key, Tile{std::move(job.image), ++tileClock_});
+    keepTile(job.key, std::move(job.image));
   }
   return shown;
 }
 
+void CalendarGridBody::keepTile(quint64 key, QImage image) const {
+  // A bound on memory for very wide days: the tile unused the longest makes room (a frame still
+  // shows its own tiles, kept or not).
+  if (!tiles_.contains(key) && tiles_.size() >= kMaxTiles) {
+    auto oldest = tiles_.begin();
+    for (auto t = tiles_.begin(); t != tiles_.end(); ++t)
+      if (t->used < oldest->used) oldest = t;
+    tiles_.erase(oldest);
+  }
+  tiles_.insert(key, Tile{std::move(image), ++tileClock_});
+}
+
 const QImage& CalendarGridBody::background(bool timeColumn, int ty, qreal ratio) const {
-  const quint64 key = (quint64(timeColumn) << 32) | quint32(ty);
+  const quint64 key = tileKey(timeColumn ? 0 : 1, ty);
   auto it = backgrounds_.find(key);
   if (it != backgrounds_.end() && it->devicePixelRatio() == ratio) return *it;
   // The first staff column stands for all of them.
@@ -562,14 +569,6 @@ void CalendarGridHeader::setNames(QStringList upperCasedNames) {
   // A day change keeps the staff: nothing to shape or paint again.
   if (upperCasedNames == names_) return;
   names_ = std::move(upperCasedNames);
-  const QFontMetricsF metrics(headerFont());
-  shown_.clear();
-  for (const QString& name : names_) {
-    QStaticText text(metrics.elidedText(name, Qt::ElideRight, kStaffColumnWidth - 16));
-    text.setTextFormat(Qt::PlainText);
-    text.prepare(QTransform(), headerFont());
-    shown_.push_back(text);
-  }
   strip_ = QImage();
   update();
 }
@@ -604,10 +603,13 @@ QImage CalendarGridHeader::paintStrip(qreal ratio) const {
   p.drawText(QRect(0, 0, kTimeColumnWidth, kHeaderHeight), Qt::AlignCenter, QStringLiteral("Saat"));
   p.setFont(headerFont());
   p.setPen(c.text);
-  for (int i = 0; i < int(shown_.size()); ++i) {
+  const QFontMetricsF metrics(headerFont());
+  for (int i = 0; i < int(names_.size()); ++i) {
     const int left = kTimeColumnWidth + kStaffColumnWidth * i;
     const QRectF cell(left + 8, 0, kStaffColumnWidth - 16, kHeaderHeight);
-    const QStaticText& name = shown_[size_t(i)];
+    QStaticText name(metrics.elidedText(names_[i], Qt::ElideRight, cell.width()));
+    name.setTextFormat(Qt::PlainText);
+    name.prepare(QTransform(), headerFont());
     p.drawStaticText(cell.center() - QPointF(name.size().width(), name.size().height()) / 2, name);
     p.fillRect(QRect(left, 0, 1, kHeaderHeight), c.border);
   }

@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QImage>
 #include <QPoint>
-#include <QStaticText>
 #include <QWidget>
 
 #include <optional>
@@ -91,6 +90,7 @@ class CalendarGridBody : public QWidget {
   // once on the painting threads.
   std::vector<std::pair<QPoint, QImage>> tilesOf(int firstColumn, int lastColumn, int firstBand, int lastBand,
                                                  qreal ratio) const;
+  void keepTile(quint64 key, QImage image) const;
   // The grid without blocks is the same in every staff column of a band: painted once per scale.
   const QImage& background(bool timeColumn, int ty, qreal ratio) const;
   void paintGrid(QPainter& p, const QRect& dirty) const;
@@ -153,7 +153,6 @@ class CalendarGridHeader : public QWidget {
   QImage paintStrip(qreal ratio) const;
 
   QStringList names_;
-  std::vector<QStaticText> shown_;  // the names elided to their cells, made when they change
   // The whole row painted once per set of names: a sideways scroll only copies it.
   QImage strip_;
   int offset_ = 0;
