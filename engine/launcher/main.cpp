@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 namespace {
@@ -55,15 +58,30 @@ void onFirstFrame(void*) {
   }
 }
 
+// Work the first frame waits for that needs no application object: fontconfig reads its
+// configuration and caches, and the loader maps the app module and its libraries (the network
+// stack, libsodium). Done beside the application object's construction, which is spent mostly on
+// the display connection. Both are thread-safe; the engine's own load of the module then finds it
+// loaded.
+std::thread warmUp(const std::string& modulePath) {
+  return std::thread([modulePath] {
+    FcInit();
+    dlopen(modulePath.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string dir = executableDir(argv[0]);
-  tenvalo::EngineProject project(dir + "/data/assets", dir + "/data/icudtl.dat", appModulePath(dir));
+  const std::string modulePath = appModulePath(dir);
+  std::thread warming = warmUp(modulePath);
+  tenvalo::EngineProject project(dir + "/data/assets", dir + "/data/icudtl.dat", modulePath);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   project.setEntryPointArguments(std::move(arguments));
 
   tenvalo::ViewController controller(1280, 720, project);
+  warming.join();
   if (!controller.engine() || !controller.view()) return 1;
 
   auto* window = reinterpret_cast<QWidget*>(controller.view()->NativeWindow());
