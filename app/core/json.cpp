@@ -137,6 +137,176 @@ std::optional<Json> parse(const QByteArray& utf8) {
   return v;
 }
 
+namespace {
+
+// Builds one value from parse events, as the library's own tree builder does (a later member of
+// the same key replaces an earlier one in its place).
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(Json& root) : root_(root) {}
+  bool building() const { return !open_.empty(); }
+  bool atTopOfObject() const { return open_.size() == 1 && root_.is_object(); }
+
+  template <typename V>
+  void put(V&& value) {
+    place(std::forward<V>(value));
+  }
+  void open(Json::value_t type) { open_.push_back(place(type)); }
+  void key(std::string& name) { slot_ = &(*open_.back())[name]; }
+  void close() { open_.pop_back(); }
+
+ private:
+  template <typename V>
+  Json* place(V&& value) {
+    if (open_.empty()) {
+      root_ = Json(std::forward<V>(value));
+      return &root_;
+    }
+    Json& top = *open_.back();
+    if (top.is_array()) {
+      top.emplace_back(std::forward<V>(value));
+      return &top.back();
+    }
+    *slot_ = Json(std::forward<V>(value));
+    return slot_;
+  }
+
+  Json& root_;
+  std::vector<Json*> open_;
+  Json* slot_ = nullptr;
+};
+
+// Parse events for a reply whose one list goes to a sink entry by entry; the rest is built.
+class ListReader {
+ public:
+  ListReader(std::string_view key, ListSink& sink) : key_(key), sink_(sink), valueTree_(value_), entryTree_(entry_) {}
+
+  Json take() { return std::move(value_); }
+
+  bool null() { return scalar(nullptr); }
+  bool boolean(bool v) { return scalar(v); }
+  bool number_integer(Json::number_integer_t v) { return scalar(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return scalar(v); }
+  bool number_float(Json::number_float_t v, const std::string&) { return scalar(v); }
+  bool string(std::string& v) { return scalar(std::move(v)); }
+  bool binary(Json::binary_t& v) { return scalar(std::move(v)); }
+  bool start_object(std::size_t) { return open(Json::value_t::object); }
+  bool start_array(std::size_t) { return open(Json::value_t::array); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(std::string& name) {
+    switch (place_) {
+      case Place::value:
+        if (valueTree_.atTopOfObject() && name == key_) {
+          place_ = Place::listNext;
+          sink_.restart();
+        } else {
+          valueTree_.key(name);
+        }
+        break;
+      case Place::entry:
+        if (entryTree_.atTopOfObject() && !sink_.keeps(name)) {
+          place_ = Place::skipNext;
+          resume_ = Place::entry;
+        } else {
+          entryTree_.key(name);
+        }
+        break;
+      case Place::skipNext:
+      case Place::skipped:
+      case Place::list:
+      case Place::listNext: break;
+    }
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  // Where the next event goes: the value built, the list's own level, one entry of it, or a value
+  // that is dropped (a member under the list's key that is no list, a member no entry needs):
+  // skipNext before it starts, skipped inside it.
+  enum class Place { value, listNext, list, entry, skipNext, skipped };
+
+  template <typename V>
+  bool scalar(V&& v) {
+    switch (place_) {
+      case Place::value: valueTree_.put(std::forward<V>(v)); break;
+      case Place::listNext: place_ = Place::value; break;
+      case Place::list: sink_.add(Json(std::forward<V>(v))); break;
+      case Place::entry: entryTree_.put(std::forward<V>(v)); break;
+      case Place::skipNext: place_ = resume_; break;
+      case Place::skipped: break;
+    }
+    return true;
+  }
+
+  bool open(Json::value_t type) {
+    switch (place_) {
+      case Place::value: valueTree_.open(type); break;
+      case Place::listNext:
+        if (type == Json::value_t::array) {
+          place_ = Place::list;
+        } else {
+          place_ = Place::skipped;
+          resume_ = Place::value;
+          skippedDepth_ = 1;
+        }
+        break;
+      case Place::list:
+        place_ = Place::entry;
+        entryTree_.open(type);
+        break;
+      case Place::entry: entryTree_.open(type); break;
+      case Place::skipNext:
+        place_ = Place::skipped;
+        skippedDepth_ = 1;
+        break;
+      case Place::skipped: ++skippedDepth_; break;
+    }
+    return true;
+  }
+
+  bool close() {
+    switch (place_) {
+      case Place::value: valueTree_.close(); break;
+      case Place::list: place_ = Place::value; break;
+      case Place::entry:
+        entryTree_.close();
+        if (!entryTree_.building()) {
+          sink_.add(std::move(entry_));
+          entry_ = Json();
+          place_ = Place::list;
+        }
+        break;
+      case Place::skipped:
+        if (--skippedDepth_ == 0) place_ = resume_;
+        break;
+      case Place::listNext:
+      case Place::skipNext: break;  // cannot happen: a value follows a key
+    }
+    return true;
+  }
+
+  std::string_view key_;
+  ListSink& sink_;
+  Json value_;
+  Json entry_;
+  TreeBuilder valueTree_;
+  TreeBuilder entryTree_;
+  Place place_ = Place::value;
+  Place resume_ = Place::value;  // after a dropped value
+  int skippedDepth_ = 0;
+};
+
+}  // namespace
+
+std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink) {
+  if (nestsTooDeep(utf8)) return std::nullopt;
+  ListReader reader(key, sink);
+  if (!Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &reader)) return std::nullopt;
+  return reader.take();
+}
+
 QByteArray dump(const Json& v) {
   const std::string s = v.dump(-1, ' ', false, Json::error_handler_t::replace);
   return QByteArray(s.data(), static_cast<qsizetype>(s.size()));

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 using Json = nlohmann::ordered_json;
 
@@ -53,6 +54,26 @@ inline constexpr int kMaxDepth = 128;
 
 // Parses text as a JSON value; absent when it does not parse or nests deeper than kMaxDepth.
 std::optional<Json> parse(const QByteArray& utf8);
+
+// Takes the entries of one list of a reply as they are parsed.
+class ListSink {
+ public:
+  virtual ~ListSink() = default;
+  // The list's key came (again): what was added before is dropped, as a later member replaces an
+  // earlier one of the same key.
+  virtual void restart() = 0;
+  // One entry of the list, of any type.
+  virtual void add(Json&& entry) = 0;
+  // Whether the sink reads this member of an entry that is an object; the others are left out
+  // unbuilt.
+  virtual bool keeps(std::string_view /*member*/) const { return true; }
+};
+
+// Parses text as parse() does, but hands the entries of the top-level object's list `key` to
+// `sink` one by one as they are read, and leaves that member out of the value: a long list is
+// never held whole. A `key` that is not a list only restarts the sink. When the text does not
+// parse, the sink may hold part of the list.
+std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink);
 QByteArray dump(const Json& v);
 
 }  // namespace json

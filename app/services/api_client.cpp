@@ -92,9 +92,10 @@ class CallEndAwaiter {
   CallEndPtr end_;
 };
 
-QCoro::Task<Json> awaitEnd(CallEndPtr end) {
+QCoro::Task<Json> awaitEnd(CallEndPtr end, std::string listKey, json::ListSink* sink) {
   co_await CallEndAwaiter(end);
   if (end->failure) throw ApiException(*end->failure);
+  if (sink) co_return ApiClient::parse(end->status, end->contentType, end->body, listKey, *sink);
   co_return ApiClient::parse(end->status, end->contentType, end->body);
 }
 
@@ -285,9 +286,10 @@ std::optional<QByteArray> decodeToUtf8(const QByteArray& body, Charset charset) 
 
 }  // namespace
 
-Json ApiClient::parse(int status, const QByteArray& contentType, const QByteArray& body) {
-  const auto text = decodeToUtf8(body, charsetOf(contentType));
-  std::optional<Json> value = text ? json::parse(*text) : std::nullopt;
+namespace {
+
+// A reply is taken only when it is an object whose "success" is the literal true.
+Json accepted(std::optional<Json> value, int status) {
   if (!value || !value->is_object()) throw ApiException(ApiTexts::unreadable, status);
   const Json& success = json::member(*value, "success");
   if (success.is_boolean() && success.get<bool>()) return std::move(*value);
@@ -295,12 +297,26 @@ Json ApiClient::parse(int status, const QByteArray& contentType, const QByteArra
   throw ApiException(message.is_null() ? ApiTexts::failed : json::text(message), status);
 }
 
-QCoro::Task<Json> ApiClient::request(QByteArray method, QUrl url, QByteArray body) {
+}  // namespace
+
+Json ApiClient::parse(int status, const QByteArray& contentType, const QByteArray& body) {
+  const auto text = decodeToUtf8(body, charsetOf(contentType));
+  return accepted(text ? json::parse(*text) : std::nullopt, status);
+}
+
+Json ApiClient::parse(int status, const QByteArray& contentType, const QByteArray& body, std::string_view key,
+                      json::ListSink& sink) {
+  const auto text = decodeToUtf8(body, charsetOf(contentType));
+  return accepted(text ? json::parse(*text, key, sink) : std::nullopt, status);
+}
+
+QCoro::Task<Json> ApiClient::request(QByteArray method, QUrl url, QByteArray body, std::string listKey,
+                                     json::ListSink* sink) {
   auto end = std::make_shared<CallEnd>();
   if (!addressAccepted_) {
     end->settled = true;
     end->failure.emplace(ApiTexts::badAddress);
-    return awaitEnd(std::move(end));
+    return awaitEnd(std::move(end), std::move(listKey), sink);
   }
   QNetworkRequest request(url);
   for (const auto& [name, value] : headers()) request.setRawHeader(name, value);
@@ -322,12 +338,17 @@ QCoro::Task<Json> ApiClient::request(QByteArray method, QUrl url, QByteArray bod
   QNetworkReply* reply = network_->sendCustomRequest(request, method, device);
   device->setParent(reply);
   new Exchange(reply, timeoutMs_, end);
-  return awaitEnd(std::move(end));
+  return awaitEnd(std::move(end), std::move(listKey), sink);
 }
 
 // The five operations are plain functions: each argument is settled before the one coroutine starts.
 QCoro::Task<Json> ApiClient::get(const QString& path, const std::optional<Query>& query) {
   return request("GET", uri(path, query), QByteArray());
+}
+
+QCoro::Task<Json> ApiClient::get(const QString& path, const std::optional<Query>& query, std::string key,
+                                 json::ListSink& sink) {
+  return request("GET", uri(path, query), QByteArray(), std::move(key), &sink);
 }
 
 QCoro::Task<Json> ApiClient::post(const QString& path, const std::optional<Json>& body) {

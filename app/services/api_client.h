@@ -13,6 +13,8 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,10 @@ class ApiClient : public QObject {
   int timeoutMs() const { return timeoutMs_; }
 
   QCoro::Task<Json> get(const QString& path, const std::optional<Query>& query = std::nullopt);
+  // As get(), but the reply's list `key` goes to `sink` entry by entry while the reply is parsed,
+  // and is left out of the reply returned: a long list's tree is never held whole. The sink must
+  // outlive the task.
+  QCoro::Task<Json> get(const QString& path, const std::optional<Query>& query, std::string key, json::ListSink& sink);
   QCoro::Task<Json> post(const QString& path, const std::optional<Json>& body = std::nullopt);
   QCoro::Task<Json> put(const QString& path, const Json& body);
   QCoro::Task<Json> patch(const QString& path, const Json& body);
@@ -45,13 +51,17 @@ class ApiClient : public QObject {
   std::vector<std::pair<QByteArray, QByteArray>> headers() const;
   // Decodes a reply; throws ApiException unless its "success" is the literal true.
   static Json parse(int status, const QByteArray& contentType, const QByteArray& body);
+  static Json parse(int status, const QByteArray& contentType, const QByteArray& body, std::string_view key,
+                    json::ListSink& sink);
   // Encodes a name or value as an HTML form does (space as "+").
   static QByteArray formEncode(const QString& text);
 
  private:
   // Sends at once; the task touches neither the client nor the reply once they are gone, and ends
   // with ApiTexts::noConnection when the client goes first.
-  QCoro::Task<Json> request(QByteArray method, QUrl url, QByteArray body);
+  // With a sink, the reply's list `listKey` goes to it while the reply is parsed.
+  QCoro::Task<Json> request(QByteArray method, QUrl url, QByteArray body, std::string listKey = {},
+                            json::ListSink* sink = nullptr);
 
   std::optional<QString> token_;
   QString baseUrl_;

@@ -18,6 +18,7 @@
 #include "core/stock/named_records.h"
 #include "core/stock/supplier_form.h"
 #include "services/auth_user.h"
+#include "support/day_reading.h"
 #include "support/runner/test_main.h"
 
 #include <QRandomGenerator>
@@ -311,6 +312,29 @@ class ReaderProperties : public QObject {
                              .arg(round)
                              .arg(QString::fromUtf8(text.toBase64()), QString::fromUtf8(e.what()))));
       }
+    }
+  }
+
+  // A day's list read while its reply is parsed reads as the whole tree does, whatever the reply
+  // holds, and so does a reply spoilt anywhere.
+  void dayListsReadStreamedAsWhole() {
+    const quint32 seed = chosenSeed();
+    Generator generate(seed);
+    QRandomGenerator random(seed);
+    for (int round = 0; round < 1000; ++round) {
+      Json reply = generate.object(3);
+      if (random.bounded(4) != 0) reply["success"] = true;
+      reply["appointments"] = random.bounded(3) == 0 ? generate.value(3) : generate.array(3);
+      if (random.bounded(2) == 0) reply["after"] = generate.value(2);
+      QByteArray text = json::dump(reply);
+      if (random.bounded(4) == 0) text.truncate(random.bounded(int(text.size())));
+      const QString whole = dayreading::byTree(text);
+      const QString streamed = dayreading::streamed(text);
+      if (streamed != whole)
+        QFAIL(qPrintable(QStringLiteral("seed %1, round %2: %3 read as\n%4\nand streamed as\n%5")
+                             .arg(seed)
+                             .arg(round)
+                             .arg(QString::fromUtf8(text), whole, streamed)));
     }
   }
 

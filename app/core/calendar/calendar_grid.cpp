@@ -62,7 +62,7 @@ std::optional<QColor> parseColor(const QString& text) {
 }
 
 std::optional<QColor> appointmentColor(const Json& appointment) {
-  const char* key = json::isPresent(appointment, "service_color") ? "service_color" : "staff_color";
+  const char* key = json::isPresent(appointment, kColorKeys[0]) ? kColorKeys[0] : kColorKeys[1];
   return parseColor(json::text(appointment, key));
 }
 

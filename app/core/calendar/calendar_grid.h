@@ -77,6 +77,8 @@ std::optional<QColor> parseColor(const QString& text);
 
 // service_color when present, else staff_color; an empty service_color does not fall back.
 std::optional<QColor> appointmentColor(const Json& appointment);
+// The members appointmentColor reads.
+inline constexpr const char* kColorKeys[] = {"service_color", "staff_color"};
 
 QString statusLabel(const QString& status);
 

@@ -61,6 +61,26 @@ DayAppointments fromList(const Json& list) {
   return day;
 }
 
+bool Reader::keeps(std::string_view member) const {
+  for (const std::string_view name : kFieldNames)
+    if (member == name) return true;
+  for (const std::string_view name : CalendarGrid::kColorKeys)
+    if (member == name) return true;
+  return false;
+}
+
+void Reader::restart() { day_ = std::make_shared<std::vector<DayAppointment>>(); }
+
+void Reader::add(Json&& entry) {
+  if (entry.is_object()) day_->push_back(read(entry));
+}
+
+QCoro::Task<DayAppointments> fetch(ApiClient& client, Query query) {
+  Reader reader;
+  co_await client.get(QStringLiteral("/appointments"), query, "appointments", reader);
+  co_return reader.day();
+}
+
 const DayAppointments& none() {
   static const DayAppointments empty = std::make_shared<const std::vector<DayAppointment>>();
   return empty;

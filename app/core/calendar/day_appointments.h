@@ -5,6 +5,7 @@
 #include "core/calendar/calendar_grid.h"
 #include "core/json.h"
 #include "core/server_time.h"
+#include "services/api_client.h"
 
 #include <QString>
 
@@ -43,5 +44,21 @@ DayAppointments fromList(const Json& list);
 inline DayAppointments fromReply(const Json& reply) { return fromList(json::member(reply, "appointments")); }
 // A shared empty day.
 const DayAppointments& none();
+
+// Reads a day's list entry by entry while its reply is parsed (json::parse with a sink), giving
+// what fromList gives for the same list without holding the list's tree.
+class Reader : public json::ListSink {
+ public:
+  void restart() override;
+  void add(Json&& entry) override;
+  bool keeps(std::string_view member) const override;
+  DayAppointments day() const { return day_; }
+
+ private:
+  std::shared_ptr<std::vector<DayAppointment>> day_ = std::make_shared<std::vector<DayAppointment>>();
+};
+
+// The appointments of GET /appointments with `query`, read while the reply is parsed.
+QCoro::Task<DayAppointments> fetch(ApiClient& client, Query query);
 
 }  // namespace DayList

@@ -712,10 +712,10 @@ void AppointmentCreateDialog::pickDate(QDate day) {
 QCoro::Task<bool> AppointmentCreateDialog::loadDayAppointments(QDate day) {
   const QString date = serverDate(day);
   std::optional<QString> failure;
-  Json reply;
+  DayAppointments reply;
   try {
     const Query query{{QStringLiteral("from"), date}, {QStringLiteral("to"), date}};
-    reply = co_await guarded(this, auth_.client().get(QStringLiteral("/appointments"), query));
+    reply = co_await guarded(this, DayList::fetch(auth_.client(), query));
   } catch (const ApiException& e) {
     failure = e.message;
   } catch (const std::exception&) {
@@ -728,7 +728,7 @@ QCoro::Task<bool> AppointmentCreateDialog::loadDayAppointments(QDate day) {
     refresh();
     co_return false;
   }
-  state_.setDayAppointments(day, DayList::fromReply(reply));
+  state_.setDayAppointments(day, std::move(reply));
   refresh();
   co_return true;
 }

@@ -64,14 +64,14 @@ struct FirstLoad {
 QCoro::Task<FirstLoad> fetchFirstLoad(ApiClient& client, QDate day) {
   FirstLoad result;
   auto staffCall = client.get(QStringLiteral("/staff"));
-  auto dayCall = client.get(QStringLiteral("/appointments"), CalendarState::dayQuery(day));
+  auto dayCall = DayList::fetch(client, CalendarState::dayQuery(day));
   try {
     result.staff = co_await std::move(staffCall);
   } catch (const ApiException& e) {
     result.failure = e.message;
   }
   try {
-    result.appointments = DayList::fromReply(co_await std::move(dayCall));
+    result.appointments = co_await std::move(dayCall);
   } catch (const ApiException& e) {
     if (!result.failure) result.failure = e.message;
   }
@@ -260,8 +260,7 @@ QCoro::Task<void> AppointmentsScreen::loadDay() {
   DayAppointments reply;
   QString failure;
   try {
-    reply = DayList::fromReply(
-        co_await guarded(this, auth_.client().get(QStringLiteral("/appointments"), CalendarState::dayQuery(day))));
+    reply = co_await guarded(this, DayList::fetch(auth_.client(), CalendarState::dayQuery(day)));
   } catch (const ApiException& e) {
     failure = e.message;
   } catch (const std::exception&) {
