@@ -57,6 +57,15 @@ Json crowdedDay() {
   return list;
 }
 
+// The grid as the tests look at it: 900 × 600 and shown.
+class ShownGrid : public CalendarGridView {
+ public:
+  ShownGrid() {
+    resize(900, 600);
+    show();
+  }
+};
+
 }  // namespace
 
 class CalendarGridPaint : public QObject {
@@ -67,9 +76,7 @@ class CalendarGridPaint : public QObject {
   void cleanup() { Clock::setNowForTests(std::nullopt); }
 
   void newContentIsPaintedNotAnOlderPicture() {
-    CalendarGridView view;
-    view.resize(900, 600);
-    view.show();
+    ShownGrid view;
     view.setContent(staff(), DayList::fromList(oneAppointment("2026-12-16 10:00:00", "2026-12-16 11:00:00")), {}, kDay);
     CalendarGridBody* body = view.body();
     QCOMPARE(body->blocks().size(), size_t(1));
@@ -105,9 +112,7 @@ class CalendarGridPaint : public QObject {
     QFETCH(qint64, staffId);
     QFETCH(QString, start);
     QFETCH(QString, end);
-    CalendarGridView view;
-    view.resize(900, 600);
-    view.show();
+    ShownGrid view;
     Json list = oneAppointment("2026-12-16 10:00:00", "2026-12-16 11:00:00");
     list[0]["staff_id"] = staffId;
     list[0]["starts_at"] = json::str(start);
@@ -128,9 +133,7 @@ class CalendarGridPaint : public QObject {
   void tilesPaintedTogetherMatchTilesPaintedOneByOne() {
     // A frame that needs many tiles paints them on several threads; one tile at a time is painted
     // here alone. Both must give the same pixels.
-    CalendarGridView view;
-    view.resize(900, 600);
-    view.show();
+    ShownGrid view;
     const DayAppointments day = DayList::fromList(crowdedDay());
     view.setContent(staff(), day, {}, kDay);
     CalendarGridBody* body = view.body();
@@ -161,9 +164,7 @@ class CalendarGridPaint : public QObject {
       member["full_name"] = "Personel " + std::to_string(id);
       many.push_back(member);
     }
-    CalendarGridView view;
-    view.resize(900, 600);
-    view.show();
+    ShownGrid view;
     view.setContent(many, DayList::fromList(oneAppointment("2026-12-16 08:30:00", "2026-12-16 09:30:00")), {}, kDay);
     CalendarGridBody* body = view.body();
     QVERIFY(body->width() / CalendarGrid::kStaffColumnWidth * (body->height() / 128) > 192);
@@ -206,9 +207,7 @@ class CalendarGridPaint : public QObject {
 
   void blocksHaveRoundCornersAndSharpEdges() {
     // 10:03 starts at a fraction of a pixel (y 293.8); the block's edges still fall on whole pixels.
-    CalendarGridView view;
-    view.resize(900, 600);
-    view.show();
+    ShownGrid view;
     view.setContent(staff(), DayList::fromList(oneAppointment("2026-12-16 10:03:00", "2026-12-16 11:00:00")), {}, kDay);
     CalendarGridBody* body = view.body();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -235,9 +234,7 @@ class CalendarGridPaint : public QObject {
 
   void blockNameSitsOnItsLine() {
     // The name's ink starts at the block's inset and its top lies where the font puts it.
-    CalendarGridView view;
-    view.resize(900, 600);
-    view.show();
+    ShownGrid view;
     view.setContent(staff(), DayList::fromList(oneAppointment("2026-12-16 10:00:00", "2026-12-16 11:00:00")), {}, kDay);
     CalendarGridBody* body = view.body();
     const QImage image = body->grab().toImage();
@@ -264,9 +261,7 @@ class CalendarGridPaint : public QObject {
   void rowLinesFollowTheZoom() {
     // Rows of 30 minutes at 1.6 pixels a minute: the first line under 08:00 is at y 47, and at
     // zoom 1.5 at y 71. Lines painted for one scale must not stay for another.
-    CalendarGridView view;
-    view.resize(900, 600);
-    view.show();
+    ShownGrid view;
     view.setContent(staff(), DayList::none(), {}, kDay);
     CalendarGridBody* body = view.body();
     const QPoint oldLine(150, 47), newLine(150, 71);
@@ -282,9 +277,7 @@ class CalendarGridPaint : public QObject {
   }
 
   void theMinuteTickMovesTheLine() {
-    CalendarGridView view;
-    view.resize(900, 600);
-    view.show();
+    ShownGrid view;
     view.setContent(staff(), DayList::none(), {}, kDay);
     CalendarGridBody* body = view.body();
     const auto lineAt = [&] { return QPoint(400, int(*body->nowLineTop()) + 5); };
@@ -299,9 +292,7 @@ class CalendarGridPaint : public QObject {
   }
 
   void tooltipShowsServerTextsAsWritten() {
-    CalendarGridView view;
-    view.resize(900, 600);
-    view.show();
+    ShownGrid view;
     Json list = oneAppointment("2026-12-16 10:00:00", "2026-12-16 11:00:00");
     list[0]["customer_name"] = "<b>Ayşe</b>";
     view.setContent(staff(), DayList::fromList(list), {}, kDay);
