@@ -58,8 +58,10 @@ struct GridFonts {
   QFont halfHour = gridFont(Type::caption, QFont::Medium);
   QFontMetricsF nameMetrics{name};
   QFontMetricsF lineMetrics{line};
+  double nameAscent = nameMetrics.ascent();
+  double lineAscent = lineMetrics.ascent();
   double lineGap = (kBlockLineHeight - lineMetrics.height()) / 2;
-  double strikeAt = lineMetrics.ascent() - lineMetrics.xHeight() / 2;
+  double strikeAt = lineAscent - lineMetrics.xHeight() / 2;
 };
 const GridFonts& fonts() {
   static const GridFonts made;
@@ -479,9 +481,9 @@ void CalendarGridBody::paintBlocks(QPainter& p, int column, const QRect& dirty) 
       }
       if (b.look.struck) p.fillRect(QRectF(origin.x(), top + f.strikeAt - 0.5, text.width, 1), c.blockStrike);
     };
-    drawLine(0, t.name, nameFont, nameGlyphs, f.nameMetrics.ascent(), colors.text);
-    drawLine(1, t.service, lineFont, lineGlyphs, f.lineMetrics.ascent(), colors.text);
-    drawLine(2, t.times, lineFont, lineGlyphs, f.lineMetrics.ascent(), colors.timeText);
+    drawLine(0, t.name, nameFont, nameGlyphs, f.nameAscent, colors.text);
+    drawLine(1, t.service, lineFont, lineGlyphs, f.lineAscent, colors.text);
+    drawLine(2, t.times, lineFont, lineGlyphs, f.lineAscent, colors.timeText);
   }
 }
 
