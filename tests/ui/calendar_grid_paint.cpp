@@ -57,6 +57,19 @@ Json crowdedDay() {
   return list;
 }
 
+// Zeynep's appointments, in list order, as "HH:mm-HH:mm" on kDay.
+Json zeynepsDay(const QStringList& spans) {
+  Json list = Json::array();
+  for (const QString& span : spans) {
+    Json a = oneAppointment("", "")[0];
+    a["id"] = list.size() + 1;
+    a["starts_at"] = json::str("2026-12-16 " + span.section('-', 0, 0) + ":00");
+    a["ends_at"] = json::str("2026-12-16 " + span.section('-', 1, 1) + ":00");
+    list.push_back(a);
+  }
+  return list;
+}
+
 // The grid as the tests look at it: 900 × 600 and shown.
 class ShownGrid : public CalendarGridView {
  public:
@@ -230,6 +243,34 @@ class CalendarGridPaint : public QObject {
       QCOMPARE(image.pixelColor(corner), cell);
     QCOMPARE(image.pixelColor(block.topLeft() + QPoint(6, 6)), fill);
     QCOMPARE(image.pixelColor(block.bottomRight() - QPoint(6, 6)), fill);
+  }
+
+  void aBlockShowsWhereTwoLaterOnesDoNotLieOverIt() {
+    // A, 10:00 to 11:00, lies 192 to 286 pixels down; B, 10:20 to 10:40, 224 to 254.
+    ShownGrid view;
+    CalendarGridBody* body = view.body();
+    const auto paint = [&](const QStringList& spans) {
+      view.setContent(staff(), DayList::fromList(zeynepsDay(spans)), {}, kDay);
+      return body->grab().toImage();
+    };
+    const QImage a = paint({"10:00-11:00"});
+    const QImage b = paint({"10:20-10:40"});
+    const QImage aUnderB = paint({"10:00-11:00", "10:20-10:40"});
+    const QImage twoB = paint({"10:20-10:40", "10:20-10:40"});
+    const QImage aUnderTwoB = paint({"10:00-11:00", "10:20-10:40", "10:20-10:40"});
+    const QRect blockB = body->blocks()[1].rect.toRect();
+    const QPoint middleOfB = blockB.center() + QPoint(60, 0);  // clear of the text
+    // Under one later block A shows through its fill; under two it is out of sight.
+    QVERIFY(aUnderB.pixelColor(middleOfB) != b.pixelColor(middleOfB));
+    QCOMPARE(aUnderTwoB.pixelColor(middleOfB), twoB.pixelColor(middleOfB));
+    // In B's corners A shows, and above and below B it is painted as alone, its lines and all.
+    QVERIFY(aUnderTwoB.pixelColor(blockB.topLeft()) != twoB.pixelColor(blockB.topLeft()));
+    QVERIFY(aUnderTwoB.pixelColor(blockB.bottomRight()) != twoB.pixelColor(blockB.bottomRight()));
+    const QRect column(CalendarGrid::kTimeColumnWidth, 0, CalendarGrid::kStaffColumnWidth, a.height());
+    const QRect aboveB(column.left(), 0, column.width(), blockB.top());
+    const QRect belowB(column.left(), blockB.bottom() + 1, column.width(), column.height() - blockB.bottom() - 1);
+    QCOMPARE(aUnderTwoB.copy(aboveB), a.copy(aboveB));
+    QCOMPARE(aUnderTwoB.copy(belowB), a.copy(belowB));
   }
 
   void blockNameSitsOnItsLine() {

@@ -25,6 +25,17 @@ Json appointmentAt(const QString& from, const QString& to, Json extra = Json::ob
 }
 
 const std::vector<std::optional<qint64>> kColumns = {1, 2, 3};
+
+// A block from 10:00 to 11:00 in the second column, then blocks laid out after it ("HH:mm-HH:mm",
+// or with "@3" in staff 3's column).
+std::vector<Block> blocksUnder(const QStringList& later) {
+  Json list = Json::array({appointmentAt("10:00", "11:00")});
+  for (const QString& span : later) {
+    const QStringList times = span.section('@', 0, 0).split('-');
+    list.push_back(appointmentAt(times[0], times[1], span.contains('@') ? parsed(R"({"staff_id":3})") : Json::object()));
+  }
+  return layoutBlocks(*DayList::fromList(list), kColumns, Scale{});
+}
 }  // namespace
 
 class CalendarGridTest : public QObject {
@@ -250,31 +261,72 @@ class CalendarGridTest : public QObject {
     QCOMPARE(blocks[size_t(earlierOnly.block)].index, 0);
   }
 
-  // The first block of each case lies under the later ones; which part of it stays in sight.
+  // The first block of each case lies under the later ones; which part of it stays in sight. Its
+  // three lines lie 6..19.2, 19.2..32.4 and 32.4..45.6 pixels below its top.
   void blocksUnderLaterOnes_data() {
     QTest::addColumn<QStringList>("later");  // "HH:mm-HH:mm", or with "@3" in staff 3's column
+    QTest::addColumn<double>("inkSlack");
     QTest::addColumn<int>("covered");
+    QTest::addColumn<int>("lines");
     const auto n = int(Covered::none), t = int(Covered::text), w = int(Covered::whole);
-    QTest::newRow("alone") << QStringList{} << n;
-    QTest::newRow("the same span") << QStringList{"10:00-11:00"} << w;
-    QTest::newRow("a longer one") << QStringList{"09:30-11:30"} << w;
-    QTest::newRow("two that overlap over all of it") << QStringList{"09:30-10:40", "10:30-11:30"} << w;
-    QTest::newRow("two that touch leave their gap") << QStringList{"09:30-10:30", "10:30-11:30"} << t;
-    QTest::newRow("over its lines only") << QStringList{"09:30-10:30"} << t;
-    QTest::newRow("below its lines") << QStringList{"10:30-11:00"} << n;
-    QTest::newRow("in another column") << QStringList{"10:00-11:00@3"} << n;
+    const auto twice = [](const QString& span) { return QStringList{span, span}; };
+    QTest::newRow("alone") << QStringList{} << 0.0 << n << 0;
+    QTest::newRow("one later block hides nothing") << QStringList{"09:30-11:30"} << 0.0 << n << 0;
+    QTest::newRow("the same span twice") << twice("10:00-11:00") << 0.0 << w << 7;
+    QTest::newRow("two longer ones") << QStringList{"09:30-11:30", "09:00-12:00"} << 0.0 << w << 7;
+    QTest::newRow("three that lie twice over all of it")
+        << QStringList{"09:30-10:40", "10:30-11:30", "09:00-12:00"} << 0.0 << w << 7;
+    QTest::newRow("two pairs that touch leave their gap")
+        << (twice("09:30-10:30") + twice("10:30-11:30")) << 0.0 << t << 7;
+    QTest::newRow("two over its lines only") << twice("09:30-10:30") << 0.0 << t << 7;
+    QTest::newRow("two over all but the space above its lines") << twice("10:02-11:30") << 0.0 << t << 7;
+    QTest::newRow("two over its first line") << twice("09:30-10:15") << 0.0 << n << 1;
+    QTest::newRow("two over its first line, not the ink below it") << twice("09:30-10:14") << 2.0 << n << 0;
+    QTest::newRow("two over its last two lines") << twice("10:11-11:30") << 0.0 << n << 6;
+    QTest::newRow("two over its last two lines, not the ink above them") << twice("10:11-11:30") << 2.0 << n << 4;
+    QTest::newRow("one over its lines, one below them") << QStringList{"09:30-10:30", "10:25-11:30"} << 0.0 << n
+                                                        << 0;
+    QTest::newRow("two below its lines") << twice("10:30-11:00") << 0.0 << n << 0;
+    QTest::newRow("two in another column") << twice("10:00-11:00@3") << 0.0 << n << 0;
   }
   void blocksUnderLaterOnes() {
     QFETCH(QStringList, later);
+    QFETCH(double, inkSlack);
     QFETCH(int, covered);
-    Json list = Json::array({appointmentAt("10:00", "11:00")});
-    for (const QString& span : later) {
-      const QStringList times = span.section('@', 0, 0).split('-');
-      list.push_back(
-          appointmentAt(times[0], times[1], span.contains('@') ? parsed(R"({"staff_id":3})") : Json::object()));
-    }
-    const auto blocks = layoutBlocks(*DayList::fromList(list), kColumns, Scale{});
-    QCOMPARE(int(coveredBlocks(blocks, 6, 13.2).front()), covered);
+    QFETCH(int, lines);
+    const auto blocks = blocksUnder(later);
+    QVERIFY(blocks.front().showTimes);
+    const BlockCovers covers(blocks, 0, 6, 13.2, inkSlack);
+    QCOMPARE(int(covers.covered(0)), covered);
+    QCOMPARE(int(covers.hiddenLines(0)), lines);
+  }
+
+  // What of the same block is filled, as spans below its top (it is 94 pixels high), when later
+  // blocks show what is under their 6-pixel corners.
+  void blockFilledWhereItShows_data() {
+    QTest::addColumn<QStringList>("later");
+    QTest::addColumn<QString>("shown");
+    const auto twice = [](const QString& span) { return QStringList{span, span}; };
+    QTest::newRow("alone") << QStringList{} << "0-94";
+    QTest::newRow("one over its middle") << QStringList{"10:20-10:40"} << "0-94";
+    // 10:20 to 10:40 lies 32 to 62 pixels down; less its corners, 38 to 56.
+    QTest::newRow("two over its middle") << twice("10:20-10:40") << "0-38 56-94";
+    QTest::newRow("two over its end") << twice("10:30-11:30") << "0-54";
+    QTest::newRow("two that overlap from 54 to 72") << QStringList{"10:10-10:50", "10:30-11:10"} << "0-54 72-94";
+    QTest::newRow("two over all of it") << twice("09:00-12:00") << "";
+    QTest::newRow("two in another column") << twice("10:00-11:00@3") << "0-94";
+  }
+  void blockFilledWhereItShows() {
+    QFETCH(QStringList, later);
+    QFETCH(QString, shown);
+    const auto blocks = blocksUnder(later);
+    const BlockCovers covers(blocks, 6, 6, 13.2);
+    QStringList spans;
+    for (const auto& [top, bottom] : covers.shown(0))
+      spans << QStringLiteral("%1-%2").arg(top - blocks[0].rect.top()).arg(bottom - blocks[0].rect.top());
+    QCOMPARE(spans.join(' '), shown);
+    QCOMPARE(covers.covered(0) == Covered::whole, shown.isEmpty());
+    for (size_t i = 1; i < blocks.size(); ++i) QVERIFY(!covers.shown(i).empty());  // what lies on top shows
   }
 
   void hitOutsideBlocks_data() {

@@ -161,6 +161,27 @@ class Spans {
     if (it == spans_.begin()) return false;
     return std::prev(it)->second >= bottom;
   }
+  // The parts of top .. bottom inside a span, top to bottom.
+  template <typename Take>
+  void overlaps(double top, double bottom, const Take& take) const {
+    auto it = spans_.upper_bound(top);
+    if (it != spans_.begin()) --it;
+    for (; it != spans_.end() && it->first < bottom; ++it) {
+      const double a = std::max(top, it->first), b = std::min(bottom, it->second);
+      if (a < b) take(a, b);
+    }
+  }
+  // The parts of top .. bottom outside every span, top to bottom.
+  template <typename Take>
+  void gaps(double top, double bottom, const Take& take) const {
+    auto it = spans_.upper_bound(top);
+    if (it != spans_.begin() && std::prev(it)->second > top) top = std::prev(it)->second;
+    for (; top < bottom && it != spans_.end() && it->first < bottom; ++it) {
+      if (it->first > top) take(top, it->first);
+      top = std::max(top, it->second);
+    }
+    if (top < bottom) take(top, bottom);
+  }
   void add(double top, double bottom) {
     auto it = spans_.upper_bound(top);
     if (it != spans_.begin() && std::prev(it)->second >= top) {
@@ -178,25 +199,64 @@ class Spans {
   std::map<double, double> spans_;
 };
 
+// What the later blocks of a column lie over, once and twice or more.
+class Pile {
+ public:
+  const Spans& twice() const { return twice_; }
+  void add(double top, double bottom) {
+    if (top >= bottom) return;
+    once_.overlaps(top, bottom, [this](double a, double b) { twice_.add(a, b); });
+    once_.add(top, bottom);
+  }
+
+ private:
+  Spans once_, twice_;
+};
+
 }  // namespace
 
-std::vector<Covered> coveredBlocks(const std::vector<Block>& blocks, double insetTop, double lineHeight) {
-  std::vector<Covered> covered(blocks.size(), Covered::none);
-  std::map<int, Spans> columns;
-  // From the top of the pile down: what lies over a block was laid out after it.
+BlockCovers::BlockCovers(const std::vector<Block>& blocks, double corner, double insetTop, double lineHeight,
+                         double inkSlack) {
+  covers_.resize(blocks.size() + 1);
+  // From the top of the pile down: what lies over a block was laid out after it. The spans found
+  // are grouped by block, the last block first.
+  std::vector<Span> found;
+  std::vector<size_t> counts(blocks.size());
+  struct Column {
+    Pile blocks;  // whole rectangles, over the lines (which keep clear of the corners)
+    Pile fills;   // less the corners
+  };
+  std::map<int, Column> columns;
   for (size_t i = blocks.size(); i-- > 0;) {
     const Block& b = blocks[i];
-    Spans& above = columns[b.column];
+    Column& above = columns[b.column];
     const double top = b.rect.top();
     const double bottom = b.rect.bottom();
+    Cover& cover = covers_[i];
     const int lines = 1 + (b.showService ? 1 : 0) + (b.showTimes ? 1 : 0);
-    if (above.covers(top, bottom))
-      covered[i] = Covered::whole;
-    else if (above.covers(top, std::min(bottom, top + insetTop + lines * lineHeight)))
-      covered[i] = Covered::text;
-    above.add(top, bottom);
+    for (int k = 0; k < lines; ++k) {
+      const double lineTop = top + insetTop + k * lineHeight;
+      if (above.blocks.twice().covers(std::max(top, lineTop - inkSlack),
+                                      std::min(bottom, lineTop + lineHeight + inkSlack)))
+        cover.lines |= std::uint8_t(1u << k);
+    }
+    const size_t before = found.size();
+    above.fills.twice().gaps(top, bottom, [&](double a, double z) { found.emplace_back(a, z); });
+    counts[i] = found.size() - before;
+    if (counts[i] == 0)
+      cover.covered = Covered::whole;
+    else if (cover.lines == (1u << lines) - 1)
+      cover.covered = Covered::text;
+    above.blocks.add(top, bottom);
+    above.fills.add(top + corner, bottom - corner);
   }
-  return covered;
+  for (size_t i = 0; i < blocks.size(); ++i) covers_[i + 1].first = covers_[i].first + counts[i];
+  spans_.resize(found.size());
+  auto from = found.begin();
+  for (size_t i = blocks.size(); i-- > 0;) {
+    std::copy(from, from + std::ptrdiff_t(counts[i]), spans_.begin() + std::ptrdiff_t(covers_[i].first));
+    from += std::ptrdiff_t(counts[i]);
+  }
 }
 
 namespace {

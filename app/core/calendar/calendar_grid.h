@@ -11,7 +11,10 @@
 #include <QRectF>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 struct DayAppointment;
@@ -124,11 +127,38 @@ std::vector<Block> layoutBlocks(const std::vector<DayAppointment>& appointments,
                                 const std::vector<std::optional<qint64>>& columnIds, const Scale& scale,
                                 const std::vector<int>* shown = nullptr);
 
-// What later blocks of the same column cover of a block (blocks of a column share its width): all
-// of it, its lines of text (insetTop plus one lineHeight per line shown), or not all of either.
-// Neither is worth painting on a crowded day.
+// What later blocks of the same column hide of each block (blocks of a column share its width).
+// Only what two later blocks or more lie over is hidden: their fills at 0.92 leave less than 1 % of
+// it in sight (two levels of 255 at most), where one leaves 8 %. Hidden parts are not painted, so a
+// crowded column is filled about once, not once per block.
 enum class Covered { none, text, whole };
-std::vector<Covered> coveredBlocks(const std::vector<Block>& blocks, double insetTop, double lineHeight);
+class BlockCovers {
+ public:
+  using Span = std::pair<double, double>;  // top, bottom
+  BlockCovers() = default;
+  // A later block hides nothing within `corner` of its top and bottom edges, where its rounded
+  // corners show what is under it. Line k of a block's text lies one lineHeight from insetTop +
+  // k * lineHeight down, with inkSlack more above and below for ink outside the line.
+  BlockCovers(const std::vector<Block>& blocks, double corner, double insetTop, double lineHeight,
+              double inkSlack = 0);
+  // All of the block, all its lines, or not all of either.
+  Covered covered(size_t block) const { return covers_[block].covered; }
+  // Bit k: line k of those shown.
+  std::uint8_t hiddenLines(size_t block) const { return covers_[block].lines; }
+  // The vertical spans of the block to fill, top to bottom.
+  std::span<const Span> shown(size_t block) const {
+    return std::span<const Span>(spans_).subspan(covers_[block].first, covers_[block + 1].first - covers_[block].first);
+  }
+
+ private:
+  struct Cover {
+    Covered covered = Covered::none;
+    std::uint8_t lines = 0;
+    size_t first = 0;  // of its spans in spans_
+  };
+  std::vector<Cover> covers_{1};  // and one past the last, where its spans end
+  std::vector<Span> spans_;
+};
 
 // Tooltip lines: customer, phone, service, staff, times, status, price, notes; blank lines dropped.
 QString tooltipText(const DayAppointment& appointment);

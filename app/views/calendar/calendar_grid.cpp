@@ -49,6 +49,8 @@ QColor withAlpha(QColor c, double alpha) {
 constexpr Type kBlockText = Type::caption;
 constexpr double kBlockLineHeight = AppTheme::px(kBlockText) * 1.2;
 constexpr int kInsetLeft = 8, kInsetTop = 6, kInsetRight = 8, kInsetBottom = 4;
+// Ink may spill a pixel beyond a line's box (antialiasing).
+constexpr double kInkSlack = 1;
 
 // Fonts and metrics of the grid, made once: a font built per block or per tile shows on a full day.
 struct GridFonts {
@@ -116,31 +118,44 @@ void drawInStrips(QPainter& p, const QPoint& at, const QImage& image) {
   }
 }
 
-// A block's rounded rectangle, snapped to device pixels: corners from small images, the rest from
-// rectangles in strips.
-void fillBlock(QPainter& p, const QRectF& rect, const QColor& fill, const BlockCorners* corners) {
+// The spans (logical, within the block) of a block's rounded rectangle, snapped to device pixels:
+// corners from small images, the rest from rectangles in strips.
+void fillBlock(QPainter& p, const QRectF& rect, std::span<const BlockCovers::Span> spans, const QColor& fill,
+               const BlockCorners* corners) {
+  if (spans.empty()) return;
   const qreal ratio = p.device()->devicePixelRatio();
   const int radius = corners ? corners->topLeft.width() : 0;
   const QRectF mapped = p.deviceTransform().mapRect(rect);
   const QRect d(QPoint(qRound(mapped.left()), qRound(mapped.top())),
                 QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1));
   if (!corners || d.width() < 2 * radius || d.height() < 2 * radius) {
+    // Too small for its corners: drawn whole, once, as rarely as this comes.
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(rect, AppTheme::Radius::sm, AppTheme::Radius::sm);
     return;
   }
+  const QTransform toDevice = p.deviceTransform();
+  const auto row = [&](double y) { return qRound(toDevice.map(QPointF(rect.left(), y)).y()); };
   const QTransform logical = p.worldTransform();
   p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
   const int right = d.right() - radius + 1, bottom = d.bottom() - radius + 1;
-  p.drawImage(d.topLeft(), corners->topLeft);
-  p.drawImage(QPoint(right, d.top()), corners->topRight);
-  p.drawImage(QPoint(d.left(), bottom), corners->bottomLeft);
-  p.drawImage(QPoint(right, bottom), corners->bottomRight);
-  p.fillRect(QRect(d.left() + radius, d.top(), d.width() - 2 * radius, radius), fill);
-  p.fillRect(QRect(d.left() + radius, bottom, d.width() - 2 * radius, radius), fill);
-  for (int y = d.top() + radius; y < bottom; y += kRowsAtOnce)
-    p.fillRect(QRect(d.left(), y, d.width(), std::min(kRowsAtOnce, bottom - y)), fill);
+  for (const auto& [from, to] : spans) {
+    const int first = std::max(d.top(), row(from)), end = std::min(d.bottom() + 1, row(to));
+    // Rows top .. top + radius, with corner images at both ends.
+    const auto cornerRows = [&](int top, const QImage& left, const QImage& rightCorner) {
+      const int a = std::max(top, first), b = std::min(top + radius, end);
+      if (a >= b) return;
+      const QRect part(0, a - top, radius, b - a);
+      p.drawImage(QPoint(d.left(), a), left, part);
+      p.drawImage(QPoint(right, a), rightCorner, part);
+      p.fillRect(QRect(d.left() + radius, a, d.width() - 2 * radius, b - a), fill);
+    };
+    cornerRows(d.top(), corners->topLeft, corners->topRight);
+    cornerRows(bottom, corners->bottomLeft, corners->bottomRight);
+    for (int y = std::max(d.top() + radius, first); y < std::min(bottom, end); y += kRowsAtOnce)
+      p.fillRect(QRect(d.left(), y, d.width(), std::min({kRowsAtOnce, bottom - y, end - y})), fill);
+  }
   p.setWorldTransform(logical);
 }
 
@@ -223,10 +238,10 @@ std::optional<double> CalendarGridBody::nowLineTop() const {
 void CalendarGridBody::relayout() {
   blocks_ = layoutBlocks(*appointments_, columnIds_, scale_, shown_.get());
   // Blocks hidden under later ones are left out of the paint; they still take taps (of none).
-  covered_ = coveredBlocks(blocks_, kInsetTop, kBlockLineHeight);
+  covers_ = BlockCovers(blocks_, AppTheme::Radius::sm, kInsetTop, kBlockLineHeight, kInkSlack);
   blocksByColumn_.assign(columnIds_.size(), {});
   for (size_t i = 0; i < blocks_.size(); ++i)
-    if (covered_[i] != Covered::whole) blocksByColumn_[size_t(blocks_[i].column)].push_back(i);
+    if (covers_.covered(i) != Covered::whole) blocksByColumn_[size_t(blocks_[i].column)].push_back(i);
   texts_.assign(blocks_.size(), std::nullopt);
   if (shapedNames_.size() > kMaxShaped) shapedNames_.clear();
   if (shapedLines_.size() > kMaxShaped) shapedLines_.clear();
@@ -336,7 +351,7 @@ std::vector<std::pair<QPoint, QImage>> CalendarGridBody::tilesOf(int firstColumn
         for (size_t i : blocksByColumn_[size_t(column)]) {
           if (!blocks_[i].rect.intersects(area)) continue;
           any = true;
-          if (covered_[i] != Covered::text) textsOf(i);
+          if (covers_.covered(i) != Covered::text) textsOf(i);
           const QColor fill = blockColors(blocks_[i].look).fill;
           if (const BlockCornersKey corners = cornersKey(fill, ratio); !corners_.contains(corners))
             corners_.insert(corners, makeCorners(fill, qRound(AppTheme::Radius::sm * ratio)));
@@ -458,16 +473,16 @@ void CalendarGridBody::paintBlocks(QPainter& p, int column, const QRect& dirty) 
     if (!b.rect.intersects(dirty)) continue;
     const BlockColors colors = blockColors(b.look);
     const auto corners = corners_.constFind(cornersKey(colors.fill, p.device()->devicePixelRatio()));
-    fillBlock(p, b.rect, colors.fill, corners == corners_.constEnd() ? nullptr : &*corners);
+    fillBlock(p, b.rect, covers_.shown(i), colors.fill, corners == corners_.constEnd() ? nullptr : &*corners);
 
     // The lines always fit the block's height (they are shown by height thresholds), so no clip:
     // a fractional clip rectangle would cost a path clip per block.
-    if (covered_[i] == Covered::text) continue;
+    if (covers_.covered(i) == Covered::text) continue;
     const BlockText& t = *texts_[i];
     const QPointF origin = b.rect.topLeft() + QPointF(kInsetLeft, kInsetTop);
     const auto drawLine = [&](int line, const Line& text, const QFont& font, const QRawFont& glyphs, double ascent,
                               const QColor& color) {
-      if (text.text.isEmpty()) return;
+      if (text.text.isEmpty() || (covers_.hiddenLines(i) & (1u << line))) return;
       const double top = origin.y() + line * kBlockLineHeight + f.lineGap;
       p.setPen(color);
       if (text.shaped) {

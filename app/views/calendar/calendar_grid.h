@@ -109,7 +109,7 @@ class CalendarGridBody : public QWidget {
   double available_ = 0;
   std::vector<CalendarGrid::Block> blocks_;
   std::vector<std::vector<size_t>> blocksByColumn_;  // positions in blocks_, in list order, not covered
-  std::vector<CalendarGrid::Covered> covered_;
+  CalendarGrid::BlockCovers covers_;  // what of each block later ones hide
   mutable std::vector<std::optional<BlockText>> texts_;  // elided once per layout, not per frame
   // By text. Blocks all have one width, so what is elided and shaped once holds for later days too.
   mutable QHash<QString, Line> shapedNames_;  // in the name font
