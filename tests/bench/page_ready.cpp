@@ -5,6 +5,7 @@
 // it, each until its first frame is painted; for the page, also the window's own frame alone.
 // Medians; resident memory after the 5,000-row day.
 #include "core/async.h"
+#include "core/calendar/calendar_state.h"
 #include "core/clock.h"
 #include "support/await.h"
 #include "support/stand_in_server.h"
@@ -94,11 +95,6 @@ bool addDays(const QString& file) {
 }
 
 // What a fetch of the day costs without the page: the request, the reply read and parsed.
-Query dayQuery(QDate day) {
-  const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
-  return {{QStringLiteral("from"), date}, {QStringLiteral("to"), date}};
-}
-
 QCoro::Task<void> fetchDay(ApiClient& client, Query query, size_t* rows, bool* done) {
   const Json reply = co_await client.get(QStringLiteral("/appointments"), query);
   *rows = json::member(reply, "appointments").size();
@@ -221,7 +217,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         bool fetched = false;
-        startDetached(fetchDay(auth->client(), dayQuery(dayOf(s, 0)), &rows, &fetched));
+        startDetached(fetchDay(auth->client(), CalendarState::dayQuery(dayOf(s, 0)), &rows, &fetched));
         // A fetch still running would later write to this run's locals.
         if (!waitUntil([&] { return fetched; }, 60000)) qFatal("page_ready: the fetch did not end");
         floor.push_back(t.nsecsElapsed() / 1e6);

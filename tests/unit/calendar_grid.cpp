@@ -26,6 +26,9 @@ Json appointmentAt(const QString& from, const QString& to, Json extra = Json::ob
 
 const std::vector<std::optional<qint64>> kColumns = {1, 2, 3};
 
+// Two blocks laid out alike.
+QStringList twice(const QString& span) { return {span, span}; }
+
 // A block from 10:00 to 11:00 in the second column, then blocks laid out after it ("HH:mm-HH:mm",
 // or with "@3" in staff 3's column).
 std::vector<Block> blocksUnder(const QStringList& later) {
@@ -269,7 +272,6 @@ class CalendarGridTest : public QObject {
     QTest::addColumn<int>("covered");
     QTest::addColumn<int>("lines");
     const auto n = int(Covered::none), t = int(Covered::text), w = int(Covered::whole);
-    const auto twice = [](const QString& span) { return QStringList{span, span}; };
     QTest::newRow("alone") << QStringList{} << 0.0 << n << 0;
     QTest::newRow("one later block hides nothing") << QStringList{"09:30-11:30"} << 0.0 << n << 0;
     QTest::newRow("the same span twice") << twice("10:00-11:00") << 0.0 << w << 7;
@@ -306,7 +308,6 @@ class CalendarGridTest : public QObject {
   void blockFilledWhereItShows_data() {
     QTest::addColumn<QStringList>("later");
     QTest::addColumn<QString>("shown");
-    const auto twice = [](const QString& span) { return QStringList{span, span}; };
     QTest::newRow("alone") << QStringList{} << "0-94";
     QTest::newRow("one over its middle") << QStringList{"10:20-10:40"} << "0-94";
     // 10:20 to 10:40 lies 32 to 62 pixels down; less its corners, 38 to 56.

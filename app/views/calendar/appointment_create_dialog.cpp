@@ -2,6 +2,7 @@
 #include "views/calendar/appointment_dialog_parts.h"
 
 #include "core/async.h"
+#include "core/calendar/calendar_state.h"
 #include "core/clock.h"
 #include "core/money.h"
 #include "core/server_time.h"
@@ -710,12 +711,10 @@ void AppointmentCreateDialog::pickDate(QDate day) {
 }
 
 QCoro::Task<bool> AppointmentCreateDialog::loadDayAppointments(QDate day) {
-  const QString date = serverDate(day);
   std::optional<QString> failure;
   DayAppointments reply;
   try {
-    const Query query{{QStringLiteral("from"), date}, {QStringLiteral("to"), date}};
-    reply = co_await guarded(this, DayList::fetch(auth_.client(), query));
+    reply = co_await guarded(this, DayList::fetch(auth_.client(), CalendarState::dayQuery(day)));
   } catch (const ApiException& e) {
     failure = e.message;
   } catch (const std::exception&) {
