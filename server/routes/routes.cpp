@@ -16,6 +16,7 @@ void registerRoutes(Router& router, bool testMode) {
   registerAuthRoutes(router);
   registerPasswordResetRoutes(router);
   registerCatalogRoutes(router);
+  registerStaffRoutes(router);
   registerCustomerRoutes(router);
   registerAppointmentRoutes(router);
   registerCalendarRoutes(router);
@@ -35,6 +36,7 @@ const std::vector<Migration>& migrations() {
       {3, {onboardingColumns}},
       {4, {stockTables}},
       {5, {noteTables}},
+      {6, {catalogueSectorColumn, productTables}},
   });
   return steps;
 }
