@@ -24,6 +24,9 @@ void registerRoutes(Router& router, bool testMode) {
   registerDashboardRoutes(router);
   registerOnboardingRoutes(router);
   registerStockRoutes(router);
+  registerCustomerGroupRoutes(router);
+  registerSurveyRoutes(router);
+  registerMessagingRoutes(router);
   if (testMode) registerTestRoutes(router);
 }
 
@@ -36,7 +39,8 @@ const std::vector<Migration>& migrations() {
       {3, {onboardingColumns}},
       {4, {stockTables}},
       {5, {noteTables}},
-      {6, {catalogueSectorColumn, productTables}},
+      {6, {customerGroupTables, surveyTables, messagingTables}},
+      {7, {catalogueSectorColumn, productTables}},
   });
   return steps;
 }

@@ -25,6 +25,9 @@ void registerAccountRoutes(Router& router);      // the user's own password and 
 void registerDashboardRoutes(Router& router);    // the home page's figures and lists
 void registerOnboardingRoutes(Router& router);   // the first set-up's steps and its finish
 void registerStockRoutes(Router& router);        // stock lists, products and their stock, packages
+void registerCustomerGroupRoutes(Router& router);  // customer groups
+void registerSurveyRoutes(Router& router);         // satisfaction surveys, their questions and options
+void registerMessagingRoutes(Router& router);      // message templates and bulk messages
 void registerTestRoutes(Router& router);         // only in test mode (testing/test_routes.cpp)
 
 void registerRoutes(Router& router, bool testMode);
@@ -39,6 +42,9 @@ QStringList calendarBlockTables();
 QStringList onboardingColumns();    // the firm's finished set-up
 QStringList stockTables();          // brands, product categories, warehouses, suppliers
 QStringList noteTables();
+QStringList customerGroupTables();
+QStringList surveyTables();
+QStringList messagingTables();  // templates, bulk messages and their outbox
 QStringList catalogueSectorColumn();  // the business's sector
 QStringList productTables();          // products and their stock movements
 

@@ -24,7 +24,7 @@ QString outline(const StandInReply& reply) {
 }
 
 // The editor's body, in its key order.
-ordered_json editorBody() {
+ordered_json serviceEditorBody() {
   return {{"category_id", 3},
           {"name", "Ombre"},
           {"duration_minutes", 150},
@@ -179,7 +179,7 @@ class ServiceCatalogueTest : public QObject {
   }
 
   void servicesKeepTheEditorsKeys() {
-    const StandInReply created = server_->post("/services", editorBody(), demo_);
+    const StandInReply created = server_->post("/services", serviceEditorBody(), demo_);
     QCOMPARE(created.status, 200);
     QCOMPARE(created.text("message"), QString("Hizmet eklendi"));
     const QString id = created.dumped("service_id");
@@ -198,7 +198,7 @@ class ServiceCatalogueTest : public QObject {
                      R"("remind_message_customer":"Sayın {customer_name}, {date} saat {time} randevunuz vardır.",)"
                      R"("remind_message_staff":"","is_active":1})"));
 
-    ordered_json edit = editorBody();
+    ordered_json edit = serviceEditorBody();
     edit["category_id"] = nullptr;
     edit["price"] = "99,90";
     edit["vat_included"] = 0;
@@ -224,7 +224,7 @@ class ServiceCatalogueTest : public QObject {
   void serviceSavesAreRefusedWithAMessage_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    const ordered_json body = editorBody();
+    const ordered_json body = serviceEditorBody();
     QTest::newRow("blank name") << withMember(body, "name", " \t") << "Hizmet adı gerekli";
     QTest::newRow("zero minutes") << withMember(body, "duration_minutes", 0)
                                   << "Hizmet süresi 1 ile 1440 dakika arasında olmalı.";
@@ -263,7 +263,7 @@ class ServiceCatalogueTest : public QObject {
   void unknownServicesAreNotFound() {
     QFETCH(QByteArray, method);
     QFETCH(QString, path);
-    const StandInReply reply = send(method, path, editorBody());
+    const StandInReply reply = send(method, path, serviceEditorBody());
     QCOMPARE(reply.status, 404);
     QCOMPARE(reply.text("message"), QString("Hizmet bulunamadı."));
     QCOMPARE(column(server_->get("/services?active=", clinic_), "services", "is_active"), QString("1"));

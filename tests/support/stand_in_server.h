@@ -75,6 +75,10 @@ class StandInServer {
   // JSON calls under /api; a token adds the bearer header.
   StandInReply get(const QString& apiPath, const QString& token = {}) const;
   StandInReply post(const QString& apiPath, const nlohmann::ordered_json& body, const QString& token = {}) const;
+  // Any method with a JSON body: PUT, DELETE and the like.
+  StandInReply send(const QByteArray& method, const QString& apiPath,
+                    const nlohmann::ordered_json& body = nlohmann::ordered_json::object(),
+                    const QString& token = {}) const;
 
   // A body that both a create (POST to the list's path) and a change (PUT to recordPath) refuse with
   // 422 and message, the list (member listKey of GET listPath, whose query only the GET sends) left
