@@ -2,6 +2,7 @@
 #include "views/calendar/appointment_dialog_parts.h"
 
 #include "core/async.h"
+#include "core/calendar/calendar_api.h"
 #include "core/outcome.h"
 #include "core/calendar/calendar_state.h"
 #include "core/clock.h"
@@ -705,7 +706,7 @@ void AppointmentCreateDialog::pickDate(QDate day) {
 
 QCoro::Task<bool> AppointmentCreateDialog::loadDayAppointments(QDate day) {
   Outcome<DayAppointments> reply =
-      co_await guarded(this, outcomeOf(DayList::fetch(auth_.client(), CalendarState::dayQuery(day))));
+      co_await guarded(this, outcomeOf(CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(day))));
   // Kept only while that day is still the chosen one.
   if (state_.appointmentDate != day) co_return false;
   if (!reply) {

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/calendar/calendar_grid.h"
+#include "core/calendar/calendar_api.h"
 #include "core/calendar/calendar_state.h"
 #include "core/clock.h"
 #include "core/outcome.h"
@@ -65,7 +66,7 @@ struct FirstLoad {
 QCoro::Task<FirstLoad> fetchFirstLoad(ApiClient& client, QDate day) {
   FirstLoad result;
   auto staffCall = outcomeOf(client.get(QStringLiteral("/staff")));
-  auto dayCall = outcomeOf(DayList::fetch(client, CalendarState::dayQuery(day)));
+  auto dayCall = outcomeOf(CalendarApi::dayAppointments(client, CalendarState::dayQuery(day)));
   Outcome<Json> staff = co_await std::move(staffCall);
   Outcome<DayAppointments> appointments = co_await std::move(dayCall);
   result.failure = staff ? appointments.failure : staff.failure;
@@ -247,7 +248,7 @@ QCoro::Task<void> AppointmentsScreen::loadDay() {
   const int generation = beginLoad();
   const QDate day = selectedDay_;
   Outcome<DayAppointments> reply =
-      co_await guarded(this, outcomeOf(DayList::fetch(auth_.client(), CalendarState::dayQuery(day))));
+      co_await guarded(this, outcomeOf(CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(day))));
   emit loadAnswered(day);
   if (!loads_.isNewest(generation)) co_return;
   loading_ = false;
