@@ -241,7 +241,7 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
   offerRow->setContentsMargins(10, 8, 10, 8);
   offerRow->setSpacing(8);
   auto* offerIcon = new QLabel;
-  offerIcon->setPixmap(AppTheme::iconPixmap(QStringLiteral("person_add"), c.newCustomerIcon, 18));
+  offerIcon->setPixmap(AppTheme::iconPixmap(QStringLiteral("person_add"), c.warningIcon, 18));
   offerRow->addWidget(offerIcon, 0, Qt::AlignTop);
   offerText_ = plainLabel(QString(), nullptr, QStringLiteral("offerText"));
   offerText_->setObjectName(QStringLiteral("newCustomerOfferText"));
@@ -491,7 +491,7 @@ void AppointmentCreateDialog::refresh() {
     const auto& c = AppTheme::light();
     AppTheme::setStyleProperty(card_, "tone", registered ? QStringLiteral("registered") : QStringLiteral("new"));
     cardIcon_->setPixmap(AppTheme::iconPixmap(registered ? QStringLiteral("person") : QStringLiteral("person_add"),
-                                              registered ? c.registeredIcon : c.newCustomerIcon, 22));
+                                              registered ? c.infoIcon : c.warningIcon, 22));
     cardName_->setText(state_.customerName.value_or(QString()));
     cardNote_->setText(registered ? T::registered : T::willRegister);
     phone_->setVisible(fresh);
