@@ -14,7 +14,8 @@
 using nlohmann::ordered_json;
 using namespace tenvalo::server;
 
-namespace {
+// Named, not anonymous: the unity build puts this file together with others.
+namespace route_bodies {
 
 // A valid body of a route. A route that takes a body (POST, PUT, PATCH under /api) needs at least
 // one here, or the test fails: a new route adds its sample as it is added.
@@ -43,6 +44,12 @@ constexpr const char* bookingBody =
 constexpr const char* newCustomerBookingBody =
     R"({"new_customer":{"full_name":"Nazlı Er","phone":"0532 700 00 02"},"staff_id":1,"service_id":1,)"
     R"("starts_at":"<slot>","status":"confirmed"})";
+constexpr const char* surveyBody =
+    R"({"title":"Memnuniyet <n>","description":"Ziyaret sonrası","sort_order":2,"is_active":true,"questions":[)"
+    R"({"question_text":"Hizmetten memnun kaldınız mı?","sort_order":1,"question_type":"general",)"
+    R"("answer_type":"choice","is_required":true,"options":[{"label":"Evet","sort_order":1,"points":5}]}]})";
+constexpr const char* templateBody =
+    R"({"message_type":"welcome","title":"Hoş geldiniz <n>","body":"Aramıza hoş geldiniz","is_active":true})";
 constexpr const char* stockBody = R"({"name":"Kayıt <n>","is_active":true})";
 constexpr const char* supplierBody =
     R"({"name":"Tedarikçi <n>","email":"satis@example.com","phone":"+90 212 555 00 00","is_active":true})";
@@ -76,6 +83,16 @@ const Sample samples[] = {
     {"PUT /api/notes/<id>", "SELECT MIN(id) FROM notes WHERE firm_id = :firm", nullptr,
      R"({"title":"Tedarik","body":"Şampuan geldi"})"},
     {"POST /api/onboarding", nullptr, nullptr, "{}"},
+    {"POST /api/customer-groups", nullptr, nullptr, R"({"name":"Grup <n>","is_active":true})"},
+    {"PUT /api/customer-groups/<id>", "SELECT MIN(id) FROM customer_groups WHERE firm_id = :firm", nullptr,
+     R"({"name":"Grup <n>","is_active":true})"},
+    {"POST /api/surveys", nullptr, nullptr, surveyBody},
+    {"PUT /api/surveys/<id>", "SELECT MIN(id) FROM surveys WHERE firm_id = :firm", nullptr, surveyBody},
+    {"POST /api/sms-templates", nullptr, nullptr, templateBody},
+    {"PUT /api/sms-templates/<id>", "SELECT MIN(id) FROM message_templates WHERE firm_id = :firm", nullptr,
+     templateBody},
+    {"POST /api/bulk-messages", nullptr, nullptr,
+     R"({"channel":"sms","title":"Kampanya","body":"Bu hafta indirim var","customer_ids":[1,8]})"},
     {"POST /api/brands", nullptr, nullptr, stockBody},
     {"PUT /api/brands/<id>", "SELECT MIN(id) FROM brands WHERE firm_id = :firm", nullptr, stockBody},
     {"POST /api/product-categories", nullptr, nullptr, stockBody},
@@ -115,7 +132,8 @@ std::vector<std::pair<const char*, ordered_json>> otherTypes(const ordered_json&
   return out;
 }
 
-// The members of object and of the objects inside it, by their paths ("new_customer.full_name").
+// The members of the object at `at` and of the objects inside it, also in lists, by their paths
+// ("new_customer.full_name", "questions.0.options.0.label").
 void mutateMembers(const ordered_json& whole, const ordered_json::json_pointer& at, std::vector<Variant>& out) {
   const ordered_json& object = whole.at(at);
   for (const auto& [key, value] : object.items()) {
@@ -132,6 +150,11 @@ void mutateMembers(const ordered_json& whole, const ordered_json::json_pointer& 
       changed(QStringLiteral("\"%1\" as %2").arg(name, QString::fromUtf8(label)),
               [&](ordered_json& copy) { copy.at(member) = other; });
     if (value.is_object()) mutateMembers(whole, member, out);
+    if (value.is_array()) {
+      for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i].is_object()) mutateMembers(whole, member / i, out);
+      }
+    }
   }
 }
 
@@ -147,7 +170,7 @@ std::vector<Variant> variantsOf(const QByteArray& sample) {
   return out;
 }
 
-}  // namespace
+}  // namespace route_bodies
 
 class RouteBodiesTest : public QObject {
   Q_OBJECT
@@ -172,14 +195,15 @@ class RouteBodiesTest : public QObject {
     QSet<QString> listed;
     QStringList missing;
     for (const auto& route : server_->server().router().routes()) {
-      if (!takesBody(*route)) continue;
+      if (!route_bodies::takesBody(*route)) continue;
       listed << routeName(*route);
-      const auto found = std::find_if(std::begin(samples), std::end(samples),
-                                      [&](const Sample& s) { return routeName(*route) == QLatin1String(s.route); });
-      if (found == std::end(samples)) missing << routeName(*route);
+      const auto found =
+          std::find_if(std::begin(route_bodies::samples), std::end(route_bodies::samples),
+                       [&](const route_bodies::Sample& s) { return routeName(*route) == QLatin1String(s.route); });
+      if (found == std::end(route_bodies::samples)) missing << routeName(*route);
     }
     QStringList stale;
-    for (const Sample& sample : samples) {
+    for (const route_bodies::Sample& sample : route_bodies::samples) {
       if (!listed.contains(QLatin1String(sample.route))) stale << QLatin1String(sample.route);
     }
     QVERIFY2(missing.isEmpty(), qPrintable("no sample body for: " + missing.join(", ")));
@@ -188,12 +212,13 @@ class RouteBodiesTest : public QObject {
 
   void brokenBodiesGetAnEnvelopeNeverAFault_data() {
     QTest::addColumn<int>("sample");
-    for (int i = 0; i < int(std::size(samples)); ++i) QTest::addRow("%d %s", i, samples[i].route) << i;
+    for (int i = 0; i < int(std::size(route_bodies::samples)); ++i)
+      QTest::addRow("%d %s", i, route_bodies::samples[i].route) << i;
   }
 
   void brokenBodiesGetAnEnvelopeNeverAFault() {
     QFETCH(int, sample);
-    const Sample& s = samples[sample];
+    const route_bodies::Sample& s = route_bodies::samples[sample];
     const QByteArray method = QByteArray(s.route).split(' ').first();
     QString path = QString::fromLatin1(QByteArray(s.route).split(' ').last());
     if (s.record) {
@@ -203,7 +228,7 @@ class RouteBodiesTest : public QObject {
     }
 
     QStringList faults;
-    for (const Variant& variant : variantsOf(s.body)) {
+    for (const route_bodies::Variant& variant : route_bodies::variantsOf(s.body)) {
       const QByteArray body = filledIn(variant.body);
       const QString token = server_->tokenFor(QLatin1String(s.user ? s.user : "demo"));
       const StandInReply reply = StandInServer::exchange(method, server_->rootUrl(path), body, token);
