@@ -276,7 +276,7 @@ struct ServiceInput {
 };
 
 QString message(const Body& body, const char* key) {
-  const QString text = body.optionalText(key).value_or(QString());
+  const QString text = body.textOr(key);
   if (text.size() > longestReminderTemplate)
     throw ApiError(status::invalid, QStringLiteral("Mesaj şablonu en fazla %1 karakter olabilir.").arg(longestReminderTemplate));
   return text;
@@ -482,7 +482,7 @@ std::vector<Chosen> chosenItems(const Body& body, const Sector& sector) {
   for (const auto& entry : *it) {
     if (!entry.is_object()) throw ApiError(status::invalid, QStringLiteral("\"items\" alanı geçersiz."));
     const Body item(entry);
-    const QString key = item.optionalText("key").value_or(QString());
+    const QString key = item.textOr("key");
     const auto found = std::find_if(sector.services.begin(), sector.services.end(),
                                     [&](const ReadyMade& m) { return key == QLatin1String(m.key); });
     if (found == sector.services.end())

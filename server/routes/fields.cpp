@@ -57,7 +57,7 @@ std::optional<bool> stateFilter(const Request& req, bool absentMeansActive) {
 }
 
 QString requiredText(const Body& body, const char* key, const QString& missing, qsizetype longest) {
-  const QString text = body.optionalText(key).value_or(QString()).trimmed();
+  const QString text = body.textOr(key).trimmed();
   if (text.isEmpty()) throw ApiError(status::invalid, missing);
   if (text.size() > longest)
     throw ApiError(status::invalid,
@@ -66,7 +66,7 @@ QString requiredText(const Body& body, const char* key, const QString& missing, 
 }
 
 QVariant optionalText(const Body& body, const char* key, qsizetype longest) {
-  const QString text = body.optionalText(key).value_or(QString()).trimmed();
+  const QString text = body.textOr(key).trimmed();
   if (text.size() > longest)
     throw ApiError(status::invalid,
                    QStringLiteral("\"%1\" en fazla %2 karakter olabilir.").arg(QLatin1String(key)).arg(longest));
@@ -75,7 +75,7 @@ QVariant optionalText(const Body& body, const char* key, qsizetype longest) {
 
 QString choice(const Body& body, const char* key, const QSet<QString>& allowed, const QString& fallback,
                const QString& refused) {
-  const QString value = body.optionalText(key).value_or(fallback).trimmed();
+  const QString value = body.textOr(key, fallback).trimmed();
   if (!allowed.contains(value)) throw ApiError(status::invalid, refused);
   return value;
 }

@@ -146,7 +146,7 @@ QString workDays(const Body& body) {
 }
 
 QTime workTime(const Body& body, const char* key, const QString& fallback) {
-  const QString text = body.optionalText(key).value_or(fallback).trimmed();
+  const QString text = body.textOr(key, fallback).trimmed();
   QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
   if (!time.isValid()) time = QTime::fromString(text, QStringLiteral("HH:mm"));
   if (!time.isValid()) throw ApiError(status::invalid, QStringLiteral("Çalışma saati geçersiz, SS:dd:ss biçiminde olmalı."));

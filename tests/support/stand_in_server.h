@@ -49,6 +49,11 @@ QString withQuery(const QString& path, const QList<QPair<QString, QString>>& ite
 // A body with one member set, as JSON text: a row of a table of refused bodies.
 QString withMember(nlohmann::ordered_json body, const char* key, nlohmann::ordered_json value);
 
+// "GET", "POST", ... for a route's method.
+QByteArray methodName(tenvalo::server::Router::Method method);
+// A route as the router lists it: "PUT /api/notes/<id>".
+QString routeName(const tenvalo::server::Router::Route& route);
+
 class StandInServer {
  public:
   struct Options {
