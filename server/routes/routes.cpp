@@ -27,6 +27,7 @@ void registerRoutes(Router& router, bool testMode) {
   registerCustomerGroupRoutes(router);
   registerSurveyRoutes(router);
   registerMessagingRoutes(router);
+  registerSalesRoutes(router);
   if (testMode) registerTestRoutes(router);
 }
 
@@ -41,6 +42,7 @@ const std::vector<Migration>& migrations() {
       {5, {noteTables}},
       {6, {customerGroupTables, surveyTables, messagingTables}},
       {7, {catalogueSectorColumn, productTables}},
+      {8, {salesTables}},
   });
   return steps;
 }
