@@ -15,16 +15,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QPushButton* softButton(const QString& label, const QString& icon, SoftTint tint, QWidget* parent) {
-  auto* button = new QPushButton(label, parent);
-  button->setProperty("role", QStringLiteral("soft"));
-  button->setProperty("tone", tint == SoftTint::amber ? QStringLiteral("amber") : QStringLiteral("blue"));
-  button->setIcon(AppTheme::icon(icon, tintColors(tint).ink, 18));
-  button->setIconSize(QSize(18, 18));
-  button->setCursor(Qt::PointingHandCursor);
-  return button;
-}
-
 // ---------------------------------------------------------------------------------------------- filter
 
 ActiveFilter::ActiveFilter(QWidget* parent) : QComboBox(parent) {
@@ -58,7 +48,7 @@ ListPageFrame::ListPageFrame(AuthService& auth, ListPageSpec spec, std::function
   auto* scaffold = new PageScaffold(spec_.title, this);
   layout->addWidget(scaffold);
   back_ = scaffold->addBackButton(std::move(onBack));
-  new_ = scaffold->addHeaderButton(spec_.newButton, QStringLiteral("add"), SoftTint::blue);
+  new_ = scaffold->addHeaderButton(spec_.newButton, QStringLiteral("add"), ButtonTone::primary);
   new_->setObjectName(QStringLiteral("newButton"));
   connect(new_, &QPushButton::clicked, this, &ListPageFrame::newRequested);
   title_ = scaffold->titleLabel();

@@ -1,11 +1,10 @@
 #include "ui/page_scaffold.h"
 
-#include "core/list_page.h"
 #include "theme/app_theme.h"
+#include "ui/buttons.h"
 #include "ui/card.h"
 #include "ui/flow_layout.h"
 #include "ui/label.h"
-#include "ui/list_page_frame.h"  // softButton
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -41,16 +40,16 @@ PageScaffold::PageScaffold(const QString& title, QWidget* parent) : QWidget(pare
 }
 
 QPushButton* PageScaffold::addBackButton(std::function<void()> onBack) {
-  QPushButton* back = addHeaderButton(ListPageTexts::back, QStringLiteral("reply"), SoftTint::amber);
-  back->setObjectName(QStringLiteral("backButton"));
+  QPushButton* back = ::backButton(header_->parentWidget());
+  header_->addWidget(back);
   connect(back, &QPushButton::clicked, this, [onBack = std::move(onBack)] {
     if (onBack) onBack();
   });
   return back;
 }
 
-QPushButton* PageScaffold::addHeaderButton(const QString& label, const QString& icon, SoftTint tint) {
-  QPushButton* button = softButton(label, icon, tint, header_->parentWidget());
+QPushButton* PageScaffold::addHeaderButton(const QString& label, const QString& icon, ButtonTone tone) {
+  QPushButton* button = tintedButton(label, icon, tone, header_->parentWidget());
   header_->addWidget(button);
   return button;
 }

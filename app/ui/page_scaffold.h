@@ -2,7 +2,7 @@
 // the title and the page's tools (filters, a search field, chips), and one content area under it.
 #pragma once
 
-#include "ui/record_list.h"  // SoftTint
+#include "ui/buttons.h"  // ButtonTone
 
 #include <QString>
 #include <QWidget>
@@ -23,8 +23,8 @@ class PageScaffold : public QWidget {
 
   // "Geri Dön", the first header button; a press calls onBack when there is one.
   QPushButton* addBackButton(std::function<void()> onBack);
-  // A further header button in a soft tint, after the ones before it.
-  QPushButton* addHeaderButton(const QString& label, const QString& icon, SoftTint tint);
+  // A further header button, tinted in its tone, after the ones before it.
+  QPushButton* addHeaderButton(const QString& label, const QString& icon, ButtonTone tone);
   // Right after the title (a count).
   void addBesideTitle(QWidget* widget);
   // At the end of the title row, in order.

@@ -1,6 +1,7 @@
 #include "ui/result_stack.h"
 
 #include "theme/app_theme.h"
+#include "ui/buttons.h"
 #include "ui/label.h"
 #include "ui/retry_view.h"
 #include "ui/spinner.h"
@@ -28,12 +29,9 @@ EmptyResultBanner::EmptyResultBanner(const QString& text, bool closable, QWidget
   text_->setWordWrap(true);
   row->addWidget(text_, 1);
   if (!closable) return;
-  close_ = new QToolButton(this);
-  close_->setProperty("role", QStringLiteral("icon"));
+  close_ = iconButton(QStringLiteral("close"), QString(), red, this);
   close_->setIcon(AppTheme::icon(QStringLiteral("close"), red, 16));
   close_->setIconSize(QSize(16, 16));
-  close_->setAutoRaise(true);
-  close_->setCursor(Qt::PointingHandCursor);
   row->addWidget(close_);
   connect(close_, &QToolButton::clicked, this, &EmptyResultBanner::closed);
 }

@@ -104,7 +104,7 @@ class PageKitTest : public QObject {
     int backs = 0;
     PageScaffold page(QStringLiteral("Markalar"));
     QPushButton* back = page.addBackButton([&] { ++backs; });
-    QPushButton* add = page.addHeaderButton(QStringLiteral("Yeni Marka Ekle"), QStringLiteral("add"), SoftTint::blue);
+    QPushButton* add = page.addHeaderButton(QStringLiteral("Yeni Marka Ekle"), QStringLiteral("add"), ButtonTone::primary);
     auto* count = new QLabel(QStringLiteral("(3)"));
     page.addBesideTitle(count);
     auto* search = new QLineEdit;

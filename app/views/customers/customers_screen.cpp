@@ -173,7 +173,7 @@ CustomersScreen::CustomersScreen(const PageContext& context, QWidget* parent)
   auto* scaffold = new PageScaffold(CustomerListTexts::title, this);
   layout->addWidget(scaffold);
   back_ = scaffold->addBackButton(context.back);
-  new_ = scaffold->addHeaderButton(CustomerListTexts::newCustomer, QStringLiteral("add"), SoftTint::blue);
+  new_ = scaffold->addHeaderButton(CustomerListTexts::newCustomer, QStringLiteral("add"), ButtonTone::primary);
   new_->setObjectName(QStringLiteral("newButton"));
   connect(new_, &QPushButton::clicked, this, [this] { startDetached(openForm(std::nullopt)); });
 
