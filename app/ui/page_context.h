@@ -12,7 +12,7 @@ struct PageContext {
   PanelPage page;
   AuthService& auth;
   // The page's "Geri Dön"; resolved when pressed, so it follows the shell's current value.
-  std::function<void()> back;
+  std::function<void()> back = {};
   // The shell's navigation, for the pages that switch the shell themselves (the dashboard).
-  std::function<void(PanelPage)> navigate;
+  std::function<void(PanelPage)> navigate = {};
 };
