@@ -120,7 +120,12 @@ StandInReply StandInServer::get(const QString& apiPath, const QString& token) co
 
 StandInReply StandInServer::post(const QString& apiPath, const nlohmann::ordered_json& body,
                                  const QString& token) const {
-  return exchange("POST", url(apiPath), QByteArray::fromStdString(body.dump()), token);
+  return send("POST", apiPath, body, token);
+}
+
+StandInReply StandInServer::send(const QByteArray& method, const QString& apiPath, const nlohmann::ordered_json& body,
+                                 const QString& token) const {
+  return exchange(method, url(apiPath), QByteArray::fromStdString(body.dump()), token);
 }
 
 StandInReply StandInServer::exchange(const QByteArray& method, const QUrl& url, const QByteArray& body,

@@ -2,6 +2,7 @@
 #include "views/calendar/appointment_dialog_parts.h"
 
 #include "core/async.h"
+#include "core/calendar/calendar_api.h"
 #include "core/calendar/calendar_state.h"
 #include "core/clock.h"
 #include "core/money.h"
@@ -239,7 +240,7 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
   offerRow->setContentsMargins(10, 8, 10, 8);
   offerRow->setSpacing(8);
   auto* offerIcon = new QLabel;
-  offerIcon->setPixmap(AppTheme::iconPixmap(QStringLiteral("person_add"), c.newCustomerIcon, 18));
+  offerIcon->setPixmap(AppTheme::iconPixmap(QStringLiteral("person_add"), c.warningIcon, 18));
   offerRow->addWidget(offerIcon, 0, Qt::AlignTop);
   offerText_ = plainLabel(QString(), nullptr, QStringLiteral("offerText"));
   offerText_->setObjectName(QStringLiteral("newCustomerOfferText"));
@@ -489,7 +490,7 @@ void AppointmentCreateDialog::refresh() {
     const auto& c = AppTheme::light();
     AppTheme::setStyleProperty(card_, "tone", registered ? QStringLiteral("registered") : QStringLiteral("new"));
     cardIcon_->setPixmap(AppTheme::iconPixmap(registered ? QStringLiteral("person") : QStringLiteral("person_add"),
-                                              registered ? c.registeredIcon : c.newCustomerIcon, 22));
+                                              registered ? c.infoIcon : c.warningIcon, 22));
     cardName_->setText(state_.customerName.value_or(QString()));
     cardNote_->setText(registered ? T::registered : T::willRegister);
     phone_->setVisible(fresh);
@@ -714,7 +715,7 @@ QCoro::Task<bool> AppointmentCreateDialog::loadDayAppointments(QDate day) {
   std::optional<QString> failure;
   DayAppointments reply;
   try {
-    reply = co_await guarded(this, DayList::fetch(auth_.client(), CalendarState::dayQuery(day)));
+    reply = co_await guarded(this, CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(day)));
   } catch (const ApiException& e) {
     failure = e.message;
   } catch (const std::exception&) {

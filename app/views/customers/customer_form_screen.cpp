@@ -240,7 +240,7 @@ QWidget* CustomerFormScreen::identityTab() {
   noteChip_->setIcon(AppTheme::icon(QStringLiteral("sticky_note_2"), AppTheme::light().primary, 18));
   privateChip_ = new QPushButton(QStringLiteral("Müşteri Özel Not"), tab);
   privateChip_->setObjectName(QStringLiteral("privateNoteChip"));
-  privateChip_->setIcon(AppTheme::icon(QStringLiteral("note"), AppTheme::light().privateNote, 18));
+  privateChip_->setIcon(AppTheme::icon(QStringLiteral("note"), AppTheme::light().accentPurple, 18));
   for (QPushButton* chip : {noteChip_, privateChip_}) {
     chip->setProperty("role", QStringLiteral("noteChip"));
     chip->setAutoDefault(false);

@@ -116,23 +116,23 @@ void CustomerCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
       const QRect badge(option.rect.left() + kCellPadding, option.rect.center().y() - kBadgeHeight / 2 + 1,
                         metrics.horizontalAdvance(text) + 2 * kBadgePadding, kBadgeHeight);
       painter->setPen(Qt::NoPen);
-      painter->setBrush(active ? c.activeBadgeFill : c.passiveBadgeFill);
+      painter->setBrush(active ? c.tealFillStrong : c.neutralFill);
       painter->drawRoundedRect(badge, kBadgeHeight / 2.0, kBadgeHeight / 2.0);
       painter->setFont(badgeFont());
-      painter->setPen(active ? c.activeBadgeText : c.passiveBadgeText);
+      painter->setPen(active ? c.tealInk : c.mutedText);
       painter->drawText(badge, Qt::AlignCenter, text);
       break;
     }
     case CustomerTableModel::actions: {
       const QRect button = buttonRect(option.rect);
       painter->setPen(Qt::NoPen);
-      painter->setBrush(c.editFill);
+      painter->setBrush(c.primaryFillStrong);
       painter->drawRoundedRect(button, AppTheme::Radius::md, AppTheme::Radius::md);
       const QRect icon(button.left() + kCellPadding, button.center().y() - kButtonIcon / 2 + 1, kButtonIcon,
                        kButtonIcon);
-      AppTheme::icon(QStringLiteral("edit"), c.editText, kButtonIcon).paint(painter, icon);
+      AppTheme::icon(QStringLiteral("edit"), c.primaryStrong, kButtonIcon).paint(painter, icon);
       painter->setFont(buttonFont());
-      painter->setPen(c.editText);
+      painter->setPen(c.primaryStrong);
       painter->drawText(button.adjusted(kCellPadding + kButtonIcon + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                         text);
       break;

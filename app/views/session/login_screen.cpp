@@ -55,7 +55,7 @@ class BrandPanel : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, AppTheme::light().brand);
+    gradient.setColorAt(0, AppTheme::light().primaryStrong);
     gradient.setColorAt(1, AppTheme::light().primary);
     p.fillRect(rect(), gradient);
   }

@@ -120,9 +120,9 @@ QWidget* DashboardScreen::buildContent() {
   dayCards_->setObjectName(QStringLiteral("dayCards"));
   figures_ = {
       new GradientStat(QStringLiteral("Günlük Toplam Randevu"), QStringLiteral("calendar_today"),
-                       c.figureAppointments),
-      new GradientStat(QStringLiteral("Günlük Yeni Müşteri"), QStringLiteral("person_add"), c.figureCustomers),
-      new GradientStat(QStringLiteral("Günlük Kazanç"), QStringLiteral("visibility"), c.figureRevenue,
+                       c.primary),
+      new GradientStat(QStringLiteral("Günlük Yeni Müşteri"), QStringLiteral("person_add"), c.accentGreen),
+      new GradientStat(QStringLiteral("Günlük Kazanç"), QStringLiteral("visibility"), c.amber,
                        [this] {
                          state_.toggleHideAmounts();
                          refreshFigures();
@@ -145,12 +145,12 @@ QWidget* DashboardScreen::buildContent() {
 
   // One row of tiles that scrolls sideways when the page is too narrow for it.
   const QList<QuickActionSpec> specs{
-      {"point_of_sale", QStringLiteral("Kasa Para\nGiriş-Çıkış"), &Palette::quickCash, PanelPage::cashSale},
-      {"groups", QStringLiteral("Grup Ders\nOluştur"), &Palette::quickGroupClass, std::nullopt},
-      {"person_add_alt", QStringLiteral("Müşteri\nEkle"), &Palette::quickCustomer, PanelPage::customerNew},
-      {"pending_actions", QStringLiteral("Onay\nBekleyenler"), &Palette::quickPending, PanelPage::appointments},
-      {"calendar_today", QStringLiteral("Randevu\nTakvimi"), &Palette::quickCalendar, PanelPage::appointments},
-      {"note_add", QStringLiteral("Not\nEkle"), &Palette::quickNote, std::nullopt},
+      {"point_of_sale", QStringLiteral("Kasa Para\nGiriş-Çıkış"), &Palette::accentIndigo, PanelPage::cashSale},
+      {"groups", QStringLiteral("Grup Ders\nOluştur"), &Palette::accentTeal, std::nullopt},
+      {"person_add_alt", QStringLiteral("Müşteri\nEkle"), &Palette::primary, PanelPage::customerNew},
+      {"pending_actions", QStringLiteral("Onay\nBekleyenler"), &Palette::warning, PanelPage::appointments},
+      {"calendar_today", QStringLiteral("Randevu\nTakvimi"), &Palette::accentCyan, PanelPage::appointments},
+      {"note_add", QStringLiteral("Not\nEkle"), &Palette::accentPurple, std::nullopt},
   };
   auto* strip = new QWidget;
   auto* tiles = new QHBoxLayout(strip);

@@ -69,7 +69,7 @@ class ShellDrawer : public QWidget {
   void paintEvent(QPaintEvent*) override {
     // The scrim darkens as the panel comes in.
     const double shown = 1.0 + double(panel_->x()) / PanelSidebar::kExpandedWidth;
-    QColor scrim = AppTheme::light().drawerScrim;
+    QColor scrim = AppTheme::light().scrimStrong;
     scrim.setAlphaF(scrim.alphaF() * float(qBound(0.0, shown, 1.0)));
     QPainter(this).fillRect(rect(), scrim);
   }
