@@ -1,8 +1,8 @@
 #include "ui/list_page_frame.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "services/auth_service.h"
-#include "services/call_outcome.h"
 #include "theme/app_theme.h"
 #include "ui/card.h"
 #include "ui/confirm_dialog.h"
@@ -16,16 +16,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-QPushButton* softButton(const QString& label, const QString& icon, SoftTint tint, QWidget* parent) {
-  auto* button = new QPushButton(label, parent);
-  button->setProperty("role", QStringLiteral("soft"));
-  button->setProperty("tone", tint == SoftTint::amber ? QStringLiteral("amber") : QStringLiteral("blue"));
-  button->setIcon(AppTheme::icon(icon, tintColors(tint).ink, 18));
-  button->setIconSize(QSize(18, 18));
-  button->setCursor(Qt::PointingHandCursor);
-  return button;
-}
 
 // ---------------------------------------------------------------------------------------------- filter
 
@@ -68,12 +58,9 @@ EmptyResultBanner::EmptyResultBanner(QWidget* parent) : QFrame(parent) {
   text_ = plainLabel(ListPageTexts::emptyResult, this, QStringLiteral("bannerText"));
   text_->setWordWrap(true);
   row->addWidget(text_, 1);
-  close_ = new QToolButton(this);
-  close_->setProperty("role", QStringLiteral("icon"));
+  close_ = iconButton(QStringLiteral("close"), QString(), red, this);
   close_->setIcon(AppTheme::icon(QStringLiteral("close"), red, 16));
   close_->setIconSize(QSize(16, 16));
-  close_->setAutoRaise(true);
-  close_->setCursor(Qt::PointingHandCursor);
   row->addWidget(close_);
   connect(close_, &QToolButton::clicked, this, &EmptyResultBanner::closed);
 }
@@ -93,9 +80,8 @@ ListPageFrame::ListPageFrame(AuthService& auth, ListPageSpec spec, std::function
   auto* header = new QWidget(this);
   auto* flow = new FlowLayout(header, 10, 8);
   flow->setContentsMargins(0, 0, 0, 0);
-  back_ = softButton(ListPageTexts::back, QStringLiteral("reply"), SoftTint::amber, header);
-  back_->setObjectName(QStringLiteral("backButton"));
-  new_ = softButton(spec_.newButton, QStringLiteral("add"), SoftTint::blue, header);
+  back_ = ::backButton(header);
+  new_ = tintedButton(spec_.newButton, QStringLiteral("add"), ButtonTone::primary, header);
   new_->setObjectName(QStringLiteral("newButton"));
   flow->addWidget(back_);
   flow->addWidget(new_);
@@ -199,10 +185,10 @@ void ListPageFrame::chooseFilter(const QString& value) {
 QCoro::Task<void> ListPageFrame::load() {
   const int number = state_.beginLoad();
   refresh();
-  const CallOutcome outcome = co_await guarded(this, outcomeOf(auth_.client().get(this, spec_.path, state_.query())));
+  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(auth_.client().get(this, spec_.path, state_.query())));
   std::optional<QString> failure = outcome.failure;
   if (outcome) {
-    std::optional<Json> records = readRecordList(outcome.reply, spec_.listKey);
+    std::optional<Json> records = readRecordList(*outcome, spec_.listKey);
     if (!records)
       failure = ApiTexts::unreadable;
     else if (state_.finish(number, std::move(*records)))
@@ -221,7 +207,7 @@ QCoro::Task<void> ListPageFrame::remove(qint64 id) {
     removing_ = false;
     co_return;
   }
-  const CallOutcome outcome =
+  const Outcome<Json> outcome =
       co_await guarded(this, outcomeOf(auth_.client().del(spec_.path + QLatin1Char('/') + QString::number(id))));
   if (!outcome) {
     removing_ = false;

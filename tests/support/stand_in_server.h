@@ -45,6 +45,11 @@ inline QString column(const StandInReply& reply, const char* list, const char* k
   return column(reply.member(list), key);
 }
 
+// "GET", "POST", ... for a route's method.
+QByteArray methodName(tenvalo::server::Router::Method method);
+// A route as the router lists it: "PUT /api/notes/<id>".
+QString routeName(const tenvalo::server::Router::Route& route);
+
 class StandInServer {
  public:
   struct Options {

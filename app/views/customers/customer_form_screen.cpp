@@ -1,6 +1,7 @@
 #include "views/customers/customer_form_screen.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "services/api_exception.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
@@ -188,9 +189,7 @@ QWidget* CustomerFormScreen::buildForm() {
   footer->addStretch(1);
   save_ = new BusyButton(state_.saveLabel(), form);
   save_->setObjectName(QStringLiteral("saveButton"));
-  save_->setProperty("tone", QStringLiteral("teal"));
-  save_->setIcon(AppTheme::icon(QStringLiteral("save"), AppTheme::light().onPrimary, 16));
-  save_->setIconSize(QSize(16, 16));
+  setFilledLook(save_, QStringLiteral("save"), ButtonTone::teal);
   footer->addWidget(save_);
   column->addLayout(footer);
   connect(save_, &QPushButton::clicked, this, [this] { startDetached(save()); });
@@ -393,15 +392,9 @@ void CustomerFormScreen::fill() {
 
 QCoro::Task<void> CustomerFormScreen::load() {
   views_->setCurrentWidget(loading_);
-  std::optional<QString> failure;
-  try {
-    const Json reply = co_await guarded(this, auth_.client().get(state_.path()));
-    if (!state_.load(reply)) failure = ApiTexts::unreadable;
-  } catch (const ApiException& e) {
-    failure = e.message;
-  } catch (const std::exception&) {
-    failure = ApiTexts::unreadable;
-  }
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(state_.path())));
+  std::optional<QString> failure = reply.failure;
+  if (reply && !state_.load(*reply)) failure = ApiTexts::unreadable;
   if (failure) {
     errorView_->setMessage(*failure);
     views_->setCurrentWidget(errorView_);
@@ -426,13 +419,12 @@ QCoro::Task<void> CustomerFormScreen::save() {
   const Json body = state_.body();
   const QString path = state_.path();
   QCoro::Task<Json> request = state_.isEdit() ? client.put(path, body) : client.post(path, body);
-  try {
-    co_await guarded(this, std::move(request));
+  const Outcome<Json> saved = co_await guarded(this, outcomeOf(std::move(request)));
+  if (saved) {
     SnackBar::show(parentWidget() ? parentWidget() : this, CustomerFormTexts::saved);
     accept();
-  } catch (const ApiException& e) {
-    SnackBar::show(this, e.message);
-  } catch (const std::exception&) {
+  } else if (!saved.unexpected) {  // only the server's refusal has a text here
+    SnackBar::show(this, *saved.failure);
   }
   saving_ = false;
   save_->setBusy(false);

@@ -1,6 +1,7 @@
 #include "views/customers/customers_screen.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "core/money.h"
 #include "services/api_exception.h"
 #include "services/auth_service.h"
@@ -179,9 +180,8 @@ CustomersScreen::CustomersScreen(AuthService& auth, std::function<void()> onBack
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(10);
-  back_ = softButton(CustomerListTexts::back, QStringLiteral("reply"), SoftTint::amber, this);
-  back_->setObjectName(QStringLiteral("backButton"));
-  new_ = softButton(CustomerListTexts::newCustomer, QStringLiteral("add"), SoftTint::blue, this);
+  back_ = ::backButton(this);
+  new_ = tintedButton(CustomerListTexts::newCustomer, QStringLiteral("add"), ButtonTone::primary, this);
   new_->setObjectName(QStringLiteral("newButton"));
   buttons->addWidget(back_);
   buttons->addWidget(new_);
@@ -325,15 +325,13 @@ QCoro::Task<void> CustomersScreen::start() {
 QCoro::Task<void> CustomersScreen::load() {
   const int number = state_.beginLoad();
   refresh();
-  try {
-    Json reply = co_await guarded(this, auth_.client().get(QStringLiteral("/customers"), state_.query()));
-    if (state_.finish(number, std::move(reply))) model_->setCustomers(state_.customers());
-  } catch (const ApiException& e) {
-    if (state_.fail(number, e.message)) model_->setCustomers(state_.customers());
-  } catch (const std::exception& e) {
-    if (state_.fail(number, CustomerListTexts::loadFailed + QString::fromUtf8(e.what())))
-      model_->setCustomers(state_.customers());
-  }
+  Outcome<Json> reply =
+      co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/customers"), state_.query())));
+  // A failure other than the server's is shown by its own description.
+  const bool settled = reply ? state_.finish(number, std::move(*reply))
+                             : state_.fail(number, reply.unexpected ? CustomerListTexts::loadFailed + *reply.unexpected
+                                                                    : *reply.failure);
+  if (settled) model_->setCustomers(state_.customers());
   refresh();
 }
 

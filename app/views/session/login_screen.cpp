@@ -1,6 +1,7 @@
 #include "views/session/login_screen.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
@@ -181,14 +182,10 @@ void LoginScreen::submit() {
 }
 
 QCoro::Task<void> LoginScreen::signIn() {
-  bool signedIn = false;
-  try {
-    signedIn = co_await guarded(this, auth_.login(username_->text(), password_->text()));
-  } catch (const std::exception&) {
-    // login reports its own failures through error(); anything else is a plain failure here.
-  }
+  // login reports its own failures through error(); anything else is a plain failure here.
+  const Outcome<bool> signedIn = co_await guarded(this, outcomeOf(auth_.login(username_->text(), password_->text())));
   setBusy(false);
-  if (signedIn) co_return;  // the gate replaces this screen by the shell
+  if (signedIn && *signedIn) co_return;  // the gate replaces this screen by the shell
   const QString error = auth_.error().value_or(QString());
   SnackBar::show(this, error.isEmpty() ? LoginTexts::failed : error);
 }

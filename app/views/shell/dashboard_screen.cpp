@@ -1,6 +1,7 @@
 #include "views/shell/dashboard_screen.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "core/clock.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
@@ -197,14 +198,11 @@ QCoro::Task<void> DashboardScreen::load() {
   // The checklist lives only while the full page shows: the next one starts afresh.
   delete checklist_;
   showState();
-  try {
-    const Json reply = co_await guarded(this, auth_.client().get(QStringLiteral("/dashboard")));
-    state_.applyReply(reply);
-  } catch (const ApiException& e) {
-    state_.applyFailure(e.message);
-  } catch (const std::exception&) {
-    state_.applyFailure(ApiTexts::unreadable);
-  }
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/dashboard"))));
+  if (reply)
+    state_.applyReply(*reply);
+  else
+    state_.applyFailure(*reply.failure);
   loadRunning_ = false;
   if (!state_.error()) {
     replaceChecklist();

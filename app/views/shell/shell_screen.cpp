@@ -1,6 +1,7 @@
 #include "views/shell/shell_screen.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
@@ -308,11 +309,8 @@ void ShellScreen::rebuildTopBar() {
   connect(support, &QToolButton::clicked, this, [this] { go(PanelPage::support); });
   row->addWidget(support);
 
-  auto* flag = new QToolButton;
+  auto* flag = glyphButton(QStringLiteral("🇹🇷"), QStringLiteral("Dil: Türkçe"));
   flag->setObjectName(QStringLiteral("languageButton"));
-  flag->setProperty("role", QStringLiteral("icon"));
-  flag->setText(QStringLiteral("🇹🇷"));
-  flag->setToolTip(QStringLiteral("Dil: Türkçe"));
   flag->setFont(AppTheme::font(wide_ ? Type::headline : Type::lead));
   flag->setFixedSize(wide_ ? 40 : 34, 36);
   flag->setAutoRaise(true);
@@ -420,14 +418,9 @@ QCoro::Task<void> ShellScreen::tryUnlock() {
   state_.unlocking = true;
   state_.unlockError.reset();
   refreshLockView();
-  bool right = false;
-  try {
-    right = co_await guarded(this, auth_.verifyPassword(lockView_->password()));
-  } catch (const std::exception&) {
-    right = false;
-  }
+  const Outcome<bool> right = co_await guarded(this, outcomeOf(auth_.verifyPassword(lockView_->password())));
   state_.unlocking = false;
-  if (right) {
+  if (right && *right) {
     unlockScreen();
     co_return;
   }
