@@ -26,6 +26,8 @@ void registerRoutes(Router& router, bool testMode) {
   registerCustomerGroupRoutes(router);
   registerSurveyRoutes(router);
   registerMessagingRoutes(router);
+  registerSettingsRoutes(router);
+  registerSupportRoutes(router);
   if (testMode) registerTestRoutes(router);
 }
 
@@ -39,6 +41,7 @@ const std::vector<Migration>& migrations() {
       {4, {stockTables}},
       {5, {noteTables}},
       {6, {customerGroupTables, surveyTables, messagingTables}},
+      {7, {firmColumns, companySettingsTables, supportTables}},
   });
   return steps;
 }

@@ -27,6 +27,8 @@ void registerStockRoutes(Router& router);        // brands, product categories, 
 void registerCustomerGroupRoutes(Router& router);  // customer groups
 void registerSurveyRoutes(Router& router);         // satisfaction surveys, their questions and options
 void registerMessagingRoutes(Router& router);      // message templates and bulk messages
+void registerSettingsRoutes(Router& router);       // company settings and the firm's own record
+void registerSupportRoutes(Router& router);        // support requests and contact channels
 void registerTestRoutes(Router& router);         // only in test mode (testing/test_routes.cpp)
 
 void registerRoutes(Router& router, bool testMode);
@@ -44,5 +46,8 @@ QStringList noteTables();
 QStringList customerGroupTables();
 QStringList surveyTables();
 QStringList messagingTables();  // templates, bulk messages and their outbox
+QStringList firmColumns();            // the firm's record beyond the sign-in's keys
+QStringList companySettingsTables();
+QStringList supportTables();          // support requests and contact channels
 
 }  // namespace tenvalo::server
