@@ -72,8 +72,8 @@ class SchemaTest : public QObject {
           const QString table = statement.section(QLatin1Char(' '), 2, 2);
           if (statement.startsWith(QStringLiteral("CREATE TABLE ")))
             db.exec(QStringLiteral("DROP TABLE ") + table);
-          else if (statement.startsWith(QStringLiteral("ALTER TABLE ")) && statement.section(QLatin1Char(' '), 3, 4) == QLatin1String("ADD COLUMN"))
-            db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, statement.section(QLatin1Char(' '), 5, 5)));
+          else if (statement.startsWith(QStringLiteral("ALTER TABLE ")) && statement.section(QLatin1Char(' '), 3, 4) == QStringLiteral("ADD COLUMN"))
+            db.exec(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP COLUMN ") + statement.section(QLatin1Char(' '), 5, 5));
         }
         db.exec(QStringLiteral("DELETE FROM schema_version WHERE version = :v"), {{":v", step.version}});
       }
