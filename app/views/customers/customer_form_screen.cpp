@@ -6,6 +6,7 @@
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/containers.h"
+#include "ui/form_dialog_frame.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/modal.h"
@@ -155,19 +156,11 @@ QWidget* CustomerFormScreen::buildForm() {
   column->setContentsMargins(0, 0, 0, 16);
   column->setSpacing(0);
 
-  auto* header = new QWidget(form);
-  header->setProperty("role", QStringLiteral("formHeader"));
-  header->setAttribute(Qt::WA_StyledBackground);
-  auto* headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(20, 12, 10, 12);
-  title_ = plainLabel(state_.title(), header, QStringLiteral("onPrimary"));
-  title_->setObjectName(QStringLiteral("formTitle"));
-  title_->setFont(AppTheme::font(AppTheme::Type::lead, QFont::Bold));
-  headerRow->addWidget(title_, 1);
-  close_ = iconButton(QStringLiteral("close"), CustomerFormTexts::close, AppTheme::light().onPrimary, header);
-  close_->setObjectName(QStringLiteral("closeIcon"));
-  headerRow->addWidget(close_);
-  connect(close_, &QToolButton::clicked, this, &QDialog::reject);
+  // The form's own bar: rounded top corners over the dialog's white.
+  auto* header = new DialogTitleBar(state_.title(), form, QStringLiteral("formHeader"));
+  title_ = header->titleLabel();
+  close_ = header->closeButton();
+  connect(header, &DialogTitleBar::closeRequested, this, &QDialog::reject);
   column->addWidget(header);
 
   tabs_ = new QTabWidget(form);
