@@ -1,6 +1,6 @@
 #include "server.h"
 
-#include "routes.h"
+#include "routes/routes.h"
 
 #include <QDateTime>
 #include <QTcpServer>

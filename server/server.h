@@ -1,12 +1,12 @@
 #pragma once
 
-#include "database.h"
-#include "http_front.h"
-#include "router.h"
-#include "security.h"
-#include "seed.h"
-#include "sessions.h"
-#include "test_hooks.h"
+#include "http/http_front.h"
+#include "http/router.h"
+#include "seed/seed.h"
+#include "store/database.h"
+#include "store/security.h"
+#include "store/sessions.h"
+#include "testing/test_hooks.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "tenvalo_app.h"
 #include "views/customers/customers_screen.h"
 
-#include <database.h>
+#include <store/database.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

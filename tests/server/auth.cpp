@@ -2,10 +2,10 @@
 #include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
-#include <records.h>
-#include <scope.h>
-#include <security.h>
-#include <sessions.h>
+#include <store/records.h>
+#include <store/scope.h>
+#include <store/security.h>
+#include <store/sessions.h>
 
 #include <QRegularExpression>
 

@@ -3,7 +3,7 @@
 #include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
-#include <database.h>
+#include <store/database.h>
 
 #include <QUrlQuery>
 

@@ -2,7 +2,7 @@
 #include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
-#include <schema.h>
+#include <store/schema.h>
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -4,7 +4,7 @@
 #include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
-#include <test_hooks.h>
+#include <testing/test_hooks.h>
 
 using nlohmann::ordered_json;
 using tenvalo::server::Mutation;

@@ -3,8 +3,8 @@
 #include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
-#include <database.h>
-#include <router.h>
+#include <store/database.h>
+#include <http/router.h>
 
 using nlohmann::ordered_json;
 using namespace tenvalo::server;

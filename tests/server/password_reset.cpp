@@ -2,7 +2,7 @@
 #include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
-#include <security.h>
+#include <store/security.h>
 
 using nlohmann::ordered_json;
 using namespace tenvalo::server;

@@ -2,10 +2,10 @@
 #include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
-#include <money.h>
-#include <records.h>
-#include <json.h>
-#include <router.h>
+#include <store/money.h>
+#include <store/records.h>
+#include <http/json.h>
+#include <http/router.h>
 
 using nlohmann::ordered_json;
 using namespace tenvalo::server;

@@ -7,7 +7,7 @@
 #include "support/runner/test_main.h"
 #include "support/stand_in_server.h"
 
-#include <seed.h>
+#include <seed/seed.h>
 #include "support/test_env.h"
 #include "support/ui/shot.h"
 #include "tenvalo_app.h"

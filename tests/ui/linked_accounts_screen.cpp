@@ -8,7 +8,7 @@
 #include "views/shell/dashboard_screen.h"
 #include "views/shell/shell_screen.h"
 
-#include <database.h>
+#include <store/database.h>
 
 #include <QLabel>
 #include <QLineEdit>

@@ -18,7 +18,7 @@
 #include "views/stock/suppliers_screen.h"
 #include "views/stock/warehouses_screen.h"
 
-#include <database.h>
+#include <store/database.h>
 
 #include <QCheckBox>
 #include <QPointer>

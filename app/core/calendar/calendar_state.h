@@ -4,7 +4,7 @@
 
 #include "core/calendar/day_appointments.h"
 #include "core/json.h"
-#include "services/api_client.h"
+#include "core/query.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -75,12 +75,6 @@ void Reader::add(Json&& entry) {
   if (entry.is_object()) day_->push_back(read(entry));
 }
 
-QCoro::Task<DayAppointments> fetch(ApiClient& client, Query query) {
-  Reader reader;
-  co_await client.get(QStringLiteral("/appointments"), query, "appointments", reader);
-  co_return reader.day();
-}
-
 const DayAppointments& none() {
   static const DayAppointments empty = std::make_shared<const std::vector<DayAppointment>>();
   return empty;

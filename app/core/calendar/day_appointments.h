@@ -5,7 +5,6 @@
 #include "core/calendar/calendar_grid.h"
 #include "core/json.h"
 #include "core/server_time.h"
-#include "services/api_client.h"
 
 #include <QString>
 
@@ -57,8 +56,5 @@ class Reader : public json::ListSink {
  private:
   std::shared_ptr<std::vector<DayAppointment>> day_ = std::make_shared<std::vector<DayAppointment>>();
 };
-
-// The appointments of GET /appointments with `query`, read while the reply is parsed.
-QCoro::Task<DayAppointments> fetch(ApiClient& client, Query query);
 
 }  // namespace DayList

@@ -2,6 +2,7 @@
 #include "views/calendar/appointment_dialog_parts.h"
 
 #include "core/async.h"
+#include "core/calendar/calendar_api.h"
 #include "core/calendar/calendar_state.h"
 #include "core/clock.h"
 #include "core/money.h"
@@ -707,7 +708,7 @@ QCoro::Task<bool> AppointmentCreateDialog::loadDayAppointments(QDate day) {
   std::optional<QString> failure;
   DayAppointments reply;
   try {
-    reply = co_await guarded(this, DayList::fetch(auth_.client(), CalendarState::dayQuery(day)));
+    reply = co_await guarded(this, CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(day)));
   } catch (const ApiException& e) {
     failure = e.message;
   } catch (const std::exception&) {

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/calendar/calendar_grid.h"
+#include "core/calendar/calendar_api.h"
 #include "core/calendar/calendar_state.h"
 #include "core/clock.h"
 #include "core/server_time.h"
@@ -65,7 +66,7 @@ struct FirstLoad {
 QCoro::Task<FirstLoad> fetchFirstLoad(ApiClient& client, QDate day) {
   FirstLoad result;
   auto staffCall = client.get(QStringLiteral("/staff"));
-  auto dayCall = DayList::fetch(client, CalendarState::dayQuery(day));
+  auto dayCall = CalendarApi::dayAppointments(client, CalendarState::dayQuery(day));
   try {
     result.staff = co_await std::move(staffCall);
   } catch (const ApiException& e) {
@@ -261,7 +262,7 @@ QCoro::Task<void> AppointmentsScreen::loadDay() {
   DayAppointments reply;
   QString failure;
   try {
-    reply = co_await guarded(this, DayList::fetch(auth_.client(), CalendarState::dayQuery(day)));
+    reply = co_await guarded(this, CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(day)));
   } catch (const ApiException& e) {
     failure = e.message;
   } catch (const std::exception&) {

@@ -1,0 +1,11 @@
+#include "core/calendar/calendar_api.h"
+
+namespace CalendarApi {
+
+QCoro::Task<DayAppointments> dayAppointments(ApiClient& client, Query query) {
+  DayList::Reader reader;
+  co_await client.get(QStringLiteral("/appointments"), query, "appointments", reader);
+  co_return reader.day();
+}
+
+}  // namespace CalendarApi

@@ -1,0 +1,15 @@
+// The calendar's server calls that core reads straight into its own records.
+#pragma once
+
+#include "core/calendar/day_appointments.h"
+#include "core/query.h"
+#include "services/api_client.h"
+
+#include <QCoro/QCoroTask>
+
+namespace CalendarApi {
+
+// The appointments of GET /appointments with `query`, read while the reply is parsed.
+QCoro::Task<DayAppointments> dayAppointments(ApiClient& client, Query query);
+
+}  // namespace CalendarApi

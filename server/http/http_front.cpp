@@ -1,0 +1,358 @@
+#include "http/http_front.h"
+
+#include "http/json.h"
+
+#include <QHttpServerResponder>
+#include <QMetaEnum>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
+#include <algorithm>
+#include <limits>
+
+namespace tenvalo::server {
+
+namespace {
+
+constexpr int lingerMs = 2000;
+
+// "RequestHeaderFieldsTooLarge" -> "Request Header Fields Too Large"; nothing for a status Qt does not know.
+QByteArray reasonPhrase(int status) {
+  const char* key = QMetaEnum::fromType<QHttpServerResponder::StatusCode>().valueToKey(status);
+  if (!key) return {};
+  if (status == 200) return "OK";
+  QByteArray phrase;
+  for (const char* c = key; *c; ++c) {
+    if (c != key && *c >= 'A' && *c <= 'Z' && !(c[-1] >= 'A' && c[-1] <= 'Z')) phrase += ' ';
+    phrase += *c;
+  }
+  return phrase;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v'; }
+
+// The request line as the HTTP layer reads it: method, target and "HTTP/x.y" apart by blanks.
+bool requestLineReads(const QByteArray& line) {
+  const QList<QByteArray> parts = line.simplified().split(' ');
+  return parts.size() == 3 && parts[2].size() == 8 && parts[2].startsWith("HTTP/");
+}
+
+bool hasToken(const QByteArray& header, QByteArrayView token) {
+  for (const QByteArray& part : header.split(','))
+    if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// Keep-alive only when the client asks for it: the app and the tests send one request a connection.
+bool wantsKeepAlive(const QList<QPair<QByteArray, QByteArray>>& headers) {
+  for (const auto& [name, value] : headers)
+    if (name.compare("connection", Qt::CaseInsensitive) == 0)
+      return hasToken(value, "keep-alive") && !hasToken(value, "close");
+  return false;
+}
+
+class GuardedTcpServer : public QTcpServer {
+ public:
+  explicit GuardedTcpServer(HttpFront* front) : QTcpServer(front), front_(front) {}
+
+ protected:
+  void incomingConnection(qintptr descriptor) override {
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+      delete socket;
+      return;
+    }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    auto* connection = new HttpConnection(front_, socket);
+    connection->watchBefore();
+    addPendingConnection(socket);  // the HTTP layer takes the socket and starts reading here
+    connection->watchAfter();
+  }
+
+ private:
+  HttpFront* front_;
+};
+
+}  // namespace
+
+Responder::Responder(HttpFront* front, HttpConnection* connection) : front_(front), connection_(connection) {}
+
+void Responder::send(WireReply reply) const {
+  QMetaObject::invokeMethod(
+      front_,
+      [connection = connection_, reply = std::move(reply)]() mutable {
+        if (connection) connection->deliver(std::move(reply));
+      },
+      Qt::QueuedConnection);
+}
+
+HttpFront::HttpFront(HttpLimits limits, Handler handler) : limits_(limits), handler_(std::move(handler)) {}
+
+HttpFront::~HttpFront() = default;
+
+quint16 HttpFront::start(const QHostAddress& address, quint16 port) {
+  auto* server = new GuardedTcpServer(this);
+  if (!server->listen(address, port)) {
+    delete server;
+    return 0;
+  }
+  bind(server);
+  return server->serverPort();
+}
+
+QByteArray HttpFront::refusalBody(const QString& message) {
+  return dumpJson({{"success", false}, {"message", utf8(message)}});
+}
+
+bool HttpFront::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+  auto* connection = socket->findChild<HttpConnection*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!connection) return false;
+  connection->arrived({request.method(), request.url(), request.headers(), request.body()});
+  return true;
+}
+
+void HttpFront::missingHandler(const QHttpServerRequest&, QTcpSocket* socket) { socket->abort(); }
+
+HttpConnection::HttpConnection(HttpFront* front, QTcpSocket* socket)
+    : QObject(socket), front_(front), socket_(socket) {
+  idle_.setSingleShot(true);
+  connect(&idle_, &QTimer::timeout, socket_, &QTcpSocket::abort);
+  idle_.start(front_->limits_.idleMs);
+  linger_.setSingleShot(true);
+  connect(&linger_, &QTimer::timeout, socket_, &QTcpSocket::abort);
+}
+
+// Sees each chunk before the HTTP layer reads it. What the layer left unread last time was framed
+// here already, so only the bytes after it are new.
+void HttpConnection::watchBefore() {
+  connect(socket_, &QIODevice::readyRead, this, [this] {
+    parsedThisRound_ = false;
+    const qint64 available = socket_->bytesAvailable();
+    if (available <= scannedAhead_) return;
+    const QByteArray fresh = socket_->peek(available).sliced(scannedAhead_);
+    scannedAhead_ = available;
+    scan(fresh.constData(), fresh.size());
+  });
+}
+
+void HttpConnection::watchAfter() {
+  connect(socket_, &QIODevice::readyRead, this, [this] {
+    scannedAhead_ = socket_->bytesAvailable();
+    // The layer reads one request a round; one sent right behind it would wait for more bytes.
+    if (parsedThisRound_ && scannedAhead_ > 0)
+      QMetaObject::invokeMethod(socket_, &QIODevice::readyRead, Qt::QueuedConnection);
+  });
+}
+
+void HttpConnection::scan(const char* data, qsizetype size) {
+  const HttpLimits& limits = front_->limits_;
+  qsizetype i = 0;
+  while (i < size && !refused_) {
+    if (phase_ == Phase::body) {
+      const qsizetype taken = qsizetype(qMin<qint64>(bodyLeft_, size - i));
+      bodyLeft_ -= taken;
+      i += taken;
+      if (bodyLeft_ == 0) framed();
+      continue;
+    }
+    const char c = data[i++];
+    if (phase_ == Phase::between) {
+      if (isBlank(c)) continue;  // the layer skips blanks between requests too
+      phase_ = Phase::head;
+    }
+    if (++headBytes_ > limits.largestHead) {
+      refuse(431, QStringLiteral("İstek başlıkları en fazla %1 KB olabilir.").arg(limits.largestHead / 1024));
+      return;
+    }
+    if (c == '\n')
+      endLine();
+    else if (c != '\r')
+      line_ += c;
+  }
+}
+
+void HttpConnection::endLine() {
+  const QByteArray line = std::exchange(line_, QByteArray());
+  if (!requestLineRead_) {
+    requestLineRead_ = true;
+    if (!requestLineReads(line)) refuse(400, QStringLiteral("İstek satırı okunamadı."));
+    return;
+  }
+  if (line.isEmpty()) {
+    headComplete();
+    return;
+  }
+  const qsizetype colon = line.indexOf(':');
+  const QByteArray name = line.first(qMax<qsizetype>(colon, 0)).trimmed().toLower();
+  const QByteArray value = colon < 0 ? QByteArray() : line.sliced(colon + 1).trimmed();
+  if (name == "content-length") {
+    bool ok = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    // Up to 18 digits is safely a number; anything longer is over the limit anyway.
+    const qint64 length = ok && value.size() <= 18 ? value.toLongLong() : std::numeric_limits<qint64>::max();
+    if (!ok || (contentLength_ >= 0 && contentLength_ != length)) {
+      refuse(400, QStringLiteral("İstek gövdesinin uzunluğu okunamadı."));
+      return;
+    }
+    contentLength_ = length;
+  } else if (name == "transfer-encoding") {
+    transferEncoding_ = true;
+  } else if (name == "expect") {
+    expect_ = value;
+  }
+}
+
+void HttpConnection::headComplete() {
+  const HttpLimits& limits = front_->limits_;
+  if (transferEncoding_) {
+    refuse(411, QStringLiteral("İstek gövdesi Content-Length ile gönderilmeli."));
+  } else if (!expect_.isEmpty() && expect_.compare("100-continue", Qt::CaseInsensitive) != 0) {
+    refuse(417, QStringLiteral("Bu Expect isteği karşılanamaz."));
+  } else if (contentLength_ > limits.largestBody) {
+    // Before the layer answers "100 Continue" or reads a byte of the body.
+    refuse(413, QStringLiteral("İstek gövdesi en fazla %1 MB olabilir.").arg(limits.largestBody / (1024 * 1024)));
+  } else if (contentLength_ > 0) {
+    phase_ = Phase::body;
+    bodyLeft_ = contentLength_;
+    continueWaited_ = !expect_.isEmpty();
+    continueIfWaited();
+  } else {
+    framed();
+  }
+}
+
+// Sent once the replies before it are out, since it goes on the same connection.
+void HttpConnection::continueIfWaited() {
+  if (!continueWaited_ || busy_ || !waiting_.empty()) return;
+  continueWaited_ = false;
+  socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
+}
+
+void HttpConnection::framed() {
+  continueWaited_ = false;
+  phase_ = Phase::between;
+  headBytes_ = 0;
+  requestLineRead_ = false;
+  contentLength_ = -1;
+  bodyLeft_ = 0;
+  transferEncoding_ = false;
+  expect_.clear();
+  idle_.stop();
+}
+
+void HttpConnection::arrived(HttpRequest request) {
+  parsedThisRound_ = true;
+  if (refused_) return;
+  if (qsizetype(waiting_.size()) >= front_->limits_.waitingRequests) {
+    socket_->abort();
+    return;
+  }
+  const bool keepAlive = wantsKeepAlive(request.headers);
+  const bool headOnly = request.method == QHttpServerRequest::Method::Head;
+  waiting_.push_back({std::move(request), keepAlive, headOnly});
+  if (!busy_) startNext();
+}
+
+// Refused in turn after the requests before it; nothing after it is read.
+void HttpConnection::refuse(int status, const QString& message) {
+  refused_ = true;
+  idle_.stop();
+  QObject::disconnect(socket_, &QIODevice::readyRead, nullptr, nullptr);
+  connect(socket_, &QIODevice::readyRead, this, &HttpConnection::discardInput);
+  discardInput();
+  waiting_.push_back({Refusal{status, message}});
+  if (!busy_) startNext();
+}
+
+void HttpConnection::startNext() {
+  if (waiting_.empty()) {
+    if (!refused_) idle_.start(front_->limits_.idleMs);
+    continueIfWaited();
+    return;
+  }
+  Waiting next = std::move(waiting_.front());
+  waiting_.pop_front();
+  if (const auto* refusal = std::get_if<Refusal>(&next.what)) {
+    write(refusal->status, HttpFront::refusalBody(refusal->message), false, false);
+    closeAfterRefusal();
+    return;
+  }
+  busy_ = true;
+  keepAlive_ = next.keepAlive;
+  headOnly_ = next.headOnly;
+  front_->handler_(std::get<HttpRequest>(std::move(next.what)), Responder(front_, this));
+}
+
+void HttpConnection::deliver(WireReply reply) {
+  if (!busy_) return;
+  busy_ = false;
+  if (reply.cut != WireReply::Cut::none) {
+    waiting_.clear();
+    refused_ = true;
+    if (reply.cut == WireReply::Cut::before) {
+      socket_->abort();
+      return;
+    }
+    const QByteArray whole = framedReply(reply.status, reply.body, false);
+    socket_->write(whole.first(whole.size() - reply.body.size() / 2 - 1));
+    socket_->disconnectFromHost();
+    return;
+  }
+  // Open for what comes next only when the client asked for that and something can still come.
+  const bool more = keepAlive_ && (!waiting_.empty() || !refused_);
+  write(reply.status, reply.body, more, headOnly_);
+  if (more) {
+    startNext();
+    return;
+  }
+  waiting_.clear();
+  if (refused_)
+    closeAfterRefusal();
+  else
+    socket_->disconnectFromHost();
+}
+
+QByteArray HttpConnection::framedReply(int status, const QByteArray& body, bool keepAlive) {
+  QByteArray reason = reasonPhrase(status);
+  if (reason.isEmpty()) {
+    status = 500;
+    reason = reasonPhrase(status);
+  }
+  return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+         "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+         "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n" + body;
+}
+
+void HttpConnection::write(int status, const QByteArray& body, bool keepAlive, bool headOnly) {
+  socket_->write(headOnly ? framedReply(status, body, keepAlive).chopped(body.size()) : framedReply(status, body, keepAlive));
+}
+
+// The reply is flushed and the sending side shut, then what the client still sends is read and
+// dropped until it closes: closing with unread bytes would reset the connection and could take
+// the reply with it.
+void HttpConnection::closeAfterRefusal() {
+  const auto shutWhenFlushed = [this] {
+    if (socket_->bytesToWrite() > 0) return;
+#ifdef Q_OS_WIN
+    ::shutdown(SOCKET(socket_->socketDescriptor()), SD_SEND);
+#else
+    ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
+#endif
+  };
+  connect(socket_, &QIODevice::bytesWritten, this, shutWhenFlushed);
+  socket_->flush();
+  shutWhenFlushed();
+  linger_.start(lingerMs);
+}
+
+void HttpConnection::discardInput() {
+  if (socket_->isTransactionStarted()) socket_->commitTransaction();
+  socket_->skip(socket_->bytesAvailable());
+}
+
+}  // namespace tenvalo::server

@@ -1,0 +1,292 @@
+#include "http/router.h"
+
+#include "http/http_front.h"
+#include "server.h"
+#include "store/money.h"
+
+#include <QMetaEnum>
+
+#include <limits>
+
+namespace tenvalo::server {
+
+namespace {
+
+const QString unreadableBody = QStringLiteral("İstek gövdesi geçerli bir JSON nesnesi değil.");
+const QString sessionRefused = QStringLiteral("Oturumunuz geçersiz veya süresi dolmuş. Lütfen yeniden giriş yapın.");
+
+QStringList segmentsOf(const QString& path) { return path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
+
+std::optional<qint64> wholeNumber(const ordered_json& value) {
+  if (value.is_number_unsigned())
+    return value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max())
+               ? std::optional<qint64>(qint64(value.get<quint64>()))
+               : std::nullopt;
+  if (value.is_number_integer()) return value.get<qint64>();
+  if (value.is_string()) {
+    bool ok = false;
+    const qint64 number = fromUtf8(value.get<std::string>()).trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Counts the nesting of arrays and objects in JSON text without building anything, so that a
+// body nested 100,000 deep costs one pass and no recursion.
+bool nestedDeeperThan(const QByteArray& text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    switch (c) {
+      case '"': inString = true; break;
+      case '[':
+      case '{':
+        if (++depth > limit) return true;
+        break;
+      case ']':
+      case '}': --depth; break;
+      default: break;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Reply ok(ordered_json payload, const QString& message) {
+  ordered_json body = {{"success", true}, {"message", utf8(message)}};
+  for (auto member : payload.items()) body[member.key()] = std::move(member.value());
+  return {200, std::move(body)};
+}
+
+Reply refusal(int status, const QString& message) { return {status, {{"success", false}, {"message", utf8(message)}}}; }
+
+ApiError::ApiError(int status, QString message) : status(status), message(std::move(message)) {}
+
+Body::Body(ordered_json object) : Body(std::make_shared<const ordered_json>(std::move(object)), nullptr) {}
+
+Body::Body(std::shared_ptr<const ordered_json> root, const ordered_json* object)
+    : root_(std::move(root)), object_(object ? object : root_.get()) {}
+
+template <typename Read>
+auto Body::member(const char* key, Read read) const -> decltype(read(std::declval<const ordered_json&>())) {
+  const auto it = object_->find(key);
+  if (it == object_->end() || it->is_null()) return std::nullopt;
+  auto value = read(*it);
+  if (!value) throw ApiError(status::invalid, QStringLiteral("\"%1\" alanı geçersiz.").arg(QLatin1String(key)));
+  return value;
+}
+
+template <typename T>
+T Body::required(const char* key, std::optional<T> value) {
+  if (!value) throw ApiError(status::invalid, QStringLiteral("\"%1\" alanı gerekli.").arg(QLatin1String(key)));
+  return *std::move(value);
+}
+
+bool Body::has(const char* key) const {
+  const auto it = object_->find(key);
+  return it != object_->end() && !it->is_null();
+}
+
+Body Body::object(const char* key) const {
+  const auto it = object_->find(key);
+  if (it == object_->end() || !it->is_object())
+    throw ApiError(status::invalid, QStringLiteral("\"%1\" alanı geçersiz.").arg(QLatin1String(key)));
+  return Body(root_, &*it);
+}
+
+std::optional<QString> Body::optionalText(const char* key) const {
+  return member(key, [](const ordered_json& value) {
+    return value.is_string() ? std::optional<QString>(fromUtf8(value.get<std::string>())) : std::nullopt;
+  });
+}
+
+std::optional<qint64> Body::optionalInteger(const char* key) const { return member(key, wholeNumber); }
+
+std::optional<qint64> Body::optionalKurus(const char* key) const {
+  return member(key, [key](const ordered_json& value) {
+    const auto read = readKurus(value);
+    if (std::holds_alternative<qint64>(read)) return std::optional<qint64>(std::get<qint64>(read));
+    if (std::get<AmountError>(read) == AmountError::beyondLimit)
+      throw ApiError(status::invalid,
+                     QStringLiteral("\"%1\" en fazla 100.000.000 ₺ olabilir.").arg(QLatin1String(key)));
+    return std::optional<qint64>();
+  });
+}
+
+QString Body::text(const char* key) const { return required(key, optionalText(key)); }
+
+qint64 Body::integer(const char* key) const { return required(key, optionalInteger(key)); }
+
+qint64 Body::kurus(const char* key) const { return required(key, optionalKurus(key)); }
+
+bool Body::flag(const char* key, bool fallback) const {
+  const auto value = member(key, [](const ordered_json& value) {
+    if (value.is_boolean()) return std::optional<bool>(value.get<bool>());
+    if (value.is_number_integer() && (value == 0 || value == 1)) return std::optional<bool>(value == 1);
+    return std::optional<bool>();
+  });
+  return value.value_or(fallback);
+}
+
+Request::Request(Server& server, HttpRequest http)
+    : method(http.method),
+      methodName(QString::fromLatin1(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(http.method)))
+                     .toUpper()),
+      path(http.url.path(QUrl::FullyDecoded)),
+      target(http.url.path(QUrl::FullyEncoded)),
+      rawQuery(http.url.query(QUrl::FullyEncoded).toUtf8()),
+      headers(std::move(http.headers)),
+      rawBody(std::move(http.body)),
+      server_(&server) {
+  if (http.url.hasQuery()) target += QLatin1Char('?') + QString::fromUtf8(rawQuery);
+}
+
+QByteArray Request::header(QByteArrayView name) const {
+  for (const auto& [key, value] : headers) {
+    if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+  }
+  return {};
+}
+
+std::optional<QString> Request::bearerToken() const {
+  const QByteArray value = header("Authorization").trimmed();
+  const QByteArrayView scheme("Bearer ");
+  if (value.size() <= scheme.size() || value.first(scheme.size()).compare(scheme, Qt::CaseInsensitive) != 0)
+    return std::nullopt;
+  const QString token = QString::fromUtf8(value.sliced(scheme.size())).trimmed();
+  return token.isEmpty() ? std::nullopt : std::optional<QString>(token);
+}
+
+std::optional<QString> Request::queryValue(const QString& name) const {
+  const auto decoded = [](QByteArray part) { return QUrl::fromPercentEncoding(part.replace('+', ' ')); };
+  for (const QByteArray& pair : rawQuery.split('&')) {
+    const qsizetype equals = pair.indexOf('=');
+    if (decoded(pair.first(equals < 0 ? pair.size() : equals)) == name)
+      return equals < 0 ? QString() : decoded(pair.sliced(equals + 1));
+  }
+  return std::nullopt;
+}
+
+qint64 Request::id(const QString& name) const {
+  bool ok = false;
+  const qint64 value = params.value(name).toLongLong(&ok);
+  if (!ok || value <= 0) throw ApiError(status::notFound, QStringLiteral("Kayıt bulunamadı."));
+  return value;
+}
+
+Body Request::body() const {
+  if (rawBody.trimmed().isEmpty())  // the client sends "{}" for a call without a body, tolerate nothing too
+    return Body(ordered_json::object());
+  if (nestedDeeperThan(rawBody, deepestBodyNesting))
+    throw ApiError(status::badRequest,
+                   QStringLiteral("İstek gövdesi en fazla %1 düzey iç içe olabilir.").arg(deepestBodyNesting));
+  // JSON text never holds a NUL byte, and the parser would stop reading at one.
+  if (rawBody.contains('\0')) throw ApiError(status::badRequest, unreadableBody);
+  ordered_json parsed = ordered_json::parse(rawBody.constData(), rawBody.constData() + rawBody.size(), nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) throw ApiError(status::badRequest, unreadableBody);
+  return Body(std::move(parsed));
+}
+
+const Auth& Request::auth() {
+  if (!auth_) {
+    const auto token = bearerToken();
+    auto found = token ? server_->authenticate(*token) : std::nullopt;
+    if (!found) throw ApiError(status::unauthorized, sessionRefused);
+    auth_ = std::move(found);
+  }
+  return *auth_;
+}
+
+qint64 Request::firmId() {
+  const Auth& who = auth();
+  if (!who.firmId) throw ApiError(status::forbidden, QStringLiteral("Bu işlem için işletme hesabıyla giriş yapın."));
+  return *who.firmId;
+}
+
+FirmScope Request::scope() { return FirmScope(db(), firmId()); }
+
+Database& Request::db() const { return server_->db(); }
+
+void Router::add(Method method, const QString& pattern, Handler handler, RouteOptions options) {
+  routes_.push_back(std::make_shared<const Route>(Route{method, segmentsOf(pattern), std::move(handler), options}));
+}
+
+void Router::get(const QString& pattern, Handler handler, RouteOptions options) {
+  add(Method::Get, pattern, std::move(handler), options);
+}
+
+void Router::post(const QString& pattern, Handler handler, RouteOptions options) {
+  add(Method::Post, pattern, std::move(handler), options);
+}
+
+void Router::put(const QString& pattern, Handler handler, RouteOptions options) {
+  add(Method::Put, pattern, std::move(handler), options);
+}
+
+void Router::patch(const QString& pattern, Handler handler, RouteOptions options) {
+  add(Method::Patch, pattern, std::move(handler), options);
+}
+
+void Router::remove(const QString& pattern, Handler handler, RouteOptions options) {
+  add(Method::Delete, pattern, std::move(handler), options);
+}
+
+bool Router::matches(const Route& route, const QStringList& segments, QHash<QString, QString>& params) {
+  if (route.segments.size() != segments.size()) return false;
+  QHash<QString, QString> captured;
+  for (qsizetype i = 0; i < segments.size(); ++i) {
+    const QString& want = route.segments[i];
+    if (want.startsWith(QLatin1Char('<')) && want.endsWith(QLatin1Char('>')))
+      captured.insert(want.mid(1, want.size() - 2), segments[i]);
+    else if (want != segments[i])
+      return false;
+  }
+  params = std::move(captured);
+  return true;
+}
+
+Router::Match Router::match(Method method, const QString& path) const {
+  if (method == Method::Head) method = Method::Get;  // the same answer, sent without its body
+  const QStringList segments = segmentsOf(path);
+  bool pathKnown = false;
+  for (const auto& route : routes_) {
+    QHash<QString, QString> params;
+    if (!matches(*route, segments, params)) continue;
+    pathKnown = true;
+    if (route->method == method) return {route, std::move(params), {}};
+  }
+  if (pathKnown)
+    return {nullptr, {}, refusal(status::methodNotAllowed, QStringLiteral("Bu adres bu yöntemle kullanılamaz."))};
+  return {nullptr, {}, refusal(status::notFound, QStringLiteral("İstenen adres bulunamadı."))};
+}
+
+Reply Router::run(const Route& route, Request& request) {
+  try {
+    if (route.options.access == Access::session) request.auth();
+    return route.handler(request);
+  } catch (const ApiError& error) {
+    return refusal(error.status, error.message);
+  } catch (...) {
+    return refusal(status::serverError, QStringLiteral("Sunucuda beklenmeyen bir hata oluştu."));
+  }
+}
+
+Reply Router::dispatch(Request& request) const {
+  Match found = match(request.method, request.path);
+  if (!found.route) return std::move(found.refusal);
+  request.params = std::move(found.params);
+  return run(*found.route, request);
+}
+
+}  // namespace tenvalo::server

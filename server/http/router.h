@@ -1,0 +1,192 @@
+#pragma once
+
+#include "http/json.h"
+#include "store/scope.h"
+
+#include <QHash>
+#include <QHttpServerRequest>
+#include <QList>
+#include <QPair>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tenvalo::server {
+
+class Server;
+struct HttpRequest;
+
+// One reply: always an envelope object; the status is only a hint to the client.
+struct Reply {
+  int status = 200;
+  ordered_json body;
+};
+
+// {"success": true, "message": message, ...payload members in their order}; the payload is moved in.
+Reply ok(ordered_json payload = ordered_json::object(), const QString& message = {});
+// {"success": false, "message": message}
+Reply refusal(int status, const QString& message);
+
+// Thrown anywhere in a handler to refuse the call with a Turkish message.
+struct ApiError : std::exception {
+  ApiError(int status, QString message);
+  const char* what() const noexcept override { return "refused"; }
+  int status;
+  QString message;
+};
+
+// The statuses the handlers use as hints.
+namespace status {
+inline constexpr int badRequest = 400;
+inline constexpr int unauthorized = 401;
+inline constexpr int forbidden = 403;
+inline constexpr int notFound = 404;
+inline constexpr int methodNotAllowed = 405;
+inline constexpr int invalid = 422;
+inline constexpr int serverError = 500;
+}  // namespace status
+
+// Bodies nested deeper than this are refused before anything is built from them.
+inline constexpr int deepestBodyNesting = 64;
+
+// The JSON object of a request body. Accessors refuse (422) a member that is missing or of the
+// wrong kind; the optional forms accept a missing or null member. Copies and nested objects share
+// the parsed value; nothing is copied out of it but the scalars read.
+class Body {
+ public:
+  explicit Body(ordered_json object);
+
+  bool has(const char* key) const;
+  // A member that is an object, read the same way.
+  Body object(const char* key) const;
+  QString text(const char* key) const;
+  std::optional<QString> optionalText(const char* key) const;
+  // A whole number, also given as the text of one.
+  qint64 integer(const char* key) const;
+  std::optional<qint64> optionalInteger(const char* key) const;
+  // true/false or the numbers 1/0.
+  bool flag(const char* key, bool fallback) const;
+  // A lira amount (see readKurus), in kuruş; at most 100,000,000 lira either way.
+  qint64 kurus(const char* key) const;
+  std::optional<qint64> optionalKurus(const char* key) const;
+
+  const ordered_json& json() const { return *object_; }
+
+ private:
+  Body(std::shared_ptr<const ordered_json> root, const ordered_json* object);
+
+  // The member converted by read (which gives nothing for a value of the wrong kind); nothing
+  // when the member is missing or null; refuses a value that read does not take.
+  template <typename Read>
+  auto member(const char* key, Read read) const -> decltype(read(std::declval<const ordered_json&>()));
+  template <typename T>
+  static T required(const char* key, std::optional<T> value);
+
+  std::shared_ptr<const ordered_json> root_;
+  const ordered_json* object_;
+};
+
+// Who the bearer token belongs to.
+struct Auth {
+  qint64 userId = 0;
+  std::optional<qint64> firmId;
+  QString tokenHash;
+};
+
+// A request as the handlers see it: copied out of the HTTP layer, so it outlives the connection.
+class Request {
+ public:
+  Request(Server& server, HttpRequest http);
+
+  QHttpServerRequest::Method method;
+  QString methodName;   // "GET", "POST", ...
+  QString path;         // decoded, without the query
+  QString target;       // path and query as sent
+  QByteArray rawQuery;  // encoded, without "?"
+  QList<QPair<QByteArray, QByteArray>> headers;
+  QByteArray rawBody;
+  QHash<QString, QString> params;  // <name> segments of the matched pattern
+
+  QByteArray header(QByteArrayView name) const;  // case-insensitive; empty when absent
+  std::optional<QString> bearerToken() const;
+  // A query parameter as the client encodes it ("+" is a space, UTF-8 percent escapes); nothing
+  // when absent, empty for a name without "=". The first one wins when a name repeats.
+  std::optional<QString> queryValue(const QString& name) const;
+  qint64 id(const QString& name = QStringLiteral("id")) const;  // 404 when not a whole number
+  // 400 when not a JSON object or nested deeper than deepestBodyNesting.
+  Body body() const;
+
+  const Auth& auth();  // 401 when the token is missing, unknown, expired or revoked
+  qint64 firmId();     // 403 for a user without a business
+  FirmScope scope();   // the signed-in business's rows
+
+  Server& server() const { return *server_; }
+  Database& db() const;  // this thread's connection
+
+ private:
+  Server* server_;
+  std::optional<Auth> auth_;
+};
+
+using Handler = std::function<Reply(Request&)>;
+
+// Who may call a route: by default only a signed-in session, checked before the handler runs.
+enum class Access { session, open };
+// Where a route's handler runs: on the request threads, on the threads kept for password hashing
+// (so sign-ins never hold up other calls), or on the event loop (test fixtures).
+enum class Lane { requests, hashing, eventLoop };
+
+struct RouteOptions {
+  Access access = Access::session;
+  Lane lane = Lane::requests;
+};
+
+// Method and path pattern to handler. A pattern segment "<name>" matches one path segment and is
+// available as req.params["name"] (req.id("name") for ids).
+class Router {
+ public:
+  using Method = QHttpServerRequest::Method;
+
+  struct Route {
+    Method method;
+    QStringList segments;
+    Handler handler;
+    RouteOptions options;
+  };
+
+  // The route of a request, or the refusal of one that has none (404, 405). HEAD finds GET's.
+  struct Match {
+    std::shared_ptr<const Route> route;
+    QHash<QString, QString> params;
+    Reply refusal;
+  };
+
+  void add(Method method, const QString& pattern, Handler handler, RouteOptions options = {});
+  void get(const QString& pattern, Handler handler, RouteOptions options = {});
+  void post(const QString& pattern, Handler handler, RouteOptions options = {});
+  void put(const QString& pattern, Handler handler, RouteOptions options = {});
+  void patch(const QString& pattern, Handler handler, RouteOptions options = {});
+  void remove(const QString& pattern, Handler handler, RouteOptions options = {});
+
+  Match match(Method method, const QString& path) const;
+  // Checks the session unless the route is open, then runs the handler. Never throws: refusals
+  // and faults become envelopes.
+  static Reply run(const Route& route, Request& request);
+  // Both, here and now.
+  Reply dispatch(Request& request) const;
+
+  const std::vector<std::shared_ptr<const Route>>& routes() const { return routes_; }
+
+ private:
+  static bool matches(const Route& route, const QStringList& segments, QHash<QString, QString>& params);
+
+  std::vector<std::shared_ptr<const Route>> routes_;
+};
+
+inline constexpr RouteOptions openRoute{.access = Access::open};
+
+}  // namespace tenvalo::server

@@ -1,0 +1,42 @@
+#include "routes/routes.h"
+
+#include "http/router.h"
+#include "store/schema.h"
+
+namespace tenvalo::server {
+
+namespace {
+
+Reply health(Request&) { return ok({{"status", "ok"}}); }
+
+}  // namespace
+
+void registerRoutes(Router& router, bool testMode) {
+  router.get(QStringLiteral("/api/health"), health, openRoute);
+  registerAuthRoutes(router);
+  registerPasswordResetRoutes(router);
+  registerCatalogRoutes(router);
+  registerCustomerRoutes(router);
+  registerAppointmentRoutes(router);
+  registerCalendarRoutes(router);
+  registerAccountRoutes(router);
+  registerDashboardRoutes(router);
+  registerOnboardingRoutes(router);
+  registerStockRoutes(router);
+  if (testMode) registerTestRoutes(router);
+}
+
+// A database file records only the versions it has applied: a new area's tables are a new step at
+// the end, and an applied step is never edited, reordered or split.
+const std::vector<Migration>& migrations() {
+  static const std::vector<Migration> steps = schemaSteps({
+      {1, {authTables, passwordResetTables}},
+      {2, {catalogTables, customerTables, appointmentTables, calendarBlockTables}},
+      {3, {onboardingColumns}},
+      {4, {stockTables}},
+      {5, {noteTables}},
+  });
+  return steps;
+}
+
+}  // namespace tenvalo::server

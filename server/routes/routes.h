@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QStringList>
+
+namespace tenvalo::server {
+
+class Router;
+
+// One function per area, each in its own routes/<area>_routes.cpp, all called from registerRoutes.
+// A new area: declare its register function here and call it in routes.cpp; its handlers take a
+// Request& (req.body(), req.id(), req.queryValue(), req.scope() for the signed-in business) and
+// return ok(payload, message) or throw ApiError. Every route needs a session, which the router
+// checks before the handler runs, unless it is registered with openRoute. Handlers run on the
+// request threads: keep state in the database (req.db() is the thread's connection), not in
+// globals. Its tables are a function of its own file (stockTables), declared below and named in
+// a new step at the end of the schema's list in routes.cpp; its demo rows go into seed/.
+void registerAuthRoutes(Router& router);
+void registerPasswordResetRoutes(Router& router);
+void registerCatalogRoutes(Router& router);      // staff, services, packages
+void registerCustomerRoutes(Router& router);     // customers and their packages
+void registerAppointmentRoutes(Router& router);  // the calendar's appointments and booking
+void registerCalendarRoutes(Router& router);     // calendar blocks and notes
+void registerAccountRoutes(Router& router);      // the user's own password and profile
+void registerDashboardRoutes(Router& router);    // the home page's figures and lists
+void registerOnboardingRoutes(Router& router);   // the first set-up's steps and its finish
+void registerStockRoutes(Router& router);        // brands, product categories, warehouses, suppliers
+void registerTestRoutes(Router& router);         // only in test mode (testing/test_routes.cpp)
+
+void registerRoutes(Router& router, bool testMode);
+
+// The areas' pieces of the schema, each in the area's file.
+QStringList authTables();           // businesses, users, sessions
+QStringList passwordResetTables();
+QStringList catalogTables();        // service categories, services, staff, packages
+QStringList customerTables();       // customers and the packages sold to them
+QStringList appointmentTables();
+QStringList calendarBlockTables();
+QStringList onboardingColumns();    // the firm's finished set-up
+QStringList stockTables();          // brands, product categories, warehouses, suppliers
+QStringList noteTables();
+
+}  // namespace tenvalo::server

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace tenvalo::server {
+
+// Named values bound to ":name" placeholders; SQL text never carries a value.
+using Params = std::vector<std::pair<QString, QVariant>>;
+
+struct DatabaseError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+template <typename T>
+QVariant nullable(const std::optional<T>& value) {
+  return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+// The result of one statement: the rows of a SELECT, or what a change did. It reads through the
+// statement its connection keeps prepared; the statement is reset when this goes, so no read
+// outlives it.
+class Rows {
+ public:
+  Rows(Rows&& other) noexcept;
+  Rows& operator=(Rows&&) = delete;
+  ~Rows();
+
+  bool next() { return query().next(); }
+  QVariant value(int column) const { return query().value(column); }
+  // The columns, with the values of the current row when there is one.
+  QSqlRecord record() const { return query().record(); }
+  qint64 lastInsertId() const { return query().lastInsertId().toLongLong(); }
+  int numRowsAffected() const { return query().numRowsAffected(); }
+
+ private:
+  friend class Database;
+  struct Kept {
+    QSqlQuery query;
+    bool inUse = false;
+  };
+  explicit Rows(Kept* kept);
+  explicit Rows(QSqlQuery fresh);
+  QSqlQuery& query() { return kept_ ? kept_->query : *fresh_; }
+  const QSqlQuery& query() const { return kept_ ? kept_->query : *fresh_; }
+
+  Kept* kept_ = nullptr;
+  std::optional<QSqlQuery> fresh_;
+};
+
+// One SQLite connection, used by one thread only. A file database runs in WAL mode, so readers on
+// other connections never wait for a writer.
+class Database {
+ public:
+  enum class Role {
+    primary,  // applies the schema's steps (migrations(), listed in routes/routes.cpp) in order on open
+    worker,   // a further connection, for a request thread
+  };
+
+  // ":memory:" gives a private in-memory database (primary only).
+  explicit Database(const QString& path, Role role = Role::primary);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Prepares sql once for this connection and runs it with params.
+  Rows exec(const QString& sql, const Params& params = {});
+  // The first row, its statement already done with; nothing when there is none.
+  std::optional<QSqlRecord> first(const QString& sql, const Params& params = {});
+  qint64 insert(const QString& sql, const Params& params = {});
+  int changes(const QString& sql, const Params& params = {});  // rows affected
+  // Commits when work returns, rolls back and rethrows when it throws. The write lock is taken at
+  // the start, so what work checks still holds when it writes, whatever other connections do.
+  // A transaction inside another one joins it.
+  void transaction(const std::function<void()>& work);
+
+  int schemaVersion();
+  // Empties every table (ids start again at 1); the schema stays.
+  void clearAll();
+
+ private:
+  void migrate();
+  void run(const QString& statement);
+
+  QString connection_;
+  QSqlDatabase db_;
+  int transactionDepth_ = 0;
+  QHash<QString, std::shared_ptr<Rows::Kept>> statements_;
+};
+
+}  // namespace tenvalo::server

@@ -1,0 +1,88 @@
+#include "store/money.h"
+
+#include <cmath>
+
+namespace tenvalo::server {
+
+namespace {
+
+// Beyond this a double no longer holds every kuruş.
+constexpr double exactRange = 1e15;
+
+std::variant<qint64, AmountError> limited(qint64 kurus) {
+  if (kurus > largestKurus || kurus < -largestKurus) return AmountError::beyondLimit;
+  return kurus;
+}
+
+}  // namespace
+
+ordered_json moneyJson(qint64 kurus) {
+  if (kurus % 100 == 0) return kurus / 100;
+  // Division is correctly rounded, so the double is the one nearest to the amount; dumpJson
+  // recovers the kuruş from it and writes their text.
+  return static_cast<double>(kurus) / 100.0;
+}
+
+std::string liraText(qint64 kurus) {
+  const quint64 magnitude = kurus < 0 ? 0 - quint64(kurus) : quint64(kurus);
+  std::string text = kurus < 0 ? "-" : "";
+  text += std::to_string(magnitude / 100);
+  const quint64 cents = magnitude % 100;
+  if (cents != 0) {
+    text += '.';
+    text += char('0' + cents / 10);
+    if (cents % 10 != 0) text += char('0' + cents % 10);
+  }
+  return text;
+}
+
+std::optional<qint64> exactKurus(double lira) {
+  const double scaled = lira * 100.0;
+  if (!std::isfinite(scaled) || std::abs(scaled) >= exactRange) return std::nullopt;
+  const qint64 kurus = std::llround(scaled);
+  if (static_cast<double>(kurus) / 100.0 != lira) return std::nullopt;
+  return kurus;
+}
+
+std::variant<qint64, AmountError> readKurus(const ordered_json& value) {
+  if (value.is_number_integer() || value.is_number_unsigned()) {
+    if (value.is_number_unsigned() && value.get<quint64>() > quint64(largestKurus)) return AmountError::beyondLimit;
+    const qint64 lira = value.get<qint64>();
+    if (lira > largestKurus || lira < -largestKurus) return AmountError::beyondLimit;
+    return limited(lira * 100);
+  }
+  if (value.is_number_float()) {
+    const double lira = value.get<double>();
+    if (!std::isfinite(lira)) return AmountError::unreadable;
+    if (std::abs(lira) * 100.0 > double(largestKurus)) return AmountError::beyondLimit;
+    const auto kurus = exactKurus(lira);  // three decimals or more do not come back exactly
+    if (!kurus) return AmountError::unreadable;
+    return limited(*kurus);
+  }
+  if (!value.is_string()) return AmountError::unreadable;
+
+  // [-]digits, then "." or "," and one or two decimals
+  const QString text = fromUtf8(value.get<std::string>()).trimmed();
+  const bool negative = text.startsWith(QLatin1Char('-'));
+  qsizetype at = negative ? 1 : 0;
+  const auto digitAt = [&](qsizetype i) { return i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); };
+  while (at < text.size() - 1 && text[at] == QLatin1Char('0') && digitAt(at + 1)) ++at;  // leading zeros
+  qint64 lira = 0;
+  qsizetype digits = 0;
+  for (; digitAt(at); ++at, ++digits) {
+    if (digits == 12) return AmountError::beyondLimit;  // well past the limit, and safe to add up
+    lira = lira * 10 + (text[at].unicode() - '0');
+  }
+  if (digits == 0) return AmountError::unreadable;
+  qint64 kurus = lira * 100;
+  if (at < text.size()) {
+    if (text[at] != QLatin1Char('.') && text[at] != QLatin1Char(',')) return AmountError::unreadable;
+    const qsizetype decimals = text.size() - at - 1;
+    if (decimals < 1 || decimals > 2 || !digitAt(at + 1) || (decimals == 2 && !digitAt(at + 2)))
+      return AmountError::unreadable;
+    kurus += (text[at + 1].unicode() - '0') * 10 + (decimals == 2 ? text[at + 2].unicode() - '0' : 0);
+  }
+  return limited(negative ? -kurus : kurus);
+}
+
+}  // namespace tenvalo::server

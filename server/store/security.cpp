@@ -1,0 +1,66 @@
+#include "store/security.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace tenvalo::server {
+
+namespace {
+
+void ensureSodium() {
+  static const bool ready = sodium_init() >= 0;
+  if (!ready) throw std::runtime_error("libsodium cannot be initialised");
+}
+
+}  // namespace
+
+std::optional<QString> newPasswordRefusal(const QString& password) {
+  // Characters, not UTF-16 units.
+  if (password.toUcs4().size() < minimumPasswordLength)
+    return QStringLiteral("Yeni şifre en az %1 karakter olmalıdır.").arg(minimumPasswordLength);
+  return std::nullopt;
+}
+
+QString hashPassword(const QString& password, HashCost cost) {
+  ensureSodium();
+  const QByteArray plain = password.toUtf8();
+  const bool minimal = cost == HashCost::Minimal;
+  char out[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str_alg(out, plain.constData(), static_cast<unsigned long long>(plain.size()),
+                            minimal ? crypto_pwhash_argon2id_OPSLIMIT_MIN : crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE,
+                            minimal ? crypto_pwhash_argon2id_MEMLIMIT_MIN : crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE,
+                            crypto_pwhash_ALG_ARGON2ID13) != 0)
+    throw std::runtime_error("password hashing ran out of memory");
+  return QString::fromLatin1(out);
+}
+
+bool verifyPassword(const QString& storedHash, const QString& password) {
+  ensureSodium();
+  const QByteArray hash = storedHash.toLatin1();
+  const QByteArray plain = password.toUtf8();
+  return crypto_pwhash_str_verify(hash.constData(), plain.constData(), static_cast<unsigned long long>(plain.size())) ==
+         0;
+}
+
+QString newToken() {
+  ensureSodium();
+  QByteArray bytes(32, Qt::Uninitialized);
+  randombytes_buf(bytes.data(), static_cast<size_t>(bytes.size()));
+  return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString tokenHash(const QString& token) {
+  ensureSodium();
+  const QByteArray text = token.toUtf8();
+  QByteArray digest(crypto_generichash_BYTES, Qt::Uninitialized);
+  crypto_generichash(reinterpret_cast<unsigned char*>(digest.data()), static_cast<size_t>(digest.size()),
+                     reinterpret_cast<const unsigned char*>(text.constData()),
+                     static_cast<unsigned long long>(text.size()), nullptr, 0);
+  return QString::fromLatin1(digest.toHex());
+}
+
+}  // namespace tenvalo::server

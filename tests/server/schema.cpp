@@ -1,0 +1,91 @@
+// The schema's ordered steps and a database file brought up to date by them.
+#include "support/runner/test_main.h"
+
+#include <store/database.h>
+#include <store/schema.h>
+
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+using namespace tenvalo::server;
+
+namespace {
+
+QStringList first() { return {QStringLiteral("CREATE TABLE a (x)"), QStringLiteral("CREATE TABLE b (x)")}; }
+QStringList second() { return {QStringLiteral("CREATE TABLE c (x)")}; }
+
+QStringList tableNames(Database& db) {
+  QStringList names;
+  Rows rows = db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"
+                                     " AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+  while (rows.next()) names << rows.value(0).toString();
+  return names;
+}
+
+}  // namespace
+
+class SchemaTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aStepsPiecesAreAppliedInTheOrderNamed() {
+    const std::vector<Migration> steps = schemaSteps({{1, {second, first}}, {2, {first}}});
+
+    QCOMPARE(steps.size(), size_t(2));
+    QCOMPARE(steps[0].statements.join(';'), QString("CREATE TABLE c (x);CREATE TABLE a (x);CREATE TABLE b (x)"));
+    QCOMPARE(steps[1].version, 2);
+  }
+
+  void versionsOutOfTurnAreRefused_data() {
+    QTest::addColumn<int>("firstVersion");
+    QTest::addColumn<int>("secondVersion");
+    QTest::newRow("one version twice") << 1 << 1;
+    QTest::newRow("a version left out") << 1 << 3;
+    QTest::newRow("not from one") << 2 << 3;
+    QTest::newRow("backwards") << 2 << 1;
+  }
+
+  // Two areas added at once that both take the next version would otherwise leave one of them
+  // unapplied on every database that has the other.
+  void versionsOutOfTurnAreRefused() {
+    QFETCH(int, firstVersion);
+    QFETCH(int, secondVersion);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, schemaSteps({{firstVersion, {first}}, {secondVersion, {second}}}));
+  }
+
+  // A file whose last steps were never applied (made by an earlier build) gets them on open, and
+  // keeps its rows.
+  void aFileMadeBeforeTheLastStepsIsBroughtUpToDate() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("eski.sqlite");
+    QStringList everyTable;
+    const int last = migrations().back().version;
+    {
+      Database db(file);
+      everyTable = tableNames(db);
+      db.exec(QStringLiteral("INSERT INTO firms (name) VALUES ('Eski Salon')"));
+      // Undo the last two steps as far as they made tables, as if they had never run.
+      for (const Migration& step : migrations()) {
+        if (step.version < last - 1) continue;
+        for (const QString& statement : step.statements) {
+          if (!statement.startsWith(QStringLiteral("CREATE TABLE "))) continue;
+          const QString table = statement.section(QLatin1Char(' '), 2, 2);
+          db.exec(QStringLiteral("DROP TABLE ") + table);
+        }
+        db.exec(QStringLiteral("DELETE FROM schema_version WHERE version = :v"), {{":v", step.version}});
+      }
+      QCOMPARE(db.schemaVersion(), last - 2);
+      QVERIFY(tableNames(db).size() < everyTable.size());
+    }
+
+    Database reopened(file);
+
+    QCOMPARE(reopened.schemaVersion(), last);
+    QCOMPARE(tableNames(reopened), everyTable);
+    QCOMPARE(reopened.first(QStringLiteral("SELECT name FROM firms"))->value(0).toString(), QString("Eski Salon"));
+  }
+};
+
+TENVALO_TEST_GUILESS_MAIN(SchemaTest)
+#include "schema.moc"
