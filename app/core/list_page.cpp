@@ -41,29 +41,14 @@ std::optional<Json> readRecordList(const Json& reply, const std::string& key) {
 }
 
 ListResult ListPageState::result() const {
-  if (loading_) return ListResult::progress;
-  if (error_) return ListResult::error;
-  if (!records_.empty()) return ListResult::records;
+  if (loading()) return ListResult::progress;
+  if (error()) return ListResult::error;
+  if (!records().empty()) return ListResult::records;
   return bannerClosed_ ? ListResult::nothing : ListResult::banner;
 }
 
-int ListPageState::beginLoad() {
-  loading_ = true;
-  error_.reset();
-  return ++newest_;
-}
-
 bool ListPageState::finish(int load, Json records) {
-  if (!isNewest(load)) return false;
-  records_ = std::move(records);
-  loading_ = false;
+  if (!load_.finish(load, std::move(records))) return false;
   bannerClosed_ = false;
-  return true;
-}
-
-bool ListPageState::fail(int load, QString message) {
-  if (!isNewest(load)) return false;
-  error_ = std::move(message);
-  loading_ = false;
   return true;
 }

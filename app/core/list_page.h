@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/list_load.h"
 #include "core/query.h"
 
 #include <QList>
@@ -64,35 +65,32 @@ std::optional<Json> readRecordList(const Json& reply, const std::string& key);
 // What the page shows below its title row, decided in this order.
 enum class ListResult { progress, error, records, banner, nothing };
 
-// A list page's records, loading flag, error, banner flag and filter. Loads may overlap: each has
-// a number, and only the newest one may change the page, so a superseded reply is dropped and the
-// loading flag follows the newest load.
+// A list page's load (records, loading flag, error; a superseded reply is dropped), banner flag and
+// filter.
 class ListPageState {
  public:
-  const Json& records() const { return records_; }
-  bool loading() const { return loading_; }
-  const std::optional<QString>& error() const { return error_; }
+  const Json& records() const { return load_.records(); }
+  bool loading() const { return load_.loading(); }
+  const std::optional<QString>& error() const { return load_.error(); }
   bool bannerClosed() const { return bannerClosed_; }
   const QString& filter() const { return filter_; }
   Query query() const { return activeQuery(filter_); }
   ListResult result() const;
 
   // A new load starts: the loading flag is set and the error cleared. Returns its number.
-  int beginLoad();
-  bool isNewest(int load) const { return load == newest_; }
+  int beginLoad() { return load_.begin(); }
+  bool isNewest(int load) const { return load_.isNewest(load); }
   // The load's end; false (and nothing changes) when a newer load has started meanwhile.
   bool finish(int load, Json records);
-  bool fail(int load, QString message);
+  // The records stay, hidden behind the error.
+  bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
 
   void closeBanner() { bannerClosed_ = true; }
   // A choice without a value keeps the page on the default filter.
   void setFilter(const std::optional<QString>& value) { filter_ = value.value_or(kDefaultActiveFilter); }
 
  private:
-  Json records_ = Json::array();
-  bool loading_ = true;
-  std::optional<QString> error_;
+  ListLoad<Json> load_{Json::array()};
   bool bannerClosed_ = false;
   QString filter_ = kDefaultActiveFilter;
-  int newest_ = 0;
 };

@@ -23,151 +23,20 @@ namespace AppTheme {
 
 namespace {
 
-// Colour primitives: the few colours the roles are made of.
-namespace Primitive {
-constexpr QRgb white = 0xFFFFFFFF;
-constexpr QRgb black = 0xFF000000;
-constexpr QRgb blue500 = 0xFF2F6BFF;  // the seed
-constexpr QRgb blue550 = 0xFF2A60E6;
-constexpr QRgb blue200 = 0xFFA9C0FF;
-constexpr QRgb blue50 = 0xFFE8F0FF;
-constexpr QRgb blue700 = 0xFF1E4FD6;
-constexpr QRgb slate800 = 0xFF1E293B;
-constexpr QRgb slate500 = 0xFF64748B;
-constexpr QRgb slate200 = 0xFFE2E8F0;
-constexpr QRgb slate100 = 0xFFF3F5F9;
-constexpr QRgb slate50 = 0xFFF7F9FC;
-constexpr QRgb red600 = 0xFFDC2626;
-constexpr QRgb red500 = 0xFFEF4444;
-constexpr QRgb red400 = 0xFFE53935;
-constexpr QRgb green600 = 0xFF16A34A;
-constexpr QRgb green400 = 0xFF25D366;
-constexpr QRgb teal700 = 0xFF0F766E;
-constexpr QRgb grey300 = 0xFFE0E0E0;
-constexpr QRgb cream = 0xFFFFF8E8;
-constexpr QRgb orange50 = 0xFFFFF7ED;
-constexpr QRgb orange300 = 0xFFFDBA74;
-constexpr QRgb orange500 = 0xFFF97316;
-constexpr QRgb orange600 = 0xFFEA580C;
-constexpr QRgb orange700 = 0xFFC2410C;
-constexpr QRgb sky50 = 0xFFF0F9FF;
-constexpr QRgb sky100 = 0xFFE0F2FE;
-constexpr QRgb sky300 = 0xFF7DD3FC;
-constexpr QRgb sky600 = 0xFF0284C7;
-constexpr QRgb sky700 = 0xFF0369A1;
-constexpr QRgb green500 = 0xFF22C55E;
-constexpr QRgb amber500 = 0xFFF59E0B;
-constexpr QRgb amber700 = 0xFFB45309;
-constexpr QRgb amber50 = 0xFFFFF3CD;
-constexpr QRgb amber100 = 0xFFFDE7B0;
-constexpr QRgb teal600 = 0xFF0D9488;
-constexpr QRgb indigo500 = 0xFF6366F1;
-constexpr QRgb teal500 = 0xFF14B8A6;
-constexpr QRgb cyan500 = 0xFF06B6D4;
-constexpr QRgb purple500 = 0xFFA855F7;
-constexpr QRgb slate25 = 0xFFF8FAFC;
-constexpr QRgb slate75 = 0xFFF1F5F9;
-constexpr QRgb teal50 = 0xFFD8F5F0;
-constexpr QRgb teal300 = 0xFF4FD1C5;
-constexpr QRgb blue100 = 0xFFDCEAFE;
-constexpr QRgb sky400 = 0xFF42A5F5;
-}  // namespace Primitive
-
-QColor solid(QRgb rgb) { return QColor::fromRgba(rgb); }
-QColor faded(QRgb rgb, int alpha) {
-  QColor c = QColor::fromRgba(rgb);
+// The forms a value of the colour table takes.
+QColor rgb(QRgb value) { return QColor::fromRgb(value | 0xFF000000u); }
+QColor faded(QColor c, int alpha) {
   c.setAlpha(alpha);
   return c;
 }
 // Alpha as a share of full, as the calendar's colours are given.
-QColor share(QRgb rgb, double alpha) { return faded(rgb, qRound(alpha * 255)); }
+QColor share(const QColor& c, double alpha) { return faded(c, qRound(alpha * 255)); }
 
 Palette makeLight() {
-  using namespace Primitive;
   Palette p;
-  p.text = solid(slate800);
-  p.mutedText = solid(slate500);
-  p.onPrimary = solid(white);
-  p.onBrandSoft = faded(white, 0xDB);
-
-  p.page = solid(slate100);
-  p.panel = solid(slate50);
-  p.card = solid(white);
-  p.border = solid(slate200);
-  p.selection = solid(blue50);
-
-  p.primary = solid(blue500);
-  p.primaryHover = solid(blue550);
-  p.primaryDisabled = solid(blue200);
-  p.primaryTint = faded(blue500, 26);
-  p.primaryTintHover = faded(blue500, 44);
-  p.brand = solid(blue700);
-  p.danger = solid(red600);
-  p.success = solid(green600);
-  p.whatsapp = solid(green400);
-
-  p.tooltip = solid(slate800);
-  p.tooltipText = solid(white);
-  p.snackBar = solid(slate800);
-  p.scrim = faded(black, 0x55);
-  p.drawerScrim = share(black, 0.4);
-
-  p.statusPending = solid(orange500);
-  p.statusConfirmed = solid(green600);
-  p.statusCompleted = solid(teal700);
-  p.statusClosed = solid(grey300);
-  p.blockText = solid(white);
-  p.blockTimeText = share(white, 0.9);
-  p.closedText = share(black, 0.87);
-  p.closedTimeText = share(black, 0.45);
-  p.blockStrike = share(black, 0.54);
-  p.calendarCell = solid(cream);
-  p.nowLine = solid(red400);
-
-  p.requiredMark = solid(red500);
-  p.registeredFill = solid(sky50);
-  p.registeredBorder = solid(sky300);
-  p.registeredIcon = solid(sky600);
-  p.newCustomerFill = solid(orange50);
-  p.newCustomerBorder = solid(orange300);
-  p.newCustomerIcon = solid(orange600);
-  p.newCustomerText = solid(orange700);
-  p.noticeFill = solid(sky100);
-  p.noticeText = solid(sky700);
-
-  p.figureAppointments = solid(blue500);
-  p.figureCustomers = solid(green500);
-  p.figureRevenue = solid(amber500);
-  p.quickCash = solid(indigo500);
-  p.quickGroupClass = solid(teal500);
-  p.quickCustomer = solid(blue500);
-  p.quickPending = solid(orange500);
-  p.quickCalendar = solid(cyan500);
-  p.quickNote = solid(purple500);
-
-  p.backText = solid(amber700);
-  p.backFill = solid(amber50);
-  p.backFillHover = solid(amber100);
-
-  p.dangerTint = faded(red600, 28);
-  p.dangerTintPressed = faded(red600, 56);
-  p.dangerBorder = faded(red600, 110);
-  p.successTint = faded(green600, 40);
-  p.teal = solid(teal600);
-  p.tealText = solid(teal700);
-  p.tealTint = faded(teal600, 30);
-  p.tealTintPressed = faded(teal600, 60);
-
-  p.tableHead = solid(slate25);
-  p.activeBadgeText = solid(teal700);
-  p.activeBadgeFill = solid(teal50);
-  p.passiveBadgeText = solid(slate500);
-  p.passiveBadgeFill = solid(slate75);
-  p.editText = solid(blue700);
-  p.editFill = solid(blue100);
-  p.formHeader = solid(sky400);
-  p.saveFill = solid(teal300);
-  p.privateNote = solid(purple500);
+#define COLOUR(role, value) p.role = value;
+#include "theme/colours.inc"
+#undef COLOUR
   return p;
 }
 
@@ -217,85 +86,11 @@ const Palette& light() {
 }
 
 const std::vector<ColorRole>& colorRoles() {
-#define ROLE(name) \
-  ColorRole { #name, &Palette::name }
   static const std::vector<ColorRole> roles = {
-      ROLE(text),
-      ROLE(mutedText),
-      ROLE(onPrimary),
-      ROLE(onBrandSoft),
-      ROLE(page),
-      ROLE(panel),
-      ROLE(card),
-      ROLE(border),
-      ROLE(selection),
-      ROLE(primary),
-      ROLE(primaryHover),
-      ROLE(primaryDisabled),
-      ROLE(primaryTint),
-      ROLE(primaryTintHover),
-      ROLE(brand),
-      ROLE(danger),
-      ROLE(success),
-      ROLE(whatsapp),
-      ROLE(tooltip),
-      ROLE(tooltipText),
-      ROLE(snackBar),
-      ROLE(scrim),
-      ROLE(drawerScrim),
-      ROLE(statusPending),
-      ROLE(statusConfirmed),
-      ROLE(statusCompleted),
-      ROLE(statusClosed),
-      ROLE(blockText),
-      ROLE(blockTimeText),
-      ROLE(closedText),
-      ROLE(closedTimeText),
-      ROLE(blockStrike),
-      ROLE(calendarCell),
-      ROLE(nowLine),
-      ROLE(requiredMark),
-      ROLE(registeredFill),
-      ROLE(registeredBorder),
-      ROLE(registeredIcon),
-      ROLE(newCustomerFill),
-      ROLE(newCustomerBorder),
-      ROLE(newCustomerIcon),
-      ROLE(newCustomerText),
-      ROLE(noticeFill),
-      ROLE(noticeText),
-      ROLE(figureAppointments),
-      ROLE(figureCustomers),
-      ROLE(figureRevenue),
-      ROLE(quickCash),
-      ROLE(quickGroupClass),
-      ROLE(quickCustomer),
-      ROLE(quickPending),
-      ROLE(quickCalendar),
-      ROLE(quickNote),
-      ROLE(backText),
-      ROLE(backFill),
-      ROLE(backFillHover),
-      ROLE(dangerTint),
-      ROLE(dangerTintPressed),
-      ROLE(dangerBorder),
-      ROLE(successTint),
-      ROLE(teal),
-      ROLE(tealText),
-      ROLE(tealTint),
-      ROLE(tealTintPressed),
-      ROLE(tableHead),
-      ROLE(activeBadgeText),
-      ROLE(activeBadgeFill),
-      ROLE(passiveBadgeText),
-      ROLE(passiveBadgeFill),
-      ROLE(editText),
-      ROLE(editFill),
-      ROLE(formHeader),
-      ROLE(saveFill),
-      ROLE(privateNote),
+#define COLOUR(role, value) ColorRole{#role, &Palette::role},
+#include "theme/colours.inc"
+#undef COLOUR
   };
-#undef ROLE
   return roles;
 }
 
@@ -463,8 +258,8 @@ void apply(QApplication& app) {
   pal.setColor(QPalette::Highlight, c.primary);
   pal.setColor(QPalette::HighlightedText, c.onPrimary);
   pal.setColor(QPalette::PlaceholderText, c.mutedText);
-  pal.setColor(QPalette::ToolTipBase, c.tooltip);
-  pal.setColor(QPalette::ToolTipText, c.tooltipText);
+  pal.setColor(QPalette::ToolTipBase, c.inverse);
+  pal.setColor(QPalette::ToolTipText, c.onPrimary);
   app.setPalette(pal);
   app.setStyleSheet(styleSheet());
 }

@@ -1,4 +1,4 @@
-// The one source of the app's look: colour roles over a few primitives, spacing and radius steps,
+// The one source of the app's look: colour roles from one table, spacing and radius steps,
 // one type scale in pixels, the application style sheet (a resource with named tokens) and icons.
 #pragma once
 
@@ -15,101 +15,12 @@ class QWidget;
 
 namespace AppTheme {
 
-// Every colour the app shows, by what it is for. Widgets pick these through the style sheet (by
-// their "role" property); painted widgets read them here.
+// Every colour the app shows, by tone and use (theme/colours.inc lists them). Widgets pick these
+// through the style sheet (by their "role" and "tone" properties); painted widgets read them here.
 struct Palette {
-  // Texts
-  QColor text;         // headings and body text, app-bar text, unselected side-panel entries
-  QColor mutedText;    // secondary texts and icons
-  QColor onPrimary;    // text and icons on primary, brand and status fills
-  QColor onBrandSoft;  // the lines under the product name on the sign-in panel
-
-  // Surfaces
-  QColor page;       // page background, information chips, hover of light rows
-  QColor panel;      // side panel and drawer
-  QColor card;       // cards, fields, top bar, menus, dialogs
-  QColor border;     // borders of cards, fields and the top bar; the grid's lines
-  QColor selection;  // selected side-panel entry, avatar ground, hover of text buttons
-
-  // Accents
-  QColor primary;           // filled buttons, selected items, top-bar icons, focused field border
-  QColor primaryHover;      // filled button under the pointer
-  QColor primaryDisabled;   // filled button that cannot be used
-  QColor primaryTint;       // tinted button ground
-  QColor primaryTintHover;  // tinted button ground under the pointer
-  QColor brand;             // sign-in panel, lock background, the side panel's product name
-  QColor danger;            // sign-out entry, error lines and borders, remove buttons
-  QColor success;           // the live dot of the top bar
-  QColor whatsapp;          // the WhatsApp chip's icon
-
-  // Overlays
-  QColor tooltip;      // tooltip ground
-  QColor tooltipText;  // tooltip text
-  QColor snackBar;     // snack bar ground
-  QColor scrim;        // the cover under a dialog
-  QColor drawerScrim;  // the cover under the open drawer, fully in
-
-  // Day calendar
-  QColor statusPending;    // "Onay bekliyor": blocks and legend
-  QColor statusConfirmed;  // confirmed and arrived: blocks and legend
-  QColor statusCompleted;  // completed blocks
-  QColor statusClosed;     // cancelled and no-show blocks
-  QColor blockText;        // text of an open block
-  QColor blockTimeText;    // the time line of an open block
-  QColor closedText;       // text of a closed block
-  QColor closedTimeText;   // the time line of a closed block
-  QColor blockStrike;      // the line through a closed block's texts
-  QColor calendarCell;     // the staff columns' half-hour cells
-  QColor nowLine;          // the current-time line
-
-  // New-appointment dialog
-  QColor requiredMark;    // the " *" after a required field's caption
-  QColor registeredFill;  // registered-customer card
-  QColor registeredBorder;
-  QColor registeredIcon;
-  QColor newCustomerFill;  // new-customer card and offer
-  QColor newCustomerBorder;
-  QColor newCustomerIcon;
-  QColor newCustomerText;
-  QColor noticeFill;  // package-sale notice
-  QColor noticeText;
-
-  // Dashboard: the accents of the day's figure cards and of the quick actions
-  QColor figureAppointments;
-  QColor figureCustomers;
-  QColor figureRevenue;
-  QColor quickCash;
-  QColor quickGroupClass;
-  QColor quickCustomer;
-  QColor quickPending;
-  QColor quickCalendar;
-  QColor quickNote;
-
-  // The amber tint: the pages' way back ("Geri Dön"), the warehouses' "Düzenle"
-  QColor backText;
-  QColor backFill;
-  QColor backFillHover;
-
-  // Catalogue list pages and their dialogs
-  QColor dangerTint;         // pale red: "Kapat", the "Pasif" chip, the empty-result banner
-  QColor dangerTintPressed;  // "Kapat" pressed
-  QColor dangerBorder;       // the empty-result banner's border
-  QColor successTint;        // pale green of the "Aktif" chip
-  QColor teal;               // the save button's icon square
-  QColor tealText;           // the save button's label
-  QColor tealTint;           // the save button's ground
-  QColor tealTintPressed;    // the save button pressed
-  // Customers
-  QColor tableHead;          // the heading row of a data table
-  QColor activeBadgeText;    // the "Aktif" badge
-  QColor activeBadgeFill;
-  QColor passiveBadgeText;   // the "Pasif" badge
-  QColor passiveBadgeFill;
-  QColor editText;           // the table's "Düzenle"
-  QColor editFill;
-  QColor formHeader;         // the customer form's header bar
-  QColor saveFill;           // the customer form's save button, "Yeni Başlık Ekle"
-  QColor privateNote;        // the private note's chip
+#define COLOUR(role, value) QColor role;
+#include "theme/colours.inc"
+#undef COLOUR
 };
 
 // The one theme of the app.

@@ -135,9 +135,15 @@ void ElidingComboBox::paintEvent(QPaintEvent*) {
   QStyleOptionComboBox option;
   initStyleOption(&option);
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
-  // QComboBox paints its placeholder in its own paintEvent; this one must do it too.
-  if (currentIndex() < 0) option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
   option.currentText = shownText();
+  if (currentIndex() < 0) {
+    // The hint, muted: the style sheet's label would paint it in the text colour of a choice.
+    QPalette hint = option.palette;
+    hint.setColor(QPalette::Text, AppTheme::light().mutedText);
+    style()->drawItemText(&painter, textRect(), Qt::AlignLeft | Qt::AlignVCenter, hint, isEnabled(),
+                          option.currentText, QPalette::Text);
+    return;
+  }
   painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 

@@ -1,8 +1,8 @@
 #include "ui/list_page_frame.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "services/auth_service.h"
-#include "services/call_outcome.h"
 #include "theme/app_theme.h"
 #include "ui/card.h"
 #include "ui/confirm_dialog.h"
@@ -199,10 +199,10 @@ void ListPageFrame::chooseFilter(const QString& value) {
 QCoro::Task<void> ListPageFrame::load() {
   const int number = state_.beginLoad();
   refresh();
-  const CallOutcome outcome = co_await guarded(this, outcomeOf(auth_.client().get(spec_.path, state_.query())));
+  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(auth_.client().get(spec_.path, state_.query())));
   std::optional<QString> failure = outcome.failure;
   if (outcome) {
-    std::optional<Json> records = readRecordList(outcome.reply, spec_.listKey);
+    std::optional<Json> records = readRecordList(*outcome, spec_.listKey);
     if (!records)
       failure = ApiTexts::unreadable;
     else if (state_.finish(number, std::move(*records)))
@@ -221,7 +221,7 @@ QCoro::Task<void> ListPageFrame::remove(qint64 id) {
     removing_ = false;
     co_return;
   }
-  const CallOutcome outcome =
+  const Outcome<Json> outcome =
       co_await guarded(this, outcomeOf(auth_.client().del(spec_.path + QLatin1Char('/') + QString::number(id))));
   if (!outcome) {
     removing_ = false;

@@ -32,8 +32,8 @@ QFont buttonFont() { return AppTheme::font(AppTheme::Type::label, QFont::Bold); 
 
 TintColors tintColors(SoftTint tint) {
   const auto& c = AppTheme::light();
-  if (tint == SoftTint::amber) return {c.backText, c.backFill, c.backFillHover};
-  return {c.primary, c.primaryTint, c.primaryTintHover};
+  if (tint == SoftTint::amber) return {c.amberInk, c.amberFill, c.amberFillHover};
+  return {c.primary, c.primaryFill, c.primaryFillHover};
 }
 
 QStringList RowPaint::texts() const {
@@ -91,7 +91,7 @@ RowPart chip(QPoint at, bool active) {
   part.active = active;
   const auto& c = AppTheme::light();
   part.ink = active ? c.success : c.danger;
-  part.ground = active ? c.successTint : c.dangerTint;
+  part.ground = active ? c.successFill : c.dangerFill;
   part.rect = QRect(at, sizeOf(part));
   return part;
 }

@@ -58,7 +58,7 @@ class SnackBarLabel : public QLabel {
       QPainter p(this);
       p.setRenderHint(QPainter::Antialiasing);
       p.setPen(Qt::NoPen);
-      p.setBrush(AppTheme::light().snackBar);
+      p.setBrush(AppTheme::light().inverse);
       const qreal radius = qMin(height() / 2.0, 22.0);
       p.drawRoundedRect(QRectF(rect()), radius, radius);
     }

@@ -124,6 +124,12 @@ std::optional<qint64> Body::optionalKurus(const char* key) const {
   });
 }
 
+QString Body::textOr(const char* key, const QString& fallback) const {
+  QString text = optionalText(key).value_or(fallback);
+  if (text.isNull()) text = QStringLiteral("");
+  return text;
+}
+
 QString Body::text(const char* key) const { return required(key, optionalText(key)); }
 
 qint64 Body::integer(const char* key) const { return required(key, optionalInteger(key)); }

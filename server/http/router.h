@@ -65,6 +65,9 @@ class Body {
   Body object(const char* key) const;
   QString text(const char* key) const;
   std::optional<QString> optionalText(const char* key) const;
+  // The text, or fallback when the member is missing or null. Never a null QString, which the
+  // database would store as NULL (and a NOT NULL column refuse): absent is empty text.
+  QString textOr(const char* key, const QString& fallback = QStringLiteral("")) const;
   // A whole number, also given as the text of one.
   qint64 integer(const char* key) const;
   std::optional<qint64> optionalInteger(const char* key) const;

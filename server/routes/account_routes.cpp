@@ -20,8 +20,8 @@ constexpr qsizetype longestPhone = 30;
 Reply changePassword(Request& req) {
   const Auth auth = req.auth();
   const Body body = req.body();
-  const QString current = body.optionalText("current_password").value_or(QString());
-  const QString fresh = body.optionalText("new_password").value_or(QString());
+  const QString current = body.textOr("current_password");
+  const QString fresh = body.textOr("new_password");
   if (current.isEmpty()) throw ApiError(status::invalid, QStringLiteral("Mevcut şifrenizi girin."));
 
   auto row = req.db().first(QStringLiteral("SELECT password_hash FROM users WHERE id = :id"), {{":id", auth.userId}});

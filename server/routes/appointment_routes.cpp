@@ -76,7 +76,7 @@ void requireBookableStaff(const FirmScope& scope, qint64 staffId) {
 
 // The appointment's start as the client wrote it, within the calendar's years.
 QDateTime requiredStart(const Body& body) {
-  const QString text = body.optionalText("starts_at").value_or(QString());
+  const QString text = body.textOr("starts_at");
   if (text.trimmed().isEmpty()) throw ApiError(status::invalid, QStringLiteral("Randevu saati seçin"));
   const QDateTime starts = wallClock(text);
   if (!starts.isValid())
@@ -87,7 +87,7 @@ QDateTime requiredStart(const Body& body) {
 
 QString choice(const Body& body, const char* key, const QSet<QString>& allowed, const QString& fallback,
                const QString& refused) {
-  const QString value = body.optionalText(key).value_or(fallback).trimmed();
+  const QString value = body.textOr(key, fallback).trimmed();
   if (!allowed.contains(value)) throw ApiError(status::invalid, refused);
   return value;
 }
@@ -111,10 +111,9 @@ void requireFreeTime(const FirmScope& scope, qint64 staffId, const QString& star
 }
 
 qint64 insertBookingCustomer(const FirmScope& scope, Database& db, const Body& customer) {
-  const QString fullName = customer.optionalText("full_name").value_or(QString()).trimmed();
+  const QString fullName = customer.textOr("full_name").trimmed();
   if (fullName.isEmpty()) throw ApiError(status::invalid, QStringLiteral("Yeni müşteri adı gerekli"));
-  // Never a null text: the column holds "" for a customer without a phone.
-  const QString phone = customer.optionalText("phone").value_or(QStringLiteral("")).trimmed();
+  const QString phone = customer.textOr("phone").trimmed();
   return db.insert(QStringLiteral("INSERT INTO customers (firm_id, full_name, phone) VALUES (:firm, :name, :phone)"),
                    {{":firm", scope.firmId()}, {":name", fullName}, {":phone", phone}});
 }
@@ -195,7 +194,7 @@ Reply createAppointment(Request& req) {
   const std::optional<qint64> packageId = body.optionalInteger("package_id");
   if (billingType == QLatin1String("sell_package") && !packageId)
     throw ApiError(status::invalid, QStringLiteral("Satılacak paketi seçin"));
-  const QString notes = body.optionalText("notes").value_or(QString()).trimmed();
+  const QString notes = body.textOr("notes").trimmed();
 
   const QString startsAt = starts.toString(dateTimeFormat);
   const QString endsAt = starts.addSecs(minutes * 60).toString(dateTimeFormat);
@@ -293,7 +292,7 @@ Reply updateAppointment(Request& req) {
   const std::optional<qint64> serviceId = body.optionalInteger("service_id");
   const std::optional<qint64> priceKurus = body.optionalKurus("price");
   if (priceKurus && *priceKurus < 0) throw ApiError(status::invalid, QStringLiteral("Fiyat negatif olamaz."));
-  const QString notes = body.optionalText("notes").value_or(QString()).trimmed();
+  const QString notes = body.textOr("notes").trimmed();
 
   db.transaction([&] {
     const Stored stored = storedAppointment(scope, id);
@@ -343,7 +342,7 @@ Reply confirmAppointment(Request& req) {
 Reply changeAppointmentStatus(Request& req) {
   const FirmScope scope = req.scope();
   const qint64 id = req.id();
-  const QString statusText = req.body().optionalText("status").value_or(QString()).trimmed();
+  const QString statusText = req.body().textOr("status").trimmed();
   if (!appointmentStatuses.contains(statusText))
     throw ApiError(status::invalid, QStringLiteral("Randevu durumu geçersiz."));
   req.db().transaction([&] {

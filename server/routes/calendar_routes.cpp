@@ -25,7 +25,7 @@ Reply blockList(Request& req) {
 }
 
 QDateTime blockTime(const Body& body, const char* key, const QString& what) {
-  const QString text = body.optionalText(key).value_or(QString()).trimmed();
+  const QString text = body.textOr(key).trimmed();
   if (text.isEmpty()) throw ApiError(status::invalid, QStringLiteral("%1 zamanı seçin.").arg(what));
   const QDateTime at = wallClock(text);
   if (!at.isValid())
@@ -49,7 +49,7 @@ Reply createBlock(Request& req) {
   const QDateTime starts = blockTime(body, "starts_at", QStringLiteral("Başlangıç"));
   const QDateTime ends = blockTime(body, "ends_at", QStringLiteral("Bitiş"));
   if (ends <= starts) throw ApiError(status::invalid, QStringLiteral("Bitiş zamanı başlangıçtan sonra olmalı."));
-  const QString reason = body.optionalText("reason").value_or(QString()).trimmed();
+  const QString reason = body.textOr("reason").trimmed();
   if (reason.size() > longestReason)
     throw ApiError(status::invalid, QStringLiteral("Açıklama en fazla %1 karakter olabilir.").arg(longestReason));
   if (staffId && !scope.owns(QStringLiteral("staff"), *staffId))
@@ -102,11 +102,11 @@ Reply noteList(Request& req) {
 
 // The title trimmed ("Yeni Not" when nothing is left), the body as typed.
 std::pair<QString, QString> noteValues(const Body& body) {
-  QString title = body.optionalText("title").value_or(QString()).trimmed();
+  QString title = body.textOr("title").trimmed();
   if (title.isEmpty()) title = untitledNote;
   if (title.size() > longestNoteTitle)
     throw ApiError(status::invalid, QStringLiteral("Başlık en fazla %1 karakter olabilir.").arg(longestNoteTitle));
-  return {title, body.optionalText("body").value_or(QString())};
+  return {title, body.textOr("body")};
 }
 
 Reply createNote(Request& req) {

@@ -191,7 +191,7 @@ qint64 ownedCustomer(Request& req, const FirmScope& scope) {
 }
 
 QString boundedText(const Body& body, const char* key) {
-  const QString text = body.optionalText(key).value_or(QString()).trimmed();
+  const QString text = body.textOr(key).trimmed();
   if (text.size() > longestText)
     throw ApiError(status::invalid, QStringLiteral("Metin en fazla %1 karakter olabilir.").arg(longestText));
   return text;

@@ -23,6 +23,9 @@ void registerRoutes(Router& router, bool testMode) {
   registerDashboardRoutes(router);
   registerOnboardingRoutes(router);
   registerStockRoutes(router);
+  registerCustomerGroupRoutes(router);
+  registerSurveyRoutes(router);
+  registerMessagingRoutes(router);
   if (testMode) registerTestRoutes(router);
 }
 
@@ -35,6 +38,7 @@ const std::vector<Migration>& migrations() {
       {3, {onboardingColumns}},
       {4, {stockTables}},
       {5, {noteTables}},
+      {6, {customerGroupTables, surveyTables, messagingTables}},
   });
   return steps;
 }

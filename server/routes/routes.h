@@ -24,6 +24,9 @@ void registerAccountRoutes(Router& router);      // the user's own password and 
 void registerDashboardRoutes(Router& router);    // the home page's figures and lists
 void registerOnboardingRoutes(Router& router);   // the first set-up's steps and its finish
 void registerStockRoutes(Router& router);        // brands, product categories, warehouses, suppliers
+void registerCustomerGroupRoutes(Router& router);  // customer groups
+void registerSurveyRoutes(Router& router);         // satisfaction surveys, their questions and options
+void registerMessagingRoutes(Router& router);      // message templates and bulk messages
 void registerTestRoutes(Router& router);         // only in test mode (testing/test_routes.cpp)
 
 void registerRoutes(Router& router, bool testMode);
@@ -38,5 +41,8 @@ QStringList calendarBlockTables();
 QStringList onboardingColumns();    // the firm's finished set-up
 QStringList stockTables();          // brands, product categories, warehouses, suppliers
 QStringList noteTables();
+QStringList customerGroupTables();
+QStringList surveyTables();
+QStringList messagingTables();  // templates, bulk messages and their outbox
 
 }  // namespace tenvalo::server

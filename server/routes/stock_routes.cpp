@@ -73,7 +73,7 @@ QString columns(const StockKind& kind) {
 // ---- rules
 
 QString requiredName(const Body& body, const StockKind& kind) {
-  const QString name = body.optionalText("name").value_or(QString()).trimmed();
+  const QString name = body.textOr("name").trimmed();
   if (name.isEmpty()) throw ApiError(status::invalid, kind.nameRequired);
   if (name.size() > longestName)
     throw ApiError(status::invalid, QStringLiteral("Ad en fazla %1 karakter olabilir.").arg(longestName));
@@ -82,7 +82,7 @@ QString requiredName(const Body& body, const StockKind& kind) {
 
 // A trimmed text member; null for a blank one.
 QVariant optionalTrimmed(const Body& body, const char* key) {
-  const QString text = body.optionalText(key).value_or(QString()).trimmed();
+  const QString text = body.textOr(key).trimmed();
   return text.isEmpty() ? QVariant() : QVariant(text);
 }
 

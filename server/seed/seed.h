@@ -29,4 +29,8 @@ void seedCalendarDemo(Database& db, qint64 salonId, qint64 clinicId);
 // passive one of each in the salon.
 void seedStockDemo(Database& db, qint64 salonId, qint64 clinicId);
 
+// Customer groups, surveys with their questions and options, and message templates of both
+// businesses; a passive one of each in the salon.
+void seedCustomerCareDemo(Database& db, qint64 salonId, qint64 clinicId);
+
 }  // namespace tenvalo::server

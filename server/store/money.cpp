@@ -85,4 +85,13 @@ std::variant<qint64, AmountError> readKurus(const ordered_json& value) {
   return limited(negative ? -kurus : kurus);
 }
 
+QString liraDisplay(qint64 kurus) {
+  const quint64 magnitude = kurus < 0 ? 0 - quint64(kurus) : quint64(kurus);
+  QString lira = QString::number(magnitude / 100);
+  for (qsizetype at = lira.size() - 3; at > 0; at -= 3) lira.insert(at, QLatin1Char('.'));
+  const quint64 cents = magnitude % 100;
+  return (kurus < 0 ? QStringLiteral("-₺") : QStringLiteral("₺")) + lira + QLatin1Char(',') +
+         QChar(char16_t(u'0' + cents / 10)) + QChar(char16_t(u'0' + cents % 10));
+}
+
 }  // namespace tenvalo::server

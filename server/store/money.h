@@ -2,6 +2,7 @@
 
 #include "http/json.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -20,6 +21,9 @@ ordered_json moneyJson(qint64 kurus);
 std::string liraText(qint64 kurus);
 // The kuruş of a number that is exactly a whole count of kuruş over 100; nothing otherwise.
 std::optional<qint64> exactKurus(double lira);
+
+// The amount as the app shows money: "₺1.250,00", "-₺75,00", "₺0,00".
+QString liraDisplay(qint64 kurus);
 
 enum class AmountError { unreadable, beyondLimit };
 

@@ -210,6 +210,40 @@ class CalendarToolsTest : public QObject {
              QString(R"({"status":"pending","starts_at":"2030-03-12 16:00:00"})"));
   }
 
+  // A text left out or null is empty text (an untitled note's title its default), on creation and
+  // on a change alike.
+  void missingTextsAreStoredEmpty_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("stored");
+    const QByteArray span = R"("staff_id":null,"starts_at":"2030-03-12 09:00:00","ends_at":"2030-03-12 10:00:00")";
+    QTest::newRow("block without reason") << QByteArray("POST") << "{" + span + "}"
+                                          << R"({"reason":""})";
+    QTest::newRow("block with null reason") << QByteArray("POST") << "{" + span + R"(,"reason":null})"
+                                            << R"({"reason":""})";
+    QTest::newRow("note from nothing") << QByteArray("POST") << QByteArray("{}") << R"({"title":"Yeni Not","body":""})";
+    QTest::newRow("note with null body") << QByteArray("POST") << QByteArray(R"({"title":"Liste","body":null})")
+                                         << R"({"title":"Liste","body":""})";
+    QTest::newRow("note changed to nothing")
+        << QByteArray("PUT") << QByteArray("{}") << R"({"title":"Yeni Not","body":""})";
+    QTest::newRow("note changed without body")
+        << QByteArray("PUT") << QByteArray(R"({"title":"Liste"})") << R"({"title":"Liste","body":""})";
+  }
+  void missingTextsAreStoredEmpty() {
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, stored);
+    const bool block = body.contains("starts_at");
+    QString path = block ? "/calendar-blocks" : "/notes";
+    if (method == "PUT") path += "/" + call("POST", "/notes", R"({"title":"Eski","body":"Eski metin"})").dumped("id");
+
+    const StandInReply reply = call(method, path, body);
+
+    QCOMPARE(reply.status, 200);
+    const ordered_json record = reply.member(block ? "block" : "note");
+    QCOMPARE(jsonText(block ? picked(record, {"reason"}) : picked(record, {"title", "body"})), stored);
+  }
+
   void notesAreCreatedSearchedAndOrderedByChange() {
     const StandInReply created = call("POST", "/notes", R"({"title":"Yeni Not","body":""})");
     QCOMPARE(created.status, 200);

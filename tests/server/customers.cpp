@@ -155,6 +155,49 @@ class CustomersTest : public QObject {
                      "\"form_schema\":\"[{\\\"title\\\":\\\"Eski\\\",\\\"is_heading\\\":1}]\",\"balance\":0}"));
   }
 
+  // The sale dialogs send the name and phone only: the other members take their defaults. A text
+  // sent as null on a change is cleared, and what the body leaves out stays.
+  void nameAndPhoneAloneMakeACustomerAndNullClearsAText() {
+    const StandInReply created =
+        server_->post("/customers", {{"full_name", "Satış Müşterisi"}, {"phone", "0532 700 00 03"}}, demo_);
+    QCOMPARE(created.status, 200);
+    QCOMPARE(jsonText(picked(created.member("customer"), {"full_name",
+                                                          "phone",
+                                                          "identity_no",
+                                                          "customer_code",
+                                                          "email",
+                                                          "gender",
+                                                          "city",
+                                                          "district",
+                                                          "tax_office",
+                                                          "tax_number",
+                                                          "address",
+                                                          "notes",
+                                                          "private_notes",
+                                                          "notify_sms",
+                                                          "notify_whatsapp",
+                                                          "notify_email",
+                                                          "notify_special_days",
+                                                          "is_active",
+                                                          "form_schema",
+                                                          "balance"})),
+             QString(R"({"full_name":"Satış Müşterisi","phone":"0532 700 00 03","identity_no":"","customer_code":"",)"
+                     R"("email":"","gender":"unspecified","city":null,"district":null,"tax_office":"",)"
+                     R"("tax_number":"","address":"","notes":"","private_notes":"","notify_sms":true,)"
+                     R"("notify_whatsapp":true,"notify_email":true,"notify_special_days":false,"is_active":true,)"
+                     R"("form_schema":[],"balance":0})"));
+
+    const qint64 id =
+        server_->post("/customers", formBody("İrem Yıldız", "+905321112233"), demo_).member("id").get<qint64>();
+    const ordered_json edit = {
+        {"full_name", "İrem Yıldız"}, {"phone", "+905321112233"}, {"email", nullptr}, {"notes", nullptr}};
+    const StandInReply updated = StandInServer::exchange("PUT", server_->url("/customers/" + QString::number(id)),
+                                                         QByteArray::fromStdString(edit.dump()), demo_);
+    QCOMPARE(updated.status, 200);
+    QCOMPARE(jsonText(picked(updated.member("customer"), {"email", "notes", "identity_no", "private_notes"})),
+             QString(R"({"email":"","notes":"","identity_no":"12345678901","private_notes":"Özel"})"));
+  }
+
   void refusals_data() {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("path");

@@ -43,17 +43,6 @@ QByteArray concretePath(const Router::Route& route) {
   return "/" + segments.join(QLatin1Char('/')).toUtf8();
 }
 
-QByteArray methodName(Router::Method method) {
-  switch (method) {
-    case Router::Method::Get: return "GET";
-    case Router::Method::Post: return "POST";
-    case Router::Method::Put: return "PUT";
-    case Router::Method::Patch: return "PATCH";
-    case Router::Method::Delete: return "DELETE";
-    default: return "OPTIONS";
-  }
-}
-
 }  // namespace
 
 class HostileInputTest : public QObject {
@@ -197,8 +186,7 @@ class HostileInputTest : public QObject {
     const auto openRoutes = [](StandInServer& server) {
       QStringList open;
       for (const auto& route : server.server().router().routes()) {
-        if (route->options.access == Access::open)
-          open << QString::fromLatin1(methodName(route->method)) + " /" + route->segments.join('/');
+        if (route->options.access == Access::open) open << routeName(*route);
       }
       return open;
     };

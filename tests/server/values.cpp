@@ -123,6 +123,23 @@ class ValuesTest : public QObject {
                                     << "\"v\" alanı geçersiz.";
     QTest::newRow("optional text null") << QByteArray(R"({"v":null})") << "optionalText"
                                         << "absent";
+    // A null QString is stored as NULL: what textOr reads is text, also when nothing was sent.
+    QTest::newRow("text or empty, missing") << QByteArray(R"({})") << "textOr"
+                                            << "[]";
+    QTest::newRow("text or empty, null") << QByteArray(R"({"v":null})") << "textOr"
+                                         << "[]";
+    QTest::newRow("text or empty, empty") << QByteArray(R"({"v":""})") << "textOr"
+                                          << "[]";
+    QTest::newRow("text or empty, blanks trimmed") << QByteArray(R"({"v":"   "})") << "textOr trimmed"
+                                                   << "[]";
+    QTest::newRow("text or empty, text") << QByteArray(R"({"v":"Ayşe"})") << "textOr"
+                                         << "[Ayşe]";
+    QTest::newRow("text or fallback, missing") << QByteArray(R"({})") << "textOr pending"
+                                               << "[pending]";
+    QTest::newRow("text or a null fallback, missing") << QByteArray(R"({})") << "textOr null fallback"
+                                                      << "[]";
+    QTest::newRow("text or empty, number") << QByteArray(R"({"v":5})") << "textOr"
+                                           << "\"v\" alanı geçersiz.";
     QTest::newRow("integer") << QByteArray(R"({"v":42})") << "integer"
                              << "42";
     QTest::newRow("integer as text") << QByteArray(R"({"v":" 42 "})") << "integer"
@@ -159,7 +176,13 @@ class ValuesTest : public QObject {
         got = members.text("v");
       else if (kind == "optionalText")
         got = members.optionalText("v").value_or(QStringLiteral("absent"));
-      else if (kind == "integer")
+      else if (kind.startsWith("textOr")) {
+        QString text = kind == "textOr pending"         ? members.textOr("v", "pending")
+                       : kind == "textOr null fallback" ? members.textOr("v", QString())
+                                                        : members.textOr("v");
+        if (kind == "textOr trimmed") text = text.trimmed();
+        got = text.isNull() ? QStringLiteral("null") : "[" + text + "]";
+      } else if (kind == "integer")
         got = QString::number(members.integer("v"));
       else if (kind == "optionalInteger")
         got = shown(members.optionalInteger("v"));

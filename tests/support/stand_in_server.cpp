@@ -83,6 +83,22 @@ QString column(const nlohmann::ordered_json& list, const char* key) {
   return values.join(QLatin1Char('|'));
 }
 
+QByteArray methodName(tenvalo::server::Router::Method method) {
+  using Method = tenvalo::server::Router::Method;
+  switch (method) {
+    case Method::Get: return "GET";
+    case Method::Post: return "POST";
+    case Method::Put: return "PUT";
+    case Method::Patch: return "PATCH";
+    case Method::Delete: return "DELETE";
+    default: return "OPTIONS";
+  }
+}
+
+QString routeName(const tenvalo::server::Router::Route& route) {
+  return QString::fromLatin1(methodName(route.method)) + QStringLiteral(" /") + route.segments.join(QLatin1Char('/'));
+}
+
 StandInServer::StandInServer() : StandInServer(Options()) {}
 
 StandInServer::StandInServer(const Options& options) {
@@ -120,7 +136,12 @@ StandInReply StandInServer::get(const QString& apiPath, const QString& token) co
 
 StandInReply StandInServer::post(const QString& apiPath, const nlohmann::ordered_json& body,
                                  const QString& token) const {
-  return exchange("POST", url(apiPath), QByteArray::fromStdString(body.dump()), token);
+  return send("POST", apiPath, body, token);
+}
+
+StandInReply StandInServer::send(const QByteArray& method, const QString& apiPath, const nlohmann::ordered_json& body,
+                                 const QString& token) const {
+  return exchange(method, url(apiPath), QByteArray::fromStdString(body.dump()), token);
 }
 
 StandInReply StandInServer::exchange(const QByteArray& method, const QUrl& url, const QByteArray& body,

@@ -45,6 +45,11 @@ inline QString column(const StandInReply& reply, const char* list, const char* k
   return column(reply.member(list), key);
 }
 
+// "GET", "POST", ... for a route's method.
+QByteArray methodName(tenvalo::server::Router::Method method);
+// A route as the router lists it: "PUT /api/notes/<id>".
+QString routeName(const tenvalo::server::Router::Route& route);
+
 class StandInServer {
  public:
   struct Options {
@@ -71,6 +76,10 @@ class StandInServer {
   // JSON calls under /api; a token adds the bearer header.
   StandInReply get(const QString& apiPath, const QString& token = {}) const;
   StandInReply post(const QString& apiPath, const nlohmann::ordered_json& body, const QString& token = {}) const;
+  // Any method with a JSON body: PUT, DELETE and the like.
+  StandInReply send(const QByteArray& method, const QString& apiPath,
+                    const nlohmann::ordered_json& body = nlohmann::ordered_json::object(),
+                    const QString& token = {}) const;
 
   // One request through QNetworkAccessManager, waited for on the event loop, so the in-process
   // server keeps answering meanwhile. Sends the headers the app sends.

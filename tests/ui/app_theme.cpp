@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFrame>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace {
@@ -19,6 +20,92 @@ const AppTheme::ColorRole* roleNamed(const char* token) {
   for (const AppTheme::ColorRole& role : AppTheme::colorRoles())
     if (qstrcmp(role.token, token) == 0) return &role;
   return nullptr;
+}
+
+// The arguments of a call whose opening parenthesis is at `open`, split at top-level commas
+// (parentheses and string literals kept whole); empty when the call is not closed.
+QStringList callArguments(const QString& code, qsizetype open) {
+  QStringList args;
+  QString current;
+  int depth = 0;
+  for (qsizetype i = open + 1; i < code.size(); ++i) {
+    const QChar ch = code.at(i);
+    if (ch == '"') {
+      const qsizetype end = code.indexOf('"', i + 1);
+      if (end < 0) return {};
+      current += code.mid(i, end - i + 1);
+      i = end;
+    } else if (ch == '(') {
+      ++depth;
+      current += ch;
+    } else if (ch == ')' && depth > 0) {
+      --depth;
+      current += ch;
+    } else if (ch == ')') {
+      args << current.trimmed();
+      return args;
+    } else if (ch == ',' && depth == 0) {
+      args << current.trimmed();
+      current.clear();
+    } else {
+      current += ch;
+    }
+  }
+  return {};
+}
+
+// The look names a source file gives widgets, as "role:name" and "tone:name": the literals of
+// the calls that set a "role" or "tone" property, of setRole/setTone, of a label's role argument
+// and of the buttons' role helper.
+QStringList lookNamesIn(const QString& code) {
+  static const QRegularExpression call(QStringLiteral(R"(\b(setProperty|setStyleProperty|setRole|setTone|plainLabel|withRole)\s*\()"));
+  static const QRegularExpression literal(QStringLiteral(R"re("([A-Za-z][A-Za-z0-9]*)")re"));
+  QStringList names;
+  for (auto it = call.globalMatch(code); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const QString function = m.captured(1);
+    const QStringList args = callArguments(code, m.capturedEnd() - 1);
+    QString kind;
+    QString value;
+    const auto property = [&](int at) {
+      if (args.size() <= at + 1) return;
+      for (const char* name : {"role", "tone"})
+        if (args.at(at) == QLatin1String("\"%1\"").arg(QLatin1String(name))) kind = QLatin1String(name);
+      value = args.at(at + 1);
+    };
+    if (function == "setProperty") property(0);
+    else if (function == "setStyleProperty") property(1);
+    else if (args.size() >= 2 && (function == "setRole" || function == "withRole")) kind = "role", value = args.at(1);
+    else if (args.size() >= 2 && function == "setTone") kind = "tone", value = args.at(1);
+    else if (args.size() >= 3 && function == "plainLabel") kind = "role", value = args.at(2);
+    if (kind.isEmpty()) continue;
+    for (auto lit = literal.globalMatch(value); lit.hasNext();) names << kind + ':' + lit.next().captured(1);
+  }
+  return names;
+}
+
+// The role and tone names the style sheet selects on, as lookNamesIn gives them.
+QSet<QString> lookNamesOfTheSheet() {
+  static const QRegularExpression selector(QStringLiteral(R"re(\[(role|tone)="([A-Za-z0-9]+)"\])re"));
+  QSet<QString> names;
+  const QString sheet = AppTheme::styleSheetTemplate();
+  for (auto it = selector.globalMatch(sheet); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    names.insert(m.captured(1) + ':' + m.captured(2));
+  }
+  return names;
+}
+
+// The app's C++ sources with their paths under app/, comments left in.
+QList<QPair<QString, QString>> appSources() {
+  const QString app = QStringLiteral(TENVALO_SOURCE_DIR "/app");
+  QList<QPair<QString, QString>> sources;
+  for (QDirIterator it(app, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    const QString path = it.next();
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) sources.append({path.mid(app.size() + 1), QString::fromUtf8(file.readAll())});
+  }
+  return sources;
 }
 }  // namespace
 
@@ -71,7 +158,7 @@ class AppThemeTest : public QObject {
     QTest::addColumn<QString>("argb");
     QTest::newRow("primary blue") << "primary"
                                   << "#ff2f6bff";
-    QTest::newRow("dark blue") << "brand"
+    QTest::newRow("dark blue") << "primaryStrong"
                                << "#ff1e4fd6";
     QTest::newRow("dark text") << "text"
                                << "#ff1e293b";
@@ -91,7 +178,7 @@ class AppThemeTest : public QObject {
                            << "#ffffffff";
     QTest::newRow("WhatsApp icon") << "whatsapp"
                                    << "#ff25d366";
-    QTest::newRow("tooltip box") << "tooltip"
+    QTest::newRow("tooltip box") << "inverse"
                                  << "#ff1e293b";
     QTest::newRow("pending") << "statusPending"
                              << "#fff97316";
@@ -101,35 +188,35 @@ class AppThemeTest : public QObject {
                                << "#ff0f766e";
     QTest::newRow("closed") << "statusClosed"
                             << "#ffe0e0e0";
-    QTest::newRow("cells") << "calendarCell"
+    QTest::newRow("cells") << "amberFillSoft"
                            << "#fffff8e8";
-    QTest::newRow("strike") << "blockStrike"
+    QTest::newRow("strike") << "statusClosedStrike"
                             << "#8a000000";
-    QTest::newRow("required mark") << "requiredMark"
+    QTest::newRow("required mark") << "dangerMark"
                                    << "#ffef4444";
-    QTest::newRow("registered fill") << "registeredFill"
+    QTest::newRow("registered fill") << "infoFill"
                                      << "#fff0f9ff";
-    QTest::newRow("registered border") << "registeredBorder"
+    QTest::newRow("registered border") << "infoBorder"
                                        << "#ff7dd3fc";
-    QTest::newRow("registered icon") << "registeredIcon"
+    QTest::newRow("registered icon") << "infoIcon"
                                      << "#ff0284c7";
-    QTest::newRow("new customer fill") << "newCustomerFill"
+    QTest::newRow("new customer fill") << "warningFill"
                                        << "#fffff7ed";
-    QTest::newRow("new customer border") << "newCustomerBorder"
+    QTest::newRow("new customer border") << "warningBorder"
                                          << "#fffdba74";
-    QTest::newRow("new customer icon") << "newCustomerIcon"
+    QTest::newRow("new customer icon") << "warningIcon"
                                        << "#ffea580c";
-    QTest::newRow("new customer text") << "newCustomerText"
+    QTest::newRow("new customer text") << "warningInk"
                                        << "#ffc2410c";
-    QTest::newRow("day's appointments card") << "figureAppointments"
+    QTest::newRow("day's appointments card") << "primary"
                                              << "#ff2f6bff";
-    QTest::newRow("day's new customers card") << "figureCustomers"
+    QTest::newRow("day's new customers card") << "accentGreen"
                                               << "#ff22c55e";
-    QTest::newRow("day's takings card") << "figureRevenue"
+    QTest::newRow("day's takings card") << "amber"
                                         << "#fff59e0b";
-    QTest::newRow("account page's way back") << "backText"
+    QTest::newRow("account page's way back") << "amberInk"
                                              << "#ffb45309";
-    QTest::newRow("account page's way back, ground") << "backFill"
+    QTest::newRow("account page's way back, ground") << "amberFill"
                                                      << "#fffff3cd";
   }
   void rolesHaveTheSystemsColours() {
@@ -153,6 +240,47 @@ class AppThemeTest : public QObject {
     QCOMPARE(middle(), QString("#f0f9ff"));
     AppTheme::setStyleProperty(&card, "tone", QStringLiteral("new"));
     QCOMPARE(middle(), QString("#fff7ed"));
+  }
+
+  // The scan finds the names each way of setting a look gives, ternaries included; a text that is
+  // not a look (a label's text, another property) is not taken for one.
+  void lookNamesAreFoundInCode_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("property") << R"(w->setProperty("role", QStringLiteral("card"));)" << QStringList{"role:card"};
+    QTest::newRow("tone by condition")
+        << R"(b->setProperty("tone", on ? QStringLiteral("teal") : QStringLiteral("danger"));)"
+        << QStringList{"tone:teal", "tone:danger"};
+    QTest::newRow("re-polished tone")
+        << R"(AppTheme::setStyleProperty(tabs_[i], "tone", i == tab ? QStringLiteral("selected") : QString());)"
+        << QStringList{"tone:selected"};
+    QTest::newRow("label role") << R"(plainLabel(QStringLiteral("Aktif Et"), this, QStringLiteral("accent"));)"
+                                << QStringList{"role:accent"};
+    QTest::newRow("label without role") << R"(plainLabel(QStringLiteral("Kaydet"), this);)" << QStringList{};
+    QTest::newRow("role helpers") << R"(setRole(w, QStringLiteral("page")); withRole(b, "filled");)"
+                                  << QStringList{"role:page", "role:filled"};
+    QTest::newRow("other property") << R"(w->setProperty("hasError", QStringLiteral("true"));)" << QStringList{};
+  }
+  void lookNamesAreFoundInCode() {
+    QFETCH(QString, code);
+    QFETCH(QStringList, names);
+    QCOMPARE(lookNamesIn(code), names);
+  }
+
+  // A role or tone the code gives a widget but the sheet does not know leaves the widget unstyled
+  // without a word; so does a name misspelt on either side.
+  void everyLookNamedInCodeIsInTheSheet() {
+    const QSet<QString> sheet = lookNamesOfTheSheet();
+    QVERIFY(sheet.contains("role:card") && sheet.contains("tone:danger"));
+    QStringList missing;
+    int found = 0;
+    for (const auto& [path, code] : appSources())
+      for (const QString& name : lookNamesIn(code)) {
+        ++found;
+        if (!sheet.contains(name)) missing << path + ": " + name;
+      }
+    QVERIFY(found > 50);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join('\n')));
   }
 
   void typeScaleIsInPixels() {

@@ -161,6 +161,46 @@ class FormKitTest : public QObject {
     QCOMPARE(combo.shownText(), QStringLiteral("Manikür"));
   }
 
+  // The hint must not read as a choice: the same words stand in the same place, in the grey of
+  // secondary texts instead of the dark text colour of a chosen value.
+  void comboPaintsItsHintMuted() {
+    const QString words = QStringLiteral("Personel seçiniz");
+    ElidingComboBox combo;
+    combo.addItem(words);
+    combo.setPlaceholderText(words);
+    combo.setCurrentIndex(-1);
+    combo.resize(360, 44);
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    // The darkest pixel of the text area, and where anything lies on its white ground.
+    const auto ink = [&combo](QColor* darkest) {
+      const QImage image = combo.grab().toImage();
+      // Inside the border and its corners, left of the arrow.
+      const QRect area = QRect(8, 8, combo.width() - 50, combo.height() - 16);
+      QRect inked;
+      *darkest = Qt::white;
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+          const QColor c = image.pixelColor(x, y);
+          if (c != QColor(Qt::white)) inked |= QRect(x, y, 1, 1);
+          if (c.lightness() < darkest->lightness()) *darkest = c;
+        }
+      return inked;
+    };
+    QColor hint;
+    const QRect hintInk = ink(&hint);
+    combo.setCurrentIndex(0);
+    QColor chosen;
+    const QRect chosenInk = ink(&chosen);
+    QVERIFY(!hintInk.isEmpty());
+    QCOMPARE(hintInk, chosenInk);
+    const auto near = [](const QColor& a, const QColor& b) {
+      return qAbs(a.red() - b.red()) <= 16 && qAbs(a.green() - b.green()) <= 16 && qAbs(a.blue() - b.blue()) <= 16;
+    };
+    QVERIFY2(near(hint, QColor(0x64, 0x74, 0x8B)), qPrintable(hint.name()));
+    QVERIFY2(near(chosen, QColor(0x1E, 0x29, 0x3B)), qPrintable(chosen.name()));
+  }
+
   void comboCutsALongChoiceToItsWidth() {
     const QString label = QStringLiteral("Cilt Bakımı > Derin Temizlik ve Nem Bakımı");
     ElidingComboBox combo;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/list_load.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -39,8 +40,8 @@ class BusinessToolsScreenState {
   Json blocks() const;  // the listed blocks, empty before the first load
 
   // A load marks itself the newest; only the newest one's answer is taken.
-  int beginLoad() { return ++generation_; }
-  bool isNewest(int load) const { return load == generation_; }
+  int beginLoad() { return loads_.next(); }
+  bool isNewest(int load) const { return loads_.isNewest(load); }
   void takeLoad(const Json& blocksReply, const Json& staffReply);
 
   // Row texts: "<reason> · <staff_name or Tüm işletme>" and "<starts_at> → <ends_at>".
@@ -61,5 +62,5 @@ class BusinessToolsScreenState {
   static QString counterText(const QString& reason);
 
  private:
-  int generation_ = 0;
+  Generation loads_;
 };

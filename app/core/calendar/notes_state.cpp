@@ -34,7 +34,7 @@ std::optional<Query> NotesScreenState::query() const {
 int NotesScreenState::beginLoad() {
   loading = true;
   error.reset();
-  return ++generation_;
+  return loads_.next();
 }
 
 EditorFill NotesScreenState::fillFrom(const Json& note) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/list_load.h"
 #include "core/query.h"
 
 #include <QString>
@@ -54,7 +55,7 @@ class NotesScreenState {
 
   // A load marks itself the newest; only the newest one's answer is taken.
   int beginLoad();
-  bool isNewest(int load) const { return load == generation_; }
+  bool isNewest(int load) const { return loads_.isNewest(load); }
   // The list of a reply and the selection it settles: the kept id when listed, nothing on an
   // empty list, else unchanged.
   EditorFill takeLoad(const Json& reply, std::optional<qint64> keepSelected);
@@ -72,5 +73,5 @@ class NotesScreenState {
 
  private:
   EditorFill fillFrom(const Json& note) const;
-  int generation_ = 0;
+  Generation loads_;
 };

@@ -58,14 +58,8 @@ Query CustomersScreenState::query() const {
   return query;
 }
 
-int CustomersScreenState::beginLoad() {
-  loading_ = true;
-  error_.reset();
-  return ++newest_;
-}
-
 bool CustomersScreenState::finish(int load, Json reply) {
-  if (load != newest_) return false;
+  if (!load_.isNewest(load)) return false;
   Json list = Json::array();
   if (reply.is_object() && reply.contains("customers") && reply["customers"].is_array()) {
     list = std::move(reply["customers"]);
@@ -73,28 +67,17 @@ bool CustomersScreenState::finish(int load, Json reply) {
     if (std::any_of(list.begin(), list.end(), notObject))
       list.erase(std::remove_if(list.begin(), list.end(), notObject), list.end());
   }
-  customers_ = std::make_shared<const Json>(std::move(list));
-  loading_ = false;
-  error_.reset();
-  return true;
-}
-
-bool CustomersScreenState::fail(int load, QString message) {
-  if (load != newest_) return false;
-  customers_ = std::make_shared<const Json>(Json::array());
-  loading_ = false;
-  error_ = std::move(message);
-  return true;
+  return load_.finish(load, std::make_shared<const Json>(std::move(list)));
 }
 
 CustomerListResult CustomersScreenState::result() const {
-  if (loading_) return CustomerListResult::progress;
-  if (error_) return CustomerListResult::error;
-  return customers_->empty() ? CustomerListResult::nothing : CustomerListResult::table;
+  if (loading()) return CustomerListResult::progress;
+  if (error()) return CustomerListResult::error;
+  return customers()->empty() ? CustomerListResult::nothing : CustomerListResult::table;
 }
 
 QString CustomersScreenState::countText() const {
-  return loading_ ? QString() : QStringLiteral("(%1)").arg(customers_->size());
+  return loading() ? QString() : QStringLiteral("(%1)").arg(customers()->size());
 }
 
 bool CustomersScreenState::takeOpenNew(bool openNewOnStart) {

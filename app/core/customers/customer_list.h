@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/list_load.h"
 #include "core/query.h"
 
 #include <QList>
@@ -57,9 +58,7 @@ CustomerRow row(const Json& customer);
 
 enum class CustomerListResult { progress, error, table, nothing };
 
-// The page's filters, list, loading flag and error. Loads may overlap: each has a number and only
-// the newest may change the page, so a superseded reply is dropped and the loading flag follows
-// the newest load.
+// The page's filters and its load (list, loading flag, error; a superseded reply is dropped).
 class CustomersScreenState {
  public:
   const QString& status() const { return status_; }
@@ -73,16 +72,17 @@ class CustomersScreenState {
   // "status" always; "q" trimmed, only when not blank; "with_balance" "1" only when on.
   Query query() const;
 
-  int beginLoad();
+  int beginLoad() { return load_.begin(); }
   // The reply's "customers" when it is a list (objects only), else nothing; false when superseded.
   // The list is taken over, not copied: it can hold ten thousand customers.
   bool finish(int load, Json reply);
-  bool fail(int load, QString message);
+  // The list is emptied.
+  bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
 
-  bool loading() const { return loading_; }
-  const std::optional<QString>& error() const { return error_; }
+  bool loading() const { return load_.loading(); }
+  const std::optional<QString>& error() const { return load_.error(); }
   // Shared with the table, which reads each row only when it shows it.
-  const std::shared_ptr<const Json>& customers() const { return customers_; }
+  const std::shared_ptr<const Json>& customers() const { return load_.records(); }
   CustomerListResult result() const;
   // "(n)" beside the title; empty while loading.
   QString countText() const;
@@ -94,9 +94,6 @@ class CustomersScreenState {
   QString status_ = kDefaultCustomerStatus;
   QString search_;
   bool withBalance_ = false;
-  std::shared_ptr<const Json> customers_ = std::make_shared<const Json>(Json::array());
-  bool loading_ = true;
-  std::optional<QString> error_;
+  ListLoad<std::shared_ptr<const Json>> load_{std::make_shared<const Json>(Json::array()), OnFailure::emptyRecords};
   bool openedNew_ = false;
-  int newest_ = 0;
 };

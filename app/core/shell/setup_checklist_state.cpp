@@ -16,13 +16,13 @@ const QList<SetupStep>& setupSteps() {
 }
 
 void SetupChecklistState::applyLoad(int load, const Json& reply) {
-  if (load != newestLoad_) return;  // a newer load is under way; its answer is the one shown
+  if (!loads_.isNewest(load)) return;  // a newer load is under way; its answer is the one shown
   onboarding_ = reply;
   error_.reset();
 }
 
 void SetupChecklistState::applyLoadFailure(int load) {
-  if (load != newestLoad_) return;
+  if (!loads_.isNewest(load)) return;
   error_ = SetupTexts::loadFailed;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/list_load.h"
 #include "core/shell/panel_page.h"
 
 #include <QList>
@@ -25,7 +26,7 @@ inline const QString loadFailed = QStringLiteral("Kurulum durumu yüklenemedi.")
 class SetupChecklistState {
  public:
   // A load starts; its number. Only the newest load's answer is shown.
-  int beginLoad() { return ++newestLoad_; }
+  int beginLoad() { return loads_.next(); }
   void applyLoad(int load, const Json& reply);
   void applyLoadFailure(int load);
 
@@ -49,5 +50,5 @@ class SetupChecklistState {
   std::optional<Json> onboarding_;
   std::optional<QString> error_;
   bool busy_ = false;
-  int newestLoad_ = 0;
+  Generation loads_;
 };

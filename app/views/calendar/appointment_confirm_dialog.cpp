@@ -2,6 +2,7 @@
 #include "views/calendar/appointment_dialog_parts.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "core/calendar/appointment_form.h"
 #include "core/clock.h"
 #include "core/money.h"
@@ -363,18 +364,14 @@ void AppointmentConfirmDialog::showEvent(QShowEvent* event) {
 // ------------------------------------------------------------------------------------------- state
 
 QCoro::Task<void> AppointmentConfirmDialog::loadDetail() {
-  std::optional<QString> failure;
-  try {
-    const Json reply = co_await guarded(this, auth_.client().get(state_.path()));
-    const Json& appointment = json::member(reply, "appointment");
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(state_.path())));
+  std::optional<QString> failure = reply.failure;
+  if (reply) {
+    const Json& appointment = json::member(*reply, "appointment");
     if (appointment.is_object())
       state_.applyDetail(appointment, Clock::now());
     else
       failure = ApiTexts::unreadable;
-  } catch (const ApiException& e) {
-    failure = e.message;
-  } catch (const std::exception&) {
-    failure = ApiTexts::unreadable;
   }
   loading_ = false;
   error_ = failure;
@@ -392,17 +389,16 @@ QCoro::Task<void> AppointmentConfirmDialog::save(bool confirm) {
   saving_ = true;
   error_.reset();
   refresh();
-  try {
-    co_await guarded(this, auth_.client().put(state_.path(), state_.updateBody()));
+  Outcome<Json> saved = co_await guarded(this, outcomeOf(auth_.client().put(state_.path(), state_.updateBody())));
+  if (saved) {
     changed_ = true;
-    if (confirm) co_await guarded(this, auth_.client().post(state_.path() + QStringLiteral("/confirm")));
+    if (confirm) saved = co_await guarded(this, outcomeOf(auth_.client().post(state_.path() + QStringLiteral("/confirm"))));
+  }
+  if (saved) {
     done(QDialog::Accepted);
     co_return;
-  } catch (const ApiException& e) {
-    error_ = e.message;
-  } catch (const std::exception&) {
-    error_ = ApiTexts::unreadable;
   }
+  error_ = saved.failure;
   saving_ = false;
   refresh();
 }
@@ -415,16 +411,14 @@ QCoro::Task<void> AppointmentConfirmDialog::cancel() {
   if (!yes || saving_) co_return;
   saving_ = true;
   refresh();
-  try {
-    co_await guarded(this, auth_.client().patch(state_.path() + QStringLiteral("/status"),
-                                                AppointmentConfirmDialogState::cancelBody()));
+  const Outcome<Json> cancelled = co_await guarded(
+      this, outcomeOf(auth_.client().patch(state_.path() + QStringLiteral("/status"),
+                                           AppointmentConfirmDialogState::cancelBody())));
+  if (cancelled) {
     done(QDialog::Accepted);
     co_return;
-  } catch (const ApiException& e) {
-    error_ = e.message;
-  } catch (const std::exception&) {
-    error_ = ApiTexts::unreadable;
   }
+  error_ = cancelled.failure;
   saving_ = false;
   refresh();
 }

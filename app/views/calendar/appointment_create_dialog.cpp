@@ -3,6 +3,7 @@
 
 #include "core/async.h"
 #include "core/calendar/calendar_api.h"
+#include "core/outcome.h"
 #include "core/calendar/calendar_state.h"
 #include "core/clock.h"
 #include "core/money.h"
@@ -245,7 +246,7 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
   offerRow->setContentsMargins(10, 8, 10, 8);
   offerRow->setSpacing(8);
   auto* offerIcon = new QLabel;
-  offerIcon->setPixmap(AppTheme::iconPixmap(QStringLiteral("person_add"), c.newCustomerIcon, 18));
+  offerIcon->setPixmap(AppTheme::iconPixmap(QStringLiteral("person_add"), c.warningIcon, 18));
   offerRow->addWidget(offerIcon, 0, Qt::AlignTop);
   offerText_ = plainLabel(QString(), nullptr, QStringLiteral("offerText"));
   offerText_->setObjectName(QStringLiteral("newCustomerOfferText"));
@@ -487,7 +488,7 @@ void AppointmentCreateDialog::refresh() {
     const auto& c = AppTheme::light();
     AppTheme::setStyleProperty(card_, "tone", registered ? QStringLiteral("registered") : QStringLiteral("new"));
     cardIcon_->setPixmap(AppTheme::iconPixmap(registered ? QStringLiteral("person") : QStringLiteral("person_add"),
-                                              registered ? c.registeredIcon : c.newCustomerIcon, 22));
+                                              registered ? c.infoIcon : c.warningIcon, 22));
     cardName_->setText(state_.customerName.value_or(QString()));
     cardNote_->setText(registered ? T::registered : T::willRegister);
     phone_->setVisible(fresh);
@@ -551,15 +552,20 @@ void AppointmentCreateDialog::showEvent(QShowEvent* event) {
 // ------------------------------------------------------------------------------------------- state
 
 QCoro::Task<void> AppointmentCreateDialog::bootstrap() {
-  try {
-    auto services = auth_.client().get(QStringLiteral("/services"));
-    const Query activeOnly{{QStringLiteral("active"), QStringLiteral("1")}};
-    auto packages = auth_.client().get(QStringLiteral("/packages"), activeOnly);
-    const Json servicesReply = co_await guarded(this, std::move(services));
-    const Json packagesReply = co_await guarded(this, std::move(packages));
-    const Json& list = json::member(servicesReply, "services");
+  // Both calls run at the same time; the first failure is the one shown.
+  auto services = outcomeOf(auth_.client().get(QStringLiteral("/services")));
+  const Query activeOnly{{QStringLiteral("active"), QStringLiteral("1")}};
+  auto packages = outcomeOf(auth_.client().get(QStringLiteral("/packages"), activeOnly));
+  const Outcome<Json> servicesReply = co_await guarded(this, std::move(services));
+  Outcome<Json> packagesReply;
+  if (servicesReply) packagesReply = co_await guarded(this, std::move(packages));
+  if (!servicesReply || !packagesReply) {
+    showError(servicesReply ? *packagesReply.failure : *servicesReply.failure);
+    loading_ = false;
+  } else {
+    const Json& list = json::member(*servicesReply, "services");
     state_.services = list.is_array() ? list : Json::array();
-    state_.packages = json::objects(packagesReply, "packages");
+    state_.packages = json::objects(*packagesReply, "packages");
     {
       const QSignalBlocker block(serviceCombo_);
       serviceCombo_->clear();
@@ -574,12 +580,6 @@ QCoro::Task<void> AppointmentCreateDialog::bootstrap() {
     state_.settle(Clock::now());
     state_.syncLineFromService();
     lineInputsStale_ = true;
-  } catch (const ApiException& e) {
-    showError(e.message);
-    loading_ = false;
-  } catch (const std::exception&) {
-    showError(ApiTexts::unreadable);
-    loading_ = false;
   }
   refresh();
 }
@@ -610,26 +610,19 @@ void AppointmentCreateDialog::onCustomerQueryChanged(const QString& text) {
 }
 
 QCoro::Task<void> AppointmentCreateDialog::searchCustomers(QString q) {
-  std::optional<QString> failure;
-  Json reply;
-  try {
-    const Query query{{QStringLiteral("q"), q}};
-    reply = co_await guarded(this, auth_.client().get(QStringLiteral("/customers"), query));
-  } catch (const ApiException& e) {
-    failure = e.message;
-  } catch (const std::exception&) {
-    failure = ApiTexts::unreadable;
-  }
+  const Query query{{QStringLiteral("q"), q}};
+  const Outcome<Json> reply =
+      co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/customers"), query)));
   emit searchAnswered(q);
   // A reply for a text no longer in the field, or after a customer was settled, is dropped.
   if (!stillAsking(q)) co_return;
   searching_ = false;
-  if (failure) {
-    showError(*failure);
+  if (!reply) {
+    showError(*reply.failure);
     refresh();
     co_return;
   }
-  results_ = json::objects(reply, "customers");
+  results_ = json::objects(*reply, "customers");
   showResults();
   if (results_.empty() && q.size() >= 2)
     startNewCustomer();
@@ -705,23 +698,16 @@ void AppointmentCreateDialog::pickDate(QDate day) {
 }
 
 QCoro::Task<bool> AppointmentCreateDialog::loadDayAppointments(QDate day) {
-  std::optional<QString> failure;
-  DayAppointments reply;
-  try {
-    reply = co_await guarded(this, CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(day)));
-  } catch (const ApiException& e) {
-    failure = e.message;
-  } catch (const std::exception&) {
-    failure = ApiTexts::unreadable;
-  }
+  Outcome<DayAppointments> reply =
+      co_await guarded(this, outcomeOf(CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(day))));
   // Kept only while that day is still the chosen one.
   if (state_.appointmentDate != day) co_return false;
-  if (failure) {
-    showError(*failure);
+  if (!reply) {
+    showError(*reply.failure);
     refresh();
     co_return false;
   }
-  state_.setDayAppointments(day, std::move(reply));
+  state_.setDayAppointments(day, std::move(*reply));
   refresh();
   co_return true;
 }
@@ -737,13 +723,11 @@ QCoro::Task<void> AppointmentCreateDialog::loadCustomerPackages() {
   if (service) query.emplace_back(QStringLiteral("service_id"), QString::number(*service));
   Json usable = Json::array();
   // A failed fetch leaves the list empty and says nothing.
-  try {
-    const Json reply = co_await guarded(this, auth_.client().get(QStringLiteral("/customer-packages"), query));
-    for (const auto& entry : json::objects(reply, "customer_packages"))
+  const Outcome<Json> reply =
+      co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/customer-packages"), query)));
+  if (reply)
+    for (const auto& entry : json::objects(*reply, "customer_packages"))
       if (json::integerOr(entry, "remaining", 0) > 0) usable.push_back(entry);
-  } catch (const ApiException&) {
-  } catch (const std::exception&) {
-  }
   // A reply for a customer or service that is no longer chosen says nothing about the current one.
   if (state_.customerId != customer || state_.serviceId != service) co_return;
   customerPackages_ = std::move(usable);
@@ -801,19 +785,12 @@ QCoro::Task<void> AppointmentCreateDialog::save() {
   error_.reset();
   refresh();
   const Json body = state_.requestBody(settled_);
-  std::optional<QString> failure;
-  try {
-    co_await guarded(this, auth_.client().post(QStringLiteral("/appointments"), body));
-  } catch (const ApiException& e) {
-    failure = e.message;
-  } catch (const std::exception&) {
-    failure = ApiTexts::unreadable;
-  }
-  if (!failure) {
+  const Outcome<Json> saved = co_await guarded(this, outcomeOf(auth_.client().post(QStringLiteral("/appointments"), body)));
+  if (saved) {
     accept();
     co_return;
   }
-  showError(*failure);
+  showError(*saved.failure);
   saving_ = false;
   submitting_ = false;
   refresh();

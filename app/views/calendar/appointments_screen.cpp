@@ -5,6 +5,7 @@
 #include "core/calendar/calendar_api.h"
 #include "core/calendar/calendar_state.h"
 #include "core/clock.h"
+#include "core/outcome.h"
 #include "core/server_time.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
@@ -65,18 +66,13 @@ struct FirstLoad {
 // Both calls run at the same time; the first failure is the one reported.
 QCoro::Task<FirstLoad> fetchFirstLoad(ApiClient& client, QDate day) {
   FirstLoad result;
-  auto staffCall = client.get(QStringLiteral("/staff"));
-  auto dayCall = CalendarApi::dayAppointments(client, CalendarState::dayQuery(day));
-  try {
-    result.staff = co_await std::move(staffCall);
-  } catch (const ApiException& e) {
-    result.failure = e.message;
-  }
-  try {
-    result.appointments = co_await std::move(dayCall);
-  } catch (const ApiException& e) {
-    if (!result.failure) result.failure = e.message;
-  }
+  auto staffCall = outcomeOf(client.get(QStringLiteral("/staff")));
+  auto dayCall = outcomeOf(CalendarApi::dayAppointments(client, CalendarState::dayQuery(day)));
+  Outcome<Json> staff = co_await std::move(staffCall);
+  Outcome<DayAppointments> appointments = co_await std::move(dayCall);
+  result.failure = staff ? appointments.failure : staff.failure;
+  if (staff) result.staff = std::move(*staff);
+  if (appointments) result.appointments = std::move(*appointments);
   co_return result;
 }
 
@@ -220,22 +216,15 @@ int AppointmentsScreen::beginLoad() {
     showDayChosen();
     grid_->setLoading(true);
   }
-  return ++generation_;
+  return loads_.next();
 }
 
 QCoro::Task<void> AppointmentsScreen::bootstrap() {
   const int generation = beginLoad();
   const QDate day = selectedDay_;
-  FirstLoad result;
-  try {
-    result = co_await guarded(this, fetchFirstLoad(auth_.client(), day));
-  } catch (const ApiException& e) {
-    result.failure = e.message;
-  } catch (const std::exception&) {
-    result.failure = ApiTexts::unreadable;
-  }
+  FirstLoad result = co_await guarded(this, fetchFirstLoad(auth_.client(), day));
   emit loadAnswered(day);
-  if (generation != generation_) co_return;
+  if (!loads_.isNewest(generation)) co_return;
   loading_ = false;
   if (result.failure) {
     error_ = result.failure;
@@ -259,30 +248,23 @@ QCoro::Task<void> AppointmentsScreen::loadDay() {
   }
   const int generation = beginLoad();
   const QDate day = selectedDay_;
-  DayAppointments reply;
-  QString failure;
-  try {
-    reply = co_await guarded(this, CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(day)));
-  } catch (const ApiException& e) {
-    failure = e.message;
-  } catch (const std::exception&) {
-    failure = ApiTexts::unreadable;
-  }
+  Outcome<DayAppointments> reply =
+      co_await guarded(this, outcomeOf(CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(day))));
   emit loadAnswered(day);
-  if (generation != generation_) co_return;
+  if (!loads_.isNewest(generation)) co_return;
   loading_ = false;
   if (!reply) {
-    error_ = failure;
+    error_ = reply.failure;
     // Another day's list must not stand under this day's label.
     if (appointmentsDay_ != day) {
       appointments_ = DayList::none();
       appointmentsDay_ = day;
     }
     rebuild();
-    SnackBar::show(this, failure);
+    SnackBar::show(this, *reply.failure);
     co_return;
   }
-  appointments_ = std::move(reply);
+  appointments_ = std::move(*reply);
   appointmentsDay_ = day;
   rebuild();
   afterLoad();

@@ -3,6 +3,7 @@
 
 #include "core/calendar/day_appointments.h"
 #include "core/json.h"
+#include "core/list_load.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -110,7 +111,7 @@ class AppointmentsScreen : public QWidget {
   std::set<qint64> staffFilter_;
   bool loading_ = true;
   bool staffLoaded_ = false;  // the first load has succeeded once
-  int generation_ = 0;        // the newest load; older replies are dropped
+  Generation loads_;  // older replies are dropped
   std::optional<QString> error_;
   double zoom_ = 1.0;
   QDateTime now_;

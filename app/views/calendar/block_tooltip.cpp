@@ -82,13 +82,13 @@ void BlockTooltip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(c.tooltip);
+  p.setBrush(c.inverse);
   p.drawRoundedRect(QRectF(rect()), AppTheme::Radius::md, AppTheme::Radius::md);
 
   const QFontMetricsF metrics(font());
   // Each line is centred in its 1.35-line slot.
   const double lead = (lineStep() - metrics.height()) / 2 + metrics.ascent();
-  p.setPen(c.tooltipText);
+  p.setPen(c.onPrimary);
   p.setFont(font());
   const QStringList lines = visualLines();
   for (int i = 0; i < lines.size(); ++i) p.drawText(QPointF(kPaddingX, kPaddingY + i * lineStep() + lead), lines.at(i));

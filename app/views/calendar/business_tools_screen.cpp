@@ -1,6 +1,7 @@
 #include "views/calendar/business_tools_screen.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "core/clock.h"
 #include "services/api_exception.h"
 #include "services/auth_service.h"
@@ -206,23 +207,15 @@ bool BusinessToolsScreen::eventFilter(QObject* watched, QEvent* event) {
 
 QCoro::Task<void> BusinessToolsScreen::load() {
   const int load = state_.beginLoad();
-  std::optional<QString> failure;
-  Json blocks;
-  Json staff;
-  try {
-    blocks = co_await guarded(this, auth_.client().get(QStringLiteral("/calendar-blocks")));
-    staff = co_await guarded(this, auth_.client().get(QStringLiteral("/staff")));
-  } catch (const ApiException& e) {
-    failure = e.message;
-  } catch (const std::exception&) {
-    failure = ApiTexts::unreadable;
-  }
+  const Outcome<Json> blocks = co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/calendar-blocks"))));
+  Outcome<Json> staff;
+  if (blocks) staff = co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/staff"))));
   emit loadAnswered();
   if (!state_.isNewest(load)) co_return;
-  if (failure) {
-    state_.error = failure;
+  if (!blocks || !staff) {
+    state_.error = blocks ? staff.failure : blocks.failure;
   } else {
-    state_.takeLoad(blocks, staff);
+    state_.takeLoad(*blocks, *staff);
     fillStaff();
   }
   refresh();
@@ -231,14 +224,11 @@ QCoro::Task<void> BusinessToolsScreen::load() {
 QCoro::Task<void> BusinessToolsScreen::act(QCoro::Task<Json> action) {
   state_.busy = true;
   refresh();
-  try {
-    co_await guarded(this, std::move(action));
+  const Outcome<Json> done = co_await guarded(this, outcomeOf(std::move(action)));
+  if (done)
     co_await load();
-  } catch (const ApiException& e) {
-    state_.error = e.message;
-  } catch (const std::exception&) {
-    state_.error = ApiTexts::unreadable;
-  }
+  else
+    state_.error = done.failure;
   state_.busy = false;
   refresh();
 }

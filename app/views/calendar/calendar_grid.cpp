@@ -178,7 +178,7 @@ BlockCornersKey cornersKey(const QColor& fill, qreal ratio) { return {quint64(fi
 
 BlockColors blockColors(const StatusLook& look) {
   const AppTheme::Palette& c = AppTheme::light();
-  const BlockColors open{{}, c.blockText, c.blockTimeText};
+  const BlockColors open{{}, c.onPrimary, c.onStatusMuted};
   const auto openOn = [&open](const QColor& fill) {
     BlockColors colors = open;
     colors.fill = withAlpha(fill, kBlockAlpha);
@@ -188,7 +188,7 @@ BlockColors blockColors(const StatusLook& look) {
     case BlockTone::pending: return openOn(c.statusPending);
     case BlockTone::confirmed: return openOn(c.statusConfirmed);
     case BlockTone::completed: return openOn(c.statusCompleted);
-    case BlockTone::closed: return {c.statusClosed, c.closedText, c.closedTimeText};
+    case BlockTone::closed: return {c.statusClosed, c.statusClosedInk, c.statusClosedInkMuted};
     case BlockTone::own: break;
   }
   // An unreadable or empty colour text shows the default colour, the primary.
@@ -423,7 +423,7 @@ void CalendarGridBody::paintGrid(QPainter& p, const QRect& dirty) const {
     // A staff column: cream cells, a line on the left, lines under the cells.
     const double left = dirty.left();
     const double right = dirty.left() + kStaffColumnWidth;
-    p.fillRect(QRectF(left, 0, right - left, gridH), c.calendarCell);
+    p.fillRect(QRectF(left, 0, right - left, gridH), c.amberFillSoft);
     for (int i = firstRow; i <= lastRow; ++i) {
       const double y = (i + 1) * rowH - 1;
       p.fillRect(QRectF(left, y, right - left, 1), lineAt(rowStartsFullHour(i) ? 0.85 : 0.4));
@@ -494,7 +494,7 @@ void CalendarGridBody::paintBlocks(QPainter& p, int column, const QRect& dirty) 
         p.setFont(font);
         p.drawText(QPointF(origin.x(), top + ascent), text.text);
       }
-      if (b.look.struck) p.fillRect(QRectF(origin.x(), top + f.strikeAt - 0.5, text.width, 1), c.blockStrike);
+      if (b.look.struck) p.fillRect(QRectF(origin.x(), top + f.strikeAt - 0.5, text.width, 1), c.statusClosedStrike);
     };
     drawLine(0, t.name, nameFont, nameGlyphs, f.nameAscent, colors.text);
     drawLine(1, t.service, lineFont, lineGlyphs, f.lineAscent, colors.text);
@@ -506,7 +506,7 @@ void CalendarGridBody::drawNowLine(QPainter& p) const {
   // Current-time line: a dot and a line to the right edge.
   p.setRenderHint(QPainter::Antialiasing);
   if (const auto top = nowLineTop()) {
-    const QColor red = AppTheme::light().nowLine;
+    const QColor red = AppTheme::light().dangerLine;
     p.fillRect(QRectF(kNowLineLeft + 5, *top + 4, width() - kNowLineLeft - 5, 2), withAlpha(red, 0.85));
     p.setPen(Qt::NoPen);
     p.setBrush(red);

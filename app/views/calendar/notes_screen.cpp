@@ -1,6 +1,7 @@
 #include "views/calendar/notes_screen.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "services/api_exception.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
@@ -399,21 +400,14 @@ void NotesScreen::select(qint64 id) {
 QCoro::Task<void> NotesScreen::load(std::optional<qint64> keepSelected) {
   const int load = state_.beginLoad();
   refresh();
-  std::optional<Json> reply;
-  QString failure;
-  try {
-    reply = co_await guarded(this, auth_.client().get(QStringLiteral("/notes"), state_.query()));
-  } catch (const ApiException& e) {
-    failure = e.message;
-  } catch (const std::exception&) {
-    failure = ApiTexts::unreadable;
-  }
+  const Outcome<Json> reply =
+      co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/notes"), state_.query())));
   emit loadAnswered();
   if (!state_.isNewest(load)) co_return;
   if (reply)
     applyFill(state_.takeLoad(*reply, keepSelected));
   else
-    state_.failLoad(failure);
+    state_.failLoad(*reply.failure);
   refresh();
 }
 
@@ -421,22 +415,14 @@ QCoro::Task<void> NotesScreen::create() {
   // Each tap would create a note: a second one waits for nothing and is dropped.
   if (creating_) co_return;
   creating_ = true;
-  std::optional<qint64> id;
-  std::optional<QString> failure;
-  try {
-    const Json reply =
-        co_await guarded(this, auth_.client().post(QStringLiteral("/notes"), NotesScreenState::createBody()));
-    id = NotesScreenState::createdId(reply);
-  } catch (const ApiException& e) {
-    failure = e.message;
-  } catch (const std::exception&) {
-    failure = ApiTexts::unreadable;
-  }
+  const Outcome<Json> reply =
+      co_await guarded(this, outcomeOf(auth_.client().post(QStringLiteral("/notes"), NotesScreenState::createBody())));
   creating_ = false;
-  if (failure) {
-    SnackBar::show(this, *failure);
+  if (!reply) {
+    SnackBar::show(this, *reply.failure);
     co_return;
   }
+  const std::optional<qint64> id = NotesScreenState::createdId(*reply);
   co_await load(id);
   // Selected even when a search in force leaves it out of the list.
   if (id) select(*id);
@@ -448,14 +434,13 @@ QCoro::Task<void> NotesScreen::save() {
   const QString path = state_.selectedPath();
   state_.saving = true;
   refresh();
-  try {
-    co_await guarded(this, auth_.client().put(path, NotesScreenState::saveBody(title_->text(), body_->toPlainText())));
+  const Outcome<Json> saved = co_await guarded(
+      this, outcomeOf(auth_.client().put(path, NotesScreenState::saveBody(title_->text(), body_->toPlainText()))));
+  if (saved) {
     co_await load(id);
     SnackBar::show(this, NotesTexts::saved);
-  } catch (const ApiException& e) {
-    SnackBar::show(this, e.message);
-  } catch (const std::exception&) {
-    SnackBar::show(this, ApiTexts::unreadable);
+  } else {
+    SnackBar::show(this, *saved.failure);
   }
   state_.saving = false;
   refresh();
@@ -467,13 +452,9 @@ QCoro::Task<void> NotesScreen::remove() {
   const bool yes =
       co_await guarded(this, confirmDeletion(this, QStringLiteral("Notu sil"), QStringLiteral("Bu not silinsin mi?")));
   if (!yes) co_return;
-  try {
-    co_await guarded(this, auth_.client().del(path));
-  } catch (const ApiException& e) {
-    SnackBar::show(this, e.message);
-    co_return;
-  } catch (const std::exception&) {
-    SnackBar::show(this, ApiTexts::unreadable);
+  const Outcome<Json> removed = co_await guarded(this, outcomeOf(auth_.client().del(path)));
+  if (!removed) {
+    SnackBar::show(this, *removed.failure);
     co_return;
   }
   state_.unselect();

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/field_edit.h"
+#include "core/outcome.h"
 #include "services/api_exception.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
@@ -244,7 +245,7 @@ QWidget* CustomerFormScreen::identityTab() {
   noteChip_->setIcon(AppTheme::icon(QStringLiteral("sticky_note_2"), AppTheme::light().primary, 18));
   privateChip_ = new QPushButton(QStringLiteral("Müşteri Özel Not"), tab);
   privateChip_->setObjectName(QStringLiteral("privateNoteChip"));
-  privateChip_->setIcon(AppTheme::icon(QStringLiteral("note"), AppTheme::light().privateNote, 18));
+  privateChip_->setIcon(AppTheme::icon(QStringLiteral("note"), AppTheme::light().accentPurple, 18));
   for (QPushButton* chip : {noteChip_, privateChip_}) {
     chip->setProperty("role", QStringLiteral("noteChip"));
     chip->setAutoDefault(false);
@@ -398,15 +399,9 @@ void CustomerFormScreen::fill() {
 
 QCoro::Task<void> CustomerFormScreen::load() {
   views_->setCurrentWidget(loading_);
-  std::optional<QString> failure;
-  try {
-    const Json reply = co_await guarded(this, auth_.client().get(state_.path()));
-    if (!state_.load(reply)) failure = ApiTexts::unreadable;
-  } catch (const ApiException& e) {
-    failure = e.message;
-  } catch (const std::exception&) {
-    failure = ApiTexts::unreadable;
-  }
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(state_.path())));
+  std::optional<QString> failure = reply.failure;
+  if (reply && !state_.load(*reply)) failure = ApiTexts::unreadable;
   if (failure) {
     errorView_->setMessage(*failure);
     views_->setCurrentWidget(errorView_);
@@ -431,13 +426,12 @@ QCoro::Task<void> CustomerFormScreen::save() {
   const Json body = state_.body();
   const QString path = state_.path();
   QCoro::Task<Json> request = state_.isEdit() ? client.put(path, body) : client.post(path, body);
-  try {
-    co_await guarded(this, std::move(request));
+  const Outcome<Json> saved = co_await guarded(this, outcomeOf(std::move(request)));
+  if (saved) {
     SnackBar::show(parentWidget() ? parentWidget() : this, CustomerFormTexts::saved);
     accept();
-  } catch (const ApiException& e) {
-    SnackBar::show(this, e.message);
-  } catch (const std::exception&) {
+  } else if (!saved.unexpected) {  // only the server's refusal has a text here
+    SnackBar::show(this, *saved.failure);
   }
   saving_ = false;
   save_->setBusy(false);

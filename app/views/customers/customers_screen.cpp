@@ -1,6 +1,7 @@
 #include "views/customers/customers_screen.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "core/money.h"
 #include "services/api_exception.h"
 #include "services/auth_service.h"
@@ -116,23 +117,23 @@ void CustomerCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
       const QRect badge(option.rect.left() + kCellPadding, option.rect.center().y() - kBadgeHeight / 2 + 1,
                         metrics.horizontalAdvance(text) + 2 * kBadgePadding, kBadgeHeight);
       painter->setPen(Qt::NoPen);
-      painter->setBrush(active ? c.activeBadgeFill : c.passiveBadgeFill);
+      painter->setBrush(active ? c.tealFillStrong : c.neutralFill);
       painter->drawRoundedRect(badge, kBadgeHeight / 2.0, kBadgeHeight / 2.0);
       painter->setFont(badgeFont());
-      painter->setPen(active ? c.activeBadgeText : c.passiveBadgeText);
+      painter->setPen(active ? c.tealInk : c.mutedText);
       painter->drawText(badge, Qt::AlignCenter, text);
       break;
     }
     case CustomerTableModel::actions: {
       const QRect button = buttonRect(option.rect);
       painter->setPen(Qt::NoPen);
-      painter->setBrush(c.editFill);
+      painter->setBrush(c.primaryFillStrong);
       painter->drawRoundedRect(button, AppTheme::Radius::md, AppTheme::Radius::md);
       const QRect icon(button.left() + kCellPadding, button.center().y() - kButtonIcon / 2 + 1, kButtonIcon,
                        kButtonIcon);
-      AppTheme::icon(QStringLiteral("edit"), c.editText, kButtonIcon).paint(painter, icon);
+      AppTheme::icon(QStringLiteral("edit"), c.primaryStrong, kButtonIcon).paint(painter, icon);
       painter->setFont(buttonFont());
-      painter->setPen(c.editText);
+      painter->setPen(c.primaryStrong);
       painter->drawText(button.adjusted(kCellPadding + kButtonIcon + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                         text);
       break;
@@ -325,15 +326,13 @@ QCoro::Task<void> CustomersScreen::start() {
 QCoro::Task<void> CustomersScreen::load() {
   const int number = state_.beginLoad();
   refresh();
-  try {
-    Json reply = co_await guarded(this, auth_.client().get(QStringLiteral("/customers"), state_.query()));
-    if (state_.finish(number, std::move(reply))) model_->setCustomers(state_.customers());
-  } catch (const ApiException& e) {
-    if (state_.fail(number, e.message)) model_->setCustomers(state_.customers());
-  } catch (const std::exception& e) {
-    if (state_.fail(number, CustomerListTexts::loadFailed + QString::fromUtf8(e.what())))
-      model_->setCustomers(state_.customers());
-  }
+  Outcome<Json> reply =
+      co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/customers"), state_.query())));
+  // A failure other than the server's is shown by its own description.
+  const bool settled = reply ? state_.finish(number, std::move(*reply))
+                             : state_.fail(number, reply.unexpected ? CustomerListTexts::loadFailed + *reply.unexpected
+                                                                    : *reply.failure);
+  if (settled) model_->setCustomers(state_.customers());
   refresh();
 }
 

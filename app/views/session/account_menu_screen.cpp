@@ -38,7 +38,7 @@ AccountMenuScreen::AccountMenuScreen(AuthService& auth, AccountSection section, 
   back_->setObjectName(QStringLiteral("backButton"));
   back_->setProperty("role", QStringLiteral("back"));
   back_->setCursor(Qt::PointingHandCursor);
-  back_->setIcon(AppTheme::icon(QStringLiteral("reply"), light().backText, 18));
+  back_->setIcon(AppTheme::icon(QStringLiteral("reply"), light().amberInk, 18));
   connect(back_, &QPushButton::clicked, this, [onBack = std::move(onBack)] {
     if (onBack) onBack();
   });

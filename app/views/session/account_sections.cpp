@@ -1,6 +1,7 @@
 #include "views/session/account_sections.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "core/session/account_forms.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
@@ -100,14 +101,13 @@ QCoro::Task<void> ChangePasswordForm::save() {
     co_return;
   }
   setBusy(true);
-  try {
-    co_await guarded(this, auth_.client().post(QStringLiteral("/auth/change-password"), *body));
+  const Outcome<Json> changed =
+      co_await guarded(this, outcomeOf(auth_.client().post(QStringLiteral("/auth/change-password"), *body)));
+  if (changed) {
     for (TextField* f : {current_, new_, repeat_}) f->setText(QString());
     SnackBar::show(this, AccountTexts::passwordChanged);
-  } catch (const ApiException& e) {
-    SnackBar::show(this, e.message);
-  } catch (const std::exception&) {
-    SnackBar::show(this, ApiTexts::unreadable);
+  } else {
+    SnackBar::show(this, *changed.failure);
   }
   setBusy(false);
 }
@@ -176,18 +176,16 @@ void AccountForm::setBusy(bool busy) {
 QCoro::Task<void> AccountForm::save() {
   if (busy_) co_return;
   setBusy(true);
-  try {
-    const Json reply = co_await guarded(
-        this, auth_.client().put(QStringLiteral("/auth/profile"),
-                                 AccountForms::profile(name_->text(), email_->text(), phone_->text())));
-    const Json& user = json::member(reply, "user");
-    if (!user.is_object()) throw std::runtime_error("no user in the reply");
+  const Outcome<Json> reply = co_await guarded(
+      this, outcomeOf(auth_.client().put(QStringLiteral("/auth/profile"),
+                                         AccountForms::profile(name_->text(), email_->text(), phone_->text()))));
+  if (!reply) {
+    SnackBar::show(this, *reply.failure);
+  } else if (const Json& user = json::member(*reply, "user"); !user.is_object()) {
+    SnackBar::show(this, ApiTexts::unreadable);
+  } else {
     auth_.refreshFromUserJson(user);
     SnackBar::show(this, AccountTexts::profileSaved);
-  } catch (const ApiException& e) {
-    SnackBar::show(this, e.message);
-  } catch (const std::exception&) {
-    SnackBar::show(this, ApiTexts::unreadable);
   }
   setBusy(false);
 }
@@ -275,14 +273,11 @@ void NotesPanel::refresh() {
 QCoro::Task<void> NotesPanel::load() {
   loading_ = true;
   refresh();
-  try {
-    const Json reply = co_await guarded(this, auth_.client().get(QStringLiteral("/notes")));
-    notes_ = json::objects(reply, "notes");
-  } catch (const ApiException& e) {
-    SnackBar::show(this, e.message);
-  } catch (const std::exception&) {
-    SnackBar::show(this, ApiTexts::unreadable);
-  }
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/notes"))));
+  if (reply)
+    notes_ = json::objects(*reply, "notes");
+  else
+    SnackBar::show(this, *reply.failure);
   loading_ = false;
   refresh();
 }
@@ -327,27 +322,22 @@ QCoro::Task<void> NotesPanel::add() {
     Json body = Json::object();
     body["title"] = json::str(title->text().trimmed());
     body["body"] = json::str(text->toPlainText().trimmed());
-    try {
-      co_await guarded(this, auth_.client().post(QStringLiteral("/notes"), body));
+    const Outcome<Json> added = co_await guarded(this, outcomeOf(auth_.client().post(QStringLiteral("/notes"), body)));
+    if (added) {
       adding_ = false;
       co_await load();
       co_return;
-    } catch (const ApiException& e) {
-      SnackBar::show(this, e.message);
-    } catch (const std::exception&) {
-      SnackBar::show(this, ApiTexts::unreadable);
     }
+    SnackBar::show(this, *added.failure);
   }
   adding_ = false;
 }
 
 QCoro::Task<void> NotesPanel::remove(Json note) {
-  try {
-    co_await guarded(this, auth_.client().del(QStringLiteral("/notes/") + json::text(note, "id")));
-  } catch (const std::exception&) {
-    co_return;  // a failed removal leaves the list as it was, without a message
-  }
-  co_await load();
+  const Outcome<Json> removed =
+      co_await guarded(this, outcomeOf(auth_.client().del(QStringLiteral("/notes/") + json::text(note, "id"))));
+  // A failed removal leaves the list as it was, without a message.
+  if (removed) co_await load();
 }
 
 // ---- ChangeFirm

@@ -1,6 +1,7 @@
 #include "views/session/linked_accounts_screen.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
@@ -184,15 +185,12 @@ QCoro::Task<void> LinkedAccountsScreen::act(Action action) {
   state_.busy = true;
   refresh();
   const std::optional<qint64> before = signedInId();
-  try {
-    co_await guarded(this, action());
-    // A switch to another account replaces the shell, and this page with it: no reload then.
-    if (signedInId() == before) load();
-  } catch (const ApiException& e) {
-    state_.error = e.message;
-  } catch (const std::exception&) {
-    state_.error = ApiTexts::unreadable;
-  }
+  const Outcome<void> done = co_await guarded(this, outcomeOf(action()));
+  // A switch to another account replaces the shell, and this page with it: no reload then.
+  if (!done)
+    state_.error = done.failure;
+  else if (signedInId() == before)
+    load();
   state_.busy = false;
   refresh();
 }

@@ -1,6 +1,7 @@
 #include "views/session/login_screen.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
@@ -55,7 +56,7 @@ class BrandPanel : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, AppTheme::light().brand);
+    gradient.setColorAt(0, AppTheme::light().primaryStrong);
     gradient.setColorAt(1, AppTheme::light().primary);
     p.fillRect(rect(), gradient);
   }
@@ -181,14 +182,10 @@ void LoginScreen::submit() {
 }
 
 QCoro::Task<void> LoginScreen::signIn() {
-  bool signedIn = false;
-  try {
-    signedIn = co_await guarded(this, auth_.login(username_->text(), password_->text()));
-  } catch (const std::exception&) {
-    // login reports its own failures through error(); anything else is a plain failure here.
-  }
+  // login reports its own failures through error(); anything else is a plain failure here.
+  const Outcome<bool> signedIn = co_await guarded(this, outcomeOf(auth_.login(username_->text(), password_->text())));
   setBusy(false);
-  if (signedIn) co_return;  // the gate replaces this screen by the shell
+  if (signedIn && *signedIn) co_return;  // the gate replaces this screen by the shell
   const QString error = auth_.error().value_or(QString());
   SnackBar::show(this, error.isEmpty() ? LoginTexts::failed : error);
 }

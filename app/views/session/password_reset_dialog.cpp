@@ -1,6 +1,7 @@
 #include "views/session/password_reset_dialog.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "core/json.h"
 #include "services/api_exception.h"
 #include "services/auth_service.h"
@@ -113,25 +114,22 @@ void PasswordResetDialog::submit() {
 QCoro::Task<void> PasswordResetDialog::send() {
   // A client of its own: no session token travels with a reset.
   auto client = auth_.freshClient();
-  try {
-    Json reply;
-    if (!testToken_) {
-      Json body = Json::object();
-      body["email"] = json::str(email_->text().trimmed());
-      reply = co_await guarded(this, client->post(QStringLiteral("/password-reset/request"), body));
-    } else {
-      Json body = Json::object();
-      body["token"] = json::str(*testToken_);
-      body["password"] = json::str(password_->text());
-      reply = co_await guarded(this, client->post(QStringLiteral("/password-reset/complete"), body));
-    }
-    message_ = json::text(reply, "message");
+  Json body = Json::object();
+  if (!testToken_) {
+    body["email"] = json::str(email_->text().trimmed());
+  } else {
+    body["token"] = json::str(*testToken_);
+    body["password"] = json::str(password_->text());
+  }
+  const QString path = testToken_ ? QStringLiteral("/password-reset/complete") : QStringLiteral("/password-reset/request");
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(client->post(path, body)));
+  if (reply) {
+    message_ = json::text(*reply, "message");
     testToken_ =
-        json::isPresent(reply, "test_token") ? std::optional<QString>(json::text(reply, "test_token")) : std::nullopt;
-  } catch (const ApiException& e) {
-    message_ = e.message;
-  } catch (const std::exception& e) {
-    message_ = QString::fromUtf8(e.what());
+        json::isPresent(*reply, "test_token") ? std::optional<QString>(json::text(*reply, "test_token")) : std::nullopt;
+  } else {
+    // A failure other than the server's shows its own description.
+    message_ = reply.unexpected.value_or(*reply.failure);
   }
   busy_ = false;
   refresh();

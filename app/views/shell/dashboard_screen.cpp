@@ -1,6 +1,7 @@
 #include "views/shell/dashboard_screen.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "core/clock.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
@@ -120,9 +121,9 @@ QWidget* DashboardScreen::buildContent() {
   dayCards_->setObjectName(QStringLiteral("dayCards"));
   figures_ = {
       new GradientStat(QStringLiteral("Günlük Toplam Randevu"), QStringLiteral("calendar_today"),
-                       c.figureAppointments),
-      new GradientStat(QStringLiteral("Günlük Yeni Müşteri"), QStringLiteral("person_add"), c.figureCustomers),
-      new GradientStat(QStringLiteral("Günlük Kazanç"), QStringLiteral("visibility"), c.figureRevenue,
+                       c.primary),
+      new GradientStat(QStringLiteral("Günlük Yeni Müşteri"), QStringLiteral("person_add"), c.accentGreen),
+      new GradientStat(QStringLiteral("Günlük Kazanç"), QStringLiteral("visibility"), c.amber,
                        [this] {
                          state_.toggleHideAmounts();
                          refreshFigures();
@@ -145,12 +146,12 @@ QWidget* DashboardScreen::buildContent() {
 
   // One row of tiles that scrolls sideways when the page is too narrow for it.
   const QList<QuickActionSpec> specs{
-      {"point_of_sale", QStringLiteral("Kasa Para\nGiriş-Çıkış"), &Palette::quickCash, PanelPage::cashSale},
-      {"groups", QStringLiteral("Grup Ders\nOluştur"), &Palette::quickGroupClass, std::nullopt},
-      {"person_add_alt", QStringLiteral("Müşteri\nEkle"), &Palette::quickCustomer, PanelPage::customerNew},
-      {"pending_actions", QStringLiteral("Onay\nBekleyenler"), &Palette::quickPending, PanelPage::appointments},
-      {"calendar_today", QStringLiteral("Randevu\nTakvimi"), &Palette::quickCalendar, PanelPage::appointments},
-      {"note_add", QStringLiteral("Not\nEkle"), &Palette::quickNote, std::nullopt},
+      {"point_of_sale", QStringLiteral("Kasa Para\nGiriş-Çıkış"), &Palette::accentIndigo, PanelPage::cashSale},
+      {"groups", QStringLiteral("Grup Ders\nOluştur"), &Palette::accentTeal, std::nullopt},
+      {"person_add_alt", QStringLiteral("Müşteri\nEkle"), &Palette::primary, PanelPage::customerNew},
+      {"pending_actions", QStringLiteral("Onay\nBekleyenler"), &Palette::warning, PanelPage::appointments},
+      {"calendar_today", QStringLiteral("Randevu\nTakvimi"), &Palette::accentCyan, PanelPage::appointments},
+      {"note_add", QStringLiteral("Not\nEkle"), &Palette::accentPurple, std::nullopt},
   };
   auto* strip = new QWidget;
   auto* tiles = new QHBoxLayout(strip);
@@ -197,14 +198,11 @@ QCoro::Task<void> DashboardScreen::load() {
   // The checklist lives only while the full page shows: the next one starts afresh.
   delete checklist_;
   showState();
-  try {
-    const Json reply = co_await guarded(this, auth_.client().get(QStringLiteral("/dashboard")));
-    state_.applyReply(reply);
-  } catch (const ApiException& e) {
-    state_.applyFailure(e.message);
-  } catch (const std::exception&) {
-    state_.applyFailure(ApiTexts::unreadable);
-  }
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/dashboard"))));
+  if (reply)
+    state_.applyReply(*reply);
+  else
+    state_.applyFailure(*reply.failure);
   loadRunning_ = false;
   if (!state_.error()) {
     replaceChecklist();

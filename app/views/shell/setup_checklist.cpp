@@ -1,6 +1,7 @@
 #include "views/shell/setup_checklist.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
@@ -111,13 +112,11 @@ void SetupChecklist::refresh() {
 
 QCoro::Task<void> SetupChecklist::load() {
   const int load = state_.beginLoad();
-  try {
-    const Json reply = co_await guarded(this, auth_.client().get(QStringLiteral("/onboarding")));
-    state_.applyLoad(load, reply);
-  } catch (const std::exception&) {
-    // Every failure of the load reads the same.
-    state_.applyLoadFailure(load);
-  }
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/onboarding"))));
+  if (reply)
+    state_.applyLoad(load, *reply);
+  else
+    state_.applyLoadFailure(load);  // every failure of the load reads the same
   refresh();
 }
 
@@ -125,16 +124,11 @@ QCoro::Task<void> SetupChecklist::complete() {
   if (!state_.canComplete()) co_return;  // also while a finish is under way
   state_.setBusy(true);
   refresh();
-  bool sent = false;
-  try {
-    co_await guarded(this, auth_.client().post(QStringLiteral("/onboarding")));
-    sent = true;
-  } catch (const ApiException& e) {
-    state_.setError(e.message);
-  } catch (const std::exception&) {
-    state_.setError(ApiTexts::unreadable);
-  }
-  if (sent) co_await load();
+  const Outcome<Json> sent = co_await guarded(this, outcomeOf(auth_.client().post(QStringLiteral("/onboarding"))));
+  if (sent)
+    co_await load();
+  else
+    state_.setError(*sent.failure);
   state_.setBusy(false);
   refresh();
 }

@@ -1,6 +1,7 @@
 #include "views/shell/shell_screen.h"
 
 #include "core/async.h"
+#include "core/outcome.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
@@ -69,7 +70,7 @@ class ShellDrawer : public QWidget {
   void paintEvent(QPaintEvent*) override {
     // The scrim darkens as the panel comes in.
     const double shown = 1.0 + double(panel_->x()) / PanelSidebar::kExpandedWidth;
-    QColor scrim = AppTheme::light().drawerScrim;
+    QColor scrim = AppTheme::light().scrimStrong;
     scrim.setAlphaF(scrim.alphaF() * float(qBound(0.0, shown, 1.0)));
     QPainter(this).fillRect(rect(), scrim);
   }
@@ -420,14 +421,9 @@ QCoro::Task<void> ShellScreen::tryUnlock() {
   state_.unlocking = true;
   state_.unlockError.reset();
   refreshLockView();
-  bool right = false;
-  try {
-    right = co_await guarded(this, auth_.verifyPassword(lockView_->password()));
-  } catch (const std::exception&) {
-    right = false;
-  }
+  const Outcome<bool> right = co_await guarded(this, outcomeOf(auth_.verifyPassword(lockView_->password())));
   state_.unlocking = false;
-  if (right) {
+  if (right && *right) {
     unlockScreen();
     co_return;
   }

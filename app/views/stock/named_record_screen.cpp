@@ -2,7 +2,7 @@
 
 #include "core/async.h"
 #include "services/auth_service.h"
-#include "services/call_outcome.h"
+#include "core/outcome.h"
 #include "theme/app_theme.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/list_page_frame.h"
@@ -70,7 +70,7 @@ QCoro::Task<void> NamedRecordScreen::openForm(std::optional<Json> record) {
   // Chosen before the await: GCC 12 mishandles a conditional inside a co_await operand.
   QCoro::Task<Json> request =
       record ? client.put(ListRecord::updatePath(path, *record), *body) : client.post(path, *body);
-  const CallOutcome outcome = co_await guarded(this, outcomeOf(std::move(request)));
+  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(request)));
   if (!outcome) {
     saving_ = false;
     SnackBar::show(this, *outcome.failure);

@@ -2,7 +2,7 @@
 
 #include "core/async.h"
 #include "services/auth_service.h"
-#include "services/call_outcome.h"
+#include "core/outcome.h"
 #include "theme/app_theme.h"
 #include "ui/field_binder.h"
 #include "ui/modal.h"
@@ -52,7 +52,7 @@ QCoro::Task<void> SupplierFormDialog::save() {
   ApiClient& client = auth_.client();
   const QString path = state_.savePath();
   QCoro::Task<Json> request = state_.isEdit() ? client.put(path, *body) : client.post(path, *body);
-  const CallOutcome outcome = co_await guarded(this, outcomeOf(std::move(request)));
+  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(request)));
   if (!outcome) {
     state_.failSave(*outcome.failure);
     refresh();

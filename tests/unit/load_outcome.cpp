@@ -1,0 +1,153 @@
+// One load path for every page: a call's outcome as the page shows it, and overlapping loads of
+// which only the newest may change the page.
+#include "core/list_load.h"
+#include "core/outcome.h"
+
+#include "support/await.h"
+#include "support/runner/test_main.h"
+
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
+
+#include <stdexcept>
+
+namespace {
+
+enum class Ending { value, refusal, otherFailure };
+
+// Ends after a real suspension, as a server call does.
+QCoro::Task<int> callEnding(Ending ending) {
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.start(1);
+  co_await timer;
+  if (ending == Ending::refusal) throw ApiException(QStringLiteral("Müşteri bulunamadı"), 404);
+  if (ending == Ending::otherFailure) throw std::runtime_error("unexpected end of input");
+  co_return 42;
+}
+
+QCoro::Task<void> voidCallEnding(Ending ending) { co_await callEnding(ending); }
+
+struct NotAStdException {};
+QCoro::Task<int> callThrowingNoStdException() {
+  co_await callEnding(Ending::value);
+  throw NotAStdException{};
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(OnFailure)
+
+class LoadOutcomeTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void outcomeOfATypedCall_data() {
+    QTest::addColumn<Ending>("ending");
+    QTest::addColumn<int>("value");       // -1: none
+    QTest::addColumn<QString>("failure");  // empty: none
+    QTest::addColumn<QString>("unexpected");
+    QTest::newRow("value") << Ending::value << 42 << "" << "";
+    QTest::newRow("server refusal") << Ending::refusal << -1 << "Müşteri bulunamadı" << "";
+    QTest::newRow("other failure") << Ending::otherFailure << -1 << "Sunucu yanıtı okunamadı"
+                                   << "unexpected end of input";
+  }
+  void outcomeOfATypedCall() {
+    QFETCH(Ending, ending);
+    QFETCH(int, value);
+    QFETCH(QString, failure);
+    QFETCH(QString, unexpected);
+    const Outcome<int> outcome = testenv::await(outcomeOf(callEnding(ending)));
+    QCOMPARE(bool(outcome), failure.isEmpty());
+    QCOMPARE(outcome.value.value_or(-1), value);
+    QCOMPARE(outcome.failure.value_or(QString()), failure);
+    QCOMPARE(outcome.unexpected.value_or(QString()), unexpected);
+
+    const Outcome<void> done = testenv::await(outcomeOf(voidCallEnding(ending)));
+    QCOMPARE(bool(done), failure.isEmpty());
+    QCOMPARE(done.failure.value_or(QString()), failure);
+  }
+
+  // What is no std::exception (a view gone during a guarded await) is not turned into a text.
+  void somethingElsePassesUnchanged() {
+    bool passed = false;
+    try {
+      testenv::await(outcomeOf(callThrowingNoStdException()));
+    } catch (const NotAStdException&) {
+      passed = true;
+    }
+    QVERIFY(passed);
+  }
+
+  // Two overlapping loads: whichever answers first, only the newer one is shown, and the page is
+  // loading until the newer one has answered.
+  void aSupersededReplyIsDropped_data() {
+    QTest::addColumn<bool>("olderFirst");
+    QTest::addColumn<bool>("olderFails");
+    QTest::newRow("older answers first") << true << false;
+    QTest::newRow("older answers last") << false << false;
+    QTest::newRow("older fails first") << true << true;
+    QTest::newRow("older fails last") << false << true;
+  }
+  void aSupersededReplyIsDropped() {
+    QFETCH(bool, olderFirst);
+    QFETCH(bool, olderFails);
+    ListLoad<QStringList> load;
+    QVERIFY(load.loading());  // a page opens loading
+    const int older = load.begin();
+    const int newer = load.begin();
+    const auto answerOlder = [&] {
+      QVERIFY(olderFails ? !load.fail(older, "Eski hata") : !load.finish(older, {"Eski"}));
+    };
+    if (olderFirst) {
+      answerOlder();
+      QVERIFY(load.loading());
+      QVERIFY(load.records().isEmpty());
+      QVERIFY(!load.error());
+    }
+    QVERIFY(load.finish(newer, {"Yeni"}));
+    if (!olderFirst) answerOlder();
+    QVERIFY(!load.loading());
+    QVERIFY(!load.error());
+    QCOMPARE(load.records(), QStringList{"Yeni"});
+  }
+
+  // A failure shows its text; a list page keeps the last records hidden behind it, the customer
+  // list empties them. The next load clears the error.
+  void aFailureAndTheNextLoad_data() {
+    QTest::addColumn<OnFailure>("onFailure");
+    QTest::addColumn<QStringList>("afterFailure");
+    QTest::newRow("kept") << OnFailure::keepRecords << QStringList{"A"};
+    QTest::newRow("emptied") << OnFailure::emptyRecords << QStringList{};
+  }
+  void aFailureAndTheNextLoad() {
+    QFETCH(OnFailure, onFailure);
+    QFETCH(QStringList, afterFailure);
+    ListLoad<QStringList> load({}, onFailure);
+    QVERIFY(load.finish(load.begin(), {"A"}));
+    QVERIFY(load.fail(load.begin(), "Liste alınamadı"));
+    QCOMPARE(load.error().value_or(QString()), QString("Liste alınamadı"));
+    QVERIFY(!load.loading());
+    QCOMPARE(load.records(), afterFailure);
+    const int next = load.begin();
+    QVERIFY(load.loading());
+    QVERIFY(!load.error());
+    QVERIFY(load.finish(next, {"B"}));
+    QCOMPARE(load.records(), QStringList{"B"});
+  }
+
+  void aNewerGenerationSupersedesEveryEarlierOne() {
+    Generation loads;
+    const int first = loads.next();
+    const int second = loads.next();
+    QVERIFY(!loads.isNewest(first));
+    QVERIFY(loads.isNewest(second));
+    const int third = loads.next();
+    QVERIFY(!loads.isNewest(second));
+    QVERIFY(loads.isNewest(third));
+  }
+};
+
+TENVALO_TEST_MAIN(LoadOutcomeTest)
+#include "load_outcome.moc"
