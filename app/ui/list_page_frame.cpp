@@ -4,6 +4,7 @@
 #include "core/outcome.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
+#include "ui/buttons.h"
 #include "ui/card.h"
 #include "ui/confirm_dialog.h"
 #include "ui/flow_layout.h"
