@@ -186,7 +186,7 @@ void ListPageFrame::chooseFilter(const QString& value) {
 QCoro::Task<void> ListPageFrame::load() {
   const int number = state_.beginLoad();
   refresh();
-  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(auth_.client().get(spec_.path, state_.query())));
+  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(auth_.client().get(this, spec_.path, state_.query())));
   std::optional<QString> failure = outcome.failure;
   if (outcome) {
     std::optional<Json> records = readRecordList(*outcome, spec_.listKey);
