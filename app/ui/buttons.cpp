@@ -1,5 +1,6 @@
 #include "ui/buttons.h"
 
+#include "core/list_page.h"
 #include "theme/app_theme.h"
 #include "ui/label.h"
 #include "ui/spinner.h"
@@ -27,6 +28,35 @@ Button* withRole(Button* button, const char* role) {
   noAutoDefault(button);
   return button;
 }
+
+QString toneName(ButtonTone tone) {
+  switch (tone) {
+    case ButtonTone::primary: return QStringLiteral("primary");
+    case ButtonTone::primaryStrong: return QStringLiteral("primaryStrong");
+    case ButtonTone::amber: return QStringLiteral("amber");
+    case ButtonTone::danger: return QStringLiteral("danger");
+    case ButtonTone::teal: return QStringLiteral("teal");
+  }
+  return {};
+}
+
+// The ink of a tinted button's label and icon.
+QColor tintInk(ButtonTone tone) {
+  const auto& c = AppTheme::light();
+  switch (tone) {
+    case ButtonTone::primary: return c.primary;
+    case ButtonTone::primaryStrong: return c.primaryStrong;
+    case ButtonTone::amber: return c.amberInk;
+    case ButtonTone::danger: return c.danger;
+    case ButtonTone::teal: return c.tealInk;
+  }
+  return c.primary;
+}
+
+constexpr int kIcon = 16;
+constexpr int kBadgeSquare = 26;
+constexpr int kBadgeGlyph = 16;
+constexpr int kBadgeGap = AppTheme::Space::sm;  // between the square and the label, drawn into the icon
 
 }  // namespace
 
@@ -79,8 +109,27 @@ QPushButton* filledButton(const QString& text, QWidget* parent) {
   return withRole(new QPushButton(text, parent), "filled");
 }
 
+QPushButton* filledButton(const QString& text, const QString& iconName, ButtonTone tone, QWidget* parent) {
+  QPushButton* button = filledButton(text, parent);
+  setFilledLook(button, iconName, tone);
+  return button;
+}
+
+void setFilledLook(QPushButton* button, const QString& iconName, ButtonTone tone) {
+  AppTheme::setStyleProperty(button, "tone", toneName(tone));
+  if (iconName.isEmpty()) return;
+  button->setIcon(AppTheme::icon(iconName, AppTheme::light().onPrimary, kIcon));
+  button->setIconSize(QSize(kIcon, kIcon));
+}
+
 QPushButton* textButton(const QString& text, QWidget* parent) {
   return withRole(new QPushButton(text, parent), "text");
+}
+
+QPushButton* textButton(const QString& text, ButtonTone tone, QWidget* parent) {
+  QPushButton* button = textButton(text, parent);
+  button->setProperty("tone", toneName(tone));
+  return button;
 }
 
 QPushButton* outlinedButton(const QString& text, QWidget* parent) {
@@ -88,9 +137,15 @@ QPushButton* outlinedButton(const QString& text, QWidget* parent) {
 }
 
 QToolButton* iconButton(const QString& iconName, const QString& tooltip, QColor color, QWidget* parent) {
-  auto* button = withRole(new QToolButton(parent), "icon");
+  QToolButton* button = glyphButton(QString(), tooltip, parent);
   button->setIcon(AppTheme::icon(iconName, color, 20));
   button->setIconSize(QSize(20, 20));
+  return button;
+}
+
+QToolButton* glyphButton(const QString& text, const QString& tooltip, QWidget* parent) {
+  auto* button = withRole(new QToolButton(parent), "icon");
+  button->setText(text);
   button->setToolTip(tooltip);
   button->setAutoRaise(true);
   return button;
@@ -115,10 +170,30 @@ QPushButton* rowButton(QWidget* leading, const QString& text, QWidget* trailing,
 }
 
 QPushButton* tintedButton(const QString& text, const QString& iconName, QWidget* parent) {
+  return tintedButton(text, iconName, ButtonTone::primary, parent);
+}
+
+QPushButton* tintedButton(const QString& text, const QString& iconName, ButtonTone tone, QWidget* parent) {
   auto* button = withRole(new QPushButton(text, parent), "tinted");
+  button->setProperty("tone", toneName(tone));
   if (!iconName.isEmpty()) {
-    button->setIcon(AppTheme::icon(iconName, AppTheme::light().primary, 16));
-    button->setIconSize(QSize(16, 16));
+    button->setIcon(AppTheme::icon(iconName, tintInk(tone), kIcon));
+    button->setIconSize(QSize(kIcon, kIcon));
   }
+  return button;
+}
+
+QPushButton* backButton(QWidget* parent) {
+  QPushButton* button = tintedButton(ListPageTexts::back, QStringLiteral("reply"), ButtonTone::amber, parent);
+  button->setObjectName(QStringLiteral("backButton"));
+  return button;
+}
+
+QPushButton* badgeButton(const QString& text, const QString& iconName, ButtonTone tone, const QColor& square,
+                         QWidget* parent) {
+  QPushButton* button = tintedButton(text, {}, tone, parent);
+  button->setProperty("badge", QStringLiteral("true"));
+  button->setIcon(AppTheme::badgeIcon(iconName, square, kBadgeSquare, kBadgeGlyph, kBadgeGap));
+  button->setIconSize(QSize(kBadgeSquare + kBadgeGap, kBadgeSquare));
   return button;
 }

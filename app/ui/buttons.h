@@ -1,5 +1,6 @@
-// The app's button kinds, styled by the application style sheet through their "role". None of them
-// presses itself on Enter (no auto-default), so Enter in a form never triggers a button by chance.
+// Every button kind of the app, one look each, styled by the application style sheet through
+// their "role" and "tone". None of them presses itself on Enter (no auto-default), so Enter in a
+// form never triggers a button by chance.
 #pragma once
 
 #include <QColor>
@@ -8,6 +9,9 @@
 
 class QToolButton;
 class Spinner;
+
+// The tones a button comes in (the theme's tones of the same names).
+enum class ButtonTone { primary, primaryStrong, amber, danger, teal };
 
 // A filled button that can show progress instead of its label while its action runs.
 class BusyButton : public QPushButton {
@@ -41,13 +45,32 @@ class BusyButton : public QPushButton {
   Spinner* spinner_;
 };
 
+// Filled: a solid ground of its tone with a white label.
 QPushButton* filledButton(const QString& text, QWidget* parent = nullptr);
+// A filled button in a tone with a white 16-pixel icon before its label.
+QPushButton* filledButton(const QString& text, const QString& iconName, ButtonTone tone, QWidget* parent = nullptr);
+// Gives a filled button (a BusyButton too) its tone and icon.
+void setFilledLook(QPushButton* button, const QString& iconName, ButtonTone tone);
+
 QPushButton* textButton(const QString& text, QWidget* parent = nullptr);
+// A text button in the ink of a tone (danger for a way out of a form).
+QPushButton* textButton(const QString& text, ButtonTone tone, QWidget* parent = nullptr);
 QPushButton* outlinedButton(const QString& text, QWidget* parent = nullptr);
-// A rounded surface in a light tint of the primary colour, with a 16-pixel icon (optional) and a
-// bold label in the colour itself, of the type scale's label size.
+
+// Tinted: a rounded surface in a light tint of its tone, with a 16-pixel icon (optional) and a
+// bold label in the tone's ink, of the type scale's label size; lighter under the pointer.
 QPushButton* tintedButton(const QString& text, const QString& iconName = {}, QWidget* parent = nullptr);
+QPushButton* tintedButton(const QString& text, const QString& iconName, ButtonTone tone, QWidget* parent = nullptr);
+// The pages' way back: "Geri Dön" with the reply icon, in the amber tint (named "backButton").
+QPushButton* backButton(QWidget* parent = nullptr);
+// A tinted button whose icon stands white on a small rounded square of its own colour: the
+// footers of dialogs.
+QPushButton* badgeButton(const QString& text, const QString& iconName, ButtonTone tone, const QColor& square,
+                         QWidget* parent = nullptr);
+
 // A whole row that acts: what leads it, its text (semi-bold) and what ends it, pressed as one.
 QPushButton* rowButton(QWidget* leading, const QString& text, QWidget* trailing, QWidget* parent = nullptr);
 // A round, flat button holding one icon of the icon font.
 QToolButton* iconButton(const QString& iconName, const QString& tooltip, QColor color, QWidget* parent = nullptr);
+// The same round, flat button holding a short text in the place of an icon (a flag).
+QToolButton* glyphButton(const QString& text, const QString& tooltip, QWidget* parent = nullptr);

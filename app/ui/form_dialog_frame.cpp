@@ -16,23 +16,16 @@
 namespace {
 
 constexpr int kRadius = 12;
-constexpr int kSquare = 26;
-constexpr int kGlyph = 16;
-constexpr int kLabelGap = 6;  // between the square and the label, drawn into the icon
 
 }  // namespace
 
 QPushButton* dialogButton(DialogButtonKind kind, QWidget* parent) {
   const auto& c = AppTheme::light();
   const bool save = kind == DialogButtonKind::save;
-  auto* button = new QPushButton(save ? ListPageTexts::save : ListPageTexts::close, parent);
+  QPushButton* button = badgeButton(save ? ListPageTexts::save : ListPageTexts::close,
+                                    save ? QStringLiteral("save") : QStringLiteral("close"),
+                                    save ? ButtonTone::teal : ButtonTone::danger, save ? c.teal : c.danger, parent);
   button->setObjectName(save ? QStringLiteral("saveButton") : QStringLiteral("closeButton"));
-  button->setProperty("role", QStringLiteral("dialogButton"));
-  button->setProperty("tone", save ? QStringLiteral("teal") : QStringLiteral("danger"));
-  button->setIcon(AppTheme::badgeIcon(save ? QStringLiteral("save") : QStringLiteral("close"), save ? c.teal : c.danger,
-                                      kSquare, kGlyph, kLabelGap));
-  button->setIconSize(QSize(kSquare + kLabelGap, kSquare));
-  button->setCursor(Qt::PointingHandCursor);
   return button;
 }
 

@@ -17,16 +17,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QPushButton* softButton(const QString& label, const QString& icon, SoftTint tint, QWidget* parent) {
-  auto* button = new QPushButton(label, parent);
-  button->setProperty("role", QStringLiteral("soft"));
-  button->setProperty("tone", tint == SoftTint::amber ? QStringLiteral("amber") : QStringLiteral("blue"));
-  button->setIcon(AppTheme::icon(icon, tintColors(tint).ink, 18));
-  button->setIconSize(QSize(18, 18));
-  button->setCursor(Qt::PointingHandCursor);
-  return button;
-}
-
 // ---------------------------------------------------------------------------------------------- filter
 
 ActiveFilter::ActiveFilter(QWidget* parent) : QComboBox(parent) {
@@ -68,12 +58,9 @@ EmptyResultBanner::EmptyResultBanner(QWidget* parent) : QFrame(parent) {
   text_ = plainLabel(ListPageTexts::emptyResult, this, QStringLiteral("bannerText"));
   text_->setWordWrap(true);
   row->addWidget(text_, 1);
-  close_ = new QToolButton(this);
-  close_->setProperty("role", QStringLiteral("icon"));
+  close_ = iconButton(QStringLiteral("close"), QString(), red, this);
   close_->setIcon(AppTheme::icon(QStringLiteral("close"), red, 16));
   close_->setIconSize(QSize(16, 16));
-  close_->setAutoRaise(true);
-  close_->setCursor(Qt::PointingHandCursor);
   row->addWidget(close_);
   connect(close_, &QToolButton::clicked, this, &EmptyResultBanner::closed);
 }
@@ -93,9 +80,8 @@ ListPageFrame::ListPageFrame(AuthService& auth, ListPageSpec spec, std::function
   auto* header = new QWidget(this);
   auto* flow = new FlowLayout(header, 10, 8);
   flow->setContentsMargins(0, 0, 0, 0);
-  back_ = softButton(ListPageTexts::back, QStringLiteral("reply"), SoftTint::amber, header);
-  back_->setObjectName(QStringLiteral("backButton"));
-  new_ = softButton(spec_.newButton, QStringLiteral("add"), SoftTint::blue, header);
+  back_ = ::backButton(header);
+  new_ = tintedButton(spec_.newButton, QStringLiteral("add"), ButtonTone::primary, header);
   new_->setObjectName(QStringLiteral("newButton"));
   flow->addWidget(back_);
   flow->addWidget(new_);

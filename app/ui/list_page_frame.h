@@ -22,7 +22,6 @@ class QToolButton;
 class QVBoxLayout;
 
 // A filled button with rounded corners on a pale tint: its icon, then its label in bold.
-QPushButton* softButton(const QString& label, const QString& icon, SoftTint tint, QWidget* parent = nullptr);
 
 // The compact drop-down "Aktif" / "Pasif" / "Tümü".
 class ActiveFilter : public QComboBox {

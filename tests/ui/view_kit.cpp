@@ -5,6 +5,7 @@
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/confirm_dialog.h"
+#include "ui/form_dialog_frame.h"
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
@@ -18,6 +19,9 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
 
 #include <optional>
 
@@ -235,6 +239,64 @@ class ViewKitTest : public QObject {
     QVERIFY(!button->spinner()->isVisible());
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(clicks, 1);
+  }
+
+  // One look a kind, in the colours the pages were given: the way back in amber, filled buttons on
+  // their tone's solid ground with a white label, a dialog's footer buttons with their icon on a
+  // square of the tone and the label in its ink.
+  void buttonKindsWearTheirTone_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QColor>("ground");  // invalid: a tint over what lies under it, not checked
+    QTest::addColumn<QColor>("ink");
+    QTest::addColumn<QColor>("square");  // invalid: no icon square
+    QTest::newRow("way back") << 0 << QColor(0xFF, 0xF3, 0xCD) << QColor(0xB4, 0x53, 0x09) << QColor();
+    QTest::newRow("filled") << 1 << QColor(0x2F, 0x6B, 0xFF) << QColor(Qt::white) << QColor();
+    QTest::newRow("filled teal") << 2 << QColor(0x4F, 0xD1, 0xC5) << QColor(Qt::white) << QColor();
+    QTest::newRow("filled dark blue") << 3 << QColor(0x1E, 0x4F, 0xD6) << QColor(Qt::white) << QColor();
+    QTest::newRow("dialog save") << 4 << QColor() << QColor(0x0F, 0x76, 0x6E) << QColor(0x0D, 0x94, 0x88);
+    QTest::newRow("dialog close") << 5 << QColor() << QColor(0xDC, 0x26, 0x26) << QColor(0xDC, 0x26, 0x26);
+  }
+  void buttonKindsWearTheirTone() {
+    QFETCH(int, kind);
+    QFETCH(QColor, ground);
+    QFETCH(QColor, ink);
+    QFETCH(QColor, square);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    const std::function<QPushButton*()> make[] = {
+        [] { return backButton(); },
+        [] { return filledButton(QStringLiteral("Kaydet")); },
+        [] { return filledButton(QStringLiteral("Yeni Başlık Ekle"), QStringLiteral("add"), ButtonTone::teal); },
+        [] { return filledButton(QStringLiteral("Yeni Soru Ekle"), QStringLiteral("add"), ButtonTone::primaryStrong); },
+        [] { return dialogButton(DialogButtonKind::save); },
+        [] { return dialogButton(DialogButtonKind::close); },
+    };
+    QPushButton* button = make[kind]();
+    column->addWidget(button, 0, Qt::AlignLeft);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage image = button->grab().toImage();
+    const auto near = [](const QColor& a, const QColor& b) {
+      return qAbs(a.red() - b.red()) <= 20 && qAbs(a.green() - b.green()) <= 20 && qAbs(a.blue() - b.blue()) <= 20;
+    };
+    const int middle = image.height() / 2;
+    const QColor edge = image.pixelColor(image.width() - 3, middle);
+    if (ground.isValid()) QCOMPARE(edge.name(), ground.name());
+    // The label's ink: in the right half, the pixel least like the ground.
+    QColor found = edge;
+    const auto distance = [](const QColor& a, const QColor& b) {
+      return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+    };
+    bool squareSeen = false;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (square.isValid() && x < image.width() / 2 && c.name() == square.name()) squareSeen = true;
+        if (x > image.width() / 2 && distance(c, edge) > distance(found, edge)) found = c;
+      }
+    QVERIFY2(near(found, ink), qPrintable(found.name()));
+    QVERIFY(!square.isValid() || squareSeen);
+    QCOMPARE(button->autoDefault(), false);
   }
 
   void busyButtonKeepsANewLabelSetWhileBusy() {

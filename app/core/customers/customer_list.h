@@ -4,6 +4,7 @@
 
 #include "core/json.h"
 #include "core/list_load.h"
+#include "core/money.h"
 #include "core/query.h"
 
 #include <QList>
@@ -43,14 +44,14 @@ struct CustomerRow {
   QString identityNo;
   QString phone;
   QString email;
-  double balance = 0;
+  Kurus balance;
   QString balanceText;  // in lira
   bool active = false;
 };
 
 namespace CustomerRecord {
-// A number as it is; a text read with a point before the decimals; anything else is 0.
-double balance(const Json& customer);
+// A number, or a text read with a point before the decimals, in kuruş; anything else is 0.
+Kurus balance(const Json& customer);
 // true, the number 1 or the text "1"; anything else, a missing key included, is passive.
 bool isActive(const Json& customer);
 CustomerRow row(const Json& customer);

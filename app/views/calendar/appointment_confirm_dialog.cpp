@@ -99,10 +99,8 @@ class AppointmentInfoCells : public QWidget {
 namespace {
 
 QPushButton* footerButton(const QString& label, const QString& icon, const QColor& square, const char* name) {
-  auto* button = tintedButton(label);
+  QPushButton* button = badgeButton(label, icon, ButtonTone::primary, square);
   button->setObjectName(QLatin1String(name));
-  button->setIcon(AppTheme::badgeIcon(icon, square, 22, 14, 4));
-  button->setIconSize(QSize(26, 22));
   return button;
 }
 

@@ -189,9 +189,7 @@ QWidget* CustomerFormScreen::buildForm() {
   footer->addStretch(1);
   save_ = new BusyButton(state_.saveLabel(), form);
   save_->setObjectName(QStringLiteral("saveButton"));
-  save_->setProperty("tone", QStringLiteral("teal"));
-  save_->setIcon(AppTheme::icon(QStringLiteral("save"), AppTheme::light().onPrimary, 16));
-  save_->setIconSize(QSize(16, 16));
+  setFilledLook(save_, QStringLiteral("save"), ButtonTone::teal);
   footer->addWidget(save_);
   column->addLayout(footer);
   connect(save_, &QPushButton::clicked, this, [this] { startDetached(save()); });

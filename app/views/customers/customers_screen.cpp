@@ -180,9 +180,8 @@ CustomersScreen::CustomersScreen(AuthService& auth, std::function<void()> onBack
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(10);
-  back_ = softButton(CustomerListTexts::back, QStringLiteral("reply"), SoftTint::amber, this);
-  back_->setObjectName(QStringLiteral("backButton"));
-  new_ = softButton(CustomerListTexts::newCustomer, QStringLiteral("add"), SoftTint::blue, this);
+  back_ = ::backButton(this);
+  new_ = tintedButton(CustomerListTexts::newCustomer, QStringLiteral("add"), ButtonTone::primary, this);
   new_->setObjectName(QStringLiteral("newButton"));
   buttons->addWidget(back_);
   buttons->addWidget(new_);

@@ -23,13 +23,6 @@ namespace {
 constexpr int kQuestionWidth = 480;
 constexpr int kTileGap = 8;
 
-QPushButton* iconFilledButton(const QString& text, const QString& icon, const QString& tone, QWidget* parent) {
-  QPushButton* button = filledButton(text, parent);
-  button->setProperty("tone", tone);
-  button->setIcon(AppTheme::icon(icon, AppTheme::light().onPrimary, 16));
-  button->setIconSize(QSize(16, 16));
-  return button;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------- dialogs
@@ -61,10 +54,9 @@ SmallFormDialog::SmallFormDialog(const QString& title, QWidget* parent) : QDialo
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(16, 0, 16, 0);
   buttons->addStretch(1);
-  cancel_ = textButton(FormItemTexts::cancel, this);
+  cancel_ = textButton(FormItemTexts::cancel, ButtonTone::danger, this);
   cancel_->setObjectName(QStringLiteral("cancelButton"));
-  cancel_->setProperty("tone", QStringLiteral("danger"));
-  save_ = iconFilledButton(FormItemTexts::save, QStringLiteral("save"), QStringLiteral("teal"), this);
+  save_ = filledButton(FormItemTexts::save, QStringLiteral("save"), ButtonTone::teal, this);
   save_->setObjectName(QStringLiteral("saveButton"));
   buttons->addWidget(cancel_);
   buttons->addWidget(save_);
@@ -143,9 +135,9 @@ FormItemsTab::FormItemsTab(QList<FormItem>& schema, QWidget* parent) : QWidget(p
   column->setSpacing(12);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  addQuestion_ = iconFilledButton(FormItemTexts::addQuestion, QStringLiteral("add"), QStringLiteral("dark"), this);
+  addQuestion_ = filledButton(FormItemTexts::addQuestion, QStringLiteral("add"), ButtonTone::primaryStrong, this);
   addQuestion_->setObjectName(QStringLiteral("addQuestionButton"));
-  addHeading_ = iconFilledButton(FormItemTexts::addHeading, QStringLiteral("add"), QStringLiteral("teal"), this);
+  addHeading_ = filledButton(FormItemTexts::addHeading, QStringLiteral("add"), ButtonTone::teal, this);
   addHeading_->setObjectName(QStringLiteral("addHeadingButton"));
   buttons->addWidget(addQuestion_);
   buttons->addWidget(addHeading_);

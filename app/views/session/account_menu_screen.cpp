@@ -34,11 +34,7 @@ AccountMenuScreen::AccountMenuScreen(AuthService& auth, AccountSection section, 
   column->setContentsMargins(Space::xxl, 20, Space::xxl, Space::xxl);
   column->setSpacing(Space::lg);
 
-  back_ = new QPushButton(QStringLiteral("Geri Dön"), this);
-  back_->setObjectName(QStringLiteral("backButton"));
-  back_->setProperty("role", QStringLiteral("back"));
-  back_->setCursor(Qt::PointingHandCursor);
-  back_->setIcon(AppTheme::icon(QStringLiteral("reply"), light().amberInk, 18));
+  back_ = ::backButton(this);
   connect(back_, &QPushButton::clicked, this, [onBack = std::move(onBack)] {
     if (onBack) onBack();
   });

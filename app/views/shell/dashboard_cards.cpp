@@ -43,10 +43,7 @@ GradientStat::GradientStat(const QString& title, const QString& icon, const QCol
   title_->setWordWrap(true);
   top->addWidget(title_, 1, Qt::AlignTop);
   if (onIcon) {
-    iconButton_ = new QToolButton(this);
-    iconButton_->setProperty("role", QStringLiteral("icon"));
-    iconButton_->setAutoRaise(true);
-    iconButton_->setCursor(Qt::PointingHandCursor);
+    iconButton_ = glyphButton(QString(), QString(), this);
     iconButton_->setIconSize(QSize(kStatIconSize, kStatIconSize));
     connect(iconButton_, &QToolButton::clicked, this, [onIcon = std::move(onIcon)] { onIcon(); });
     top->addWidget(iconButton_, 0, Qt::AlignTop);

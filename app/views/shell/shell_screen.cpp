@@ -309,11 +309,8 @@ void ShellScreen::rebuildTopBar() {
   connect(support, &QToolButton::clicked, this, [this] { go(PanelPage::support); });
   row->addWidget(support);
 
-  auto* flag = new QToolButton;
+  auto* flag = glyphButton(QStringLiteral("🇹🇷"), QStringLiteral("Dil: Türkçe"));
   flag->setObjectName(QStringLiteral("languageButton"));
-  flag->setProperty("role", QStringLiteral("icon"));
-  flag->setText(QStringLiteral("🇹🇷"));
-  flag->setToolTip(QStringLiteral("Dil: Türkçe"));
   flag->setFont(AppTheme::font(wide_ ? Type::headline : Type::lead));
   flag->setFixedSize(wide_ ? 40 : 34, 36);
   flag->setAutoRaise(true);
