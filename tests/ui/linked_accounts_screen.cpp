@@ -54,7 +54,7 @@ void addThirdBusiness(StandInServer& server) {
 }
 
 std::unique_ptr<LinkedAccountsScreen> showPage(AuthService& auth) {
-  auto page = std::make_unique<LinkedAccountsScreen>(auth);
+  auto page = std::make_unique<LinkedAccountsScreen>(PageContext{PanelPage::changeFirm, auth});
   testenv::showAt(page.get(), {1020, 664});
   page->activateWindow();
   if (!QTest::qWaitForWindowActive(page.get())) qFatal("page not active");

@@ -99,7 +99,7 @@ class ListPageFrameTest : public QObject {
     f.settle();
     QCOMPARE(f.names(), names);
     QWidget* expected = shown == "banner"  ? static_cast<QWidget*>(f.frame->banner())
-                        : shown == "error" ? static_cast<QWidget*>(f.frame->errorLabel())
+                        : shown == "error" ? f.frame->errorView()
                                            : f.frame->recordsView();
     QCOMPARE(f.frame->shownResult(), expected);
     if (shown == "error") QCOMPARE(f.frame->errorLabel()->text(), QStringLiteral("Sunucu yanıtı okunamadı"));
@@ -120,7 +120,7 @@ class ListPageFrameTest : public QObject {
     f.frame->filter()->choose("Pasif");
     QCOMPARE(f.frame->shownResult(), f.frame->progressView());  // the list hides while a reload runs
     f.settle();
-    QCOMPARE(f.frame->shownResult(), f.frame->errorLabel());
+    QCOMPARE(f.frame->shownResult(), f.frame->errorView());
     QCOMPARE(f.frame->errorLabel()->text(), QStringLiteral("Liste alınamadı"));
     QCOMPARE(f.names(), QStringList{"A Rafı"});
 
