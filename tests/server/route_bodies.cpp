@@ -112,6 +112,9 @@ const Sample samples[] = {
      templateBody},
     {"POST /api/bulk-messages", nullptr, nullptr,
      R"({"channel":"sms","title":"Kampanya","body":"Bu hafta indirim var","customer_ids":[1,8]})"},
+    {"POST /api/bulk-messages", nullptr, nullptr,
+     R"({"template_id":null,"title":"Merhaba {Ad}","body":"{customer_name}: {Bakiye}","channel":"whatsapp",)"
+     R"("customer_ids":[1]})"},
     {"POST /api/brands", nullptr, nullptr, stockBody},
     {"PUT /api/brands/<id>", "SELECT MIN(id) FROM brands WHERE firm_id = :firm", nullptr, stockBody},
     {"POST /api/product-categories", nullptr, nullptr, stockBody},

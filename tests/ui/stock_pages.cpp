@@ -46,11 +46,11 @@ struct NamedPage {
     auth = sandbox.auth(server.baseUrl());
     const auto back = [this] { ++backs; };
     if (which == "brands")
-      screen = std::make_unique<BrandsScreen>(*auth, back);
+      screen = std::make_unique<BrandsScreen>(PageContext{PanelPage::brands, *auth, back});
     else if (which == "categories")
-      screen = std::make_unique<ProductCategoriesScreen>(*auth, back);
+      screen = std::make_unique<ProductCategoriesScreen>(PageContext{PanelPage::categories, *auth, back});
     else
-      screen = std::make_unique<WarehousesScreen>(*auth, back);
+      screen = std::make_unique<WarehousesScreen>(PageContext{PanelPage::warehouse, *auth, back});
     testenv::showAt(screen.get());
     settle();
   }
@@ -318,6 +318,7 @@ class StockPagesTest : public QObject {
     QTest::newRow("Kapat") << "close";
     QTest::newRow("close icon") << "icon";
     QTest::newRow("Escape") << "escape";
+    QTest::newRow("dialog destroyed") << "destroyed";  // its fields are gone with it
   }
   void closingSendsNothing() {
     QFETCH(QString, how);
@@ -329,8 +330,10 @@ class StockPagesTest : public QObject {
       QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
     else if (how == "icon")
       QTest::mouseClick(dialog->headerCloseButton(), Qt::LeftButton);
-    else
+    else if (how == "escape")
       QTest::keyClick(nameField(dialog), Qt::Key_Escape);
+    else
+      delete dialog;
     QTRY_VERIFY(!page.screen->openDialog());
     QVERIFY(page.writes().isEmpty());
     QCOMPARE(page.loads(), 1);

@@ -69,12 +69,6 @@ bool CustomersScreenState::finish(int load, Json reply) {
   return load_.finish(load, std::make_shared<const Json>(std::move(list)));
 }
 
-CustomerListResult CustomersScreenState::result() const {
-  if (loading()) return CustomerListResult::progress;
-  if (error()) return CustomerListResult::error;
-  return customers()->empty() ? CustomerListResult::nothing : CustomerListResult::table;
-}
-
 QString CustomersScreenState::countText() const {
   return loading() ? QString() : QStringLiteral("(%1)").arg(customers()->size());
 }

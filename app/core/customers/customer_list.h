@@ -57,8 +57,6 @@ bool isActive(const Json& customer);
 CustomerRow row(const Json& customer);
 }  // namespace CustomerRecord
 
-enum class CustomerListResult { progress, error, table, nothing };
-
 // The page's filters and its load (list, loading flag, error; a superseded reply is dropped).
 class CustomersScreenState {
  public:
@@ -84,7 +82,8 @@ class CustomersScreenState {
   const std::optional<QString>& error() const { return load_.error(); }
   // Shared with the table, which reads each row only when it shows it.
   const std::shared_ptr<const Json>& customers() const { return load_.records(); }
-  CustomerListResult result() const;
+  // The empty result is "Müşteri bulunamadı", which cannot be closed.
+  ResultState result() const { return resultState(loading(), error().has_value(), !customers()->empty()); }
   // "(n)" beside the title; empty while loading.
   QString countText() const;
 
