@@ -90,6 +90,7 @@ void seedDemo(Database& db, const DemoCredentials& demo, HashCost cost) {
     seedStockDemo(db, salon, clinic);
     seedSalesDemo(db, salon);
     seedCustomerCareDemo(db, salon, clinic);
+    seedSettingsDemo(db, salon, clinic);
   });
 }
 
