@@ -30,6 +30,7 @@ void registerRoutes(Router& router, bool testMode) {
   registerSettingsRoutes(router);
   registerSupportRoutes(router);
   registerSalesRoutes(router);
+  registerReportRoutes(router);
   if (testMode) registerTestRoutes(router);
 }
 

@@ -31,6 +31,7 @@ void registerMessagingRoutes(Router& router);      // message templates and bulk
 void registerSettingsRoutes(Router& router);       // company settings and the firm's own record
 void registerSupportRoutes(Router& router);        // support requests and contact channels
 void registerSalesRoutes(Router& router);         // invoices, payments and refunds
+void registerReportRoutes(Router& router);        // the five reports, from the sales model
 void registerTestRoutes(Router& router);         // only in test mode (testing/test_routes.cpp)
 
 void registerRoutes(Router& router, bool testMode);

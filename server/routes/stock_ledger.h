@@ -7,6 +7,9 @@
 
 namespace tenvalo::server {
 
+// SQL: a quantity column kept in thousandths (stock_milli) as the number it stands for, named name.
+QString quantitySql(const QString& column, const QString& name);
+
 // One movement of a product's stock ledger, inside the caller's transaction: "in" and "return" add,
 // "out" takes away and is refused (422 "Yetersiz stok") where it would leave less than nothing,
 // "adjust" sets the level. Quantities in thousandths of a unit. False when the product is not the

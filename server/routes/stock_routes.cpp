@@ -252,10 +252,7 @@ QString netAndGross(const QString& price) {
       .arg(kurus, included, rate, price);
 }
 
-// A quantity kept in thousandths, as the number it stands for.
-QString quantity(const QString& column, const QString& name) {
-  return QStringLiteral("CASE WHEN %1 % 1000 = 0 THEN %1 / 1000 ELSE %1 / 1000.0 END AS %2").arg(column, name);
-}
+QString quantity(const QString& column, const QString& name) { return quantitySql(column, name); }
 
 // The record in the key order of the product form, the prices the server computes last.
 const QString productColumns =
@@ -688,6 +685,10 @@ Reply deactivatePackage(Request& req) {
 }
 
 }  // namespace
+
+QString quantitySql(const QString& column, const QString& name) {
+  return QStringLiteral("CASE WHEN %1 % 1000 = 0 THEN %1 / 1000 ELSE %1 / 1000.0 END AS %2").arg(column, name);
+}
 
 bool moveProductStock(const FirmScope& scope, Database& db, qint64 productId, const QString& type, qint64 qtyMilli,
                       const QVariant& note) {
