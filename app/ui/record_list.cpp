@@ -30,11 +30,21 @@ QFont buttonFont() { return AppTheme::font(AppTheme::Type::label, QFont::Bold); 
 
 }  // namespace
 
-TintColors tintColors(SoftTint tint) {
+TintColors toneColors(Tone tone) {
   const auto& c = AppTheme::light();
-  if (tint == SoftTint::amber) return {c.amberInk, c.amberFill, c.amberFillHover};
-  return {c.primary, c.primaryFill, c.primaryFillHover};
+  switch (tone) {
+    case Tone::primary: return {c.primary, c.primaryFill, c.primaryFillHover};
+    case Tone::success: return {c.success, c.successFill, c.successFill};
+    case Tone::danger: return {c.danger, c.dangerFill, c.dangerFillHover};
+    case Tone::warning: return {c.warningInk, c.warningFill, c.warningFill};
+    case Tone::teal: return {c.tealInk, c.tealFillStrong, c.tealFill};
+    case Tone::neutral: return {c.mutedText, c.neutralFill, c.border};
+    case Tone::amber: return {c.amberInk, c.amberFill, c.amberFillHover};
+  }
+  return {c.text, c.neutralFill, c.border};
 }
+
+TintColors tintColors(SoftTint tint) { return toneColors(tint == SoftTint::amber ? Tone::amber : Tone::primary); }
 
 QStringList RowPaint::texts() const {
   QStringList out;
@@ -84,25 +94,34 @@ RowPart text(QPoint at, int w, const QString& text, const QFont& font, const QCo
 }
 
 RowPart chip(QPoint at, bool active) {
+  RowPart part = chip(at, active ? ListPageTexts::active : ListPageTexts::passive, active ? Tone::success : Tone::danger);
+  part.active = active;
+  return part;
+}
+
+RowPart chip(QPoint at, const QString& text, Tone tone) {
   RowPart part;
   part.kind = RowPart::Kind::chip;
-  part.text = active ? ListPageTexts::active : ListPageTexts::passive;
+  part.text = text;
   part.font = chipFont();
-  part.active = active;
-  const auto& c = AppTheme::light();
-  part.ink = active ? c.success : c.danger;
-  part.ground = active ? c.successFill : c.dangerFill;
+  const TintColors colors = toneColors(tone);
+  part.ink = colors.ink;
+  part.ground = colors.ground;
   part.rect = QRect(at, sizeOf(part));
   return part;
 }
 
 RowPart button(QPoint at, const QString& label, const QString& iconName, SoftTint tint, RowAction action) {
+  return button(at, label, iconName, tint == SoftTint::amber ? Tone::amber : Tone::primary, action);
+}
+
+RowPart button(QPoint at, const QString& label, const QString& iconName, Tone tone, RowAction action) {
   RowPart part;
   part.kind = RowPart::Kind::button;
   part.text = label;
   part.icon = iconName;
   part.font = buttonFont();
-  const TintColors colors = tintColors(tint);
+  const TintColors colors = toneColors(tone);
   part.ink = colors.ink;
   part.ground = colors.ground;
   part.hover = colors.hover;

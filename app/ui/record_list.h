@@ -26,6 +26,10 @@ struct TintColors {
 };
 TintColors tintColors(SoftTint tint);
 
+// The tones a drawn chip or button comes in, each an ink on its pale ground (the theme's roles).
+enum class Tone { primary, success, danger, warning, teal, neutral, amber };
+TintColors toneColors(Tone tone);
+
 // One drawn piece of a row; rects are relative to the row's content box.
 struct RowPart {
   enum class Kind { text, chip, button, icon };
@@ -60,8 +64,11 @@ QFont nameFont();
 RowPart text(QPoint at, int w, const QString& text, const QFont& font, const QColor& ink, bool wrap);
 // The "Aktif" / "Pasif" chip: green on pale green, red on pale red.
 RowPart chip(QPoint at, bool active);
+// A chip with its own text in a tone.
+RowPart chip(QPoint at, const QString& text, Tone tone);
 // A tinted button with an icon and a bold label.
 RowPart button(QPoint at, const QString& label, const QString& icon, SoftTint tint, RowAction action);
+RowPart button(QPoint at, const QString& label, const QString& icon, Tone tone, RowAction action);
 // A round icon button of the given glyph size.
 RowPart icon(QPoint at, const QString& icon, const QColor& ink, const QString& tooltip, RowAction action,
              int size = 20);
