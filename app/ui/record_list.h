@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 // What a tap on a part of a row does.
 enum class RowAction { none, edit, remove };
@@ -112,7 +114,9 @@ class RecordListView : public QListView {
 
   // The width a row builder gets: the viewport's, less the row box's padding.
   int contentWidth() const;
-  RowPaint rowPaint(int row) const;
+  // The row as laid out for the current width. Each row is laid out once per width and records;
+  // painting, size hints and hit tests read that layout.
+  const RowPaint& rowPaint(int row) const;
   // A part's rect in viewport coordinates; empty when the row has no part for that action.
   QRect actionRect(int row, RowAction action) const;
   QStringList rowTexts(int row) const { return rowPaint(row).texts(); }
@@ -138,8 +142,12 @@ class RecordListView : public QListView {
   Hit hitAt(const QPoint& pos) const;
   QRect contentBox(const QRect& itemRect) const;
 
+  void forgetLayouts();
+
   RecordListModel* model_;
   RowBuilder builder_;
+  mutable std::vector<std::optional<RowPaint>> layouts_;  // by row, for layoutWidth_
+  mutable int layoutWidth_ = -1;
   Hit pressed_;
   QPoint hover_{-1, -1};
 };

@@ -1,11 +1,13 @@
 // The page kit: the result stack's states, the page scaffold's parts and the data table.
 #include "core/money.h"
+#include "theme/app_theme.h"
 #include "support/runner/test_main.h"
 #include "support/ui/data_table.h"
 #include "support/ui/widgets.h"
 #include "tenvalo_app.h"
 #include "ui/json_table.h"
 #include "ui/page_scaffold.h"
+#include "ui/record_list.h"
 #include "ui/result_stack.h"
 
 #include <QLabel>
@@ -203,6 +205,48 @@ class PageKitTest : public QObject {
     const QRect cell = t.view->visualRect(t.model.index(0, 1));
     QTest::mouseClick(t.view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
     QCOMPARE(asked.count(), 0);
+  }
+
+  // Each row is laid out once for a width: painting again, the pointer's moves and hit tests read
+  // that layout; a new width or new records lay the rows out anew.
+  void rowsAreLaidOutOncePerWidth() {
+    RecordListView list;
+    int built = 0;
+    list.setRowBuilder([&](const Json& record, int width) {
+      ++built;
+      RowPaint row;
+      row.parts = {RowParts::text({0, 0}, width - 40, json::text(record, "name"), AppTheme::font(), QColor(), false),
+                   RowParts::icon({width - 36, 0}, QStringLiteral("edit"), QColor(), QStringLiteral("Düzenle"),
+                                  RowAction::edit)};
+      row.height = row.parts[1].rect.height();
+      return row;
+    });
+    Json records = Json::array();
+    for (const char* name : {"Ada", "Bora", "Cem", "Deniz", "Ece"}) records.push_back({{"name", name}});
+    list.resize(600, 400);
+    list.setRecords(records);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QTRY_VERIFY(built >= 5);
+    QCoreApplication::processEvents();
+    const int laidOut = built;
+
+    list.viewport()->repaint();
+    for (int row = 0; row < 5; ++row) {
+      const QRect edit = list.actionRect(row, RowAction::edit);
+      QVERIFY(!edit.isEmpty());
+      QTest::mouseMove(list.viewport(), edit.center());
+      QCOMPARE(list.rowTexts(row).value(0), QString::fromUtf8(json::text(records[size_t(row)], "name").toUtf8()));
+    }
+    list.viewport()->repaint();
+    QCOMPARE(built, laidOut);
+
+    list.resize(500, 400);
+    QTRY_COMPARE(built, laidOut + 5);
+    list.setRecords(records);
+    QTRY_COMPARE(built, laidOut + 10);
+    list.viewport()->repaint();
+    QCOMPARE(built, laidOut + 10);
   }
 
   // "Geri Dön" first, then the page's buttons; the title, what stands beside it and the tools in
