@@ -233,12 +233,8 @@ CustomersScreen::CustomersScreen(AuthService& auth, std::function<void()> onBack
     startDetached(load());
   });
 
-  balanceChip_ = new QPushButton(CustomerListTexts::withBalance, card);
+  balanceChip_ = filterChip(CustomerListTexts::withBalance, card);
   balanceChip_->setObjectName(QStringLiteral("balanceChip"));
-  balanceChip_->setProperty("role", QStringLiteral("filterChip"));
-  balanceChip_->setCheckable(true);
-  balanceChip_->setAutoDefault(false);
-  balanceChip_->setCursor(Qt::PointingHandCursor);
   header->addWidget(balanceChip_);
   connect(balanceChip_, &QPushButton::toggled, this, [this](bool on) {
     state_.setWithBalance(on);
