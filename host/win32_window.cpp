@@ -8,7 +8,8 @@
 
 namespace host_seams {
 SetWindowAttributeFn setWindowAttribute = &DwmSetWindowAttribute;
-}
+ProcAddressFn procAddress = &GetProcAddress;
+}  // namespace host_seams
 
 namespace {
 
@@ -54,8 +55,8 @@ void EnableFrameDpiScaling(HWND window) {
   HMODULE user32 = LoadLibraryA("User32.dll");
   if (!user32) return;
   using EnableFn = BOOL(WINAPI*)(HWND);
-  if (auto enable =
-          reinterpret_cast<EnableFn>(reinterpret_cast<void*>(GetProcAddress(user32, "EnableNonClientDpiScaling")))) {
+  if (auto enable = reinterpret_cast<EnableFn>(
+          reinterpret_cast<void*>(host_seams::procAddress(user32, "EnableNonClientDpiScaling")))) {
     enable(window);
   }
   FreeLibrary(user32);

@@ -9,9 +9,12 @@
 void ApplyTitleBarTheme(HWND window);
 
 namespace host_seams {
-// Lets tests observe the title bar attribute where the system only stubs it.
+// Let tests observe the title bar attribute and the frame's DPI scaling where the system only
+// stubs them.
 using SetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
 extern SetWindowAttributeFn setWindowAttribute;
+using ProcAddressFn = FARPROC(WINAPI*)(HMODULE, LPCSTR);
+extern ProcAddressFn procAddress;
 }  // namespace host_seams
 
 class Win32Window {

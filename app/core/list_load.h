@@ -7,6 +7,17 @@
 #include <optional>
 #include <utility>
 
+// What a page shows where its records go, decided in this order: the progress indicator while
+// loading, else the failure, else the records, else the empty result until it is closed, then nothing.
+enum class ResultState { progress, error, content, empty, nothing };
+
+constexpr ResultState resultState(bool loading, bool failed, bool hasRecords, bool emptyClosed = false) {
+  if (loading) return ResultState::progress;
+  if (failed) return ResultState::error;
+  if (hasRecords) return ResultState::content;
+  return emptyClosed ? ResultState::nothing : ResultState::empty;
+}
+
 // The numbering alone, for pages whose loads fill more than one list.
 class Generation {
  public:

@@ -40,13 +40,6 @@ std::optional<Json> readRecordList(const Json& reply, const std::string& key) {
   return json::objects(reply, key.c_str());
 }
 
-ListResult ListPageState::result() const {
-  if (loading()) return ListResult::progress;
-  if (error()) return ListResult::error;
-  if (!records().empty()) return ListResult::records;
-  return bannerClosed_ ? ListResult::nothing : ListResult::banner;
-}
-
 bool ListPageState::finish(int load, Json records) {
   if (!load_.finish(load, std::move(records))) return false;
   bannerClosed_ = false;

@@ -62,9 +62,6 @@ QString updatePath(const QString& base, const Json& record);
 // objects are skipped. Absent when the member holds something else (the reply cannot be read).
 std::optional<Json> readRecordList(const Json& reply, const std::string& key);
 
-// What the page shows below its title row, decided in this order.
-enum class ListResult { progress, error, records, banner, nothing };
-
 // A list page's load (records, loading flag, error; a superseded reply is dropped), banner flag and
 // filter.
 class ListPageState {
@@ -75,7 +72,8 @@ class ListPageState {
   bool bannerClosed() const { return bannerClosed_; }
   const QString& filter() const { return filter_; }
   Query query() const { return activeQuery(filter_); }
-  ListResult result() const;
+  // The empty result is the closable banner.
+  ResultState result() const { return resultState(loading(), error().has_value(), !records().empty(), bannerClosed_); }
 
   // A new load starts: the loading flag is set and the error cleared. Returns its number.
   int beginLoad() { return load_.begin(); }

@@ -2,15 +2,44 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
+#include <compare>
 #include <optional>
+
+// An amount of money in kuruş, the hundredth of a lira. Core keeps amounts as whole kuruş, so sums
+// and totals are exact; the server writes them as lira with two decimals at most.
+struct Kurus {
+  qint64 value = 0;
+
+  constexpr Kurus() = default;
+  constexpr explicit Kurus(qint64 kurus) : value(kurus) {}
+  // As a JSON body carries it.
+  double lira() const { return double(value) / 100; }
+
+  friend constexpr auto operator<=>(Kurus, Kurus) = default;
+  friend constexpr Kurus operator+(Kurus a, Kurus b) { return Kurus(a.value + b.value); }
+  friend constexpr Kurus operator-(Kurus a, Kurus b) { return Kurus(a.value - b.value); }
+  constexpr Kurus& operator+=(Kurus other) {
+    value += other.value;
+    return *this;
+  }
+};
+
+// A lira amount in whole kuruş, halves away from zero as the amount's shortest decimal text writes
+// it: 1.005 is 101 kuruş, though the stored double lies just below it. Not finite reads as 0, and
+// an amount beyond the range of kuruş as the nearest end of it.
+Kurus kurusOf(double lira);
+// `rate` percent of an amount, rounded the same way.
+Kurus percentOf(Kurus amount, double rate);
 
 // Turkish lira: "₺" before the amount, "." between thousands, "," before the decimals, "-" before
 // the symbol for a negative amount; halves round away from zero.
 class LiraFormat {
  public:
-  explicit LiraFormat(int decimals = 2) : decimals_(decimals) {}
+  explicit LiraFormat(int decimals = 2) : decimals_(decimals < 0 ? 0 : decimals) {}
   QString operator()(double amount) const;
+  QString operator()(Kurus amount) const;
 
  private:
   int decimals_;
@@ -18,6 +47,7 @@ class LiraFormat {
 
 inline LiraFormat liraFormat(int decimals = 2) { return LiraFormat(decimals); }
 inline QString lira(double amount) { return LiraFormat()(amount); }
+inline QString lira(Kurus amount) { return LiraFormat()(amount); }
 
 // An amount typed by the user. Blank text is Empty (the field keeps its default), text that reads
 // as a number is Ok, anything else is Invalid and must not be sent.

@@ -110,7 +110,7 @@ bool transportFailed(QNetworkReply::NetworkError error) {
 // reply, which goes with the client's network manager at the latest.
 class Exchange : public QObject {
  public:
-  Exchange(QNetworkReply* reply, int timeoutMs, CallEndPtr end)
+  Exchange(QNetworkReply* reply, int timeoutMs, CallEndPtr end, const QObject* owner)
       : QObject(reply), reply_(reply), end_(std::move(end)) {
     reply->setReadBufferSize(1024 * 1024);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
@@ -119,10 +119,16 @@ class Exchange : public QObject {
     });
     connect(reply, &QIODevice::readyRead, this, [this] { take(); });
     connect(reply, &QNetworkReply::finished, this, [this] { finish(); });
-    // The exchange goes on after its time-out; whatever it brings later is dropped.
+    // The time-out ends the exchange: Qt opens six connections to a host and queues the rest, so a
+    // hung reply left running would hold one of them, and a request still queued would go out
+    // after its caller was told it failed. Aborting frees the connection and drops the queued one.
     timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, [this] { fail(ApiTexts::timeout); });
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      fail(ApiTexts::timeout);
+      reply_->abort();
+    });
     timer_.start(timeoutMs);
+    if (owner) connect(owner, &QObject::destroyed, reply, &QNetworkReply::abort);
     if (reply->isFinished()) finish();
   }
 
@@ -310,8 +316,8 @@ Json ApiClient::parse(int status, const QByteArray& contentType, const QByteArra
   return accepted(text ? json::parse(*text, key, sink) : std::nullopt, status);
 }
 
-QCoro::Task<Json> ApiClient::request(QByteArray method, QUrl url, QByteArray body, std::string listKey,
-                                     json::ListSink* sink) {
+QCoro::Task<Json> ApiClient::request(QByteArray method, QUrl url, QByteArray body, const QObject* owner,
+                                     std::string listKey, json::ListSink* sink) {
   auto end = std::make_shared<CallEnd>();
   if (!addressAccepted_) {
     end->settled = true;
@@ -337,7 +343,7 @@ QCoro::Task<Json> ApiClient::request(QByteArray method, QUrl url, QByteArray bod
   auto* device = new OneShotBody(std::move(body));
   QNetworkReply* reply = network_->sendCustomRequest(request, method, device);
   device->setParent(reply);
-  new Exchange(reply, timeoutMs_, end);
+  new Exchange(reply, timeoutMs_, end, owner);
   return awaitEnd(std::move(end), std::move(listKey), sink);
 }
 
@@ -348,7 +354,16 @@ QCoro::Task<Json> ApiClient::get(const QString& path, const std::optional<Query>
 
 QCoro::Task<Json> ApiClient::get(const QString& path, const std::optional<Query>& query, std::string key,
                                  json::ListSink& sink) {
-  return request("GET", uri(path, query), QByteArray(), std::move(key), &sink);
+  return request("GET", uri(path, query), QByteArray(), nullptr, std::move(key), &sink);
+}
+
+QCoro::Task<Json> ApiClient::get(const QObject* owner, const QString& path, const std::optional<Query>& query) {
+  return request("GET", uri(path, query), QByteArray(), owner);
+}
+
+QCoro::Task<Json> ApiClient::get(const QObject* owner, const QString& path, const std::optional<Query>& query,
+                                 std::string key, json::ListSink& sink) {
+  return request("GET", uri(path, query), QByteArray(), owner, std::move(key), &sink);
 }
 
 QCoro::Task<Json> ApiClient::post(const QString& path, const std::optional<Json>& body) {

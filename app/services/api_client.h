@@ -1,4 +1,11 @@
 // The one way the app talks to its server.
+//
+// A page's reads end with the page: pass the page (or any QObject that goes with it) as the owner
+// of a GET, and the request is aborted when the owner is destroyed, so a long reply is neither
+// downloaded nor parsed for nobody:
+//   co_await guarded(this, outcomeOf(auth_.client().get(this, path, query)));
+// Writes take no owner: one already sent cannot be taken back, so it runs to its end and the
+// page's guarded await drops its outcome.
 #pragma once
 
 #include "core/json.h"
@@ -36,12 +43,18 @@ class ApiClient : public QObject {
   void setToken(std::optional<QString> token) { token_ = std::move(token); }
   const QString& baseUrl() const { return baseUrl_; }
   int timeoutMs() const { return timeoutMs_; }
+  // Calls made from now on wait this long; calls in flight keep the time they started with.
+  void setTimeoutMs(int timeoutMs) { timeoutMs_ = timeoutMs; }
 
   QCoro::Task<Json> get(const QString& path, const std::optional<Query>& query = std::nullopt);
   // As get(), but the reply's list `key` goes to `sink` entry by entry while the reply is parsed,
   // and is left out of the reply returned: a long list's tree is never held whole. The sink must
   // outlive the task.
   QCoro::Task<Json> get(const QString& path, const std::optional<Query>& query, std::string key, json::ListSink& sink);
+  // The same reads, aborted when `owner` is destroyed (the header comment above).
+  QCoro::Task<Json> get(const QObject* owner, const QString& path, const std::optional<Query>& query = std::nullopt);
+  QCoro::Task<Json> get(const QObject* owner, const QString& path, const std::optional<Query>& query, std::string key,
+                        json::ListSink& sink);
   QCoro::Task<Json> post(const QString& path, const std::optional<Json>& body = std::nullopt);
   QCoro::Task<Json> put(const QString& path, const Json& body);
   QCoro::Task<Json> patch(const QString& path, const Json& body);
@@ -58,10 +71,10 @@ class ApiClient : public QObject {
 
  private:
   // Sends at once; the task touches neither the client nor the reply once they are gone, and ends
-  // with ApiTexts::noConnection when the client goes first.
+  // with ApiTexts::noConnection when the client or the owner goes first.
   // With a sink, the reply's list `listKey` goes to it while the reply is parsed.
-  QCoro::Task<Json> request(QByteArray method, QUrl url, QByteArray body, std::string listKey = {},
-                            json::ListSink* sink = nullptr);
+  QCoro::Task<Json> request(QByteArray method, QUrl url, QByteArray body, const QObject* owner = nullptr,
+                            std::string listKey = {}, json::ListSink* sink = nullptr);
 
   std::optional<QString> token_;
   QString baseUrl_;

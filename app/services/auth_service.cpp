@@ -279,12 +279,37 @@ QCoro::Task<void> AuthService::linkAccount(QString username, QString password) {
   body["username"] = username.trimmed().toStdString();
   body["password"] = password.toStdString();
   const Json reply = co_await guarded(this, fresh->post(QStringLiteral("/auth/login"), body));
-  const AuthUser linked = AuthUser::fromJson(json::member(reply, "user"));
-  if (!linked.firmId) throw ApiException(AuthTexts::businessAccountRequired);
+  // The sign-in opened a session on the server; one that this machine will not keep is ended at
+  // once, as the lock's probe does, so no session is left that nobody holds.
+  const QString token = json::text(reply, "token");
+  const auto endFreshSession = [&] {
+    if (json::isPresent(reply, "token")) revokeDetached(freshClient(token));
+  };
+  std::optional<AuthUser> linked;
+  try {
+    linked = AuthUser::fromJson(json::member(reply, "user"));
+  } catch (const std::exception&) {
+    endFreshSession();
+    throw;
+  }
+  if (!linked->firmId) {
+    endFreshSession();
+    throw ApiException(AuthTexts::businessAccountRequired);
+  }
   Json accounts = savedAccounts();
-  removeById(accounts, linked.id);
-  accounts.push_back(
-      account(linked.id, linked.username, labelFor(firmOf(reply), linked.fullName), json::text(reply, "token")));
+  if (user_ && token_ && linked->id == user_->id) {
+    // The signed-in account: its entry keeps the token of the session in use.
+    endFreshSession();
+    co_return;
+  }
+  // An account linked before takes the new session; the one its entry held is ended.
+  for (const auto& entry : accounts) {
+    const QString held = json::text(entry, "token");
+    if (json::text(entry, "id") == QString::number(linked->id) && !held.isEmpty() && held != token)
+      revokeDetached(freshClient(held));
+  }
+  removeById(accounts, linked->id);
+  accounts.push_back(account(linked->id, linked->username, labelFor(firmOf(reply), linked->fullName), token));
   storeAccounts(accounts);
 }
 

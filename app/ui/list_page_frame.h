@@ -1,10 +1,12 @@
-// The catalogue's list page: header buttons, a card with the title row and the active filter,
-// and below it the result of the last load (progress, error, rows or the empty-result banner).
-// It loads and deletes itself; a page adds its rows, its column header and its add/edit dialog.
+// The catalogue's list page: the page scaffold with "Geri Dön", the new button and the active
+// filter, over a result stack of the last load (progress, error, rows or the closable empty-result
+// banner). It loads and deletes itself; a page adds its rows, its column header and its add/edit
+// dialog.
 #pragma once
 
 #include "core/list_page.h"
 #include "ui/record_list.h"
+#include "ui/result_stack.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -37,22 +39,6 @@ class ActiveFilter : public QComboBox {
   void chosen(const QString& value);
 };
 
-// The light red strip of an empty result, with its own close icon.
-class EmptyResultBanner : public QFrame {
-  Q_OBJECT
- public:
-  explicit EmptyResultBanner(QWidget* parent = nullptr);
-  QString text() const;
-  QToolButton* closeButton() const { return close_; }
-
- signals:
-  void closed();
-
- private:
-  QLabel* text_;
-  QToolButton* close_;
-};
-
 class ListPageFrame : public QWidget {
   Q_OBJECT
  public:
@@ -75,16 +61,17 @@ class ListPageFrame : public QWidget {
   QPushButton* newButton() const { return new_; }
   QLabel* titleLabel() const { return title_; }
   ActiveFilter* filter() const { return filter_; }
-  QStackedWidget* content() const { return content_; }
-  QWidget* progressView() const { return progress_; }
-  QLabel* errorLabel() const { return error_; }
+  ResultStack* content() const { return content_; }
+  QWidget* progressView() const { return content_->progressView(); }
+  QWidget* errorView() const { return content_->errorView(); }
+  QLabel* errorLabel() const { return content_->errorLabel(); }
   QWidget* recordsView() const { return records_; }
   RecordListView* list() const { return list_; }
   ColumnHeader* columnHeader() const { return header_; }
-  EmptyResultBanner* banner() const { return banner_; }
-  QWidget* nothingView() const { return nothing_; }
+  EmptyResultBanner* banner() const { return content_->banner(); }
+  QWidget* nothingView() const { return content_->nothingView(); }
   // The view of the current result.
-  QWidget* shownResult() const;
+  QWidget* shownResult() const { return content_->shown(); }
 
  signals:
   void newRequested();
@@ -103,14 +90,9 @@ class ListPageFrame : public QWidget {
   QPushButton* new_;
   QLabel* title_;
   ActiveFilter* filter_;
-  QStackedWidget* content_;
-  QWidget* progress_;
-  QLabel* error_;
   QWidget* records_;
   QVBoxLayout* recordsLayout_;
   ColumnHeader* header_ = nullptr;
   RecordListView* list_;
-  QWidget* bannerView_;
-  EmptyResultBanner* banner_;
-  QWidget* nothing_;
+  ResultStack* content_;
 };

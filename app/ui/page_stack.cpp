@@ -7,6 +7,24 @@
 namespace {
 
 constexpr const char* kPushedProperty = "tenvaloPushedPage";
+constexpr const char* kHostProperty = "tenvaloPageHost";
+
+QWidget* hostOf(QWidget* widget) {
+  for (QWidget* w = widget; w; w = w->parentWidget()) {
+    if (w->property(kHostProperty).toBool()) return w;
+    if (w->isWindow()) return w;
+  }
+  return nullptr;
+}
+
+QList<QWidget*> pushedPages(QWidget* host) {
+  QList<QWidget*> pages;
+  for (QObject* child : host->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (w && w->property(kPushedProperty).toBool() && !w->isHidden()) pages.append(w);
+  }
+  return pages;  // in stacking order
+}
 
 // Keeps a pushed page over the whole window and gives the focus back when it goes.
 class PageCover : public QObject {
@@ -16,7 +34,8 @@ class PageCover : public QObject {
   }
   ~PageCover() override {
     if (host_) host_->removeEventFilter(this);
-    if (focus_) focus_->setFocus(Qt::OtherFocusReason);
+    // Not into a view that went away with the page (the lock).
+    if (focus_ && focus_->isVisible()) focus_->setFocus(Qt::OtherFocusReason);
   }
 
  protected:
@@ -35,9 +54,13 @@ class PageCover : public QObject {
 
 namespace PageStack {
 
-void push(QWidget* anyWidgetInWindow, QWidget* page) {
-  if (!anyWidgetInWindow || !page) return;
-  QWidget* host = anyWidgetInWindow->window();
+void setHost(QWidget* view) {
+  if (view) view->setProperty(kHostProperty, true);
+}
+
+void push(QWidget* anyWidget, QWidget* page) {
+  if (!anyWidget || !page) return;
+  QWidget* host = hostOf(anyWidget);
   page->setParent(host);
   page->setProperty(kPushedProperty, true);
   page->setAttribute(Qt::WA_DeleteOnClose);
@@ -55,16 +78,17 @@ void pop(QWidget* page) {
   if (page) page->close();
 }
 
-QWidget* top(QWidget* anyWidgetInWindow) {
-  if (!anyWidgetInWindow) return nullptr;
-  const QWidget* host = anyWidgetInWindow->window();
-  const QObjectList& children = host->children();
+void popAll(QWidget* anyWidget) {
+  if (!anyWidget) return;
+  const QList<QWidget*> pages = pushedPages(hostOf(anyWidget));
+  for (auto it = pages.crbegin(); it != pages.crend(); ++it) (*it)->close();
+}
+
+QWidget* top(QWidget* anyWidget) {
+  if (!anyWidget) return nullptr;
   // Children are kept in stacking order: the last pushed page that still shows is on top.
-  for (auto it = children.crbegin(); it != children.crend(); ++it) {
-    auto* w = qobject_cast<QWidget*>(*it);
-    if (w && w->property(kPushedProperty).toBool() && !w->isHidden()) return w;
-  }
-  return nullptr;
+  const QList<QWidget*> pages = pushedPages(hostOf(anyWidget));
+  return pages.isEmpty() ? nullptr : pages.last();
 }
 
 }  // namespace PageStack

@@ -1,4 +1,5 @@
 #include "http/router.h"
+#include "routes/fields.h"
 #include "routes/routes.h"
 #include "store/dates.h"
 #include "store/records.h"
@@ -83,13 +84,6 @@ QDateTime requiredStart(const Body& body) {
     throw ApiError(status::invalid, QStringLiteral("Randevu saati geçersiz, yyyy-MM-dd HH:mm:ss biçiminde olmalı."));
   if (!onCalendar(starts.date())) throw ApiError(status::invalid, offCalendarMessage(QStringLiteral("Randevu saati")));
   return starts;
-}
-
-QString choice(const Body& body, const char* key, const QSet<QString>& allowed, const QString& fallback,
-               const QString& refused) {
-  const QString value = body.textOr(key, fallback).trimmed();
-  if (!allowed.contains(value)) throw ApiError(status::invalid, refused);
-  return value;
 }
 
 // The booking guard: closed time of the business or of the member, and the member's live appointments

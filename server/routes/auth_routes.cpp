@@ -17,11 +17,16 @@ Reply login(Request& req) {
   if (username.isEmpty() || password.isEmpty())
     throw ApiError(status::invalid, QStringLiteral("Kullanıcı adı ve şifre girin."));
 
-  auto row = req.db().first(QStringLiteral("SELECT id, password_hash, firm_id FROM users WHERE username = :u"),
+  auto row = req.db().first(QStringLiteral("SELECT id, password_hash, firm_id, EXISTS (SELECT 1 FROM staff"
+                                           "   WHERE staff.user_id = users.id AND staff.is_active = 0)"
+                                           " FROM users WHERE username = :u"),
                             {{":u", username}});
   const std::optional<QString> storedHash = row ? std::optional<QString>(row->value(1).toString()) : std::nullopt;
   if (!req.server().checkPassword(storedHash, password)) throw ApiError(status::unauthorized, wrongCredentials);
 
+  // Told only to one who knows the password: the login of a passive staff member.
+  if (row->value(3).toLongLong() == 1)
+    throw ApiError(status::forbidden, QStringLiteral("Bu kullanıcı pasife alınmış. İşletme yöneticinize başvurun."));
   const qint64 userId = row->value(0).toLongLong();
   const std::optional<qint64> firmId =
       row->value(2).isNull() ? std::nullopt : std::optional<qint64>(row->value(2).toLongLong());

@@ -14,7 +14,7 @@ const QString groupMissing = QStringLiteral("Müşteri grubu bulunamadı");
 const QString groupColumns = QStringLiteral("id, name, is_active AS is_active_flag");
 
 QString requiredName(const Body& body) {
-  const QString name = body.optionalText("name").value_or(QString()).trimmed();
+  const QString name = body.textOr("name").trimmed();
   if (name.isEmpty()) throw ApiError(status::invalid, QStringLiteral("Grup adı gerekli"));
   return name;
 }

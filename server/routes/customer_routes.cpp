@@ -1,6 +1,7 @@
 #include "http/router.h"
 #include "routes/routes.h"
 #include "store/records.h"
+#include "store/text_search.h"
 #include "store/schema.h"
 
 #include <algorithm>
@@ -8,37 +9,6 @@
 namespace tenvalo::server {
 
 namespace {
-
-// Case-insensitive over all of Unicode (SQLite's LIKE folds ASCII only). The mapping is the
-// language-independent one, so "I" matches "i" and not "ı"; "İ" lowers to "i" and a combining dot
-// after an "i" is dropped, so that "irem" finds "İrem". Into out, which keeps its room from one row
-// to the next.
-void foldInto(QString& out, QStringView text) {
-  out.resize(text.size());  // folding never lengthens the text
-  QChar* const begin = out.data();
-  QChar* end = begin;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    if (c < 0x80) {
-      *end++ = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c);
-    } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-      const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(c, text[++i].unicode()));
-      *end++ = QChar(QChar::highSurrogate(lower));
-      *end++ = QChar(QChar::lowSurrogate(lower));
-    } else if (c == 0x0130) {
-      *end++ = QLatin1Char('i');
-    } else if (c != 0x0307 || end == begin || end[-1] != QLatin1Char('i')) {
-      *end++ = QChar(QChar::toLower(c));
-    }
-  }
-  out.truncate(end - begin);
-}
-
-QString folded(QStringView text) {
-  QString out;
-  foldInto(out, text);
-  return out;
-}
 
 QString digitsOf(QStringView text) {
   QString digits;
@@ -87,16 +57,6 @@ class CustomerSearch {
   QString digits_;
   QString scratch_;
 };
-
-// UTF-16 in the order of the characters: units of a surrogate pair go after all other units.
-bool beforeInCharacterOrder(QStringView a, QStringView b) {
-  const auto rank = [](char16_t unit) { return unit >= 0xE000 ? unit - 0x800 : unit >= 0xD800 ? unit + 0x2000 : unit; };
-  const qsizetype common = std::min(a.size(), b.size());
-  for (qsizetype i = 0; i < common; ++i) {
-    if (a[i] != b[i]) return rank(a[i].unicode()) < rank(b[i].unicode());
-  }
-  return a.size() < b.size();
-}
 
 std::optional<qint64> idParameter(const Request& req, const QString& name) {
   const std::optional<QString> text = req.queryValue(name);

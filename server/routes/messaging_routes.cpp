@@ -61,9 +61,8 @@ struct TemplateValues {
 };
 
 TemplateValues readTemplate(const Body& body) {
-  TemplateValues values{body.optionalText("message_type").value_or(QString()).trimmed(),
-                        body.optionalText("title").value_or(QString()).trimmed(),
-                        body.optionalText("body").value_or(QString()).trimmed()};
+  TemplateValues values{body.textOr("message_type").trimmed(), body.textOr("title").trimmed(),
+                        body.textOr("body").trimmed()};
   if (values.type.isEmpty()) throw ApiError(status::invalid, QStringLiteral("İleti tipi seçin"));
   if (!knownMessageType(values.type)) throw ApiError(status::invalid, QStringLiteral("İleti tipi geçersiz."));
   if (values.title.isEmpty()) throw ApiError(status::invalid, QStringLiteral("İleti şablon başlığı gerekli"));
@@ -173,13 +172,13 @@ QHash<qint64, Recipient> recipientsOf(const FirmScope& scope, const std::vector<
 Reply sendBulkMessage(Request& req) {
   const FirmScope scope = req.scope();
   const Body body = req.body();
-  const QString channelCode = body.optionalText("channel").value_or(QString()).trimmed();
+  const QString channelCode = body.textOr("channel").trimmed();
   if (channelCode.isEmpty()) throw ApiError(status::invalid, QStringLiteral("İleti kanalı seçin"));
   const std::optional<Channel> channel = channelFromCode(channelCode);
   if (!channel) throw ApiError(status::invalid, QStringLiteral("İleti kanalı sms, whatsapp ya da email olmalı."));
-  const QString title = body.optionalText("title").value_or(QString()).trimmed();
+  const QString title = body.textOr("title").trimmed();
   if (title.isEmpty()) throw ApiError(status::invalid, QStringLiteral("İleti başlığı gerekli"));
-  const QString text = body.optionalText("body").value_or(QString()).trimmed();
+  const QString text = body.textOr("body").trimmed();
   if (text.isEmpty()) throw ApiError(status::invalid, QStringLiteral("İleti açıklaması gerekli"));
   const std::vector<qint64> ids = customerIds(body);
   const std::optional<qint64> templateId = body.optionalInteger("template_id");

@@ -16,6 +16,7 @@ void registerRoutes(Router& router, bool testMode) {
   registerAuthRoutes(router);
   registerPasswordResetRoutes(router);
   registerCatalogRoutes(router);
+  registerStaffRoutes(router);
   registerCustomerRoutes(router);
   registerAppointmentRoutes(router);
   registerCalendarRoutes(router);
@@ -39,6 +40,7 @@ const std::vector<Migration>& migrations() {
       {4, {stockTables}},
       {5, {noteTables}},
       {6, {customerGroupTables, surveyTables, messagingTables}},
+      {7, {catalogueSectorColumn, productTables}},
   });
   return steps;
 }

@@ -16,14 +16,15 @@ class Router;
 // a new step at the end of the schema's list in routes.cpp; its demo rows go into seed/.
 void registerAuthRoutes(Router& router);
 void registerPasswordResetRoutes(Router& router);
-void registerCatalogRoutes(Router& router);      // staff, services, packages
+void registerCatalogRoutes(Router& router);      // service categories, services, ready-made services
+void registerStaffRoutes(Router& router);        // staff and their logins
 void registerCustomerRoutes(Router& router);     // customers and their packages
 void registerAppointmentRoutes(Router& router);  // the calendar's appointments and booking
 void registerCalendarRoutes(Router& router);     // calendar blocks and notes
 void registerAccountRoutes(Router& router);      // the user's own password and profile
 void registerDashboardRoutes(Router& router);    // the home page's figures and lists
 void registerOnboardingRoutes(Router& router);   // the first set-up's steps and its finish
-void registerStockRoutes(Router& router);        // brands, product categories, warehouses, suppliers
+void registerStockRoutes(Router& router);        // stock lists, products and their stock, packages
 void registerCustomerGroupRoutes(Router& router);  // customer groups
 void registerSurveyRoutes(Router& router);         // satisfaction surveys, their questions and options
 void registerMessagingRoutes(Router& router);      // message templates and bulk messages
@@ -44,5 +45,7 @@ QStringList noteTables();
 QStringList customerGroupTables();
 QStringList surveyTables();
 QStringList messagingTables();  // templates, bulk messages and their outbox
+QStringList catalogueSectorColumn();  // the business's sector
+QStringList productTables();          // products and their stock movements
 
 }  // namespace tenvalo::server

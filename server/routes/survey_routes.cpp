@@ -73,8 +73,7 @@ QVariant pointsOf(const ordered_json& option) {
 OptionDraft readOption(const ordered_json& entry) {
   if (!entry.is_object()) throw ApiError(status::invalid, QStringLiteral("Seçenek bir nesne olmalı."));
   const Body option(entry);
-  return {option.optionalText("label").value_or(QStringLiteral("")), option.optionalInteger("sort_order").value_or(1),
-          pointsOf(entry)};
+  return {option.textOr("label"), option.optionalInteger("sort_order").value_or(1), pointsOf(entry)};
 }
 
 QuestionDraft readQuestion(const ordered_json& entry, int number) {
@@ -82,11 +81,10 @@ QuestionDraft readQuestion(const ordered_json& entry, int number) {
   return at(where, [&] {
     if (!entry.is_object()) throw ApiError(status::invalid, QStringLiteral("Soru bir nesne olmalı."));
     const Body question(entry);
-    // Never a null text: the columns hold "" for an empty one.
-    QuestionDraft draft{question.optionalText("question_text").value_or(QStringLiteral("")),
+    QuestionDraft draft{question.textOr("question_text"),
                         question.optionalInteger("sort_order").value_or(1),
-                        question.optionalText("question_type").value_or(QStringLiteral("general")),
-                        question.optionalText("answer_type").value_or(QStringLiteral("choice")),
+                        question.textOr("question_type", QStringLiteral("general")),
+                        question.textOr("answer_type", QStringLiteral("choice")),
                         question.flag("is_required", false),
                         {}};
     if (const ordered_json* options = listMember(entry, "options", QStringLiteral("Seçenekler bir liste olmalı."))) {
@@ -103,10 +101,10 @@ QuestionDraft readQuestion(const ordered_json& entry, int number) {
 
 SurveyDraft readSurvey(const Body& body, bool creating) {
   SurveyDraft draft;
-  draft.title = body.optionalText("title").value_or(QString()).trimmed();
+  draft.title = body.textOr("title").trimmed();
   if (draft.title.isEmpty()) throw ApiError(status::invalid, QStringLiteral("Anket başlığı gerekli"));
   draft.hasDescription = creating || body.json().contains("description");
-  const QString description = body.optionalText("description").value_or(QString()).trimmed();
+  const QString description = body.textOr("description").trimmed();
   draft.description = description.isEmpty() ? QVariant() : QVariant(description);
   draft.sortOrder = body.optionalInteger("sort_order");
   if (body.has("is_active")) draft.active = body.flag("is_active", true);

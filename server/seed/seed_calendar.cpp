@@ -177,6 +177,9 @@ void seedCalendarDemo(Database& db, qint64 salonId, qint64 clinicId) {
                 QStringLiteral("ahmet@tenvalo.local"), QStringLiteral("#7E57C2"), QStringLiteral("1,2,3,4,5"),
                 QStringLiteral("08:30:00"), QStringLiteral("17:30:00"), std::nullopt, std::nullopt});
 
+  // The salon's sector is one of the ready-made catalogue's; the clinic names none.
+  db.exec(QStringLiteral("UPDATE firms SET sector = :sector WHERE id = :firm"),
+          {{":sector", QStringLiteral("Güzellik Merkezi")}, {":firm", salonId}});
   const qint64 hair = addCategory(db, salonId, QStringLiteral("Saç"));
   const qint64 cut = addCategory(db, salonId, QStringLiteral("Kesim"), hair);
   const qint64 colour = addCategory(db, salonId, QStringLiteral("Boya"), hair);

@@ -46,6 +46,18 @@ bool verifyPassword(const QString& storedHash, const QString& password) {
          0;
 }
 
+QString newTemporaryPassword() {
+  ensureSodium();
+  static constexpr char alphabet[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  constexpr qsizetype length = 12;
+  static_assert(length >= minimumPasswordLength);
+  QString password;
+  password.reserve(length);
+  for (qsizetype i = 0; i < length; ++i)
+    password += QLatin1Char(alphabet[randombytes_uniform(static_cast<uint32_t>(sizeof(alphabet) - 1))]);
+  return password;
+}
+
 QString newToken() {
   ensureSodium();
   QByteArray bytes(32, Qt::Uninitialized);

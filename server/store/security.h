@@ -18,6 +18,10 @@ inline constexpr qsizetype minimumPasswordLength = 10;
 // Why a new password is refused, or nothing when it may be used.
 std::optional<QString> newPasswordRefusal(const QString& password);
 
+// A temporary password of a new login: 12 characters (letters and digits that are not easily taken for
+// one another) from the system's random source.
+QString newTemporaryPassword();
+
 // 256 random bits as base64url without padding.
 QString newToken();
 // What the database keeps of a token: BLAKE2b-256 of its text, as hex.

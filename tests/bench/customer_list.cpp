@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     count = reply ? (*reply)["customers"].size() : 0;
   }
 
-  CustomersScreen screen(*session.auth, [] {}, false);
+  CustomersScreen screen(PageContext{PanelPage::customers, *session.auth, [] {}});
   screen.resize(1280, 720);
   screen.show();
   (void)QTest::qWaitForWindowExposed(&screen);

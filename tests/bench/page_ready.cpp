@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
       qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS") : 7;
   double rssAt5000 = 0;
   {
-    AppointmentsScreen page(*auth);
+    AppointmentsScreen page(PageContext{PanelPage::appointments, *auth});
     page.resize(1280, 720);
     page.show();
     if (!QTest::qWaitFor([&] { return !page.loading(); }, 60000)) qFatal("the demo day did not load");

@@ -34,7 +34,7 @@ class CustomersEndToEndTest : public QObject {
 
   void createFindEditAndSeeTheEdit() {
     testenv::DemoSession session;
-    CustomersScreen screen(*session.auth, [] {}, false);
+    CustomersScreen screen(PageContext{PanelPage::customers, *session.auth, [] {}});
     testenv::showAt(&screen);
     QTRY_VERIFY(!screen.state().loading());
     const auto search = [&](const QString& text) {

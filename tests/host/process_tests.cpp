@@ -2,6 +2,7 @@
 // how the window appears, the exit codes and the console.
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -250,6 +251,22 @@ TEST_CASE(closing_the_window_ends_the_process_with_exit_code_0) {
   CHECK(log.Index("closing") < log.Index("controller_destroyed"));
   CHECK(log.Index("controller_destroyed") < log.Index("engine_destroyed"));
   CHECK(run.standardError.empty());
+}
+
+TEST_CASE(com_is_released_once_the_message_loop_has_ended) {
+  stand_in::Session session;
+  session.Set(stand_in::kCloseVariable, L"100");
+  const Run run = RunHost(session, L"");
+  const auto& log = run.log;
+  // The close arrives through the loop and the loop ends with the window; only then is the
+  // apartment released (the system may take and give back references of its own meanwhile).
+  const std::vector<std::string> released = log.Values("com_released");
+  const std::vector<int> at = log.Indexes("com_released");
+  const bool ok = run.ended && run.exitCode == 0 && !released.empty() && released.back() == "0" &&
+                  std::count(released.begin(), released.end(), "0") == 1 && log.Index("closing") >= 0 &&
+                  log.Index("closing") < log.Index("controller_destroyed") &&
+                  log.Index("controller_destroyed") < at.front();
+  if (!ok) harness::Fail(__FILE__, __LINE__, Describe(run));
 }
 
 TEST_CASE(failed_engine_start_ends_with_exit_code_1_and_never_shows) {

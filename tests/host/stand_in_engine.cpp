@@ -8,6 +8,9 @@
 //   TENVALO_STANDIN_CLOSE_MS  after the first frame (or the controller, without frames), closes the
 //                             top-level window after that many milliseconds
 //   TENVALO_STANDIN_HANDLE    a message number the engine handles itself, with the result 0x7E57
+//
+// Besides what the host passed, the log notes each release of COM on the engine's thread after
+// the engine was made ("com_released" with the initialisations left).
 #include <tenvalo/engine.h>
 
 #include <objbase.h>
@@ -175,6 +178,36 @@ std::string Apartment() {
   return result == S_FALSE ? "sta" : "none";
 }
 
+// Notes each release of COM on the thread that made the engine, with the count of initialisations
+// left, so a test sees when the host releases its apartment.
+class UninitializeSpy : public IInitializeSpy {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+    if (id == IID_IUnknown || id == IID_IInitializeSpy) {
+      *out = this;
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives as long as the library
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE PreInitialize(DWORD, DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE PostInitialize(HRESULT result, DWORD, DWORD) override { return result; }
+  HRESULT STDMETHODCALLTYPE PreUninitialize(DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE PostUninitialize(DWORD left) override {
+    Record("com_released", Number(left));
+    return S_OK;
+  }
+};
+
+void WatchComRelease() {
+  static UninitializeSpy spy;
+  static bool watching = false;
+  ULARGE_INTEGER cookie;
+  if (!watching) watching = SUCCEEDED(CoRegisterInitializeSpy(&spy, &cookie));
+}
+
 }  // namespace
 
 extern "C" {
@@ -193,6 +226,7 @@ TvEngineRef TvEngineCreate(const TvEngineProperties* properties) {
   Record("options", Number(properties->option_gpu) + "," + Number(properties->option_trace) + "," +
                         Number(properties->option_reserved));
   Record("apartment", Apartment());
+  WatchComRelease();
   Record("console", stand_in::ConsoleWorks() ? "1" : "0");
   if (Env(stand_in::kFailVariable) == L"engine") {
     Record("engine_refused");

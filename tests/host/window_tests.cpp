@@ -86,7 +86,63 @@ std::vector<AttributeCall> attributeCalls;
 
 HRESULT WINAPI RecordAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size) {
   attributeCalls.push_back({window, attribute, size, size == sizeof(BOOL) ? *static_cast<const BOOL*>(value) : -1});
+  stand_in::AppendToLog("title_bar_themed", std::to_string(attribute));
   return S_OK;
+}
+
+// What the window procedures of this thread were sent, in order, with the frame's DPI scaling
+// calls among them (through the seam) and the flags of each position change.
+struct Event {
+  HWND window;
+  UINT message;  // 0: EnableNonClientDpiScaling
+  UINT positionFlags;
+};
+std::vector<Event> events;
+
+BOOL WINAPI RecordEnableScaling(HWND window) {
+  events.push_back({window, 0, 0});
+  return TRUE;
+}
+
+FARPROC WINAPI RecordProcAddress(HMODULE module, LPCSTR name) {
+  if (module == GetModuleHandleW(L"user32.dll") && std::string(name) == "EnableNonClientDpiScaling")
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RecordEnableScaling));
+  return GetProcAddress(module, name);
+}
+
+LRESULT CALLBACK RecordSent(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HC_ACTION) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lparam);
+    const UINT flags =
+        sent->message == WM_WINDOWPOSCHANGING ? reinterpret_cast<const WINDOWPOS*>(sent->lParam)->flags : 0;
+    events.push_back({sent->hwnd, sent->message, flags});
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+class EventRecorder {
+ public:
+  EventRecorder() {
+    events.clear();
+    host_seams::procAddress = &RecordProcAddress;
+    hook_ = SetWindowsHookExW(WH_CALLWNDPROC, &RecordSent, nullptr, GetCurrentThreadId());
+  }
+  ~EventRecorder() {
+    UnhookWindowsHookEx(hook_);
+    host_seams::procAddress = previous_;
+  }
+  EventRecorder(const EventRecorder&) = delete;
+  EventRecorder& operator=(const EventRecorder&) = delete;
+
+ private:
+  host_seams::ProcAddressFn previous_ = host_seams::procAddress;
+  HHOOK hook_ = nullptr;
+};
+
+std::string Show(const std::vector<Event>& list) {
+  std::ostringstream out;
+  for (const Event& e : list) out << " " << std::hex << e.message;
+  return out.str();
 }
 
 constexpr const wchar_t* kPersonalizeKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
@@ -222,6 +278,55 @@ TEST_CASE(dpi_change_moves_the_window_to_the_suggested_rectangle) {
     if (!SameRect(now, suggested))
       harness::Fail(__FILE__, __LINE__, "window at " + Show(now) + ", suggested " + Show(suggested));
   }
+}
+
+TEST_CASE(dpi_change_keeps_the_z_order_and_the_activation) {
+  stand_in::Session session;
+  auto window = CreatedWindow();
+  HWND top = window->nativeHandle();
+  const RECT suggested{100, 80, 1700, 980};
+  EventRecorder recorder;
+  SendMessageW(top, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  std::vector<UINT> flags;
+  for (const Event& e : events)
+    if (e.window == top && e.message == WM_WINDOWPOSCHANGING) flags.push_back(e.positionFlags);
+  CHECK_EQ(flags.size(), size_t{1});
+  for (const UINT f : flags) CHECK_EQ(f & (SWP_NOZORDER | SWP_NOACTIVATE), UINT{SWP_NOZORDER | SWP_NOACTIVATE});
+}
+
+TEST_CASE(frame_dpi_scaling_is_enabled_while_the_window_is_being_made) {
+  stand_in::Session session;
+  EventRecorder recorder;
+  auto window = CreatedWindow();
+  HWND top = window->nativeHandle();
+  std::vector<Event> own;
+  for (const Event& e : events)
+    if (e.window == top) own.push_back(e);
+  // Once, on WM_NCCREATE: the one message that allows it, before the frame is calculated.
+  size_t enabled = 0, at = 0;
+  for (size_t i = 0; i < own.size(); ++i) {
+    if (own[i].message != 0) continue;
+    ++enabled;
+    at = i;
+  }
+  if (enabled != 1 || at == 0 || own[at - 1].message != WM_NCCREATE)
+    harness::Fail(__FILE__, __LINE__, "messages and scaling calls (0):" + Show(own));
+}
+
+TEST_CASE(window_class_redraws_the_whole_window_on_resize_and_paints_no_background) {
+  stand_in::Session session;
+  auto window = CreatedWindow();
+  CHECK_EQ(GetClassLongPtrW(window->nativeHandle(), GCL_STYLE), ULONG_PTR{CS_HREDRAW | CS_VREDRAW});
+  WNDCLASSEXW info{};
+  info.cbSize = sizeof(info);
+  CHECK(GetClassInfoExW(GetModuleHandleW(nullptr), Win32Window::kClassName, &info));
+  CHECK_EQ(info.style, UINT{CS_HREDRAW | CS_VREDRAW});
+  CHECK_EQ(info.cbClsExtra, 0);
+  CHECK_EQ(info.cbWndExtra, 0);
+  CHECK(info.hbrBackground == nullptr);
+  CHECK(info.lpszMenuName == nullptr);
+  CHECK(info.hCursor == LoadCursorW(nullptr, IDC_ARROW));
+  CHECK(info.lpfnWndProc == &Win32Window::StaticWindowProc);
 }
 
 TEST_CASE(engine_sees_each_top_level_message_first) {
@@ -372,6 +477,16 @@ TEST_CASE(new_window_title_bar_is_themed_before_it_shows) {
     CheckAttributeCalls(row, window->nativeHandle(), "at creation");
     CHECK(!IsWindowVisible(window->nativeHandle()));
   }
+}
+
+TEST_CASE(new_window_title_bar_is_themed_before_the_view_is_made) {
+  ThemeSeam seam;
+  stand_in::Session session;
+  SetTheme(Theme::Dark);
+  auto window = CreatedWindow();
+  const auto log = session.Read();
+  if (log.Index("title_bar_themed") < 0 || log.Index("title_bar_themed") > log.Index("engine_create"))
+    harness::Fail(__FILE__, __LINE__, "log\n" + log.Text());
 }
 
 HARNESS_MAIN()

@@ -15,12 +15,6 @@ namespace {
 // Day far from the seeded week, so fixtures there meet no demo appointment.
 const QString fixtureDay = QStringLiteral("2030-03-12");
 
-QString withQuery(const QString& path, const QList<QPair<QString, QString>>& items) {
-  QUrlQuery query;
-  query.setQueryItems(items);
-  return path + QLatin1Char('?') + query.toString(QUrl::FullyEncoded);
-}
-
 qint64 addAppointment(Database& db, qint64 staffId, qint64 serviceId, const QString& starts, const QString& ends,
                       const QString& status = QStringLiteral("pending")) {
   return db.insert(
@@ -202,9 +196,9 @@ class CalendarListsTest : public QObject {
     QTest::newRow("all packages") << "/packages"
                                   << "packages"
                                   << "10 Seans Cilt Bakımı|Manikür + Pedikür Paketi|Fön Kartı";
-    QTest::newRow("other value lists all") << "/packages?active=0"
-                                           << "packages"
-                                           << "10 Seans Cilt Bakımı|Manikür + Pedikür Paketi|Fön Kartı";
+    QTest::newRow("passive packages") << "/packages?active=0"
+                                      << "packages"
+                                      << "Fön Kartı";
     QTest::newRow("active services leave the passive one out")
         << "/services?active=1"
         << "services"

@@ -54,6 +54,25 @@ constexpr const char* stockBody = R"({"name":"Kayıt <n>","is_active":true})";
 constexpr const char* supplierBody =
     R"({"name":"Tedarikçi <n>","email":"satis@example.com","phone":"+90 212 555 00 00","is_active":true})";
 
+constexpr const char* serviceBody =
+    R"({"category_id":3,"name":"Hizmet <n>","duration_minutes":45,"price":350.5,"vat_rate":20,"vat_included":1,)"
+    R"("online_bookable":1,"staff_ids":[1,2],"remind_customer":1,"remind_staff":0,"remind_hours_before":24,)"
+    R"("remind_message_customer":"Sayın {customer_name}","remind_message_staff":"Randevu","is_active":1})";
+constexpr const char* staffBody =
+    R"({"full_name":"Personel <n>","phone":"+90 532 700 10 10","email":null,"identity_no":"12345678901",)"
+    R"("birth_date":"1990-05-04","gender":"female","role":"staff","title":"Uzman","job_description":"Saç",)"
+    R"("color":"#42a5f5","salary":15000.5,"commission_service":"10","commission_product":0,"commission_package":0,)"
+    R"("work_days":["1","2","3"],"work_start":"09:00:00","work_end":"19:00:00","is_active":1,)"
+    R"("can_take_appointments":1,"service_ids":[1,2]})";
+constexpr const char* productBody =
+    R"({"name":"Ürün <n>","barcode":"869<n>","sku":"SKU-<n>","unit":"adet","min_stock":2,"sale_price":120,)"
+    R"("purchase_price":60.5,"vat_rate":20,"currency":"TL","is_active":1,"purchase_vat_included":0,)"
+    R"("sale_vat_included":1,"brand_id":1,"supplier_id":1,"category_id":1,"category":"Saç Bakımı","stock_qty":5})";
+constexpr const char* packageBody =
+    R"({"name":"Paket <n>","description":"Hediye seans","is_active":1,"price":1250.5,"session_count":6,)"
+    R"("validity_days":120,"service_id":6,"service_ids":[6,4],)"
+    R"("services":[{"service_id":6,"session_count":6},{"service_id":4,"session_count":1}]})";
+
 const Sample samples[] = {
     {"POST /api/auth/login", nullptr, nullptr, R"({"username":"demo","password":"demo12345"})"},
     {"POST /api/auth/logout", nullptr, nullptr, "{}"},
@@ -93,6 +112,9 @@ const Sample samples[] = {
      templateBody},
     {"POST /api/bulk-messages", nullptr, nullptr,
      R"({"channel":"sms","title":"Kampanya","body":"Bu hafta indirim var","customer_ids":[1,8]})"},
+    {"POST /api/bulk-messages", nullptr, nullptr,
+     R"({"template_id":null,"title":"Merhaba {Ad}","body":"{customer_name}: {Bakiye}","channel":"whatsapp",)"
+     R"("customer_ids":[1]})"},
     {"POST /api/brands", nullptr, nullptr, stockBody},
     {"PUT /api/brands/<id>", "SELECT MIN(id) FROM brands WHERE firm_id = :firm", nullptr, stockBody},
     {"POST /api/product-categories", nullptr, nullptr, stockBody},
@@ -102,6 +124,22 @@ const Sample samples[] = {
     {"PUT /api/warehouses/<id>", "SELECT MIN(id) FROM warehouses WHERE firm_id = :firm", nullptr, stockBody},
     {"POST /api/suppliers", nullptr, nullptr, supplierBody},
     {"PUT /api/suppliers/<id>", "SELECT MIN(id) FROM suppliers WHERE firm_id = :firm", nullptr, supplierBody},
+    {"POST /api/services/categories", nullptr, nullptr, R"({"name":"Kategori <n>","parent_id":1})"},
+    {"PUT /api/services/categories/<id>",
+     "SELECT MIN(id) FROM service_categories WHERE firm_id = :firm AND parent_id IS NOT NULL", nullptr,
+     R"({"name":"Alt <n>","parent_id":1})"},
+    {"POST /api/services", nullptr, nullptr, serviceBody},
+    {"PUT /api/services/<id>", "SELECT MIN(id) FROM services WHERE firm_id = :firm", nullptr, serviceBody},
+    {"POST /api/services/templates", nullptr, nullptr,
+     R"({"sector":"Kuaför","items":[{"key":"kuafor-balyaj","name":"Balyaj <n>","duration_minutes":150,"price":1250}]})"},
+    {"POST /api/staff", nullptr, nullptr, staffBody},
+    {"PUT /api/staff/<id>", "SELECT MIN(id) FROM staff WHERE firm_id = :firm", nullptr, staffBody},
+    {"POST /api/products", nullptr, nullptr, productBody},
+    {"PUT /api/products/<id>", "SELECT MIN(id) FROM products WHERE firm_id = :firm", nullptr, productBody},
+    {"POST /api/products/<id>/stock", "SELECT MIN(id) FROM products WHERE firm_id = :firm", nullptr,
+     R"({"type":"in","qty":2.5,"note":"Sayım"})"},
+    {"POST /api/packages", nullptr, nullptr, packageBody},
+    {"PUT /api/packages/<id>", "SELECT MAX(id) FROM packages WHERE firm_id = :firm", nullptr, packageBody},
 };
 
 bool takesBody(const Router::Route& route) {

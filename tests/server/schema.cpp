@@ -65,13 +65,15 @@ class SchemaTest : public QObject {
       Database db(file);
       everyTable = tableNames(db);
       db.exec(QStringLiteral("INSERT INTO firms (name) VALUES ('Eski Salon')"));
-      // Undo the last two steps as far as they made tables, as if they had never run.
+      // Undo the last two steps as far as they made tables and columns, as if they had never run.
       for (const Migration& step : migrations()) {
         if (step.version < last - 1) continue;
         for (const QString& statement : step.statements) {
-          if (!statement.startsWith(QStringLiteral("CREATE TABLE "))) continue;
           const QString table = statement.section(QLatin1Char(' '), 2, 2);
-          db.exec(QStringLiteral("DROP TABLE ") + table);
+          if (statement.startsWith(QStringLiteral("CREATE TABLE ")))
+            db.exec(QStringLiteral("DROP TABLE ") + table);
+          else if (statement.startsWith(QStringLiteral("ALTER TABLE ")) && statement.section(QLatin1Char(' '), 3, 4) == QStringLiteral("ADD COLUMN"))
+            db.exec(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP COLUMN ") + statement.section(QLatin1Char(' '), 5, 5));
         }
         db.exec(QStringLiteral("DELETE FROM schema_version WHERE version = :v"), {{":v", step.version}});
       }

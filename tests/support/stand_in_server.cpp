@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <functional>
 #include <stdexcept>
@@ -83,6 +84,17 @@ QString column(const nlohmann::ordered_json& list, const char* key) {
   return values.join(QLatin1Char('|'));
 }
 
+QString withQuery(const QString& path, const QList<QPair<QString, QString>>& items) {
+  QUrlQuery query;
+  query.setQueryItems(items);
+  return path + QLatin1Char('?') + query.toString(QUrl::FullyEncoded);
+}
+
+QString withMember(nlohmann::ordered_json body, const char* key, nlohmann::ordered_json value) {
+  body[key] = std::move(value);
+  return QString::fromStdString(body.dump());
+}
+
 QByteArray methodName(tenvalo::server::Router::Method method) {
   using Method = tenvalo::server::Router::Method;
   switch (method) {
@@ -142,6 +154,21 @@ StandInReply StandInServer::post(const QString& apiPath, const nlohmann::ordered
 StandInReply StandInServer::send(const QByteArray& method, const QString& apiPath, const nlohmann::ordered_json& body,
                                  const QString& token) const {
   return exchange(method, url(apiPath), QByteArray::fromStdString(body.dump()), token);
+}
+
+QString StandInServer::refusedToCreateAndChange(const QString& listPath, const char* listKey, const QString& recordPath,
+                                                const QString& body, const QString& message,
+                                                const QString& token) const {
+  const QString before = jsonText(get(listPath, token).member(listKey));
+  QStringList faults;
+  const auto check = [&](const char* what, const StandInReply& reply) {
+    if (reply.status != 422 || reply.text("message") != message)
+      faults << QStringLiteral("%1: %2 %3").arg(QLatin1String(what)).arg(reply.status).arg(reply.text("message"));
+  };
+  check("POST", exchange("POST", url(listPath.section(QLatin1Char('?'), 0, 0)), body.toUtf8(), token));
+  check("PUT", exchange("PUT", url(recordPath), body.toUtf8(), token));
+  if (jsonText(get(listPath, token).member(listKey)) != before) faults << QStringLiteral("the list changed");
+  return faults.join(QStringLiteral("; "));
 }
 
 StandInReply StandInServer::exchange(const QByteArray& method, const QUrl& url, const QByteArray& body,

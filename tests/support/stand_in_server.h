@@ -44,6 +44,10 @@ QString column(const nlohmann::ordered_json& list, const char* key);
 inline QString column(const StandInReply& reply, const char* list, const char* key) {
   return column(reply.member(list), key);
 }
+// A path with a query, each value percent-encoded as the app's client sends it.
+QString withQuery(const QString& path, const QList<QPair<QString, QString>>& items);
+// A body with one member set, as JSON text: a row of a table of refused bodies.
+QString withMember(nlohmann::ordered_json body, const char* key, nlohmann::ordered_json value);
 
 // "GET", "POST", ... for a route's method.
 QByteArray methodName(tenvalo::server::Router::Method method);
@@ -80,6 +84,12 @@ class StandInServer {
   StandInReply send(const QByteArray& method, const QString& apiPath,
                     const nlohmann::ordered_json& body = nlohmann::ordered_json::object(),
                     const QString& token = {}) const;
+
+  // A body that both a create (POST to the list's path) and a change (PUT to recordPath) refuse with
+  // 422 and message, the list (member listKey of GET listPath, whose query only the GET sends) left
+  // as it was. Empty when so, otherwise what went wrong, for QVERIFY2.
+  QString refusedToCreateAndChange(const QString& listPath, const char* listKey, const QString& recordPath,
+                                   const QString& body, const QString& message, const QString& token) const;
 
   // One request through QNetworkAccessManager, waited for on the event loop, so the in-process
   // server keeps answering meanwhile. Sends the headers the app sends.

@@ -27,8 +27,8 @@ namespace {
 // The page with one section, in a window; counts its way back.
 struct Page {
   template <typename Session>
-  Page(Session& session, AccountSection section) {
-    screen = std::make_unique<AccountMenuScreen>(*session.auth, section, [this] { ++backs; });
+  Page(Session& session, PanelPage entry) {
+    screen = std::make_unique<AccountMenuScreen>(PageContext{entry, *session.auth, [this] { ++backs; }});
     testenv::showAt(screen.get(), {1020, 664});
     screen->activateWindow();
     if (!QTest::qWaitForWindowActive(screen.get())) qFatal("page not active");
@@ -64,7 +64,7 @@ class AccountMenuScreenTest : public QObject {
 
   void differingNewPasswordsSendNothing() {
     FakeSession session;
-    Page page(session, AccountSection::changePassword);
+    Page page(session, PanelPage::changePassword);
     auto* form = page.section<ChangePasswordForm>();
     QVERIFY(form);
     fill(*form, "eski", "yeni-sifre", "yeni-sifre ");
@@ -86,7 +86,7 @@ class AccountMenuScreenTest : public QObject {
     QFETCH(QStringList, typed);
     QFETCH(QByteArray, body);
     FakeSession session;
-    Page page(session, AccountSection::changePassword);
+    Page page(session, PanelPage::changePassword);
     auto* form = page.section<ChangePasswordForm>();
     fill(*form, typed[0], typed[1], typed[2]);
     // Enter in the last field saves.
@@ -103,7 +103,7 @@ class AccountMenuScreenTest : public QObject {
     session.server.on("POST", "/api/auth/change-password",
                       FakeReply{.status = 422, .body = R"({"success":false,"message":"Mevcut şifre hatalı."})",
                                 .delayMs = 300});
-    Page page(session, AccountSection::changePassword);
+    Page page(session, PanelPage::changePassword);
     auto* form = page.section<ChangePasswordForm>();
     fill(*form, "yanlis", "yepyeni-sifre", "yepyeni-sifre");
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
@@ -120,7 +120,7 @@ class AccountMenuScreenTest : public QObject {
 
   void aChangeEmptiesTheFields() {
     FakeSession session;
-    Page page(session, AccountSection::changePassword);
+    Page page(session, PanelPage::changePassword);
     auto* form = page.section<ChangePasswordForm>();
     QVERIFY(form->currentField()->isObscured());
     fill(*form, "eski-sifre", "yepyeni-sifre", "yepyeni-sifre");
@@ -134,7 +134,7 @@ class AccountMenuScreenTest : public QObject {
 
   void everySocialRowSaysItsOwnName() {
     FakeSession session;
-    Page page(session, AccountSection::social);
+    Page page(session, PanelPage::social);
     auto* social = page.section<SocialInfo>();
     QVERIFY(social);
     QStringList said;
@@ -179,7 +179,7 @@ class AccountMenuScreenTest : public QObject {
     session.server.onJson("PUT", "/api/auth/profile",
                           R"({"success":true,"user":{"id":7,"username":"ece2","full_name":"Ece Demir",)"
                           R"("role_label":"Yönetici","email":"ece@ornek.com","phone":"0532 000 00 07"}})");
-    Page page(session, AccountSection::account);
+    Page page(session, PanelPage::account);
     auto* form = page.section<AccountForm>();
     QVERIFY(form);
     QCOMPARE(form->usernameLine()->text(), QString("Kullanıcı: ece"));
@@ -217,7 +217,7 @@ class AccountMenuScreenTest : public QObject {
     QFETCH(QString, snack);
     FakeSession session;
     session.server.onJson("PUT", "/api/auth/profile", reply, status);
-    Page page(session, AccountSection::account);
+    Page page(session, PanelPage::account);
     auto* form = page.section<AccountForm>();
     form->nameField()->setText("");
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
@@ -238,7 +238,7 @@ class AccountMenuScreenTest : public QObject {
                                                 R"("body":"Sayım","created_at":"dün"}]})")
                                    : QByteArray(R"({"success":true,"notes":[]})")};
     });
-    Page page(session, AccountSection::notes);
+    Page page(session, PanelPage::notes);
     auto* notes = page.section<NotesPanel>();
     QVERIFY(notes);
     QTRY_VERIFY(!notes->loading());
@@ -277,7 +277,7 @@ class AccountMenuScreenTest : public QObject {
     FakeSession session;
     session.server.onJson("GET", "/api/notes", R"({"success":true,"notes":[{"id":5,"title":"A","body":"b"}]})");
     session.server.onJson("DELETE", "/api/notes/5", R"({"success":false,"message":"Not bulunamadı"})", 404);
-    Page page(session, AccountSection::notes);
+    Page page(session, PanelPage::notes);
     auto* notes = page.section<NotesPanel>();
     QTRY_VERIFY(!notes->loading());
     QTest::mouseClick(notes->removeButton(0), Qt::LeftButton);
@@ -313,7 +313,7 @@ class AccountMenuScreenTest : public QObject {
 
   void aProfileSaveKeepsTheStoredContactDetails() {
     DemoSession demo;
-    Page page(demo, AccountSection::account);
+    Page page(demo, PanelPage::account);
     auto* form = page.section<AccountForm>();
     QCOMPARE(form->emailField()->text(), QString("demo@tenvalo.local"));
     QCOMPARE(form->phoneField()->text(), QString("0532 000 00 01"));
@@ -327,7 +327,7 @@ class AccountMenuScreenTest : public QObject {
 
   void theActiveBusinessCard() {
     FakeSession session("\"Ece\"", R"({"name":"Kuzey Klinik","city":"Ankara"})");
-    Page page(session, AccountSection::changeFirm);
+    Page page(session, PanelPage::changeFirm);
     auto* card = page.section<ChangeFirm>();
     QVERIFY(card);
     QCOMPARE(card->nameLabel()->text(), QString("Kuzey Klinik"));

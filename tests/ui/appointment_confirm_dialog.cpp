@@ -345,7 +345,7 @@ class AppointmentConfirmDialogTest : public QObject {
                             R"({"success":true,"appointments":[{"id":42,"staff_id":1,"starts_at":"2030-01-07 10:30:00"}]})");
     session_->server.onJson("GET", "/api/appointments/42", detailReply({}));
     window_ = std::make_unique<QWidget>();
-    auto* screen = new AppointmentsScreen(*session_->auth, window_.get());
+    auto* screen = new AppointmentsScreen(PageContext{PanelPage::appointments, *session_->auth}, window_.get());
     showAt(window_.get());
     screen->resize(window_->size());
     QTRY_VERIFY(!screen->loading());

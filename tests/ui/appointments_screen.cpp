@@ -111,7 +111,7 @@ struct Calendar {
     if (startNow) start(size);
   }
   void start(QSize size = QSize(1280, 720)) {
-    screen = std::make_unique<AppointmentsScreen>(*auth);
+    screen = std::make_unique<AppointmentsScreen>(PageContext{PanelPage::appointments, *auth});
     screen->resize(size);
     screen->show();
     QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
@@ -601,7 +601,7 @@ class AppointmentsScreenTest : public QObject {
     auto auth = sandbox.auth(standIn.baseUrl(), 10000);
     QVERIFY(testenv::await(auth->login("demo", "demo12345")));
     for (const QSize size : {QSize(1280, 720), QSize(760, 720)}) {
-      AppointmentsScreen screen(*auth);
+      AppointmentsScreen screen(PageContext{PanelPage::appointments, *auth});
       screen.resize(size);
       screen.show();
       QVERIFY(QTest::qWaitForWindowExposed(&screen));

@@ -41,7 +41,8 @@ struct Customers {
     reply(list);
     if (first) server.on("GET", "/api/customers", *first);
     auth = sandbox.auth(server.baseUrl());
-    screen = std::make_unique<CustomersScreen>(*auth, [] {}, openNew);
+    screen = std::make_unique<CustomersScreen>(
+        PageContext{openNew ? PanelPage::customerNew : PanelPage::customers, *auth, [] {}});
     testenv::showAt(screen.get());
   }
   void reply(const Json& list, int delayMs = 0) {
@@ -118,6 +119,50 @@ class CustomersScreenTest : public QObject {
     QTest::mouseClick(page.screen->balanceChip(), Qt::LeftButton);
     QTRY_COMPARE(page.loads().size(), 6);
     QCOMPARE(page.lastQuery(), QByteArray("status=all"));
+    page.settle();
+  }
+
+  // A reload from a filter or "Tekrar Dene" searches for what the field shows, also when that was
+  // typed after the last Enter: the list always matches the box.
+  void aReloadSearchesWhatTheFieldShows_data() {
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QByteArray>("query");
+    QTest::newRow("status") << "status" << QByteArray("status=passive&q=kaya");
+    QTest::newRow("balance chip") << "balance" << QByteArray("status=active&q=kaya&with_balance=1");
+    QTest::newRow("Tekrar Dene") << "retry" << QByteArray("status=active&q=kaya");
+  }
+  void aReloadSearchesWhatTheFieldShows() {
+    QFETCH(QString, trigger);
+    QFETCH(QByteArray, query);
+    Customers page(Json::array());
+    page.settle();
+    QLineEdit* search = page.screen->searchField();
+    if (trigger == "retry") {
+      FakeReply refused;
+      refused.status = 500;
+      refused.body = R"({"success":false,"message":"Yetkiniz yok"})";
+      page.server.on("GET", "/api/customers", refused);
+    }
+    testenv::typeInto(search, "irem");
+    QTest::keyClick(search, Qt::Key_Return);
+    QTRY_COMPARE(page.loads().size(), 2);
+    page.settle();
+    QCOMPARE(page.lastQuery(), QByteArray("status=active&q=irem"));
+
+    testenv::typeInto(search, "kaya");
+    if (trigger == "status") {
+      QComboBox* status = page.screen->statusChoice();
+      status->setCurrentIndex(status->findText("Pasif"));
+      emit status->activated(status->currentIndex());
+    } else if (trigger == "balance") {
+      QTest::mouseClick(page.screen->balanceChip(), Qt::LeftButton);
+    } else {
+      QCOMPARE(page.screen->content()->currentWidget(), page.screen->errorView());
+      page.reply(Json::array());
+      QTest::mouseClick(page.screen->retryButton(), Qt::LeftButton);
+    }
+    QTRY_COMPARE(page.loads().size(), 3);
+    QCOMPARE(page.lastQuery(), query);
     page.settle();
   }
 

@@ -34,7 +34,7 @@ const QDate kDay(2025, 3, 14);
 // A home page over a scripted session; it records where it asked the shell to go.
 struct Home {
   explicit Home(FakeSession& session, QSize size = {1280, 720}) {
-    screen = std::make_unique<DashboardScreen>(*session.auth, [this](PanelPage p) { navigated << p; });
+    screen = std::make_unique<DashboardScreen>(PageContext{PanelPage::home, *session.auth, {}, [this](PanelPage p) { navigated << p; }});
     testenv::showAt(screen.get(), size);
     if (!QTest::qWaitFor([&] { return !screen->state().loading(); })) qFatal("the home page did not load");
   }

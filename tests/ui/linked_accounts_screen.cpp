@@ -1,3 +1,4 @@
+#include "core/async.h"
 #include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/shot.h"
@@ -53,7 +54,7 @@ void addThirdBusiness(StandInServer& server) {
 }
 
 std::unique_ptr<LinkedAccountsScreen> showPage(AuthService& auth) {
-  auto page = std::make_unique<LinkedAccountsScreen>(auth);
+  auto page = std::make_unique<LinkedAccountsScreen>(PageContext{PanelPage::changeFirm, auth});
   testenv::showAt(page.get(), {1020, 664});
   page->activateWindow();
   if (!QTest::qWaitForWindowActive(page.get())) qFatal("page not active");
@@ -202,9 +203,12 @@ class LinkedAccountsScreenTest : public QObject {
     page->switchTo(1);
     page->unlink(0);
     QTRY_VERIFY_WITH_TIMEOUT(!page->state().busy, 5000);
-    int calls = 0;
-    for (const auto& r : demo.server.requests()) calls += r.target.startsWith("/api/") ? 1 : 0;
-    QCOMPARE(calls, 1);
+    QTRY_COMPARE(runningDetached(), 0);
+    // The add's sign-in and the sign-out of the session that the re-added account held; nothing else.
+    QStringList calls;
+    for (const auto& r : demo.server.requests())
+      if (r.target.startsWith("/api/")) calls << r.method + QLatin1Char(' ') + r.target;
+    QCOMPARE(calls, (QStringList{"POST /api/auth/login", "POST /api/auth/logout"}));
     QVERIFY(page->addButton()->isEnabled());
     QVERIFY(page->rowButton(0)->isEnabled());
     QVERIFY(page->unlinkButton(0)->isEnabled());

@@ -43,10 +43,12 @@ struct Frame {
   QMap<QByteArray, FakeReply> byQuery;  // "active=1", "active=0", "" (no key)
 
   explicit Frame(QByteArray firstReply = okBody(R"(,"shelves":[{"id":3,"name":"A Rafı","is_active":1}])"),
-                 int firstDelay = 0) {
-    byQuery["active=1"] = FakeReply{.body = firstReply, .delayMs = firstDelay};
+                 int firstDelay = 0)
+      : Frame(FakeReply{.body = firstReply, .delayMs = firstDelay}) {}
+  explicit Frame(FakeReply firstReply, int timeoutMs = 3000) {
+    byQuery["active=1"] = firstReply;
     server.onDynamic("GET", "/api/shelves", [this](const LoggedRequest& r) { return byQuery.value(r.query()); });
-    auth = sandbox.auth(server.baseUrl());
+    auth = sandbox.auth(server.baseUrl(), timeoutMs);
     frame = std::make_unique<ListPageFrame>(*auth, kSpec, [] {});
     frame->setRows(plainRow);
     testenv::showAt(frame.get());
@@ -97,7 +99,7 @@ class ListPageFrameTest : public QObject {
     f.settle();
     QCOMPARE(f.names(), names);
     QWidget* expected = shown == "banner"  ? static_cast<QWidget*>(f.frame->banner())
-                        : shown == "error" ? static_cast<QWidget*>(f.frame->errorLabel())
+                        : shown == "error" ? f.frame->errorView()
                                            : f.frame->recordsView();
     QCOMPARE(f.frame->shownResult(), expected);
     if (shown == "error") QCOMPARE(f.frame->errorLabel()->text(), QStringLiteral("Sunucu yanıtı okunamadı"));
@@ -118,7 +120,7 @@ class ListPageFrameTest : public QObject {
     f.frame->filter()->choose("Pasif");
     QCOMPARE(f.frame->shownResult(), f.frame->progressView());  // the list hides while a reload runs
     f.settle();
-    QCOMPARE(f.frame->shownResult(), f.frame->errorLabel());
+    QCOMPARE(f.frame->shownResult(), f.frame->errorView());
     QCOMPARE(f.frame->errorLabel()->text(), QStringLiteral("Liste alınamadı"));
     QCOMPARE(f.names(), QStringList{"A Rafı"});
 
@@ -188,6 +190,19 @@ class ListPageFrameTest : public QObject {
     f.settle();
     QCOMPARE(f.names(), QStringList{"Son"});
     QCOMPARE(resets, 2);  // the newer reply and the last load, never the superseded one
+  }
+
+  // A frame that goes takes its load with it: the rest of a long reply is not read for nobody.
+  void goingDuringALargeLoadAbortsIt() {
+    Frame f(FakeReply{.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 40000000\r\n\r\n"
+                             "{\"success\":true,\"shelves\":[" +
+                             QByteArray(2 * 1024 * 1024, ' '),
+                      .keepOpen = true},
+            60000);
+    QTRY_COMPARE(f.server.answered(), 1);
+    QCOMPARE(f.server.closedConnections(), 0);
+    f.frame.reset();
+    QTRY_COMPARE(f.server.closedConnections(), 1);
   }
 
   void deletion_data() {

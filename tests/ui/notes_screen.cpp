@@ -41,7 +41,7 @@ class NotesScreenTest : public QObject {
   int backs_ = 0;
 
   void openWith(AuthService& auth, QSize size = {1280, 720}) {
-    screen_ = std::make_unique<NotesScreen>(auth, [this] { ++backs_; });
+    screen_ = std::make_unique<NotesScreen>(PageContext{PanelPage::notes, auth, [this] { ++backs_; }});
     showAt(screen_.get(), size);
     QTRY_VERIFY_WITH_TIMEOUT(!screen_->state().loading, 10000);
   }

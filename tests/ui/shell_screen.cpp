@@ -59,6 +59,20 @@ QFrame* openAccountMenu(ShellScreen& shell) {
 
 int loginsIn(const FakeHttpServer& server) { return server.requestsTo("/api/auth/login").size(); }
 
+// The stored session's user, as the server's "me" answers for it.
+void answerMeAsEce(FakeSession& session) {
+  session.server.onJson("GET", "/api/auth/me",
+                        R"({"success":true,"user":{"id":7,"username":"ece","full_name":"Ece"},"firm":null})");
+}
+
+// The app shown at 1280 × 720 once its gate shows the shell; null when it never does.
+ShellScreen* shownShell(testenv::AppUnderTest& app) {
+  app.resize(1280, 720);
+  app.show();
+  if (!QTest::qWaitFor([&] { return app.gate().view() == AuthGate::View::Shell; })) return nullptr;
+  return qobject_cast<ShellScreen*>(app.gate().current());
+}
+
 }  // namespace
 
 class ShellScreenTest : public QObject {
@@ -534,16 +548,12 @@ class ShellScreenTest : public QObject {
   void signOutWithTheServerDownEndsAtTheSignInScreen() {
     QFETCH(bool, fromLock);
     FakeSession session;
-    session.server.onJson("GET", "/api/auth/me",
-                          R"({"success":true,"user":{"id":7,"username":"ece","full_name":"Ece"},"firm":null})");
+    answerMeAsEce(session);
     session.server.on("POST", "/api/auth/logout", FakeReply{.drop = true});
     Preferences store = session.sandbox.preferences();
     QVERIFY(store.getString("auth_token"));
     testenv::AppUnderTest app(std::move(session.auth));
-    app.resize(1280, 720);
-    app.show();
-    QTRY_COMPARE(app.gate().view(), AuthGate::View::Shell);
-    auto* shell = qobject_cast<ShellScreen*>(app.gate().current());
+    ShellScreen* shell = shownShell(app);
     QVERIFY(shell);
     if (fromLock) {
       shell->go(PanelPage::lock);
@@ -564,7 +574,7 @@ class ShellScreenTest : public QObject {
     auto shell = showShell(*session.auth);
     shell->go(PanelPage::products);
     QPointer<QWidget> page = shell->pageView();
-    auto* over = new PendingPage(QStringLiteral("Takvim"), nullptr);
+    auto* over = new PendingPage(PageContext{PanelPage::appointments, *session.auth});
     QPointer<QWidget> pushed = over;
     PageStack::push(shell->pageView(), over);
     QCOMPARE(over->geometry(), shell->rect());
@@ -573,6 +583,40 @@ class ShellScreenTest : public QObject {
     QTRY_VERIFY(!pushed);
     QCOMPARE(shell->pageView(), page.data());
     QCOMPARE(shell->state().page, PanelPage::products);
+  }
+
+  // A page pushed over the shell is the shell's: signing out (which replaces the shell) or locking
+  // the screen takes it along, so nothing of the session stays over the sign-in or lock view.
+  void aPushedPageGoesWithTheSignOutAndTheLock_data() {
+    QTest::addColumn<bool>("lock");
+    QTest::newRow("sign-out") << false;
+    QTest::newRow("lock") << true;
+  }
+  void aPushedPageGoesWithTheSignOutAndTheLock() {
+    QFETCH(bool, lock);
+    FakeSession session;
+    answerMeAsEce(session);
+    session.server.onJson("POST", "/api/auth/logout", R"({"success":true})");
+    AuthService& auth = *session.auth;
+    testenv::AppUnderTest app(std::move(session.auth));
+    ShellScreen* shell = shownShell(app);
+    QVERIFY(shell);
+    QPointer<QWidget> pushed = new PendingPage(PageContext{PanelPage::appointments, auth});
+    PageStack::push(shell->pageView(), pushed);
+    QCOMPARE(pushed->parentWidget(), shell);
+    QVERIFY(!PageStack::top(&app));  // nothing pushed over the window itself
+    if (lock) {
+      shell->go(PanelPage::lock);
+      QTRY_VERIFY(!pushed);
+      QVERIFY(shell->lockView()->isVisible());
+      QVERIFY(!PageStack::top(shell));
+    } else {
+      QFrame* menu = openAccountMenu(*shell);
+      QVERIFY(menu);
+      QTest::mouseClick(buttonWithText(menu, "Çıkış Yap"), Qt::LeftButton);
+      QTRY_COMPARE(app.gate().view(), AuthGate::View::SignIn);
+      QTRY_VERIFY(!pushed);
+    }
   }
 
   void pushedPageCoversTheWindowAndFollowsItsSize() {

@@ -46,11 +46,11 @@ struct NamedPage {
     auth = sandbox.auth(server.baseUrl());
     const auto back = [this] { ++backs; };
     if (which == "brands")
-      screen = std::make_unique<BrandsScreen>(*auth, back);
+      screen = std::make_unique<BrandsScreen>(PageContext{PanelPage::brands, *auth, back});
     else if (which == "categories")
-      screen = std::make_unique<ProductCategoriesScreen>(*auth, back);
+      screen = std::make_unique<ProductCategoriesScreen>(PageContext{PanelPage::categories, *auth, back});
     else
-      screen = std::make_unique<WarehousesScreen>(*auth, back);
+      screen = std::make_unique<WarehousesScreen>(PageContext{PanelPage::warehouse, *auth, back});
     testenv::showAt(screen.get());
     settle();
   }

@@ -28,7 +28,7 @@ struct Suppliers {
   explicit Suppliers(const Json& records) {
     server.onJson("GET", "/api/suppliers", testenv::listReply("suppliers", records));
     auth = sandbox.auth(server.baseUrl());
-    screen = std::make_unique<SuppliersScreen>(*auth, [] {});
+    screen = std::make_unique<SuppliersScreen>(PageContext{PanelPage::suppliers, *auth, [] {}});
     testenv::showAt(screen.get());
     settle();
   }

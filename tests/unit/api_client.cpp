@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -84,6 +85,18 @@ class ThreadedServer {
   quint16 port_ = 0;
   std::atomic<bool> received_{false};
   std::atomic<bool> answered_{false};
+};
+
+// Six reads at once: as many connections as Qt opens to one host.
+struct SixCalls {
+  std::optional<ApiException> failures[6];
+  bool ended[6] = {};
+  SixCalls(ApiClient& client, const QString& path) {
+    for (int i = 0; i < 6; ++i) recordEnd(client.get(path), &failures[i], &ended[i]);
+  }
+  bool allEnded() const {
+    return std::all_of(std::begin(ended), std::end(ended), [](bool e) { return e; });
+  }
 };
 
 // A reply of exactly `size` bytes whose envelope reads as a success.
@@ -416,7 +429,7 @@ class ApiClientTest : public QObject {
     QCOMPARE(e.statusCode, std::optional<int>(200));
   }
 
-  void timeoutOverTheWholeExchangeAndALateReplyChangesNothing() {
+  void timeOutEndsTheExchangeAndClosesItsConnection() {
     FakeHttpServer server;
     FakeReply reply;
     reply.delayMs = 900;
@@ -429,11 +442,86 @@ class ApiClientTest : public QObject {
     QVERIFY(clock.elapsed() < 800);
     QCOMPARE(e.message, kTimeout);
     QVERIFY(!e.statusCode);
-    // The late reply arrives and is dropped; the next call reads its own reply.
-    QTRY_COMPARE_WITH_TIMEOUT(server.answered(), 1, 5000);
+    // The client lets go of the connection at the time-out: it is closed before the late reply
+    // could be written, and the next call reads its own reply.
+    QTRY_COMPARE(server.closedConnections(), 1);
+    QCOMPARE(server.answered(), 0);
     server.on("POST", "/api/x", FakeReply{});
     QCOMPARE(json::text(testenv::await(client.post("/x")), "success"), QString("true"));
     QCOMPARE(server.requests().size(), 2);
+  }
+
+  // Qt opens six connections to a host and queues the rest: calls that timed out must not keep them.
+  void sixHungCallsLeaveTheNextCallItsConnection() {
+    FakeHttpServer server;
+    FakeReply hung;
+    hung.delayMs = 60000;
+    server.on("GET", "/api/hung", hung);
+    ApiClient client(std::nullopt, server.baseUrl(), 500);
+    const SixCalls hungCalls(client, "/hung");
+    QTRY_VERIFY(hungCalls.allEnded());
+    for (const auto& failure : hungCalls.failures) QCOMPARE(failure ? failure->message : QString("success"), kTimeout);
+    std::optional<ApiException> quick;
+    bool answered = false;
+    recordEnd(client.get("/quick"), &quick, &answered);
+    QTRY_VERIFY(answered);
+    QVERIFY2(!quick, "the call waited for a connection that a timed-out call still held");
+    QCOMPARE(server.requestsTo("/api/quick").size(), 1);
+  }
+
+  // A write still waiting for a connection when its time is up is never sent: its caller has been
+  // told to check and retry, so a later send could book or sell twice.
+  void queuedWriteThatTimedOutNeverReachesTheServer() {
+    FakeHttpServer server;
+    FakeReply slow;
+    slow.delayMs = 1500;
+    server.on("GET", "/api/slow", slow);
+    ApiClient client(std::nullopt, server.baseUrl(), 60000);
+    const SixCalls slowCalls(client, "/slow");
+    QVERIFY(server.waitForRequests(6));
+    client.setTimeoutMs(300);
+    QCOMPARE(failureOf(client.post("/book")).message, kTimeout);
+    // The slow calls end and free their connections; a request still queued would go out now.
+    QTRY_VERIFY_WITH_TIMEOUT(slowCalls.allEnded(), 10000);
+    for (const auto& failure : slowCalls.failures) QVERIFY(!failure);
+    testenv::await(client.get("/after"));
+    QVERIFY(server.requestsTo("/api/book").isEmpty());
+    QCOMPARE(server.connections(), 7);
+  }
+
+  // A read whose owner goes is aborted, whether it still waits for the reply or is taking a long one.
+  void readEndsWithItsOwner_data() {
+    QTest::addColumn<bool>("partial");
+    QTest::newRow("no reply yet") << false;
+    QTest::newRow("a large reply half read") << true;
+  }
+  void readEndsWithItsOwner() {
+    QFETCH(bool, partial);
+    FakeHttpServer server;
+    FakeReply reply;
+    if (partial) {
+      reply.raw =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 40000000\r\n\r\n"
+          "{\"success\":true,\"pad\":\"" +
+          QByteArray(2 * 1024 * 1024, 'x');
+      reply.keepOpen = true;
+    } else {
+      reply.delayMs = 60000;
+    }
+    server.on("GET", "/api/x", reply);
+    ApiClient client(std::nullopt, server.baseUrl(), 60000);
+    auto owner = std::make_unique<QObject>();
+    std::optional<ApiException> failure;
+    bool ended = false;
+    recordEnd(client.get(owner.get(), "/x"), &failure, &ended);
+    QVERIFY(server.waitForRequests(1));
+    if (partial) QTRY_COMPARE(server.answered(), 1);
+    owner.reset();
+    QTRY_COMPARE(server.closedConnections(), 1);
+    QTRY_VERIFY(ended);
+    QVERIFY(failure);
+    QCOMPARE(failure->message, kNoConnection);
+    if (!partial) QCOMPARE(server.answered(), 0);
   }
 
   // Both ends of the call are due in the same pass of the loop: it ends once, and nothing of it runs

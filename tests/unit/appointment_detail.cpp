@@ -68,26 +68,30 @@ class AppointmentDetailTest : public QObject {
 
   void amountsAndTotals_data() {
     QTest::addColumn<QByteArray>("detail");
-    QTest::addColumn<double>("price");
-    QTest::addColumn<double>("vat");
-    QTest::addColumn<double>("total");
-    QTest::newRow("price and rate") << QByteArray(R"({"price":"150.75","service_vat_rate":20})") << 150.75 << 30.15
-                                    << 180.9;
-    QTest::newRow("service price") << QByteArray(R"({"service_price":200,"service_vat_rate":"10"})") << 200.0 << 20.0
-                                   << 220.0;
-    QTest::newRow("neither") << QByteArray(R"({})") << 0.0 << 0.0 << 0.0;
-    QTest::newRow("unreadable price") << QByteArray(R"({"price":"abc","service_price":90})") << 0.0 << 0.0 << 0.0;
-    QTest::newRow("negative rate") << QByteArray(R"({"price":100,"service_vat_rate":-5})") << 100.0 << 0.0 << 100.0;
+    QTest::addColumn<qint64>("price");  // kuruş
+    QTest::addColumn<qint64>("vat");
+    QTest::addColumn<qint64>("total");
+    QTest::newRow("price and rate") << QByteArray(R"({"price":"150.75","service_vat_rate":20})") << qint64(15075)
+                                    << qint64(3015) << qint64(18090);
+    QTest::newRow("service price") << QByteArray(R"({"service_price":200,"service_vat_rate":"10"})") << qint64(20000)
+                                   << qint64(2000) << qint64(22000);
+    QTest::newRow("neither") << QByteArray(R"({})") << qint64(0) << qint64(0) << qint64(0);
+    QTest::newRow("unreadable price") << QByteArray(R"({"price":"abc","service_price":90})") << qint64(0) << qint64(0)
+                                      << qint64(0);
+    QTest::newRow("negative rate") << QByteArray(R"({"price":100,"service_vat_rate":-5})") << qint64(10000)
+                                   << qint64(0) << qint64(10000);
+    QTest::newRow("halves of a kuruş away from zero")
+        << QByteArray(R"({"price":0.125,"service_vat_rate":100})") << qint64(13) << qint64(13) << qint64(26);
   }
   void amountsAndTotals() {
     QFETCH(QByteArray, detail);
-    QFETCH(double, price);
-    QFETCH(double, vat);
-    QFETCH(double, total);
+    QFETCH(qint64, price);
+    QFETCH(qint64, vat);
+    QFETCH(qint64, total);
     const AppointmentConfirmDialogState s = loaded(detail.constData());
-    QCOMPARE(s.price, price);
-    QCOMPARE(s.vatAmount(), vat);
-    QCOMPARE(s.total(), total);
+    QCOMPARE(s.price.value, price);
+    QCOMPARE(s.vatAmount().value, vat);
+    QCOMPARE(s.total().value, total);
   }
 
   void typedInputs_data() {
@@ -116,14 +120,14 @@ class AppointmentDetailTest : public QObject {
       QCOMPARE(s.vatRate, value);
     } else if (field == "price") {
       QCOMPARE(s.editPrice(typed), changed);
-      QCOMPARE(s.price, value);
+      QCOMPARE(s.price.lira(), value);
     } else {
       QCOMPARE(s.editQuantity(typed), changed);
       QCOMPARE(double(s.quantity), value);
     }
     // Neither the rate nor the quantity goes out; the total is for one unit.
     QCOMPARE(dumped(s.updateBody()).contains("vat"), false);
-    QCOMPARE(s.total(), s.price + (s.vatRate > 0 ? s.price * s.vatRate / 100 : 0));
+    QCOMPARE(s.total().value, s.price.value + (s.vatRate > 0 ? percentOf(s.price, s.vatRate).value : 0));
   }
 
   // The exact stored price goes back when only the note changed; a staff member outside the
@@ -160,7 +164,7 @@ class AppointmentDetailTest : public QObject {
     QCOMPARE(s.saveRefusal(), std::optional<QString>(QStringLiteral("Geçerli bir sayı girin.")));
     s.editPrice(QStringLiteral("120"));
     QCOMPARE(s.saveRefusal(), std::nullopt);
-    QCOMPARE(s.price, 120.0);
+    QCOMPARE(s.price.value, qint64(12000));
   }
 };
 

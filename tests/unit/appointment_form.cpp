@@ -86,16 +86,16 @@ class AppointmentFormTest : public QObject {
     QVERIFY(s.line);
     QCOMPARE(s.line->label, QStringLiteral("Kuaför > Saç Kesimi"));
     QCOMPARE(s.line->minutes, 30);
-    QCOMPARE(s.line->price, 149.9);
+    QCOMPARE(s.line->price.value, qint64(14990));
     QCOMPARE(s.line->vatRate, 20.0);
     s.onServiceChanged(11);
     QCOMPARE(s.line->label, QStringLiteral("Manikür"));
     QCOMPARE(s.line->minutes, 45);
-    QCOMPARE(s.line->price, 200.0);
+    QCOMPARE(s.line->price.value, qint64(20000));
     QCOMPARE(s.line->vatRate, 0.0);
     s.onServiceChanged(12);
     QCOMPARE(s.line->minutes, 30);
-    QCOMPARE(s.line->price, 0.0);
+    QCOMPARE(s.line->price.value, qint64(0));
     s.onServiceChanged(99);
     QVERIFY(!s.line);
   }
@@ -126,6 +126,8 @@ class AppointmentFormTest : public QObject {
                                            << "1.250,50" << true << 1250.5 << false;
     QTest::newRow("price with dots only reads by the plain rule") << "price"
                                                                   << "15.000" << true << 15.0 << false;
+    QTest::newRow("price read to the kuruş, half away from zero") << "price"
+                                                                   << "12,345" << true << 12.35 << false;
     QTest::newRow("price blank keeps the price") << "price"
                                                  << "  " << false << 149.9 << false;
     QTest::newRow("price unreadable") << "price"
@@ -156,7 +158,7 @@ class AppointmentFormTest : public QObject {
     double after = 0;
     if (field == QLatin1String("price")) {
       changed = s.editPrice(typed);
-      after = s.line->price;
+      after = s.line->price.lira();
     } else if (field == QLatin1String("minutes")) {
       changed = s.editMinutes(typed);
       after = s.line->minutes;
@@ -207,6 +209,12 @@ class AppointmentFormTest : public QObject {
                                << "₺1.250,50"
                                << "₺125,05"
                                << "₺1.375,55";
+    // Each amount is rounded to the kuruş once, so the total is the sum of what is shown.
+    QTest::newRow("total adds the shown amounts") << "0,125"
+                                                  << "100"
+                                                  << "₺0,13"
+                                                  << "₺0,13"
+                                                  << "₺0,26";
   }
   void totals() {
     QFETCH(QString, price);
@@ -227,8 +235,8 @@ class AppointmentFormTest : public QObject {
     auto s = openedAt(1);
     s.onServiceChanged(10);
     s.removeLine();
-    QCOMPARE(s.grandTotal(), 0.0);
-    QCOMPARE(s.vatAmount(), 0.0);
+    QCOMPARE(s.grandTotal().value, qint64(0));
+    QCOMPARE(s.vatAmount().value, qint64(0));
     s.customerId = 5;
     QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>("Hizmet seçin"));
   }

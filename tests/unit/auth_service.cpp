@@ -1,10 +1,12 @@
 #include "services/auth_service.h"
+#include "core/async.h"
 #include "services/token_protection.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"
 #include "support/runner/test_main.h"
 #include "support/test_env.h"
 
+#include <QSet>
 #include <QSignalSpy>
 
 namespace {
@@ -56,6 +58,52 @@ Json accountEntry(qint64 id, const QString& name, const QString& token) {
   a["token"] = token.toStdString();
   return a;
 }
+
+// A sign-in server that keeps its sessions: each sign-in issues a new token, a sign-out ends the
+// token it carries, and /auth/me refuses a token it does not hold. "destek" has no business.
+struct SessionServer {
+  FakeHttpServer server;
+  QList<QByteArray> issued;
+  QSet<QByteArray> live;
+
+  static QByteArray bearer(const LoggedRequest& r) { return r.headers.value("authorization").mid(7); }
+
+  SessionServer() {
+    server.onDynamic("POST", "/api/auth/login", [this](const LoggedRequest& r) {
+      const QByteArray token = "t" + QByteArray::number(issued.size() + 1);
+      issued << token;
+      live.insert(token);
+      FakeReply reply;
+      if (r.body.contains("\"username\":\"destek\""))
+        reply.body = loginReply(token, R"({"id":9,"username":"destek","full_name":"D"})", "null");
+      else if (r.body.contains("\"username\":\"ayse\""))
+        reply.body = loginReply(token, R"({"id":1,"username":"ayse","full_name":"Ayşe","firm_id":3})",
+                                R"({"id":3,"name":"Ayşe Kuaför"})");
+      else
+        reply.body = loginReply(token, kUserB);
+      return reply;
+    });
+    server.onDynamic("POST", "/api/auth/logout", [this](const LoggedRequest& r) {
+      live.remove(bearer(r));
+      return FakeReply{};
+    });
+    server.onDynamic("GET", "/api/auth/me", [this](const LoggedRequest& r) {
+      return live.contains(bearer(r)) ? FakeReply{200, R"({"success":true,"user":)" + kUserB + "}"}
+                                      : FakeReply{401, R"({"success":false,"message":"Oturum geçersiz"})"};
+    });
+  }
+
+  // Whether the server takes the token, asked as the app would ask it.
+  bool accepts(const QByteArray& token) {
+    ApiClient client(QString::fromUtf8(token), server.baseUrl());
+    try {
+      testenv::await(client.get("/auth/me"));
+      return true;
+    } catch (const ApiException&) {
+      return false;
+    }
+  }
+};
 
 }  // namespace
 
@@ -253,7 +301,43 @@ class AuthServiceTest : public QObject {
       QVERIFY(!e.statusCode);
     }
     QCOMPARE(ids(auth->savedAccounts()), ids(before));
-    QVERIFY(server.requests().last().body.contains("\"username\":\"destek\""));
+    QVERIFY(server.requestsTo("/api/auth/login").last().body.contains("\"username\":\"destek\""));
+  }
+
+  // Linking signs in; a session that this machine does not keep afterwards is ended on the server.
+  void linkingLeavesNoSessionThatNobodyHolds_data() {
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("refusal");  // empty: the link is made
+    QTest::newRow("account without a business") << "destek"
+                                                << "İşletme hesabıyla giriş yapın.";
+    QTest::newRow("the signed-in account") << "bora"
+                                           << "";
+    QTest::newRow("an account linked before") << "ayse"
+                                              << "";
+  }
+  void linkingLeavesNoSessionThatNobodyHolds() {
+    QFETCH(QString, username);
+    QFETCH(QString, refusal);
+    testenv::Sandbox sandbox;
+    SessionServer sessions;
+    auto auth = sandbox.auth(sessions.server.baseUrl());
+    QVERIFY(testenv::await(auth->login("bora", "x")));
+    testenv::await(auth->linkAccount("ayse", "pw"));
+    try {
+      testenv::await(auth->linkAccount(username, "pw"));
+      QVERIFY2(refusal.isEmpty(), "the link was expected to be refused");
+    } catch (const ApiException& e) {
+      QCOMPARE(e.message, refusal);
+    }
+    QCOMPARE(sessions.issued.size(), 3);
+    QTRY_COMPARE(runningDetached(), 0);
+    // Every session the server issued is one the machine holds, or the server refuses its token.
+    QSet<QByteArray> held{auth->token()->toUtf8()};
+    for (const Json& entry : auth->savedAccounts()) held.insert(json::text(entry, "token").toUtf8());
+    for (const QByteArray& token : sessions.issued)
+      QVERIFY2(sessions.accepts(token) == held.contains(token), token.constData());
+    QCOMPARE(*auth->token(), QString("t1"));
+    QCOMPARE(ids(auth->savedAccounts()), (QStringList{"1", "2"}));
   }
 
   void linkThenUnlinkAndSwitch() {

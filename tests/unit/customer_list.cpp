@@ -67,20 +67,20 @@ class CustomerListTest : public QObject {
 
   void resultsAndCount() {
     CustomersScreenState state;
-    QCOMPARE(state.result(), CustomerListResult::progress);
+    QCOMPARE(state.result(), ResultState::progress);
     QCOMPARE(state.countText(), QString());
     const int first = state.beginLoad();
     QVERIFY(state.finish(first, *json::parse(R"({"customers":[{"id":1},{"id":2}]})")));
-    QCOMPARE(state.result(), CustomerListResult::table);
+    QCOMPARE(state.result(), ResultState::content);
     QCOMPARE(state.countText(), QStringLiteral("(2)"));
     const int second = state.beginLoad();
     QCOMPARE(state.countText(), QString());
     QVERIFY(state.fail(second, "Bağlantı yok"));
-    QCOMPARE(state.result(), CustomerListResult::error);
+    QCOMPARE(state.result(), ResultState::error);
     QCOMPARE(state.countText(), QStringLiteral("(0)"));
     const int third = state.beginLoad();
     QVERIFY(state.finish(third, *json::parse(R"({"customers":"yok"})")));
-    QCOMPARE(state.result(), CustomerListResult::nothing);
+    QCOMPARE(state.result(), ResultState::empty);
     QVERIFY(!state.error());
     // Entries that are no objects are left out.
     const int fourth = state.beginLoad();

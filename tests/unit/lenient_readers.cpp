@@ -2,6 +2,8 @@
 #include "core/money.h"
 #include "support/runner/test_main.h"
 
+#include <limits>
+
 class LenientReaders : public QObject {
   Q_OBJECT
  private slots:
@@ -137,6 +139,68 @@ class LenientReaders : public QObject {
     QFETCH(QString, expected);
     QCOMPARE(lira(amount), expected);
     QCOMPARE(::liraFormat(2)(amount), expected);
+    // Read into kuruş first, an amount shows the same.
+    QCOMPARE(lira(kurusOf(amount)), expected);
+  }
+
+  void kurusOfLira_data() {
+    QTest::addColumn<double>("lira");
+    QTest::addColumn<qint64>("kurus");
+    QTest::newRow("whole lira") << 12.0 << qint64(1200);
+    QTest::newRow("two decimals") << 1234567.89 << qint64(123456789);
+    QTest::newRow("half away from zero") << 2.675 << qint64(268);
+    QTest::newRow("half as written, not as stored") << 1.005 << qint64(101);
+    QTest::newRow("negative half away from zero") << -0.125 << qint64(-13);
+    QTest::newRow("below half a kuruş") << 0.004999 << qint64(0);
+    QTest::newRow("negative below half a kuruş") << -0.001 << qint64(0);
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << qint64(0);
+    QTest::newRow("infinite") << -std::numeric_limits<double>::infinity() << qint64(0);
+    QTest::newRow("beyond kuruş") << 1e30 << std::numeric_limits<qint64>::max();
+    QTest::newRow("beyond kuruş below zero") << -1e30 << std::numeric_limits<qint64>::min();
+  }
+  void kurusOfLira() {
+    QFETCH(double, lira);
+    QFETCH(qint64, kurus);
+    QCOMPARE(kurusOf(lira).value, kurus);
+  }
+
+  void percentOfKurus_data() {
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<qint64>("part");
+    QTest::newRow("whole") << qint64(15075) << 20.0 << qint64(3015);
+    QTest::newRow("rounds down") << qint64(1999) << 18.0 << qint64(360);
+    QTest::newRow("half a kuruş up") << qint64(35) << 10.0 << qint64(4);
+    QTest::newRow("half a kuruş away from zero") << qint64(-35) << 10.0 << qint64(-4);
+    QTest::newRow("rate with decimals") << qint64(1250) << 8.5 << qint64(106);
+  }
+  void percentOfKurus() {
+    QFETCH(qint64, amount);
+    QFETCH(double, rate);
+    QFETCH(qint64, part);
+    QCOMPARE(percentOf(Kurus(amount), rate).value, part);
+  }
+
+  void liraFormatOfKurus_data() {
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<qint64>("kurus");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("twelve") << 2 << qint64(1200) << "₺12,00";
+    QTest::newRow("millions") << 2 << qint64(123456789) << "₺1.234.567,89";
+    QTest::newRow("one kuruş") << 2 << qint64(1) << "₺0,01";
+    QTest::newRow("negative") << 2 << qint64(-7500) << "-₺75,00";
+    QTest::newRow("zero") << 2 << qint64(0) << "₺0,00";
+    QTest::newRow("lowest kuruş") << 2 << std::numeric_limits<qint64>::min() << "-₺92.233.720.368.547.758,08";
+    QTest::newRow("no decimals, half away from zero") << 0 << qint64(-250) << "-₺3";
+    QTest::newRow("no decimals, below half") << 0 << qint64(-49) << "₺0";
+    QTest::newRow("three decimals") << 3 << qint64(1) << "₺0,010";
+  }
+  void liraFormatOfKurus() {
+    QFETCH(int, decimals);
+    QFETCH(qint64, kurus);
+    QFETCH(QString, expected);
+    QCOMPARE(::liraFormat(decimals)(Kurus(kurus)), expected);
+    if (decimals == 2) QCOMPARE(lira(Kurus(kurus)), expected);
   }
 
   void typedAmounts_data() {

@@ -54,28 +54,28 @@ class ListPageTest : public QObject {
 
   void resultsInTheirOrder() {
     ListPageState state;
-    QCOMPARE(state.result(), ListResult::progress);  // a page opens loading
+    QCOMPARE(state.result(), ResultState::progress);  // a page opens loading
     QCOMPARE(state.filter(), QStringLiteral("1"));
 
     int load = state.beginLoad();
     QVERIFY(state.finish(load, named("A")));
-    QCOMPARE(state.result(), ListResult::records);
+    QCOMPARE(state.result(), ResultState::content);
 
     load = state.beginLoad();
-    QCOMPARE(state.result(), ListResult::progress);  // the rows hide while a reload runs
+    QCOMPARE(state.result(), ResultState::progress);  // the rows hide while a reload runs
     QVERIFY(state.fail(load, "Liste alınamadı"));
-    QCOMPARE(state.result(), ListResult::error);
+    QCOMPARE(state.result(), ResultState::error);
     QCOMPARE(state.records().size(), size_t(1));  // kept, hidden
 
     load = state.beginLoad();
     QVERIFY(!state.error());
     QVERIFY(state.finish(load, Json::array()));
-    QCOMPARE(state.result(), ListResult::banner);
+    QCOMPARE(state.result(), ResultState::empty);
     state.closeBanner();
-    QCOMPARE(state.result(), ListResult::nothing);
+    QCOMPARE(state.result(), ResultState::nothing);
     load = state.beginLoad();
     QVERIFY(state.finish(load, Json::array()));
-    QCOMPARE(state.result(), ListResult::banner);  // each successful load opens the banner again
+    QCOMPARE(state.result(), ResultState::empty);  // each successful load opens the banner again
   }
 
   // Of two overlapping loads only the newer one changes the page, whichever answers first.
@@ -89,7 +89,7 @@ class ListPageTest : public QObject {
     QVERIFY(state.finish(newer, named("Yeni")));
     QVERIFY(!state.loading());
     QVERIFY(!state.fail(older, "Geç gelen hata"));
-    QCOMPARE(state.result(), ListResult::records);
+    QCOMPARE(state.result(), ResultState::content);
     QCOMPARE(json::text(state.records()[0], "name"), QStringLiteral("Yeni"));
   }
 

@@ -39,6 +39,7 @@ QCoro::Task<int> callThrowingNoStdException() {
 
 Q_DECLARE_METATYPE(Ending)
 Q_DECLARE_METATYPE(OnFailure)
+Q_DECLARE_METATYPE(ResultState)
 
 class LoadOutcomeTest : public QObject {
   Q_OBJECT
@@ -135,6 +136,28 @@ class LoadOutcomeTest : public QObject {
     QVERIFY(!load.error());
     QVERIFY(load.finish(next, {"B"}));
     QCOMPARE(load.records(), QStringList{"B"});
+  }
+
+  // What shows where the records go: each flag outranks the ones after it.
+  void resultStatesInTheirOrder_data() {
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<bool>("records");
+    QTest::addColumn<bool>("emptyClosed");
+    QTest::addColumn<ResultState>("shown");
+    QTest::newRow("loading over all") << true << true << true << true << ResultState::progress;
+    QTest::newRow("failure over records") << false << true << true << false << ResultState::error;
+    QTest::newRow("records, empty closed") << false << false << true << true << ResultState::content;
+    QTest::newRow("empty") << false << false << false << false << ResultState::empty;
+    QTest::newRow("empty closed") << false << false << false << true << ResultState::nothing;
+  }
+  void resultStatesInTheirOrder() {
+    QFETCH(bool, loading);
+    QFETCH(bool, failed);
+    QFETCH(bool, records);
+    QFETCH(bool, emptyClosed);
+    QFETCH(ResultState, shown);
+    QCOMPARE(resultState(loading, failed, records, emptyClosed), shown);
   }
 
   void aNewerGenerationSupersedesEveryEarlierOne() {

@@ -30,7 +30,7 @@ void AppointmentConfirmDialogState::applyDetail(const Json& appointment, const Q
   starts = start.value_or(now);
   // A missing price falls back on the service's; a present one that does not read is 0.
   const char* priceKey = json::isPresent(d, "price") ? "price" : "service_price";
-  price = json::decimalOr(d, priceKey, 0);
+  price = kurusOf(json::decimalOr(d, priceKey, 0));
   vatRate = json::decimalOr(d, "service_vat_rate", 0);
   quantity = 1;
   notesText = json::text(d, "notes");
@@ -69,8 +69,8 @@ QString AppointmentConfirmDialogState::serviceLabel() const {
 bool AppointmentConfirmDialogState::editPrice(const QString& text) {
   const TypedAmount typed = readTypedAmount(text);
   priceUnreadable = typed.status == TypedAmount::Invalid;
-  if (typed.status != TypedAmount::Ok || typed.value == price) return false;
-  price = typed.value;
+  if (typed.status != TypedAmount::Ok || kurusOf(typed.value) == price) return false;
+  price = kurusOf(typed.value);
   return true;
 }
 
@@ -95,7 +95,7 @@ int AppointmentConfirmDialogState::staffRow() const {
   return -1;
 }
 
-double AppointmentConfirmDialogState::vatAmount() const { return vatRate > 0 ? price * vatRate / 100 : 0; }
+Kurus AppointmentConfirmDialogState::vatAmount() const { return vatRate > 0 ? percentOf(price, vatRate) : Kurus(); }
 
 std::optional<QString> AppointmentConfirmDialogState::saveRefusal() const {
   if (priceUnreadable) return kInvalidNumberText;
@@ -109,7 +109,7 @@ Json AppointmentConfirmDialogState::updateBody() const {
   body["starts_at"] = json::str(serverDateTime(starts));
   const QString notes = notesText.trimmed();
   body["notes"] = notes.isEmpty() ? Json() : Json(json::str(notes));
-  body["price"] = price;
+  body["price"] = price.lira();
   return body;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/money.h"
 
 #include <QDateTime>
 #include <QString>
@@ -32,8 +33,8 @@ class AppointmentConfirmDialogState {
   std::optional<qint64> staffId;
   QDateTime starts;
   bool startsReadable = false;  // false: `starts` is the moment of loading, never to be saved
-  double price = 0;
-  double vatRate = 0;
+  Kurus price;
+  double vatRate = 0;  // percent
   int quantity = 1;
   QString notesText;
   bool priceUnreadable = false;  // the price input holds text that is no number
@@ -64,8 +65,8 @@ class AppointmentConfirmDialogState {
   // The row of the chosen member in offeredStaff; -1 when none matches.
   int staffRow() const;
 
-  double vatAmount() const;
-  double total() const { return price + vatAmount(); }
+  Kurus vatAmount() const;
+  Kurus total() const { return price + vatAmount(); }
 
   // Why the update may not be sent; none when it may.
   std::optional<QString> saveRefusal() const;

@@ -95,7 +95,7 @@ void AppointmentCreateDialogState::syncLineFromService() {
   ServiceLine next;
   next.label = serviceLabel(service);
   next.minutes = static_cast<int>(json::integerOr(service, "duration_minutes", kDefaultMinutes));
-  next.price = json::decimalOr(service, "price", 0);
+  next.price = kurusOf(json::decimalOr(service, "price", 0));
   next.vatRate = json::decimalOr(service, "vat_rate", 0);
   next.staffId = staffId;
   next.time = starts;
@@ -159,18 +159,18 @@ bool AppointmentCreateDialogState::editMinutes(const QString& text) {
 }
 
 bool AppointmentCreateDialogState::editPrice(const QString& text) {
-  return editAmount(text, &ServiceLine::price, &unreadable.price);
+  if (!line) return false;
+  const auto value = typedValue(text, &unreadable.price);
+  if (!value) return false;
+  line->price = kurusOf(*value);
+  return true;
 }
 
 bool AppointmentCreateDialogState::editVatRate(const QString& text) {
-  return editAmount(text, &ServiceLine::vatRate, &unreadable.vatRate);
-}
-
-bool AppointmentCreateDialogState::editAmount(const QString& text, double ServiceLine::*field, bool* unreadableFlag) {
   if (!line) return false;
-  const auto value = typedValue(text, unreadableFlag);
+  const auto value = typedValue(text, &unreadable.vatRate);
   if (!value) return false;
-  (*line).*field = *value;
+  line->vatRate = *value;
   return true;
 }
 
@@ -179,12 +179,12 @@ QString AppointmentCreateDialogState::amountInputText(double value) {
   return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 0);
 }
 
-double AppointmentCreateDialogState::vatAmount() const {
-  if (!line || line->vatRate <= 0) return 0;
-  return line->price * line->vatRate / 100;
+Kurus AppointmentCreateDialogState::vatAmount() const {
+  if (!line || line->vatRate <= 0) return Kurus();
+  return percentOf(line->price, line->vatRate);
 }
 
-double AppointmentCreateDialogState::grandTotal() const { return unitPrice() + vatAmount(); }
+Kurus AppointmentCreateDialogState::grandTotal() const { return unitPrice() + vatAmount(); }
 
 const TimeSlots::BusySpans* AppointmentCreateDialogState::busySpans() const {
   if (appointmentDate == calendarDay) return &calendarBusy_;
@@ -253,7 +253,7 @@ Json AppointmentCreateDialogState::requestBody(const SettledChoice& settled) con
     const Json& listed = json::member(service, "price");
     const Json servicePrice = listed.is_null() ? Json(0) : listed;
     // A price that is not a number never equals the line's, so the line's is sent.
-    if (!servicePrice.is_number() || servicePrice.get<double>() != line->price) body["price"] = line->price;
+    if (!servicePrice.is_number() || kurusOf(servicePrice.get<double>()) != line->price) body["price"] = line->price.lira();
     // The server derives the end from the duration, so an edited one must travel too.
     if (line->minutes != json::integerOr(service, "duration_minutes", kDefaultMinutes))
       body["duration_minutes"] = line->minutes;

@@ -5,6 +5,7 @@
 #include "core/calendar/day_appointments.h"
 #include "core/calendar/time_slots.h"
 #include "core/json.h"
+#include "core/money.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -32,8 +33,8 @@ inline const QString placeholderPhone = QStringLiteral("05000000000");
 struct ServiceLine {
   QString label;
   int minutes = 30;
-  double price = 0;
-  double vatRate = 0;
+  Kurus price;
+  double vatRate = 0;  // percent
   std::optional<qint64> staffId;
   QDateTime time;
 };
@@ -116,11 +117,12 @@ class AppointmentCreateDialogState {
   bool editVatRate(const QString& text);
   // What an amount input starts with: rounded to no decimals.
   static QString amountInputText(double value);
+  static QString amountInputText(Kurus amount) { return amountInputText(amount.lira()); }
 
   int minutes() const { return line ? line->minutes : kDefaultMinutes; }
-  double unitPrice() const { return line ? line->price : 0; }
-  double vatAmount() const;
-  double grandTotal() const;
+  Kurus unitPrice() const { return line ? line->price : Kurus(); }
+  Kurus vatAmount() const;
+  Kurus grandTotal() const;
 
   // The booked time to test the chosen day against; null while another day's are not loaded.
   // Worked out once per list, not per slot.
@@ -140,5 +142,4 @@ class AppointmentCreateDialogState {
  private:
   TimeSlots::BusySpans calendarBusy_;
   TimeSlots::BusySpans otherDayBusy_;
-  bool editAmount(const QString& text, double ServiceLine::*field, bool* unreadableFlag);
 };

@@ -23,10 +23,9 @@ const QStringList& customerColumnTitles() {
 
 namespace CustomerRecord {
 
-double balance(const Json& customer) {
+Kurus balance(const Json& customer) {
   const Json& value = json::member(customer, "balance");
-  if (value.is_number()) return value.get<double>();
-  return json::decimal(value).value_or(0);
+  return kurusOf(value.is_number() ? value.get<double>() : json::decimal(value).value_or(0));
 }
 
 bool isActive(const Json& customer) { return json::flag(customer, "is_active", true); }
@@ -68,12 +67,6 @@ bool CustomersScreenState::finish(int load, Json reply) {
       list.erase(std::remove_if(list.begin(), list.end(), notObject), list.end());
   }
   return load_.finish(load, std::make_shared<const Json>(std::move(list)));
-}
-
-CustomerListResult CustomersScreenState::result() const {
-  if (loading()) return CustomerListResult::progress;
-  if (error()) return CustomerListResult::error;
-  return customers()->empty() ? CustomerListResult::nothing : CustomerListResult::table;
 }
 
 QString CustomersScreenState::countText() const {

@@ -4,6 +4,7 @@
 
 #include "core/json.h"
 #include "core/list_load.h"
+#include "core/money.h"
 #include "core/query.h"
 
 #include <QList>
@@ -43,20 +44,18 @@ struct CustomerRow {
   QString identityNo;
   QString phone;
   QString email;
-  double balance = 0;
+  Kurus balance;
   QString balanceText;  // in lira
   bool active = false;
 };
 
 namespace CustomerRecord {
-// A number as it is; a text read with a point before the decimals; anything else is 0.
-double balance(const Json& customer);
+// A number, or a text read with a point before the decimals, in kuruş; anything else is 0.
+Kurus balance(const Json& customer);
 // true, the number 1 or the text "1"; anything else, a missing key included, is passive.
 bool isActive(const Json& customer);
 CustomerRow row(const Json& customer);
 }  // namespace CustomerRecord
-
-enum class CustomerListResult { progress, error, table, nothing };
 
 // The page's filters and its load (list, loading flag, error; a superseded reply is dropped).
 class CustomersScreenState {
@@ -83,7 +82,8 @@ class CustomersScreenState {
   const std::optional<QString>& error() const { return load_.error(); }
   // Shared with the table, which reads each row only when it shows it.
   const std::shared_ptr<const Json>& customers() const { return load_.records(); }
-  CustomerListResult result() const;
+  // The empty result is "Müşteri bulunamadı", which cannot be closed.
+  ResultState result() const { return resultState(loading(), error().has_value(), !customers()->empty()); }
   // "(n)" beside the title; empty while loading.
   QString countText() const;
 

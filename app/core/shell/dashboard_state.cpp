@@ -84,7 +84,7 @@ DayFigures dayFigures(const std::optional<Json>& stats, bool hideAmounts) {
   DayFigures f;
   f.appointments = countFigure(s, "today_appointments");
   f.customers = countFigure(s, "customers");
-  f.revenue = hideAmounts ? kMask : lira(json::decimalOr(s, "today_revenue", 0));
+  f.revenue = hideAmounts ? kMask : lira(kurusOf(json::decimalOr(s, "today_revenue", 0)));
   return f;
 }
 

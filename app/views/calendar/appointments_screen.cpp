@@ -77,9 +77,9 @@ QCoro::Task<FirstLoad> fetchFirstLoad(ApiClient& client, QDate day) {
 
 }  // namespace
 
-AppointmentsScreen::AppointmentsScreen(AuthService& auth, QWidget* parent)
+AppointmentsScreen::AppointmentsScreen(const PageContext& context, QWidget* parent)
     : QWidget(parent),
-      auth_(auth),
+      auth_(context.auth),
       createDialog_(
           [this](Json staff, DayAppointments appointments, std::optional<qint64> staffId, QDateTime startsAt) {
             return showAppointmentCreateDialog(auth_, this, std::move(staff), std::move(appointments), staffId,

@@ -4,6 +4,7 @@
 #include "core/calendar/day_appointments.h"
 #include "core/json.h"
 #include "core/list_load.h"
+#include "ui/page_context.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -33,7 +34,7 @@ inline const QString settingsLater = QStringLiteral("Takvim ayarları yakında e
 class AppointmentsScreen : public QWidget {
   Q_OBJECT
  public:
-  explicit AppointmentsScreen(AuthService& auth, QWidget* parent = nullptr);
+  explicit AppointmentsScreen(const PageContext& context, QWidget* parent = nullptr);
 
   // Opens the new-appointment dialog and resumes with true when an appointment was created.
   using CreateDialog = std::function<QCoro::Task<bool>(Json staff, DayAppointments appointments,

@@ -145,8 +145,8 @@ QWidget* centredMessage(QWidget* parent, const QString& icon, const QString& hea
 
 }  // namespace
 
-NotesScreen::NotesScreen(AuthService& auth, std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), auth_(auth) {
+NotesScreen::NotesScreen(const PageContext& context, QWidget* parent)
+    : QWidget(parent), auth_(context.auth) {
   using namespace AppTheme;
   setObjectName(QStringLiteral("notesScreen"));
   setProperty("role", QStringLiteral("page"));
@@ -158,7 +158,7 @@ NotesScreen::NotesScreen(AuthService& auth, std::function<void()> onBack, QWidge
   back_ = outlinedButton(QStringLiteral("Geri Dön"));
   back_->setObjectName(QStringLiteral("backButton"));
   back_->setIcon(icon(QStringLiteral("arrow_back"), light().primary, 18));
-  connect(back_, &QPushButton::clicked, this, [onBack = std::move(onBack)] {
+  connect(back_, &QPushButton::clicked, this, [onBack = context.back] {
     if (onBack) onBack();
   });
   column->addWidget(back_, 0, Qt::AlignLeft);

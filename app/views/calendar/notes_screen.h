@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/calendar/notes_state.h"
+#include "ui/page_context.h"
 
 #include <QWidget>
 
@@ -27,7 +28,7 @@ class RecordListModel;
 class NotesScreen : public QWidget {
   Q_OBJECT
  public:
-  NotesScreen(AuthService& auth, std::function<void()> onBack, QWidget* parent = nullptr);
+  explicit NotesScreen(const PageContext& context, QWidget* parent = nullptr);
 
   const NotesScreenState& state() const { return state_; }
   bool sideBySide() const { return sideBySide_; }

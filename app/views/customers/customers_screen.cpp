@@ -7,11 +7,9 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
-#include "ui/card.h"
 #include "ui/label.h"
 #include "ui/list_page_frame.h"
-#include "ui/retry_view.h"
-#include "ui/spinner.h"
+#include "ui/page_scaffold.h"
 #include "views/customers/customer_form_screen.h"
 
 #include <QComboBox>
@@ -23,7 +21,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -169,91 +166,56 @@ bool CustomerCellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 
 // ---------------------------------------------------------------------------------------------- page
 
-CustomersScreen::CustomersScreen(AuthService& auth, std::function<void()> onBack, bool openNewOnStart,
-                                 QWidget* parent)
-    : QWidget(parent), auth_(auth), openNewOnStart_(openNewOnStart) {
-  setProperty("role", QStringLiteral("page"));
-  setAttribute(Qt::WA_StyledBackground);
-  auto* page = new QVBoxLayout(this);
-  page->setContentsMargins(20, 18, 20, 20);
-  page->setSpacing(14);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(10);
-  back_ = ::backButton(this);
-  new_ = tintedButton(CustomerListTexts::newCustomer, QStringLiteral("add"), ButtonTone::primary, this);
+CustomersScreen::CustomersScreen(const PageContext& context, QWidget* parent)
+    : QWidget(parent), auth_(context.auth), openNewOnStart_(context.page == PanelPage::customerNew) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* scaffold = new PageScaffold(CustomerListTexts::title, this);
+  layout->addWidget(scaffold);
+  back_ = scaffold->addBackButton(context.back);
+  new_ = scaffold->addHeaderButton(CustomerListTexts::newCustomer, QStringLiteral("add"), ButtonTone::primary);
   new_->setObjectName(QStringLiteral("newButton"));
-  buttons->addWidget(back_);
-  buttons->addWidget(new_);
-  buttons->addStretch(1);
-  page->addLayout(buttons);
-  connect(back_, &QPushButton::clicked, this, [onBack = std::move(onBack)] {
-    if (onBack) onBack();
-  });
   connect(new_, &QPushButton::clicked, this, [this] { startDetached(openForm(std::nullopt)); });
 
-  QFrame* card = makeCard(this);
-  auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(20, 16, 20, 16);
-  column->setSpacing(12);
-  auto* header = new QHBoxLayout;
-  header->setSpacing(10);
-  QLabel* title = plainLabel(CustomerListTexts::title, card);
-  title->setObjectName(QStringLiteral("pageTitle"));
-  title->setFont(AppTheme::font(AppTheme::Type::headline, QFont::ExtraBold));
-  header->addWidget(title);
-  count_ = plainLabel(QString(), card, QStringLiteral("secondary"));
+  count_ = plainLabel(QString(), nullptr, QStringLiteral("secondary"));
   count_->setObjectName(QStringLiteral("customerCount"));
   count_->setFont(AppTheme::font(AppTheme::Type::lead));
-  header->addWidget(count_);
-  header->addStretch(1);
+  scaffold->addBesideTitle(count_);
 
-  status_ = new QComboBox(card);
+  status_ = new QComboBox;
   status_->setObjectName(QStringLiteral("statusChoice"));
   status_->setProperty("role", QStringLiteral("compact"));
   for (const CustomerStatusEntry& entry : customerStatusEntries()) status_->addItem(entry.label, entry.value);
   status_->setFixedWidth(130);
-  header->addWidget(status_);
+  scaffold->addTool(status_);
   connect(status_, &QComboBox::activated, this, [this](int index) {
     state_.setStatus(status_->itemData(index).toString());
     startDetached(load());
   });
 
-  search_ = new QLineEdit(card);
+  search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("searchField"));
   search_->setProperty("role", QStringLiteral("compact"));
   search_->setPlaceholderText(CustomerListTexts::searchHint);
   search_->addAction(AppTheme::icon(QStringLiteral("search"), AppTheme::light().mutedText, 18),
                      QLineEdit::LeadingPosition);
   search_->setFixedWidth(200);
-  header->addWidget(search_);
-  // Typing changes nothing; Enter searches with the text as it is then.
-  connect(search_, &QLineEdit::returnPressed, this, [this] {
-    state_.setSearch(search_->text());
-    startDetached(load());
-  });
+  scaffold->addTool(search_);
+  // Typing alone loads nothing; Enter searches, and so does every other reload, with the text
+  // the field shows then.
+  connect(search_, &QLineEdit::returnPressed, this, [this] { startDetached(load()); });
 
-  balanceChip_ = filterChip(CustomerListTexts::withBalance, card);
+  balanceChip_ = filterChip(CustomerListTexts::withBalance);
   balanceChip_->setObjectName(QStringLiteral("balanceChip"));
-  header->addWidget(balanceChip_);
+  scaffold->addTool(balanceChip_);
   connect(balanceChip_, &QPushButton::toggled, this, [this](bool on) {
     state_.setWithBalance(on);
     startDetached(load());
   });
-  column->addLayout(header);
-
-  auto* divider = new QFrame(card);
-  divider->setProperty("role", QStringLiteral("divider"));
-  divider->setFixedHeight(1);
-  column->addWidget(divider);
-
-  content_ = new QStackedWidget(card);
-  progress_ = makeCentredSpinner(content_);
-  errorView_ = new RetryView(content_);
-  connect(errorView_, &RetryView::retryRequested, this, [this] { startDetached(load()); });
+  scaffold->addDivider();
 
   model_ = new CustomerTableModel(this);
-  table_ = new QTableView(content_);
+  table_ = new QTableView;
   table_->setObjectName(QStringLiteral("customerTable"));
   table_->setProperty("role", QStringLiteral("dataTable"));
   table_->setModel(model_);
@@ -282,35 +244,24 @@ CustomersScreen::CustomersScreen(AuthService& auth, std::function<void()> onBack
   }
   connect(table_, &QTableView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
 
-  nothing_ = plainLabel(CustomerListTexts::nothingFound, content_, QStringLiteral("secondary"));
-  nothing_->setObjectName(QStringLiteral("nothingFound"));
-  nothing_->setAlignment(Qt::AlignCenter);
-
-  for (QWidget* view : {progress_, static_cast<QWidget*>(errorView_), static_cast<QWidget*>(table_), static_cast<QWidget*>(nothing_)})
-    content_->addWidget(view);
-  column->addWidget(content_, 1);
-  page->addWidget(card, 1);
+  content_ = new ResultStack(table_, CustomerListTexts::nothingFound, ResultStack::EmptyLook::note);
+  content_->setRetry([this] { startDetached(load()); });
+  scaffold->setContent(content_);
 
   refresh();
   startDetached(start());
 }
 
-QWidget* CustomersScreen::errorView() const { return errorView_; }
-QLabel* CustomersScreen::errorLabel() const { return errorView_->message(); }
-QPushButton* CustomersScreen::retryButton() const { return errorView_->retryButton(); }
+QWidget* CustomersScreen::errorView() const { return content_->errorView(); }
+QLabel* CustomersScreen::errorLabel() const { return content_->errorLabel(); }
+QPushButton* CustomersScreen::retryButton() const { return content_->retryButton(); }
+QWidget* CustomersScreen::progressView() const { return content_->progressView(); }
+QLabel* CustomersScreen::nothingView() const { return qobject_cast<QLabel*>(content_->emptyView()); }
 
 void CustomersScreen::refresh() {
   count_->setText(state_.countText());
   count_->setVisible(!state_.loading());
-  switch (state_.result()) {
-    case CustomerListResult::progress: content_->setCurrentWidget(progress_); break;
-    case CustomerListResult::error:
-      errorView_->setMessage(state_.error().value_or(QString()));
-      content_->setCurrentWidget(errorView_);
-      break;
-    case CustomerListResult::table: content_->setCurrentWidget(table_); break;
-    case CustomerListResult::nothing: content_->setCurrentWidget(nothing_); break;
-  }
+  content_->showState(state_.result(), state_.error().value_or(QString()));
 }
 
 QCoro::Task<void> CustomersScreen::start() {
@@ -319,6 +270,7 @@ QCoro::Task<void> CustomersScreen::start() {
 }
 
 QCoro::Task<void> CustomersScreen::load() {
+  state_.setSearch(search_->text());
   const int number = state_.beginLoad();
   refresh();
   Outcome<Json> reply =

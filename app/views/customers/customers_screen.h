@@ -3,6 +3,8 @@
 #pragma once
 
 #include "core/customers/customer_list.h"
+#include "ui/page_context.h"
+#include "ui/result_stack.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -20,8 +22,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class RetryView;
-class QStackedWidget;
 
 // The table over the list as the server sent it: a row reads its customer only when it is drawn,
 // so a long list shows as soon as it has arrived.
@@ -68,7 +68,8 @@ class CustomersScreen : public QWidget {
  public:
   static constexpr int kRowHeight = 56;
 
-  CustomersScreen(AuthService& auth, std::function<void()> onBack, bool openNewOnStart, QWidget* parent = nullptr);
+  // Built for PanelPage::customerNew, it opens the new-customer form once by itself.
+  explicit CustomersScreen(const PageContext& context, QWidget* parent = nullptr);
 
   // Fetches the list with the current filters; every failure ends as the page's error.
   QCoro::Task<void> load();
@@ -82,13 +83,13 @@ class CustomersScreen : public QWidget {
   QPushButton* backButton() const { return back_; }
   QPushButton* newButton() const { return new_; }
   QLabel* countLabel() const { return count_; }
-  QStackedWidget* content() const { return content_; }
-  QWidget* progressView() const { return progress_; }
+  ResultStack* content() const { return content_; }
+  QWidget* progressView() const;
   QWidget* errorView() const;
   QLabel* errorLabel() const;
   QPushButton* retryButton() const;
   QTableView* table() const { return table_; }
-  QLabel* nothingView() const { return nothing_; }
+  QLabel* nothingView() const;
   CustomerTableModel* model() const { return model_; }
   // Clicks a row's "Düzenle" as a user does.
   void openRow(int row);
@@ -108,10 +109,7 @@ class CustomersScreen : public QWidget {
   QComboBox* status_;
   QLineEdit* search_;
   QPushButton* balanceChip_;
-  QStackedWidget* content_;
-  QWidget* progress_;
-  RetryView* errorView_;
   QTableView* table_;
   CustomerTableModel* model_;
-  QLabel* nothing_;
+  ResultStack* content_;
 };

@@ -21,11 +21,20 @@ QWidget* sectionFor(AccountSection section, AuthService& auth, QWidget* card) {
   return new QWidget(card);
 }
 
+AccountSection sectionOf(PanelPage page) {
+  switch (page) {
+    case PanelPage::notes: return AccountSection::notes;
+    case PanelPage::changeFirm: return AccountSection::changeFirm;
+    case PanelPage::changePassword: return AccountSection::changePassword;
+    case PanelPage::social: return AccountSection::social;
+    default: return AccountSection::account;
+  }
+}
+
 }  // namespace
 
-AccountMenuScreen::AccountMenuScreen(AuthService& auth, AccountSection section, std::function<void()> onBack,
-                                     QWidget* parent)
-    : QWidget(parent), section_(section) {
+AccountMenuScreen::AccountMenuScreen(const PageContext& context, QWidget* parent)
+    : QWidget(parent), section_(sectionOf(context.page)) {
   using namespace AppTheme;
   setObjectName(QStringLiteral("accountMenuScreen"));
   setProperty("role", QStringLiteral("page"));
@@ -35,7 +44,7 @@ AccountMenuScreen::AccountMenuScreen(AuthService& auth, AccountSection section, 
   column->setSpacing(Space::lg);
 
   back_ = ::backButton(this);
-  connect(back_, &QPushButton::clicked, this, [onBack = std::move(onBack)] {
+  connect(back_, &QPushButton::clicked, this, [onBack = context.back] {
     if (onBack) onBack();
   });
   column->addWidget(back_, 0, Qt::AlignLeft);
@@ -43,7 +52,7 @@ AccountMenuScreen::AccountMenuScreen(AuthService& auth, AccountSection section, 
   QFrame* card = makeCard(this);
   auto* inside = new QVBoxLayout(card);
   inside->setContentsMargins(1, 1, 1, 1);
-  sectionView_ = sectionFor(section, auth, card);
+  sectionView_ = sectionFor(section_, context.auth, card);
   inside->addWidget(sectionView_);
   column->addWidget(card, 1);
 }

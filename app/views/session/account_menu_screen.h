@@ -2,10 +2,10 @@
 #pragma once
 
 #include "core/session/account_forms.h"
+#include "ui/page_context.h"
 
 #include <QWidget>
 
-#include <functional>
 
 class AuthService;
 class QPushButton;
@@ -13,8 +13,8 @@ class QPushButton;
 class AccountMenuScreen : public QWidget {
   Q_OBJECT
  public:
-  AccountMenuScreen(AuthService& auth, AccountSection section, std::function<void()> onBack,
-                    QWidget* parent = nullptr);
+  // The section is the one of context.page (account, notes, changeFirm, changePassword, social).
+  explicit AccountMenuScreen(const PageContext& context, QWidget* parent = nullptr);
 
   AccountSection section() const { return section_; }
   // The section's view (a ChangePasswordForm, SocialInfo, AccountForm, NotesPanel or ChangeFirm).

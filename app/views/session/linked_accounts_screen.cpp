@@ -24,7 +24,8 @@ constexpr int kColumnMaxWidth = 640;
 
 }  // namespace
 
-LinkedAccountsScreen::LinkedAccountsScreen(AuthService& auth, QWidget* parent) : QWidget(parent), auth_(auth) {
+LinkedAccountsScreen::LinkedAccountsScreen(const PageContext& context, QWidget* parent)
+    : QWidget(parent), auth_(context.auth) {
   using namespace AppTheme;
   setObjectName(QStringLiteral("linkedAccounts"));
   setProperty("role", QStringLiteral("page"));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/session/linked_accounts_state.h"
+#include "ui/page_context.h"
 
 #include <QList>
 #include <QWidget>
@@ -24,7 +25,7 @@ class LinkedAccountsScreen : public QWidget {
  public:
   using Action = std::function<QCoro::Task<void>()>;
 
-  explicit LinkedAccountsScreen(AuthService& auth, QWidget* parent = nullptr);
+  explicit LinkedAccountsScreen(const PageContext& context, QWidget* parent = nullptr);
 
   // The stored accounts as the session lists them (the signed-in one last).
   void load();

@@ -26,7 +26,7 @@ namespace {
 const QString kProductName = QStringLiteral("Tenvalo");
 const QString kTagline =
     QStringLiteral("Windows ve mobil için ortak işletme paneli.\nRandevu, adisyon, stok ve personel tek yerde.");
-constexpr int kCardMaxWidth = 400;
+constexpr int kSignInCardWidth = 400;
 // Narrow enough that the tagline keeps its two lines in half of a 901-pixel window.
 constexpr int kBrandSideMargin = 40;
 constexpr int kBrandTopMargin = 48;
@@ -107,7 +107,7 @@ LoginScreen::LoginScreen(AuthService& auth, QWidget* parent) : QWidget(parent), 
   centre->addStretch(1);
 
   QFrame* card = makeCard(formSide);
-  card->setMaximumWidth(kCardMaxWidth);
+  card->setMaximumWidth(kSignInCardWidth);
   card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
   // The card grows first, up to its cap; what is left is shared by both sides.
   row->addStretch(1);

@@ -39,8 +39,8 @@ struct QuickActionSpec {
 
 }  // namespace
 
-DashboardScreen::DashboardScreen(AuthService& auth, std::function<void(PanelPage)> onNavigate, QWidget* parent)
-    : QWidget(parent), auth_(auth), onNavigate_(std::move(onNavigate)) {
+DashboardScreen::DashboardScreen(const PageContext& context, QWidget* parent)
+    : QWidget(parent), auth_(context.auth), onNavigate_(context.navigate) {
   using namespace AppTheme;
   setObjectName(QStringLiteral("dashboard"));
   setProperty("role", QStringLiteral("page"));

@@ -5,6 +5,7 @@
 #include "core/shell/dashboard_state.h"
 #include "core/shell/panel_page.h"
 #include "views/shell/setup_checklist.h"
+#include "ui/page_context.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -30,7 +31,7 @@ class DashboardScreen : public QWidget {
   Q_OBJECT
  public:
   // onNavigate switches the shell; the page loads at once.
-  DashboardScreen(AuthService& auth, std::function<void(PanelPage)> onNavigate, QWidget* parent = nullptr);
+  explicit DashboardScreen(const PageContext& context, QWidget* parent = nullptr);
 
   // GET /dashboard. Only the progress indicator shows meanwhile, and every load makes a new checklist.
   QCoro::Task<void> load();

@@ -26,36 +26,29 @@ struct PageEntry {
   PageBuilder build;
 };
 
-// A page whose own view is not built yet: its title and the way back.
-QWidget* pending(const PageContext& c) { return new PendingPage(pageTitle(c.page), c.back); }
+template <typename Page>
+QWidget* make(const PageContext& context) {
+  return new Page(context);
+}
 
-// One line a page; a value without a line shows the pending page with its way back.
+// A command, never current; built only so that every value builds something.
+QWidget* blank(const PageContext&) { return new QWidget; }
+
+// One line a page; a value without a line shows the pending page with its title and way back.
 constexpr std::array kPages{
-    PageEntry{PanelPage::home,
-              [](const PageContext& c) -> QWidget* { return new DashboardScreen(c.auth, c.navigate); }},
-    PageEntry{PanelPage::appointments, [](const PageContext& c) -> QWidget* { return new AppointmentsScreen(c.auth); }},
-    PageEntry{PanelPage::customers,
-              [](const PageContext& c) -> QWidget* { return new CustomersScreen(c.auth, c.back, false); }},
-    PageEntry{PanelPage::customerNew,
-              [](const PageContext& c) -> QWidget* { return new CustomersScreen(c.auth, c.back, true); }},
-    PageEntry{PanelPage::notes, [](const PageContext& c) -> QWidget* { return new NotesScreen(c.auth, c.back); }},
-    PageEntry{PanelPage::changeFirm, [](const PageContext& c) -> QWidget* { return new LinkedAccountsScreen(c.auth); }},
-    PageEntry{PanelPage::changePassword,
-              [](const PageContext& c) -> QWidget* {
-                return new AccountMenuScreen(c.auth, AccountSection::changePassword, c.back);
-              }},
-    PageEntry{
-        PanelPage::social,
-        [](const PageContext& c) -> QWidget* { return new AccountMenuScreen(c.auth, AccountSection::social, c.back); }},
-    PageEntry{PanelPage::suppliers,
-              [](const PageContext& c) -> QWidget* { return new SuppliersScreen(c.auth, c.back); }},
-    PageEntry{PanelPage::brands, [](const PageContext& c) -> QWidget* { return new BrandsScreen(c.auth, c.back); }},
-    PageEntry{PanelPage::warehouse,
-              [](const PageContext& c) -> QWidget* { return new WarehousesScreen(c.auth, c.back); }},
-    PageEntry{PanelPage::categories,
-              [](const PageContext& c) -> QWidget* { return new ProductCategoriesScreen(c.auth, c.back); }},
-    // A command, never current; built only so that every value builds something.
-    PageEntry{PanelPage::lock, [](const PageContext&) -> QWidget* { return new QWidget; }},
+    PageEntry{PanelPage::home, make<DashboardScreen>},
+    PageEntry{PanelPage::appointments, make<AppointmentsScreen>},
+    PageEntry{PanelPage::customers, make<CustomersScreen>},
+    PageEntry{PanelPage::customerNew, make<CustomersScreen>},
+    PageEntry{PanelPage::notes, make<NotesScreen>},
+    PageEntry{PanelPage::changeFirm, make<LinkedAccountsScreen>},
+    PageEntry{PanelPage::changePassword, make<AccountMenuScreen>},
+    PageEntry{PanelPage::social, make<AccountMenuScreen>},
+    PageEntry{PanelPage::suppliers, make<SuppliersScreen>},
+    PageEntry{PanelPage::brands, make<BrandsScreen>},
+    PageEntry{PanelPage::warehouse, make<WarehousesScreen>},
+    PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
+    PageEntry{PanelPage::lock, blank},
 };
 
 }  // namespace
@@ -63,5 +56,5 @@ constexpr std::array kPages{
 QWidget* buildPage(const PageContext& context) {
   const auto* entry =
       std::find_if(kPages.begin(), kPages.end(), [&](const PageEntry& e) { return e.page == context.page; });
-  return entry != kPages.end() ? entry->build(context) : pending(context);
+  return entry != kPages.end() ? entry->build(context) : make<PendingPage>(context);
 }

@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-PendingPage::PendingPage(QString title, std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), title_(std::move(title)) {
+PendingPage::PendingPage(const PageContext& context, QWidget* parent)
+    : QWidget(parent), title_(pageTitle(context.page)) {
   using namespace AppTheme;
   setProperty("role", QStringLiteral("page"));
   setAttribute(Qt::WA_StyledBackground);
@@ -18,11 +18,11 @@ PendingPage::PendingPage(QString title, std::function<void()> onBack, QWidget* p
   column->setContentsMargins(Space::xxl, 20, Space::xxl, 20);
   auto* top = new QHBoxLayout;
   top->setSpacing(14);
-  if (onBack) {
+  if (context.back) {
     back_ = outlinedButton(QStringLiteral("Geri Dön"));
     back_->setObjectName(QStringLiteral("backButton"));
     back_->setIcon(icon(QStringLiteral("arrow_back"), light().primary, 18));
-    connect(back_, &QPushButton::clicked, this, [onBack = std::move(onBack)] { onBack(); });
+    connect(back_, &QPushButton::clicked, this, [onBack = context.back] { onBack(); });
     top->addWidget(back_);
   }
   auto* heading = plainLabel(title_);

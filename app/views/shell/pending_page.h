@@ -1,17 +1,17 @@
 // The page of a shell entry whose own page is not built yet: its title and the way back.
 #pragma once
 
-#include <QWidget>
+#include "ui/page_context.h"
 
-#include <functional>
+#include <QWidget>
 
 class QPushButton;
 
 class PendingPage : public QWidget {
   Q_OBJECT
  public:
-  // Without onBack the page has no "Geri Dön" button.
-  PendingPage(QString title, std::function<void()> onBack, QWidget* parent = nullptr);
+  // The page's title is the shell entry's; without context.back it has no "Geri Dön" button.
+  explicit PendingPage(const PageContext& context, QWidget* parent = nullptr);
 
   QString title() const { return title_; }
   QPushButton* backButton() const { return back_; }

@@ -9,6 +9,7 @@
 #include "ui/dot.h"
 #include "ui/elided_label.h"
 #include "ui/label.h"
+#include "ui/page_stack.h"
 #include "ui/snack_bar.h"
 #include "views/shell/account_menu.h"
 #include "views/shell/lock_view.h"
@@ -120,6 +121,8 @@ TopChip::TopChip(const QString& icon, const QColor& color, const QString& label,
 QString TopChip::label() const { return label_->text(); }
 
 ShellScreen::ShellScreen(AuthService& auth, QWidget* parent) : QWidget(parent), auth_(auth) {
+  // Pages pushed over the shell are its own: a sign-out, which replaces the shell, takes them along.
+  PageStack::setHost(this);
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
@@ -360,7 +363,8 @@ void ShellScreen::openAccountMenu(QWidget* anchor) {
 void ShellScreen::lockScreen() {
   state_.locked = true;
   state_.unlockError.reset();
-  // The page and the panel state go with the lock; unlocking builds them anew.
+  // The page, what was pushed over it and the panel state go with the lock; unlocking builds them anew.
+  PageStack::popAll(this);
   if (drawer_) drawer_->deleteLater();
   drawer_ = nullptr;
   if (sidebar_) {

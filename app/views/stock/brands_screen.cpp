@@ -33,7 +33,7 @@ QList<HeaderCell> brandHeader(int width) {
 
 }  // namespace
 
-BrandsScreen::BrandsScreen(AuthService& auth, std::function<void()> onBack, QWidget* parent)
-    : NamedRecordScreen(auth, StockPages::brands(), std::move(onBack), parent) {
+BrandsScreen::BrandsScreen(const PageContext& context, QWidget* parent)
+    : NamedRecordScreen(context, StockPages::brands(), parent) {
   setRows(brandRow, brandHeader);
 }

@@ -6,5 +6,5 @@
 class BrandsScreen : public NamedRecordScreen {
   Q_OBJECT
  public:
-  BrandsScreen(AuthService& auth, std::function<void()> onBack, QWidget* parent = nullptr);
+  explicit BrandsScreen(const PageContext& context, QWidget* parent = nullptr);
 };

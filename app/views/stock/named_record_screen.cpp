@@ -13,12 +13,11 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-NamedRecordScreen::NamedRecordScreen(AuthService& auth, const NamedRecordTexts& texts, std::function<void()> onBack,
-                                     QWidget* parent)
+NamedRecordScreen::NamedRecordScreen(const PageContext& context, const NamedRecordTexts& texts, QWidget* parent)
     : QWidget(parent),
-      auth_(auth),
+      auth_(context.auth),
       texts_(texts),
-      frame_(new ListPageFrame(auth, texts.list, std::move(onBack), this)) {
+      frame_(new ListPageFrame(context.auth, texts.list, context.back, this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(frame_);

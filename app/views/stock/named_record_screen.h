@@ -6,6 +6,7 @@
 #include "core/stock/named_records.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/record_list.h"
+#include "ui/page_context.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -31,7 +32,7 @@ class NamedRecordScreen : public QWidget {
   bool isSaving() const { return saving_; }
 
  protected:
-  NamedRecordScreen(AuthService& auth, const NamedRecordTexts& texts, std::function<void()> onBack, QWidget* parent);
+  NamedRecordScreen(const PageContext& context, const NamedRecordTexts& texts, QWidget* parent);
   void setRows(RowBuilder rows, HeaderBuilder header = {});
 
  private:

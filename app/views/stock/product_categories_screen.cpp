@@ -35,7 +35,7 @@ QList<HeaderCell> categoryHeader(int width) {
 
 }  // namespace
 
-ProductCategoriesScreen::ProductCategoriesScreen(AuthService& auth, std::function<void()> onBack, QWidget* parent)
-    : NamedRecordScreen(auth, StockPages::productCategories(), std::move(onBack), parent) {
+ProductCategoriesScreen::ProductCategoriesScreen(const PageContext& context, QWidget* parent)
+    : NamedRecordScreen(context, StockPages::productCategories(), parent) {
   setRows(categoryRow, categoryHeader);
 }

@@ -6,5 +6,5 @@
 class ProductCategoriesScreen : public NamedRecordScreen {
   Q_OBJECT
  public:
-  ProductCategoriesScreen(AuthService& auth, std::function<void()> onBack, QWidget* parent = nullptr);
+  explicit ProductCategoriesScreen(const PageContext& context, QWidget* parent = nullptr);
 };

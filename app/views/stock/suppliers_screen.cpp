@@ -38,8 +38,8 @@ RowPaint supplierRow(const Json& supplier, int width) {
 
 }  // namespace
 
-SuppliersScreen::SuppliersScreen(AuthService& auth, std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), auth_(auth), frame_(new ListPageFrame(auth, suppliersPage(), std::move(onBack), this)) {
+SuppliersScreen::SuppliersScreen(const PageContext& context, QWidget* parent)
+    : QWidget(parent), auth_(context.auth), frame_(new ListPageFrame(context.auth, suppliersPage(), context.back, this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(frame_);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "ui/page_context.h"
 
 #include <QWidget>
 
@@ -16,7 +17,7 @@ class ListPageFrame;
 class SuppliersScreen : public QWidget {
   Q_OBJECT
  public:
-  SuppliersScreen(AuthService& auth, std::function<void()> onBack, QWidget* parent = nullptr);
+  explicit SuppliersScreen(const PageContext& context, QWidget* parent = nullptr);
 
   ListPageFrame* frame() const { return frame_; }
   // Shows the supplier dialog; after a save it waits for a fresh load.

@@ -27,7 +27,7 @@ RowPaint warehouseRow(const Json& record, int width) {
 
 }  // namespace
 
-WarehousesScreen::WarehousesScreen(AuthService& auth, std::function<void()> onBack, QWidget* parent)
-    : NamedRecordScreen(auth, StockPages::warehouses(), std::move(onBack), parent) {
+WarehousesScreen::WarehousesScreen(const PageContext& context, QWidget* parent)
+    : NamedRecordScreen(context, StockPages::warehouses(), parent) {
   setRows(warehouseRow);
 }

@@ -6,5 +6,5 @@
 class WarehousesScreen : public NamedRecordScreen {
   Q_OBJECT
  public:
-  WarehousesScreen(AuthService& auth, std::function<void()> onBack, QWidget* parent = nullptr);
+  explicit WarehousesScreen(const PageContext& context, QWidget* parent = nullptr);
 };

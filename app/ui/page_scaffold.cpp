@@ -1,0 +1,72 @@
+#include "ui/page_scaffold.h"
+
+#include "theme/app_theme.h"
+#include "ui/buttons.h"
+#include "ui/card.h"
+#include "ui/flow_layout.h"
+#include "ui/label.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+PageScaffold::PageScaffold(const QString& title, QWidget* parent) : QWidget(parent) {
+  setProperty("role", QStringLiteral("page"));
+  setAttribute(Qt::WA_StyledBackground);
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(20, 18, 20, 20);
+  page->setSpacing(14);
+
+  auto* header = new QWidget(this);
+  header_ = new FlowLayout(header, 10, 8);
+  header_->setContentsMargins(0, 0, 0, 0);
+  page->addWidget(header);
+
+  card_ = makeCard(this);
+  column_ = new QVBoxLayout(card_);
+  column_->setContentsMargins(20, 16, 20, 16);
+  column_->setSpacing(14);
+  titleRow_ = new QHBoxLayout;
+  titleRow_->setSpacing(10);
+  title_ = plainLabel(title, card_);
+  title_->setObjectName(QStringLiteral("pageTitle"));
+  title_->setFont(AppTheme::font(AppTheme::Type::headline, QFont::ExtraBold));
+  titleRow_->addWidget(title_);
+  titleRow_->addStretch(1);
+  column_->addLayout(titleRow_);
+  page->addWidget(card_, 1);
+}
+
+QPushButton* PageScaffold::addBackButton(std::function<void()> onBack) {
+  QPushButton* back = ::backButton(header_->parentWidget());
+  header_->addWidget(back);
+  connect(back, &QPushButton::clicked, this, [onBack = std::move(onBack)] {
+    if (onBack) onBack();
+  });
+  return back;
+}
+
+QPushButton* PageScaffold::addHeaderButton(const QString& label, const QString& icon, ButtonTone tone) {
+  QPushButton* button = tintedButton(label, icon, tone, header_->parentWidget());
+  header_->addWidget(button);
+  return button;
+}
+
+void PageScaffold::addBesideTitle(QWidget* widget) {
+  widget->setParent(card_);
+  titleRow_->insertWidget(besideTitle_++, widget);
+}
+
+void PageScaffold::addTool(QWidget* tool) {
+  tool->setParent(card_);
+  titleRow_->addWidget(tool, 0, Qt::AlignVCenter);
+}
+
+void PageScaffold::addDivider() { column_->addWidget(makeDivider(card_)); }
+
+void PageScaffold::setContent(QWidget* content) {
+  content->setParent(card_);
+  column_->addWidget(content, 1);
+}
