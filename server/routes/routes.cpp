@@ -31,6 +31,8 @@ void registerRoutes(Router& router, bool testMode) {
   registerSupportRoutes(router);
   registerSalesRoutes(router);
   registerReportRoutes(router);
+  registerOnlineBookingRoutes(router);
+  registerIntegrationRoutes(router);
   if (testMode) registerTestRoutes(router);
 }
 
@@ -47,6 +49,7 @@ const std::vector<Migration>& migrations() {
       {7, {catalogueSectorColumn, productTables}},
       {8, {firmColumns, companySettingsTables, supportTables}},
       {9, {salesTables}},
+      {10, {onlineBookingTables, integrationTables}},
   });
   return steps;
 }
