@@ -27,6 +27,9 @@ void registerRoutes(Router& router, bool testMode) {
   registerCustomerGroupRoutes(router);
   registerSurveyRoutes(router);
   registerMessagingRoutes(router);
+  registerSettingsRoutes(router);
+  registerSupportRoutes(router);
+  registerSalesRoutes(router);
   if (testMode) registerTestRoutes(router);
 }
 
@@ -41,6 +44,8 @@ const std::vector<Migration>& migrations() {
       {5, {noteTables}},
       {6, {customerGroupTables, surveyTables, messagingTables}},
       {7, {catalogueSectorColumn, productTables}},
+      {8, {firmColumns, companySettingsTables, supportTables}},
+      {9, {salesTables}},
   });
   return steps;
 }
