@@ -30,6 +30,8 @@ void registerRoutes(Router& router, bool testMode) {
   registerSettingsRoutes(router);
   registerSupportRoutes(router);
   registerSalesRoutes(router);
+  registerOnlineBookingRoutes(router);
+  registerIntegrationRoutes(router);
   if (testMode) registerTestRoutes(router);
 }
 
@@ -46,6 +48,7 @@ const std::vector<Migration>& migrations() {
       {7, {catalogueSectorColumn, productTables}},
       {8, {firmColumns, companySettingsTables, supportTables}},
       {9, {salesTables}},
+      {10, {onlineBookingTables, integrationTables}},
   });
   return steps;
 }

@@ -37,8 +37,9 @@ void seedSalesDemo(Database& db, qint64 salonId);
 
 void seedCustomerCareDemo(Database& db, qint64 salonId, qint64 clinicId);
 
-// The settings pages of both businesses: the salon's company settings, the rest of its record and
-// its support requests; the clinic's support request and contact channels.
+// The settings pages of both businesses: the salon's company settings, the rest of its record, its
+// support requests, reviews, gallery and integrations; the clinic's support request, contact
+// channels and a review.
 void seedSettingsDemo(Database& db, qint64 salonId, qint64 clinicId);
 
 }  // namespace tenvalo::server

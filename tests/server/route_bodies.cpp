@@ -77,6 +77,10 @@ constexpr const char* packageBody =
     R"("validity_days":120,"service_id":6,"service_ids":[6,4],)"
     R"("services":[{"service_id":6,"session_count":6},{"service_id":4,"session_count":1}]})";
 
+constexpr const char* reviewBody =
+    R"({"customer_name":"Ada Er","comment":"Çok iyi","rating":5,"is_approved":1,"is_active":1})";
+constexpr const char* pictureBody = "{\"title\":\"Salon <n>\",\"image_url\":\"https://resim.example.com/<n>.png\",\"is_active\":1}";
+
 const Sample samples[] = {
     {"POST /api/auth/login", nullptr, nullptr, R"({"username":"demo","password":"demo12345"})"},
     {"POST /api/auth/logout", nullptr, nullptr, "{}"},
@@ -165,6 +169,17 @@ const Sample samples[] = {
     {"POST /api/invoices/<id>/refund",
      "SELECT MIN(id) FROM invoices WHERE firm_id = :firm AND status IN ('paid', 'partial')", nullptr,
      R"({"reason":"Ürün iade edildi","method":"card","return_stock":true,"confirmed_return":true})"},
+    {"PUT /api/online-booking/settings", nullptr, nullptr,
+     R"({"online_booking_enabled":1,"require_booking_approval":0})"},
+    {"POST /api/online-booking/reviews", nullptr, nullptr, reviewBody},
+    {"PUT /api/online-booking/reviews/<id>", "SELECT MIN(id) FROM online_reviews WHERE firm_id = :firm", nullptr,
+     reviewBody},
+    {"POST /api/online-booking/gallery", nullptr, nullptr, pictureBody},
+    {"PUT /api/online-booking/gallery/<id>", "SELECT MIN(id) FROM online_gallery WHERE firm_id = :firm", nullptr,
+     pictureBody},
+    {"PUT /api/integrations", nullptr, nullptr,
+     R"({"category":"accounting","provider_code":"kayit_<n>","provider_name":"Kayıt <n>","is_enabled":1,)"
+     R"("status":"active","config":{"api_url":"adres","api_key":"anahtar","username":"u","password":"p"}})"},
 };
 
 bool takesBody(const Router::Route& route) {
