@@ -3,6 +3,7 @@
 #include "core/list_page.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/field_binder.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
 
@@ -19,6 +20,25 @@ constexpr int kRadius = 12;
 
 }  // namespace
 
+DialogTitleBar::DialogTitleBar(const QString& title, QWidget* parent, const QString& role) : QWidget(parent) {
+  setObjectName(QStringLiteral("titleBar"));
+  if (!role.isEmpty()) {
+    setProperty("role", role);
+    setAttribute(Qt::WA_StyledBackground);
+  }
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(AppTheme::Space::xl + AppTheme::Space::xs, AppTheme::Space::lg, AppTheme::Space::lg,
+                          AppTheme::Space::lg);
+  title_ = plainLabel(title, this, QStringLiteral("onPrimary"));
+  title_->setObjectName(QStringLiteral("dialogTitle"));
+  title_->setFont(AppTheme::font(AppTheme::Type::lead, QFont::Bold));
+  row->addWidget(title_, 1);
+  close_ = iconButton(QStringLiteral("close"), ListPageTexts::close, AppTheme::light().onPrimary, this);
+  close_->setObjectName(QStringLiteral("titleClose"));
+  row->addWidget(close_);
+  connect(close_, &QToolButton::clicked, this, &DialogTitleBar::closeRequested);
+}
+
 QPushButton* dialogButton(DialogButtonKind kind, QWidget* parent) {
   const auto& c = AppTheme::light();
   const bool save = kind == DialogButtonKind::save;
@@ -30,7 +50,7 @@ QPushButton* dialogButton(DialogButtonKind kind, QWidget* parent) {
 }
 
 FormDialogFrame::FormDialogFrame(const QString& title, Saving saving, bool withCloseButton, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), mode_(saving) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), mode_(saving), binder_(new FieldBinder(this)) {
   setProperty("role", QStringLiteral("formDialog"));
   setAttribute(Qt::WA_TranslucentBackground);
   setWindowTitle(title);
@@ -41,20 +61,11 @@ FormDialogFrame::FormDialogFrame(const QString& title, Saving saving, bool withC
   root->setSpacing(0);
   root->setSizeConstraint(QLayout::SetFixedSize);
 
-  header_ = new QWidget(this);
-  header_->setObjectName(QStringLiteral("dialogHeader"));
+  // The frame paints the bar itself, inside its rounded shape.
+  header_ = new DialogTitleBar(title, this, QString());
   header_->setFixedWidth(kWidth);
-  auto* headerRow = new QHBoxLayout(header_);
-  headerRow->setContentsMargins(20, 10, 10, 10);
-  title_ = plainLabel(title, header_, QStringLiteral("onPrimary"));
-  title_->setObjectName(QStringLiteral("dialogTitle"));
-  title_->setFont(AppTheme::font(AppTheme::Type::lead, QFont::Bold));
-  headerRow->addWidget(title_, 1);
-  headerClose_ = iconButton(QStringLiteral("close"), ListPageTexts::close, AppTheme::light().onPrimary, header_);
-  headerClose_->setObjectName(QStringLiteral("headerClose"));
-  headerRow->addWidget(headerClose_);
   root->addWidget(header_);
-  connect(headerClose_, &QToolButton::clicked, this, &QDialog::reject);
+  connect(header_, &DialogTitleBar::closeRequested, this, &QDialog::reject);
 
   auto* bodyBox = new QWidget(this);
   body_ = new QVBoxLayout(bodyBox);
@@ -93,10 +104,13 @@ FormDialogFrame::FormDialogFrame(const QString& title, Saving saving, bool withC
 
 void FormDialogFrame::addField(const QString& label, QWidget* field, bool required) {
   if (!firstField_) firstField_ = field;
-  body_->insertWidget(body_->indexOf(error_), labelledField(label, required, field));
+  addRow(labelledField(label, required, field));
 }
 
+void FormDialogFrame::addRow(QWidget* row) { body_->insertWidget(body_->indexOf(error_), row); }
+
 void FormDialogFrame::setError(const std::optional<QString>& text) {
+  refusalShown_ = false;
   error_->setText(text.value_or(QString()));
   error_->setVisible(text.has_value());
 }
@@ -108,9 +122,18 @@ void FormDialogFrame::setSaving(bool saving) {
   save_->setText(saving ? ListPageTexts::saving : ListPageTexts::save);
 }
 
-QString FormDialogFrame::title() const { return title_->text(); }
+QString FormDialogFrame::title() const { return header_->titleLabel()->text(); }
 
 void FormDialogFrame::onSave() {
+  // An amount that does not read is never sent, nor taken as its default.
+  if (const std::optional<QString> refusal = binder_->refusal()) {
+    setError(refusal);
+    refusalShown_ = true;
+    return;
+  }
+  // Mended: the refusal goes; the form's own errors are its own to clear.
+  if (refusalShown_) setError(std::nullopt);
+  refusalShown_ = false;
   if (mode_ == Saving::pageSide) {
     accept();
     return;

@@ -8,9 +8,29 @@
 
 #include <optional>
 
+class FieldBinder;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
+
+// The blue bar over every dialog of the app: its title in bold white and a close icon. With a role
+// the bar paints its own background from the sheet; with none the dialog paints under it (a
+// dialog that draws its own rounded shape).
+class DialogTitleBar : public QWidget {
+  Q_OBJECT
+ public:
+  explicit DialogTitleBar(const QString& title, QWidget* parent = nullptr, const QString& role = QStringLiteral("titleBar"));
+
+  QLabel* titleLabel() const { return title_; }
+  QToolButton* closeButton() const { return close_; }
+
+ signals:
+  void closeRequested();
+
+ private:
+  QLabel* title_;
+  QToolButton* close_;
+};
 
 // The two footer buttons: "Kapat" on pale red, "Kaydet" on pale teal, each with its icon in a
 // coloured square.
@@ -31,7 +51,11 @@ class FormDialogFrame : public QDialog {
 
   // Adds a field under its label; a required field's label ends in a red " *".
   void addField(const QString& label, QWidget* field, bool required = false);
-  QVBoxLayout* body() const { return body_; }
+  // Binds the fields to the form's state. "Kaydet" is refused, with the binder's refusal in the
+  // error line, while a bound amount does not read.
+  FieldBinder& binder() const { return *binder_; }
+  // Adds a row of its own (a check box, a row of fields) under the fields added so far.
+  void addRow(QWidget* row);
 
   // The red text under the fields; none hides it.
   void setError(const std::optional<QString>& text);
@@ -41,7 +65,7 @@ class FormDialogFrame : public QDialog {
   bool isSaving() const { return saving_; }
 
   QString title() const;
-  QToolButton* headerCloseButton() const { return headerClose_; }
+  QToolButton* headerCloseButton() const { return header_->closeButton(); }
   QPushButton* closeButton() const { return close_; }  // null without "Kapat"
   QPushButton* saveButton() const { return save_; }
   QLabel* errorLabel() const { return error_; }
@@ -58,9 +82,9 @@ class FormDialogFrame : public QDialog {
 
   Saving mode_;
   bool saving_ = false;
-  QWidget* header_;
-  QLabel* title_;
-  QToolButton* headerClose_;
+  bool refusalShown_ = false;  // the error line shows the binder's refusal
+  DialogTitleBar* header_;
+  FieldBinder* binder_;
   QVBoxLayout* body_;
   QLabel* error_;
   QWidget* divider_;

@@ -158,7 +158,7 @@ Reply categoryTree(Request& req) {
   }
   ordered_json payload = {{"categories", std::move(mains)}};
   if (withServices) {
-    // What a hidden category holds: only the active ones are left here, under "active" 1.
+    // The services of categories not shown (active ones, under "active" 1) join the uncategorized ones.
     for (const Category& c : all) {
       const auto found = byCategory.find(c.id);
       if (found == byCategory.end()) continue;

@@ -27,6 +27,8 @@ void registerRoutes(Router& router, bool testMode) {
   registerCustomerGroupRoutes(router);
   registerSurveyRoutes(router);
   registerMessagingRoutes(router);
+  registerSettingsRoutes(router);
+  registerSupportRoutes(router);
   if (testMode) registerTestRoutes(router);
 }
 
@@ -41,6 +43,7 @@ const std::vector<Migration>& migrations() {
       {5, {noteTables}},
       {6, {customerGroupTables, surveyTables, messagingTables}},
       {7, {catalogueSectorColumn, productTables}},
+      {8, {firmColumns, companySettingsTables, supportTables}},
   });
   return steps;
 }

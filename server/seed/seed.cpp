@@ -89,6 +89,7 @@ void seedDemo(Database& db, const DemoCredentials& demo, HashCost cost) {
     seedCalendarDemo(db, salon, clinic);
     seedStockDemo(db, salon, clinic);
     seedCustomerCareDemo(db, salon, clinic);
+    seedSettingsDemo(db, salon, clinic);
   });
 }
 

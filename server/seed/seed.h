@@ -33,4 +33,8 @@ void seedStockDemo(Database& db, qint64 salonId, qint64 clinicId);
 // businesses; a passive one of each in the salon.
 void seedCustomerCareDemo(Database& db, qint64 salonId, qint64 clinicId);
 
+// The settings pages of both businesses: the salon's company settings, the rest of its record and
+// its support requests; the clinic's support request and contact channels.
+void seedSettingsDemo(Database& db, qint64 salonId, qint64 clinicId);
+
 }  // namespace tenvalo::server

@@ -140,6 +140,18 @@ const Sample samples[] = {
      R"({"type":"in","qty":2.5,"note":"Sayım"})"},
     {"POST /api/packages", nullptr, nullptr, packageBody},
     {"PUT /api/packages/<id>", "SELECT MAX(id) FROM packages WHERE firm_id = :firm", nullptr, packageBody},
+    {"PUT /api/company-settings", nullptr, nullptr,
+     R"({"settings":{"auto_sms":true,"birthday_discount_percent":10,"tpl_welcome":"4",)"
+     R"("currencies":{"USD":{"name":"Dolar","symbol":"$","enabled":true,"rate":32.5}}}})"},
+    {"PUT /api/firms/<id>", "SELECT :firm", nullptr,
+     R"({"name":"Demo Güzellik Salonu","email":"iletisim@demosalon.local","phone":"216 000 00 00",)"
+     R"("business_field":"Kuaför","city":"İstanbul","district":"Kadıköy","neighborhood":"Moda",)"
+     R"("tax_office":"Kadıköy","tax_number":"1234567890","address":"Moda Cd. 1","description":"Bakım",)"
+     R"("facebook_url":"","instagram_url":"","twitter_url":"","export_text":"Metin","logo":null,)"
+     R"("working_hours":{"1":{"open":"09:00","close":"19:00","closed":false}}})"},
+    {"POST /api/support", nullptr, nullptr, R"({"subject":"Talep <n>","message":"Yardım gerekiyor"})"},
+    {"PUT /api/support/<id>", "SELECT MIN(id) FROM support_tickets WHERE firm_id = :firm", nullptr,
+     R"({"status":"closed"})"},
 };
 
 bool takesBody(const Router::Route& route) {

@@ -273,6 +273,25 @@ class AccountMenuScreenTest : public QObject {
     QCOMPARE(posted[posted.size() - 2].body, QByteArray(R"({"title":"Tedarik","body":"Şampuan al"})"));
   }
 
+  // A note dialog destroyed while open (as with its page) sends nothing, and a new one opens.
+  void aDestroyedNoteDialogSendsNothing() {
+    FakeSession session;
+    session.server.onJson("GET", "/api/notes", R"({"success":true,"notes":[]})");
+    Page page(session, PanelPage::notes);
+    auto* notes = page.section<NotesPanel>();
+    QTRY_VERIFY(!notes->loading());
+    QTest::mouseClick(notes->addButton(), Qt::LeftButton);
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page.screen->findChild<QDialog*>("newNoteDialog")) && dialog->isVisible());
+    testenv::named<TextField>(dialog, "noteTitle")->setText("Tedarik");
+    delete dialog;
+    QCoreApplication::processEvents();  // the awaiting add resumes from the event loop
+    QTest::mouseClick(notes->addButton(), Qt::LeftButton);
+    QTRY_VERIFY((dialog = page.screen->findChild<QDialog*>("newNoteDialog")) && dialog->isVisible());
+    QCOMPARE(session.server.requestsTo("/api/notes").size(), 1);  // the load only
+    dialog->reject();
+  }
+
   void aFailedRemovalSaysNothing() {
     FakeSession session;
     session.server.onJson("GET", "/api/notes", R"({"success":true,"notes":[{"id":5,"title":"A","body":"b"}]})");

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace testenv;
@@ -238,7 +240,7 @@ class AppointmentConfirmDialogTest : public QObject {
     QVERIFY(!button("updateButton")->isEnabled());
     QVERIFY(!button("cancelButton")->isEnabled());
     QCOMPARE(button("confirmButton")->text(), QString("…"));
-    QVERIFY(child<QToolButton>("closeButton")->isEnabled());
+    QVERIFY(child<QToolButton>("titleClose")->isEnabled());
     startDetached(dialog_->save(true));
     QTRY_VERIFY(result_.has_value());
     QCOMPARE(*result_, true);
@@ -291,6 +293,38 @@ class AppointmentConfirmDialogTest : public QObject {
     startDetached(dialog_->save(false));
     QCoreApplication::processEvents();
     QVERIFY(writes().isEmpty());
+    // The grey buttons come with the reason in the error line.
+    QVERIFY(child<QLabel>("errorLabel")->isVisible());
+    QCOMPARE(text("errorLabel"),
+             QString("Randevunun başlangıç zamanı okunamadı; randevu güncellenemez ve onaylanamaz."));
+  }
+
+  // A refusal of "Güncelle" in a 740 px dialog is scrolled into view above the footer.
+  void refusedUpdateIsScrolledIntoView() {
+    session_->server.onJson("PUT", "/api/appointments/42", R"({"success":false,"message":"Saat dolu"})", 422);
+    open({}, {772, 560});
+    QCOMPARE(dialog_->width(), 740);
+    auto* body = child<QScrollArea>("body");
+    auto* error = child<QLabel>("errorLabel");
+    QTest::mouseClick(button("updateButton"), Qt::LeftButton);
+    QTRY_COMPARE(text("errorLabel"), QString("Saat dolu"));
+    const auto inView = [&] {
+      const QRect shown(error->mapTo(body->viewport(), QPoint(0, 0)), error->size());
+      return body->viewport()->rect().contains(shown);
+    };
+    QTRY_VERIFY(inView());
+    QVERIFY(body->verticalScrollBar()->value() > 0);  // it was below the fold
+  }
+
+  // Each member's whole name shows in the "Personel" box in the app's window.
+  void staffNamesShowWhole() {
+    open();
+    auto* combo = child<ElidingComboBox>("staffCombo");
+    QTRY_VERIFY(combo->width() > 0);
+    for (const QString& name : {QStringLiteral("Ayşe Kaya"), QStringLiteral("Mehmet Demir")}) {
+      combo->setCurrentIndex(combo->findText(name));
+      QCOMPARE(combo->shownText(), name);
+    }
   }
 
   void loadFailures_data() {
@@ -310,7 +344,7 @@ class AppointmentConfirmDialogTest : public QObject {
     QCOMPARE(text("loadFailure"), shown);
     QVERIFY(child<QLabel>("loadFailure")->isVisible());
     QVERIFY(!child<QWidget>("footer")->isVisible());
-    QTest::mouseClick(child<QToolButton>("closeButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>("titleClose"), Qt::LeftButton);
     QTRY_VERIFY(result_.has_value());
     QCOMPARE(*result_, false);
   }
@@ -319,7 +353,7 @@ class AppointmentConfirmDialogTest : public QObject {
     session_->server.on("GET", "/api/appointments/42", FakeReply{.body = detailReply({}), .delayMs = 500});
     openAsIs();
     QVERIFY(dialog_->isLoading());
-    QTest::mouseClick(child<QToolButton>("closeButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>("titleClose"), Qt::LeftButton);
     QTRY_VERIFY(result_.has_value());
     QCOMPARE(*result_, false);
   }

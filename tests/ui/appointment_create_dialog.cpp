@@ -764,7 +764,7 @@ class AppointmentCreateDialogTest : public QObject {
         QTest::qWaitFor([&] { return (shown = host.findChild<AppointmentCreateDialog*>()) && !shown->isLoading(); }));
     QVERIFY(shown->height() <= 662);  // 92 % of the window's 720
     QVERIFY(shown->width() <= 920);
-    QTest::mouseClick(shown->findChild<QToolButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+    QTest::mouseClick(shown->findChild<QToolButton*>(QStringLiteral("titleClose")), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return done; }));
     QVERIFY(!created);
   }

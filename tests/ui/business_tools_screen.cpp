@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QToolButton>
 
 using namespace testenv;
 
@@ -134,6 +135,29 @@ class BusinessToolsScreenTest : public QObject {
     timePicker->reject();
     QTRY_VERIFY(!screen_->findChild<QDialog*>("timePicker") || !screen_->findChild<QDialog*>("timePicker")->isVisible());
     QCOMPARE(screen_->endsField()->text(), QString());
+  }
+
+  // The calendar icon at the end of each field opens the picker as a tap on its text does.
+  void calendarIconOpensThePicker_data() {
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("Başlangıç") << true;
+    QTest::newRow("Bitiş") << false;
+  }
+  void calendarIconOpensThePicker() {
+    QFETCH(bool, starts);
+    open();
+    QLineEdit* field = starts ? screen_->startsField() : screen_->endsField();
+    auto* icon = field->findChild<QToolButton*>();
+    QVERIFY(icon && icon->isVisible());
+    QVERIFY(icon->geometry().right() > field->width() / 2);  // the trailing icon, not the text
+    QTest::mouseClick(icon, Qt::LeftButton);
+    QDialog* datePicker = shown("datePicker");
+    QVERIFY(datePicker);
+    accept(datePicker);
+    QDialog* timePicker = shown("timePicker");
+    QVERIFY(timePicker);
+    accept(timePicker);
+    QTRY_COMPARE(field->text(), QString("2026-12-16 09:00:00"));
   }
 
   // Nothing is checked here: the empty form goes as the server expects it and its refusal shows.

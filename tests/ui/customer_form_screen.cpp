@@ -16,6 +16,8 @@
 #include "views/customers/form_items_tab.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -350,6 +352,67 @@ class CustomerFormScreenTest : public QObject {
     QTest::keyClicks(f.form->noteBox(), "bcd");
     QCOMPARE(f.form->noteBox()->toPlainText().size(), 1000);
     QCOMPARE(f.form->counterLabel()->text(), QStringLiteral("Karakter Sayısı : 1000"));
+  }
+
+  // A paste goes through the same filter as typing: digits only, at most ten (eleven), and a
+  // pasted number's country code is not taken for part of it.
+  void pasteIntoDigitFieldsKeepsDigits_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("phone with country code") << "phone" << "+90 532 123 45 67" << "5321234567";
+    QTest::newRow("phone with trunk zero") << "phone" << "0532 123 45 67" << "5321234567";
+    QTest::newRow("phone too long") << "phone" << "53212345679999" << "5321234567";
+    QTest::newRow("identity spaced") << "identity" << "123 456 789 01" << "12345678901";
+    QTest::newRow("identity too long") << "identity" << "1234567890123" << "12345678901";
+  }
+  void pasteIntoDigitFieldsKeepsDigits() {
+    QFETCH(QString, field);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    Form f(std::nullopt);
+    testenv::typeInto(f.form->nameField(), "Ece Demir");
+    QLineEdit* edit = field == "phone" ? f.form->phoneField() : f.form->identityField();
+    if (field != "phone") testenv::typeInto(f.form->phoneField(), "5321112233");
+    QGuiApplication::clipboard()->setText(pasted);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), shown);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::mouseClick(f.form->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.writes().size(), 1);
+    const QString key = field == "phone" ? QStringLiteral("\"phone\":\"+90") : QStringLiteral("\"identity_no\":\"");
+    const QByteArray sent = (key + shown + QLatin1Char('"')).toUtf8();
+    QVERIFY2(f.writes()[0].body.contains(sent), f.writes()[0].body.constData());
+  }
+
+  // A paste that would take the note past 1000 characters is cut there, not dropped.
+  void notePasteIsCutAtAThousand() {
+    Form f(std::nullopt);
+    QPlainTextEdit* note = f.form->noteBox();
+    note->setFocus();
+    QTest::keyClicks(note, "Alerji: ");
+    QGuiApplication::clipboard()->setText(QString(1200, 'x'));
+    QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(note->toPlainText(), QStringLiteral("Alerji: ") + QString(992, 'x'));
+    QCOMPARE(note->textCursor().position(), 1000);
+    QCOMPARE(f.form->state().fields.note.size(), 1000);
+    QCOMPARE(f.form->counterLabel()->text(), QStringLiteral("Karakter Sayısı : 1000"));
+  }
+
+  // Escape, in a field or on the form, closes nothing: only the close icon does.
+  void escapeKeepsTheFormOpen() {
+    Form f(std::nullopt);
+    testenv::typeInto(f.form->nameField(), "Ece");
+    QTest::keyClick(f.form->nameField(), Qt::Key_Escape);
+    QTest::keyClick(f.form, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(f.form->isVisible());
+    QVERIFY(!f.result.has_value());
+    QCOMPARE(f.form->nameField()->text(), QStringLiteral("Ece"));
+    QTest::mouseClick(f.form->closeIcon(), Qt::LeftButton);
+    QTRY_VERIFY(f.result.has_value());
+    QVERIFY(!*f.result);
   }
 };
 

@@ -318,6 +318,7 @@ class StockPagesTest : public QObject {
     QTest::newRow("Kapat") << "close";
     QTest::newRow("close icon") << "icon";
     QTest::newRow("Escape") << "escape";
+    QTest::newRow("dialog destroyed") << "destroyed";  // its fields are gone with it
   }
   void closingSendsNothing() {
     QFETCH(QString, how);
@@ -329,8 +330,10 @@ class StockPagesTest : public QObject {
       QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
     else if (how == "icon")
       QTest::mouseClick(dialog->headerCloseButton(), Qt::LeftButton);
-    else
+    else if (how == "escape")
       QTest::keyClick(nameField(dialog), Qt::Key_Escape);
+    else
+      delete dialog;
     QTRY_VERIFY(!page.screen->openDialog());
     QVERIFY(page.writes().isEmpty());
     QCOMPARE(page.loads(), 1);

@@ -156,6 +156,11 @@ class AppointmentDetailTest : public QObject {
     QVERIFY(!s.canSave());
     QVERIFY(loaded(R"({"starts_at":"2030-01-07 10:00:00"})").canSave());
     QVERIFY(!AppointmentConfirmDialogState(parsed(R"({"id":1})"), Json()).canSave());
+    // The shown detail says why; before any detail there is nothing to explain.
+    QCOMPARE(s.saveBlocked(),
+             std::optional<QString>("Randevunun başlangıç zamanı okunamadı; randevu güncellenemez ve onaylanamaz."));
+    QCOMPARE(loaded(R"({"starts_at":"2030-01-07 10:00:00"})").saveBlocked(), std::nullopt);
+    QCOMPARE(AppointmentConfirmDialogState(parsed(R"({"id":1})"), Json()).saveBlocked(), std::nullopt);
   }
 
   void unreadablePriceIsRefusedUntilMended() {

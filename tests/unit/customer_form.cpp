@@ -1,6 +1,7 @@
 // The customer form's decisions: the phone in and out, the notes merge, the checks before saving,
 // how a stored customer fills the fields and the body that goes back.
 #include "core/customers/customer_form.h"
+#include "core/field_edit.h"
 
 #include "support/json_text.h"
 #include "support/runner/test_main.h"
@@ -43,6 +44,66 @@ class CustomerFormTest : public QObject {
     QFETCH(QString, field);
     QFETCH(QString, sent);
     QCOMPARE(::fullPhone(field), sent);
+  }
+
+  // What an edit of the phone or identity field keeps, typed or pasted, wherever it lands.
+  void digitFieldEdits_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("phone");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("pasted number with country code") << "" << "+90 532 123 45 67" << true << "5321234567" << 10;
+    QTest::newRow("pasted number with trunk zero") << "" << "0532 123 45 67" << true << "5321234567" << 10;
+    QTest::newRow("pasted with brackets") << "" << "(532) 123-45-67" << true << "5321234567" << 10;
+    QTest::newRow("paste cut to the room left") << "53" << "5321234567999" << true << "5321234567" << 10;
+    QTest::newRow("paste in the middle") << "5367" << "53 21 2345 67" << true << "5321234567" << 8;
+    QTest::newRow("typed letter dropped") << "532" << "532a" << true << "532" << 3;
+    QTest::newRow("typed digit past ten dropped") << "5321234567" << "53212345678" << true << "5321234567" << 10;
+    QTest::newRow("a loaded text's own signs stay") << "(532) 111-22" << "(532) 111-223" << true << "(532) 111-223" << 13;
+    QTest::newRow("deleting is left alone") << "5321" << "521" << true << "521" << 1;
+    QTest::newRow("replaced selection") << "5321234567" << "53a67" << true << "5367" << 2;
+    QTest::newRow("identity pasted spaced") << "" << "123 456 789 01" << false << "12345678901" << 11;
+    QTest::newRow("identity keeps a leading zero") << "" << "01234567890" << false << "01234567890" << 11;
+    QTest::newRow("identity cut at eleven") << "" << "TC: 1234567890123" << false << "12345678901" << 11;
+  }
+  void digitFieldEdits() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, phone);
+    QFETCH(QString, kept);
+    QFETCH(int, caret);
+    const int most = phone ? 10 : 11;
+    const FieldEdit edit = applyToInput(before, after, [&](const QString& input, const QString& around) {
+      return digitsOfInput(input, around, most, phone);
+    });
+    QCOMPARE(edit.text, kept);
+    QCOMPARE(edit.caret, caret);
+  }
+
+  // A note is cut at 1000 characters however the text comes in; a stored longer note keeps all.
+  void noteEditsStopAtTheLimit_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<int>("caret");
+    const QString full(1000, 'a');
+    QTest::newRow("paste cut at the end") << QString(990, 'a') << QString(990, 'a') + QString(20, 'b')
+                                          << QString(990, 'a') + QString(10, 'b') << 1000;
+    QTest::newRow("paste cut in the middle") << QString(995, 'a') << QString("x") + QString(9, 'b') + QString(994, 'a')
+                                             << QString("x") + QString(5, 'b') + QString(994, 'a') << 6;
+    QTest::newRow("typing at the limit") << full << full + "c" << full << 1000;
+    QTest::newRow("under the limit") << "kısa" << "kısa not" << "kısa not" << 8;
+    QTest::newRow("stored longer note") << QString(1200, 'a') << QString(1200, 'a') + "c" << QString(1200, 'a') << 1200;
+  }
+  void noteEditsStopAtTheLimit() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, kept);
+    QFETCH(int, caret);
+    const FieldEdit edit = limitInput(before, after, kCustomerNoteLimit);
+    QCOMPARE(edit.text, kept);
+    QCOMPARE(edit.caret, caret);
   }
 
   void notesMerge_data() {

@@ -97,6 +97,11 @@ int AppointmentConfirmDialogState::staffRow() const {
 
 Kurus AppointmentConfirmDialogState::vatAmount() const { return vatRate > 0 ? percentOf(price, vatRate) : Kurus(); }
 
+std::optional<QString> AppointmentConfirmDialogState::saveBlocked() const {
+  if (detail && !startsReadable) return AppointmentDetailTexts::startUnreadable;
+  return std::nullopt;
+}
+
 std::optional<QString> AppointmentConfirmDialogState::saveRefusal() const {
   if (priceUnreadable) return kInvalidNumberText;
   return std::nullopt;

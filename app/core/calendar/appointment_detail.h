@@ -15,6 +15,8 @@ inline const QString title = QStringLiteral("Müşteri Randevusu Onayla");
 inline const QString loadFailed = QStringLiteral("Randevu yüklenemedi");
 inline const QString pending = QStringLiteral("pending");
 inline const QString cancelled = QStringLiteral("cancelled");
+inline const QString startUnreadable =
+    QStringLiteral("Randevunun başlangıç zamanı okunamadı; randevu güncellenemez ve onaylanamaz.");
 }  // namespace AppointmentDetailTexts
 
 // "Kadın", "Erkek", "Diğer", else "Bilinmiyor".
@@ -47,6 +49,8 @@ class AppointmentConfirmDialogState {
   bool offersConfirm() const { return status == AppointmentDetailTexts::pending; }
   // "Güncelle" and "Onayla": a start that did not read is never sent as the current time.
   bool canSave() const { return detail.has_value() && startsReadable; }
+  // Why "Güncelle" and "Onayla" are off with the detail shown; none when they may be used.
+  std::optional<QString> saveBlocked() const;
 
   // The cells, the service label and the start's day and time as shown.
   QString customerName() const;

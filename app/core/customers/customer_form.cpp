@@ -1,5 +1,7 @@
 #include "core/customers/customer_form.h"
 
+#include <algorithm>
+
 const QList<GenderOption>& genderOptions() {
   static const QList<GenderOption> options = {
       {QStringLiteral("Seçiniz"), QString()},
@@ -57,6 +59,15 @@ QStringList districtsOf(const std::optional<QString>& city) {
   return {};
 }
 
+namespace {
+QString asciiDigits(const QString& text) {
+  QString digits;
+  for (const QChar c : text)
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+  return digits;
+}
+}  // namespace
+
 QString stripPhone(const QString& stored) {
   QString text = stored;
   text.remove(QLatin1Char(' '));
@@ -67,10 +78,17 @@ QString stripPhone(const QString& stored) {
 }
 
 QString fullPhone(const QString& field) {
-  QString digits;
-  for (const QChar c : field)
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+  const QString digits = asciiDigits(field);
   return digits.isEmpty() ? QString() : QStringLiteral("+90") + digits;
+}
+
+QString digitsOfInput(const QString& input, const QString& around, int most, bool phone) {
+  QString digits = asciiDigits(input);
+  if (phone && digits.size() == kPhoneDigits + 2 && digits.startsWith(QLatin1String("90")))
+    digits.remove(0, 2);
+  else if (phone && digits.size() == kPhoneDigits + 1 && digits.startsWith(QLatin1Char('0')))
+    digits.remove(0, 1);
+  return digits.left(std::max<qsizetype>(0, most - asciiDigits(around).size()));
 }
 
 bool isNationalPhone(const QString& stored) {

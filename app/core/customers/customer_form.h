@@ -48,6 +48,10 @@ QString fullPhone(const QString& field);
 // A Turkish number: the field that stripPhone gives is ten digits with nothing else but
 // brackets, hyphens and dots.
 bool isNationalPhone(const QString& stored);
+// What an edit of a digits-only field keeps of what the user put in: its ASCII digits, as many as
+// fit under `most` beside the digits `around` it. For the phone, a pasted number longer than the
+// field loses its country code "90" or its trunk "0" first: "+90 532 123 45 67" puts in 5321234567.
+QString digitsOfInput(const QString& input, const QString& around, int most, bool phone);
 // The note, trimmed, with the "Ek Bilgi" text after a "[Diğer]" line when both are there.
 QString mergedNotes(const QString& note, const QString& extra);
 

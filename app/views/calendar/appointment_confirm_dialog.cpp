@@ -12,6 +12,8 @@
 #include "ui/buttons.h"
 #include "ui/card.h"
 #include "ui/confirm_dialog.h"
+#include "ui/field_binder.h"
+#include "ui/form_dialog_frame.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/modal.h"
@@ -108,7 +110,10 @@ QPushButton* footerButton(const QString& label, const QString& icon, const QColo
 
 AppointmentConfirmDialog::AppointmentConfirmDialog(AuthService& auth, const Json& appointment, const Json& staff,
                                                    QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), auth_(auth), state_(appointment, staff) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      auth_(auth),
+      state_(appointment, staff),
+      binder_(new FieldBinder(this, [this] { refreshTotals(); })) {
   setObjectName(QStringLiteral("appointmentConfirmDialog"));
   setWindowTitle(AppointmentDetailTexts::title);
   buildView();
@@ -126,7 +131,9 @@ void AppointmentConfirmDialog::buildView() {
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
 
-  root->addWidget(AppointmentDialogParts::titleBar(AppointmentDetailTexts::title, [this] { reject(); }));
+  auto* bar = new DialogTitleBar(AppointmentDetailTexts::title, this);
+  connect(bar, &DialogTitleBar::closeRequested, this, &QDialog::reject);
+  root->addWidget(bar);
 
   pages_ = new QStackedWidget;
   loadingPage_ = makeCentredSpinner(pages_);
@@ -168,7 +175,7 @@ QWidget* AppointmentConfirmDialog::buildBody() {
   notes_->setObjectName(QStringLiteral("notes"));
   notes_->setTabChangesFocus(true);
   notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 24);
-  connect(notes_, &QPlainTextEdit::textChanged, this, [this] { state_.notesText = notes_->toPlainText(); });
+  binder_->text(notes_, state_.notesText);
   column->addWidget(labelledField(QStringLiteral("Randevu Notu"), false, notes_));
 
   column->addLayout(AppointmentDialogParts::uploadButtons(this, 16));
@@ -223,13 +230,9 @@ QWidget* AppointmentConfirmDialog::buildServiceTable() {
   quantity_ = AppointmentDialogParts::cellInput("quantityInput");
   quantity_->setInputMethodHints(Qt::ImhDigitsOnly);
   // The text stays as typed; only a reading value moves the totals.
-  connect(price_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    if (state_.editPrice(t)) refreshTotals();
-  });
-  connect(vat_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    if (state_.editVatRate(t)) refreshTotals();
-  });
-  connect(quantity_, &QLineEdit::textEdited, this, [this](const QString& t) { state_.editQuantity(t); });
+  binder_->typed(price_, [this](const QString& t) { return state_.editPrice(t); });
+  binder_->typed(vat_, [this](const QString& t) { return state_.editVatRate(t); });
+  binder_->typed(quantity_, [this](const QString& t) { return state_.editQuantity(t); });
   grid->addWidget(price_, 1, 2);
   grid->addWidget(vat_, 1, 3);
   grid->addWidget(quantity_, 1, 4);
@@ -240,10 +243,15 @@ QWidget* AppointmentConfirmDialog::buildServiceTable() {
   staff_->setMinimumContentsLength(4);
   staff_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   staff_->setProperty("role", QStringLiteral("cell"));
-  for (const auto& member : state_.offeredStaff)
-    staff_->addItem(json::text(member, "full_name"), QVariant::fromValue(*json::id(member)));
-  connect(staff_, &QComboBox::activated, this,
-          [this](int index) { state_.chooseStaff(staff_->itemData(index).toLongLong()); });
+  QString widest;
+  for (const auto& member : state_.offeredStaff) {
+    const QString name = json::text(member, "full_name");
+    staff_->addItem(name, QVariant::fromValue(*json::id(member)));
+    if (staff_->fontMetrics().horizontalAdvance(name) > staff_->fontMetrics().horizontalAdvance(widest)) widest = name;
+  }
+  // The member is what the column is read for: the box is never narrower than the longest name.
+  staff_->keepWhole(widest);
+  binder_->choice(staff_, [this](qint64 id) { state_.chooseStaff(id); });
   grid->addWidget(staff_, 1, 5);
 
   time_ = plainLabel(QString());
@@ -323,8 +331,12 @@ void AppointmentConfirmDialog::refresh() {
     pages_->setCurrentWidget(body_);
   if (!loading_ && !loaded) failure_->setText(error_.value_or(AppointmentDetailTexts::loadFailed));
   footer_->setVisible(loaded);
-  errorLabel_->setText(error_.value_or(QString()));
-  errorLabel_->setVisible(loaded && error_.has_value());
+  // A refusal or failure of the last action, else why the saving buttons are off.
+  const std::optional<QString> shownError = error_ ? error_ : state_.saveBlocked();
+  errorLabel_->setText(shownError.value_or(QString()));
+  errorLabel_->setVisible(loaded && shownError.has_value());
+  if (loaded && shownError && shownError != revealed_) AppointmentDialogParts::revealWhenPlaced(body_, errorLabel_, 14);
+  revealed_ = loaded ? shownError : std::nullopt;
   cancel_->setEnabled(!saving_);
   update_->setEnabled(!saving_ && state_.canSave());
   confirm_->setEnabled(!saving_ && state_.canSave());

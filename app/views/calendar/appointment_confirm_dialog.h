@@ -12,6 +12,7 @@
 class AppointmentInfoCells;
 class AuthService;
 class ElidingComboBox;
+class FieldBinder;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -65,6 +66,8 @@ class AppointmentConfirmDialog : public QDialog {
   bool saving_ = false;
   bool changed_ = false;  // the server took a change, whatever happened after it
   std::optional<QString> error_;
+  std::optional<QString> revealed_;  // the error line's text when it was last scrolled into view
+  FieldBinder* binder_;
 
   QStackedWidget* pages_ = nullptr;
   QWidget* loadingPage_ = nullptr;

@@ -12,6 +12,8 @@
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/date_picker.h"
+#include "ui/field_binder.h"
+#include "ui/form_dialog_frame.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/list_chooser.h"
@@ -98,7 +100,8 @@ AppointmentCreateDialog::AppointmentCreateDialog(AuthService& auth, Json staff, 
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       auth_(auth),
       state_(std::move(staff), std::move(appointments), staffId, startsAt),
-      debounce_(new QTimer(this)) {
+      debounce_(new QTimer(this)),
+      binder_(new FieldBinder(this, [this] { refresh(); })) {
   setObjectName(QStringLiteral("appointmentCreateDialog"));
   setWindowTitle(T::title);
   debounce_->setSingleShot(true);
@@ -126,7 +129,9 @@ void AppointmentCreateDialog::buildView() {
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
 
-  root->addWidget(AppointmentDialogParts::titleBar(T::title, [this] { reject(); }));
+  auto* bar = new DialogTitleBar(T::title, this);
+  connect(bar, &DialogTitleBar::closeRequested, this, &QDialog::reject);
+  root->addWidget(bar);
 
   // The page stack and scroll area are placed before the body is filled, and the body goes into the
   // scroll area once it is whole: each widget then takes the style sheet once, where a filled subtree
@@ -185,7 +190,7 @@ void AppointmentCreateDialog::buildView() {
   notes_ = new QPlainTextEdit;
   notes_->setObjectName(QStringLiteral("notesField"));
   notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 32);
-  connect(notes_, &QPlainTextEdit::textChanged, this, [this] { state_.notesText = notes_->toPlainText(); });
+  binder_->text(notes_, state_.notesText);
   column->addWidget(labelledField(QStringLiteral("Randevu veya Satış Notu"), false, notes_));
 
   column->addWidget(buildTotals());
@@ -304,10 +309,7 @@ QWidget* AppointmentCreateDialog::buildStaffField() {
   staffCombo_ = new ElidingComboBox;
   staffCombo_->setObjectName(QStringLiteral("staffCombo"));
   staffCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  connect(staffCombo_, &QComboBox::activated, this, [this](int index) {
-    state_.chooseStaff(staffCombo_->itemData(index).toLongLong());
-    refresh();
-  });
+  binder_->choice(staffCombo_, [this](qint64 id) { state_.chooseStaff(id); });
   return labelledField(QStringLiteral("Personel"), true, staffCombo_);
 }
 
@@ -355,9 +357,7 @@ QWidget* AppointmentCreateDialog::buildServiceTable() {
         {linePrice_, &AppointmentCreateDialogState::editPrice},
         {lineVat_, &AppointmentCreateDialogState::editVatRate}}) {
     // Only accepted changes move the totals and labels; the text stays as typed either way.
-    connect(input, &QLineEdit::textEdited, this, [this, edit = edit](const QString& t) {
-      if ((state_.*edit)(t)) refresh();
-    });
+    binder_->typed(input, [this, edit = edit](const QString& t) { return (state_.*edit)(t); });
   }
   grid->addWidget(lineMinutes_, 1, 1);
   grid->addWidget(linePrice_, 1, 2);
@@ -376,10 +376,7 @@ QWidget* AppointmentCreateDialog::buildServiceTable() {
   lineTime_ = lineCombo("lineTime");
   // "Boş" or "Dolu" is what the column is read for: the label is never cut.
   lineTime_->keepWhole(kWidestSlotLabel);
-  connect(lineStaff_, &QComboBox::activated, this, [this](int index) {
-    state_.chooseStaff(lineStaff_->itemData(index).toLongLong());
-    refresh();
-  });
+  binder_->choice(lineStaff_, [this](qint64 id) { state_.chooseStaff(id); });
   connect(lineTime_, &QComboBox::activated, this, [this](int index) {
     state_.chooseStart(settled_.freeSlots.value(index));
     refresh();
@@ -529,11 +526,7 @@ void AppointmentCreateDialog::refresh() {
   errorLabel_->setText(error_.value_or(QString()));
   if (revealError_ && error_) {
     revealError_ = false;
-    // The line ends the scrolling body, below the fold of a small window; scroll to it once the
-    // layout has placed it (it may just have appeared).
-    QTimer::singleShot(0, this, [this] {
-      if (!errorLabel_->isHidden()) body_->ensureWidgetVisible(errorLabel_, 0, kFieldGap);
-    });
+    AppointmentDialogParts::revealWhenPlaced(body_, errorLabel_, kFieldGap);
   }
 
   packageButton_->setEnabled(!saving_);

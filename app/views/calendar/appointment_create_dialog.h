@@ -16,6 +16,7 @@
 
 class BusyButton;
 class ElidingComboBox;
+class FieldBinder;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -113,6 +114,7 @@ class AppointmentCreateDialog : public QDialog {
   bool revealError_ = false;
   QString pendingQuery_;
   QTimer* debounce_;
+  FieldBinder* binder_;
 
   QStackedWidget* pages_ = nullptr;
   QScrollArea* body_ = nullptr;

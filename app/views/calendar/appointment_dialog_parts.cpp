@@ -13,28 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 
 namespace AppointmentDialogParts {
-
-QWidget* titleBar(const QString& title, std::function<void()> onClose) {
-  auto* bar = new QWidget;
-  bar->setObjectName(QStringLiteral("titleBar"));
-  bar->setProperty("role", QStringLiteral("titleBar"));
-  bar->setAttribute(Qt::WA_StyledBackground);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(20, 10, 10, 10);
-  auto* text = plainLabel(title, nullptr, QStringLiteral("onPrimary"));
-  text->setFont(AppTheme::font(AppTheme::Type::lead, QFont::Bold));
-  row->addWidget(text);
-  row->addStretch(1);
-  auto* close = iconButton(QStringLiteral("close"), QStringLiteral("Kapat"), AppTheme::light().onPrimary);
-  close->setObjectName(QStringLiteral("closeButton"));
-  QObject::connect(close, &QToolButton::clicked, bar, [onClose = std::move(onClose)] { onClose(); });
-  row->addWidget(close);
-  return bar;
-}
 
 QHBoxLayout* uploadButtons(QWidget* context, int spacing) {
   const auto& c = AppTheme::light();
@@ -98,6 +83,13 @@ Totals totals() {
   grid->addWidget(rule, 2, 1, 1, 2, Qt::AlignRight);
   out.grandTotal = row(3, QStringLiteral("Toplam Tutar"), "grandTotal", true);
   return out;
+}
+
+void revealWhenPlaced(QScrollArea* body, QWidget* target, int margin) {
+  const QPointer<QWidget> shown(target);
+  QTimer::singleShot(0, body, [body, shown, margin] {
+    if (shown && !shown->isHidden()) body->ensureWidgetVisible(shown, 0, margin);
+  });
 }
 
 void fitToHostWindow(QDialog* dialog, int maxWidth, double heightShare) {

@@ -1,22 +1,17 @@
-// What the two appointment dialogs are built from alike: the blue title bar with its close
-// button, the upload buttons that are still to come, an input cell of the service table, the
+// What the two appointment dialogs are built from alike: the upload buttons that are still to come, an input cell of the service table, the
 // totals block, and the size over the host window.
 #pragma once
 
 #include <QString>
 
-#include <functional>
-
 class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QWidget;
 
 namespace AppointmentDialogParts {
-
-// The title bar; its close button (named "closeButton") runs onClose.
-QWidget* titleBar(const QString& title, std::function<void()> onClose);
 
 // "Görsel Yükle" and "Dosya Yükle", each announcing itself in a snack bar over `context`.
 QHBoxLayout* uploadButtons(QWidget* context, int spacing);
@@ -33,6 +28,10 @@ struct Totals {
   QLabel* grandTotal = nullptr;
 };
 Totals totals();
+
+// Scrolls the body to `target` once the layout has placed it (it may just have appeared): the
+// error line ends a scrolling body, below the fold of a small window.
+void revealWhenPlaced(QScrollArea* body, QWidget* target, int margin);
 
 // At most maxWidth wide and heightShare of the host window high, centred over it.
 void fitToHostWindow(QDialog* dialog, int maxWidth, double heightShare);

@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -298,14 +299,16 @@ QCoro::Task<void> AppointmentsScreen::pickDayFlow() {
 void AppointmentsScreen::openStaffFilter() { startDetached(staffFilterFlow()); }
 
 QCoro::Task<void> AppointmentsScreen::staffFilterFlow() {
-  auto* dialog = new StaffFilterDialog(staff_, staffFilter_, this);
+  const QPointer<StaffFilterDialog> dialog = new StaffFilterDialog(staff_, staffFilter_, this);
   // A tap outside closes it without a result, like "İptal".
   const int result = co_await guarded(this, openDismissible(dialog));
+  // Its choice is read only from a dialog that was accepted and is still there.
+  if (!dialog) co_return;
+  dialog->deleteLater();
   if (result == QDialog::Accepted) {
     staffFilter_ = CalendarState::appliedFilter(dialog->selection(), staff_);
     rebuild();
   }
-  dialog->deleteLater();
 }
 
 QCoro::Task<void> AppointmentsScreen::openCreate(std::optional<qint64> staffId, std::optional<QDateTime> startsAt) {

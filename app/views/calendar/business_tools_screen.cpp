@@ -13,6 +13,7 @@
 #include "ui/label.h"
 #include "ui/page_stack.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -30,8 +31,9 @@ QLineEdit* pickerField(const char* name) {
   field->setReadOnly(true);
   field->setCursor(Qt::PointingHandCursor);
   field->setPlaceholderText(QStringLiteral("yyyy-MM-dd HH:mm:00"));
-  field->addAction(AppTheme::icon(QStringLiteral("event"), AppTheme::light().mutedText, 18),
-                   QLineEdit::TrailingPosition);
+  QAction* icon = field->addAction(AppTheme::icon(QStringLiteral("event"), AppTheme::light().mutedText, 18),
+                                   QLineEdit::TrailingPosition);
+  icon->setObjectName(QStringLiteral("pickAction"));
   return field;
 }
 
@@ -100,7 +102,13 @@ BusinessToolsScreen::BusinessToolsScreen(AuthService& auth, QString mode, std::f
   ends_ = pickerField("endsField");
   span->addField(labelledField(QStringLiteral("Başlangıç"), false, starts_));
   span->addField(labelledField(QStringLiteral("Bitiş"), false, ends_));
-  for (QLineEdit* field : {starts_, ends_}) field->installEventFilter(this);
+  for (QLineEdit* field : {starts_, ends_}) {
+    field->installEventFilter(this);
+    // The calendar icon is a button of its own inside the field: it opens the picker as the text does.
+    connect(field->findChild<QAction*>(QStringLiteral("pickAction")), &QAction::triggered, this, [this, field] {
+      if (field->isEnabled()) startDetached(pick(field));
+    });
+  }
   form->addWidget(span);
 
   reason_ = new QLineEdit(card);

@@ -1,12 +1,14 @@
 #include "views/customers/customer_form_screen.h"
 
 #include "core/async.h"
+#include "core/field_edit.h"
 #include "core/outcome.h"
 #include "services/api_exception.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/containers.h"
+#include "ui/form_dialog_frame.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/modal.h"
@@ -27,6 +29,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,26 +43,35 @@ constexpr int kSideBySide = 520;
 const QString kTabs[] = {QStringLiteral("Müşteri Bilgileri"), QStringLiteral("Fatura ve Adres Bilgileri"),
                          QStringLiteral("Bildirimler"), QStringLiteral("Müşteri Formu"), QStringLiteral("Diğer")};
 
-// Typing puts in ASCII digits only, up to a count; a loaded text is left as it is.
-class DigitKeys : public QObject {
+// Whatever the user puts in (typed, pasted, dropped) keeps its ASCII digits only, up to a count;
+// a loaded text is left as it is. A validator sees every change before the field takes it.
+class DigitInput : public QValidator {
  public:
-  DigitKeys(QLineEdit* field, int most) : QObject(field), field_(field), most_(most) { field->installEventFilter(this); }
+  DigitInput(QLineEdit* field, int most, bool phone) : QValidator(field), most_(most), phone_(phone) {
+    field->setValidator(this);
+  }
+  // Puts a loaded text into the field as it stands.
+  static void load(QLineEdit* field, const QString& text) {
+    if (auto* input = dynamic_cast<const DigitInput*>(field->validator())) input->shown_ = text;
+    field->setText(text);
+  }
 
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    if (text.isEmpty() || !text.at(0).isPrint()) return false;
-    if (text.size() != 1 || text.at(0) < QLatin1Char('0') || text.at(0) > QLatin1Char('9')) return true;
-    int digits = 0;
-    const QString kept = field_->text().remove(field_->selectionStart(), field_->selectedText().size());
-    for (const QChar c : kept) digits += c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    return digits >= most_;
+  State validate(QString& text, int& caret) const override {
+    const FieldEdit edit = applyToInput(shown_, text, [this](const QString& input, const QString& around) {
+      return digitsOfInput(input, around, most_, phone_);
+    });
+    if (edit.text != text) {
+      text = edit.text;
+      caret = edit.caret;
+    }
+    shown_ = text;
+    return Acceptable;
   }
 
  private:
-  QLineEdit* field_;
   int most_;
+  bool phone_;
+  mutable QString shown_;
 };
 
 QLineEdit* lineField(const char* name, const QString& hint, QWidget* parent) {
@@ -156,19 +168,11 @@ QWidget* CustomerFormScreen::buildForm() {
   column->setContentsMargins(0, 0, 0, 16);
   column->setSpacing(0);
 
-  auto* header = new QWidget(form);
-  header->setProperty("role", QStringLiteral("formHeader"));
-  header->setAttribute(Qt::WA_StyledBackground);
-  auto* headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(20, 12, 10, 12);
-  title_ = plainLabel(state_.title(), header, QStringLiteral("onPrimary"));
-  title_->setObjectName(QStringLiteral("formTitle"));
-  title_->setFont(AppTheme::font(AppTheme::Type::lead, QFont::Bold));
-  headerRow->addWidget(title_, 1);
-  close_ = iconButton(QStringLiteral("close"), CustomerFormTexts::close, AppTheme::light().onPrimary, header);
-  close_->setObjectName(QStringLiteral("closeIcon"));
-  headerRow->addWidget(close_);
-  connect(close_, &QToolButton::clicked, this, &QDialog::reject);
+  // The form's own bar: rounded top corners over the dialog's white.
+  auto* header = new DialogTitleBar(state_.title(), form, QStringLiteral("formHeader"));
+  title_ = header->titleLabel();
+  close_ = header->closeButton();
+  connect(header, &DialogTitleBar::closeRequested, this, &QDialog::reject);
   column->addWidget(header);
 
   tabs_ = new QTabWidget(form);
@@ -205,7 +209,7 @@ QWidget* CustomerFormScreen::identityTab() {
   phone_ = lineField("phoneField", QStringLiteral("5XX XXX XX XX"), tab);
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   new PhonePrefix(phone_);
-  new DigitKeys(phone_, kPhoneDigits);
+  new DigitInput(phone_, kPhoneDigits, true);
   column->addWidget(sideBySide(tab, {labelledField(QStringLiteral("Ad ve Soyad"), true, name_),
                                      labelledField(QStringLiteral("Telefon Numarası"), true, phone_)}));
   connect(name_, &QLineEdit::textChanged, this, [&f](const QString& text) { f.name = text; });
@@ -213,7 +217,7 @@ QWidget* CustomerFormScreen::identityTab() {
 
   identity_ = lineField("identityField", QStringLiteral("TC Kimlik Numarası"), tab);
   identity_->setInputMethodHints(Qt::ImhDigitsOnly);
-  new DigitKeys(identity_, kIdentityDigits);
+  new DigitInput(identity_, kIdentityDigits, false);
   gender_ = choiceField("genderChoice", tab);
   for (const GenderOption& option : genderOptions()) gender_->addItem(option.label);
   gender_->setCurrentIndex(0);
@@ -342,18 +346,19 @@ void CustomerFormScreen::setNoteMode(int mode) {
   counter_->setText(CustomerFormTexts::counter + QString::number(shownNote_.size()));
 }
 
-// Typing stops at 1000 characters; a longer stored note is shown and kept whole.
+// Typing or pasting stops at 1000 characters (a paste is cut there); a longer stored note is shown
+// and kept whole.
 void CustomerFormScreen::onNoteEdited() {
   QString text = note_->toPlainText();
   if (!filling_ && text.size() > kCustomerNoteLimit && text.size() > shownNote_.size()) {
-    const int caret = note_->textCursor().position() - int(text.size() - shownNote_.size());
+    const FieldEdit cut = limitInput(shownNote_, text, kCustomerNoteLimit);
     filling_ = true;
-    note_->setPlainText(shownNote_);
+    note_->setPlainText(cut.text);
     filling_ = false;
     QTextCursor cursor = note_->textCursor();
-    cursor.setPosition(qBound(0, caret, int(shownNote_.size())));
+    cursor.setPosition(cut.caret);
     note_->setTextCursor(cursor);
-    text = shownNote_;
+    text = cut.text;
   }
   shownNote_ = text;
   (noteMode_ == 0 ? state_.fields.note : state_.fields.privateNote) = text;
@@ -366,8 +371,8 @@ void CustomerFormScreen::fill() {
   // Copies first: setting a field writes back into the state.
   const CustomerFields f = state_.fields;
   name_->setText(f.name);
-  phone_->setText(f.phone);
-  identity_->setText(f.identityNo);
+  DigitInput::load(phone_, f.phone);
+  DigitInput::load(identity_, f.identityNo);
   code_->setText(f.customerCode);
   email_->setText(f.email);
   taxOffice_->setText(f.taxOffice);
@@ -441,6 +446,14 @@ void CustomerFormScreen::fitToWindow() {
   resize(qMax(w, 320), qMax(h, 320));
   const QPoint centre = window->mapToGlobal(window->rect().center());
   move(centre - QPoint(width() / 2, height() / 2));
+}
+
+void CustomerFormScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void CustomerFormScreen::showEvent(QShowEvent* event) {

@@ -76,6 +76,8 @@ class CustomerFormScreen : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Escape does nothing: only the close icon closes the form, so what was typed is not lost.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QWidget* buildForm();

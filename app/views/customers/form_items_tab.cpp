@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/containers.h"
+#include "ui/form_dialog_frame.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/modal.h"
@@ -32,18 +33,8 @@ SmallFormDialog::SmallFormDialog(const QString& title, QWidget* parent) : QDialo
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 16);
   column->setSpacing(14);
-  auto* bar = new QWidget(this);
-  bar->setProperty("role", QStringLiteral("titleBar"));
-  bar->setAttribute(Qt::WA_StyledBackground);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(16, 10, 8, 10);
-  QLabel* heading = plainLabel(title, bar, QStringLiteral("onPrimary"));
-  heading->setObjectName(QStringLiteral("dialogTitle"));
-  heading->setFont(AppTheme::font(AppTheme::Type::lead, QFont::Bold));
-  barRow->addWidget(heading, 1);
-  close_ = iconButton(QStringLiteral("close"), QStringLiteral("Kapat"), AppTheme::light().onPrimary, bar);
-  close_->setObjectName(QStringLiteral("closeIcon"));
-  barRow->addWidget(close_);
+  auto* bar = new DialogTitleBar(title, this);
+  close_ = bar->closeButton();
   column->addWidget(bar);
 
   content_ = new QVBoxLayout;
@@ -262,9 +253,11 @@ QCoro::Task<void> FormItemsTab::addHeading() {
   QPointer<HeadingDialog> dialog = new HeadingDialog(this);
   const int result = co_await guarded(this, openDismissible(dialog));
   dialogOpen_ = false;
-  const QString text = dialog ? dialog->titleField()->text() : QString();
-  if (dialog) dialog->deleteLater();
-  if (const std::optional<FormItem> item = headingFromDialog(result == QDialog::Accepted, text)) append(*item);
+  if (!dialog) co_return;
+  dialog->deleteLater();
+  const bool accepted = result == QDialog::Accepted;
+  const QString text = accepted ? dialog->titleField()->text() : QString();
+  if (const std::optional<FormItem> item = headingFromDialog(accepted, text)) append(*item);
 }
 
 QCoro::Task<void> FormItemsTab::addQuestion() {
@@ -273,7 +266,9 @@ QCoro::Task<void> FormItemsTab::addQuestion() {
   QPointer<QuestionDialog> dialog = new QuestionDialog(headingChoices(schema_), this);
   const int result = co_await guarded(this, openDismissible(dialog));
   dialogOpen_ = false;
-  const QuestionDraft draft = dialog ? dialog->draft() : QuestionDraft{};
-  if (dialog) dialog->deleteLater();
-  if (const std::optional<FormItem> item = questionFromDialog(result == QDialog::Accepted, draft)) append(*item);
+  if (!dialog) co_return;
+  dialog->deleteLater();
+  const bool accepted = result == QDialog::Accepted;
+  const QuestionDraft draft = accepted ? dialog->draft() : QuestionDraft{};
+  if (const std::optional<FormItem> item = questionFromDialog(accepted, draft)) append(*item);
 }

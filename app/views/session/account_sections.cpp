@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -313,12 +314,14 @@ QCoro::Task<void> NotesPanel::add() {
   keepEnterFromButtons(dialog);
   dialog->resize(420, dialog->sizeHint().height());
 
+  // The fields are read only from a dialog that was accepted and is still there.
+  const QPointer<QDialog> shown(dialog);
   const int result = co_await guarded(this, openModal(dialog));
-  Json body = Json::object();
-  body["title"] = json::str(title->text().trimmed());
-  body["body"] = json::str(text->toPlainText().trimmed());
-  dialog->deleteLater();
-  if (result == QDialog::Accepted) {
+  if (shown) shown->deleteLater();
+  if (shown && result == QDialog::Accepted) {
+    Json body = Json::object();
+    body["title"] = json::str(title->text().trimmed());
+    body["body"] = json::str(text->toPlainText().trimmed());
     const Outcome<Json> added = co_await guarded(this, outcomeOf(auth_.client().post(QStringLiteral("/notes"), body)));
     if (added) {
       adding_ = false;

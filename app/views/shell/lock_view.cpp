@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kCardMaxWidth = 360;
+constexpr int kLockCardWidth = 360;
 constexpr int kPadlockSize = 56;
 }  // namespace
 
@@ -26,7 +26,7 @@ LockView::LockView(QWidget* parent) : QWidget(parent) {
   outer->setContentsMargins(Space::xxl, Space::xxl, Space::xxl, Space::xxl);
 
   QFrame* card = makeCard();
-  card->setMaximumWidth(kCardMaxWidth);
+  card->setMaximumWidth(kLockCardWidth);
   card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(Space::xxxl, Space::xxxl, Space::xxxl, Space::xxl);

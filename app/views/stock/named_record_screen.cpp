@@ -45,14 +45,17 @@ QCoro::Task<void> NamedRecordScreen::openForm(std::optional<Json> record) {
   active->setObjectName(QStringLiteral("activeBox"));
   active->setFont(AppTheme::font(AppTheme::Type::body, QFont::DemiBold));
   active->setChecked(form.active);
-  dialog->body()->insertWidget(dialog->body()->count() - 1, active);
+  dialog->addRow(active);
 
+  // The fields are read only from a dialog that was accepted and is still there.
+  const QPointer<FormDialogFrame> shown(dialog);
   const int result = co_await guarded(this, openModal(dialog));
+  dialog_ = nullptr;
+  if (!shown) co_return;
+  shown->deleteLater();
+  if (result != QDialog::Accepted) co_return;
   form.name = name->text();
   form.active = active->isChecked();
-  dialog->deleteLater();
-  dialog_ = nullptr;
-  if (result != QDialog::Accepted) co_return;
 
   // The check follows the dialog: its input is gone when it fails.
   const std::optional<Json> body = form.body();

@@ -4,6 +4,7 @@
 #include "services/auth_service.h"
 #include "core/outcome.h"
 #include "theme/app_theme.h"
+#include "ui/field_binder.h"
 #include "ui/modal.h"
 #include "ui/phone_prefix.h"
 
@@ -14,27 +15,27 @@ SupplierFormDialog::SupplierFormDialog(AuthService& auth, std::optional<Json> su
                       parent),
       auth_(auth),
       state_(std::move(supplier)) {
-  name_ = new QLineEdit(state_.name);
+  name_ = new QLineEdit;
   name_->setObjectName(QStringLiteral("nameField"));
   name_->setPlaceholderText(SupplierTexts::nameLabel);
   addField(SupplierTexts::nameLabel, name_, true);
 
-  email_ = new QLineEdit(state_.email);
+  email_ = new QLineEdit;
   email_->setObjectName(QStringLiteral("emailField"));
   email_->setPlaceholderText(SupplierTexts::emailHint);
   email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   addField(SupplierTexts::emailLabel, email_);
 
-  phone_ = new QLineEdit(state_.phone);
+  phone_ = new QLineEdit;
   phone_->setObjectName(QStringLiteral("phoneField"));
   phone_->setPlaceholderText(SupplierTexts::phoneHint);
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   new PhonePrefix(phone_, SupplierTexts::countryCode);
   addField(SupplierTexts::phoneLabel, phone_);
 
-  connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) { state_.name = text; });
-  connect(email_, &QLineEdit::textChanged, this, [this](const QString& text) { state_.email = text; });
-  connect(phone_, &QLineEdit::textChanged, this, [this](const QString& text) { state_.phone = text; });
+  binder().text(name_, state_.name);
+  binder().text(email_, state_.email);
+  binder().text(phone_, state_.phone);
   connect(this, &FormDialogFrame::saveRequested, this, [this] { startDetached(save()); });
 }
 
