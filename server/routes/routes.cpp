@@ -29,6 +29,9 @@ void registerRoutes(Router& router, bool testMode) {
   registerMessagingRoutes(router);
   registerSettingsRoutes(router);
   registerSupportRoutes(router);
+  registerSalesRoutes(router);
+  registerOnlineBookingRoutes(router);
+  registerIntegrationRoutes(router);
   if (testMode) registerTestRoutes(router);
 }
 
@@ -44,6 +47,8 @@ const std::vector<Migration>& migrations() {
       {6, {customerGroupTables, surveyTables, messagingTables}},
       {7, {catalogueSectorColumn, productTables}},
       {8, {firmColumns, companySettingsTables, supportTables}},
+      {9, {salesTables}},
+      {10, {onlineBookingTables, integrationTables}},
   });
   return steps;
 }

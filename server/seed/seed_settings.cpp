@@ -57,6 +57,37 @@ void addChannel(Database& db, qint64 firmId, int order, const char* code, const 
              {":url", url}});
 }
 
+void addReview(Database& db, qint64 firmId, const QString& name, const QString& comment, int rating, bool approved,
+               int daysAgo) {
+  db.insert(QStringLiteral("INSERT INTO online_reviews (firm_id, customer_name, comment, rating, is_approved, created_at)"
+                           " VALUES (:firm, :name, :comment, :rating, :approved,"
+                           " strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime', :shift))"),
+            {{":firm", firmId},
+             {":name", name},
+             {":comment", comment},
+             {":rating", rating},
+             {":approved", approved ? 1 : 0},
+             {":shift", QStringLiteral("-%1 days").arg(daysAgo)}});
+}
+
+void addPicture(Database& db, qint64 firmId, const QVariant& title, const QString& url) {
+  db.insert(QStringLiteral("INSERT INTO online_gallery (firm_id, title, image_url) VALUES (:firm, :title, :url)"),
+            {{":firm", firmId}, {":title", title}, {":url", url}});
+}
+
+void addIntegration(Database& db, qint64 firmId, const char* category, const char* code, const QString& name,
+                    bool enabled, const char* status, const char* config) {
+  db.insert(QStringLiteral("INSERT INTO integrations (firm_id, category, provider_code, provider_name, is_enabled,"
+                           " status, config) VALUES (:firm, :category, :code, :name, :enabled, :status, :config)"),
+            {{":firm", firmId},
+             {":category", QString::fromLatin1(category)},
+             {":code", QString::fromLatin1(code)},
+             {":name", name},
+             {":enabled", enabled ? 1 : 0},
+             {":status", QString::fromLatin1(status)},
+             {":config", QString::fromUtf8(config)}});
+}
+
 }  // namespace
 
 void seedSettingsDemo(Database& db, qint64 salonId, qint64 clinicId) {
@@ -89,6 +120,23 @@ void seedSettingsDemo(Database& db, qint64 salonId, qint64 clinicId) {
              QStringLiteral("mailto:destek@tenvalo.local"));
   addChannel(db, clinicId, 3, "files", QStringLiteral("Kılavuzlar"), QStringLiteral("Kullanım kılavuzları"),
              QStringLiteral("ftp://dosya.tenvalo.local/kilavuz.pdf"));
+
+  // Reviews of both kinds; pictures kept by their path on this server, one of a name it has no
+  // picture for, so the page's broken-image box can be seen.
+  addReview(db, salonId, QStringLiteral("Merve Aksoy"), QStringLiteral("Saç kesimi harikaydı, çok teşekkürler."), 5, true, 9);
+  addReview(db, salonId, QStringLiteral("Zeynep Kara"), QStringLiteral("Güler yüzlü ekip."), 4, true, 4);
+  addReview(db, salonId, QStringLiteral("Elif Demir"), QStringLiteral("Biraz bekledim ama sonuç güzel."), 3, false, 1);
+  addReview(db, clinicId, QStringLiteral("Burak Yıldız"), QStringLiteral("İlgili doktorlar."), 5, true, 3);
+  addPicture(db, salonId, QStringLiteral("Salon"), QStringLiteral("/media/gallery/salon.bmp"));
+  addPicture(db, salonId, QVariant(), QStringLiteral("/media/gallery/bakim.bmp"));
+  addPicture(db, salonId, QStringLiteral("Kırık görsel"), QStringLiteral("/media/gallery/yok.bmp"));
+
+  // The salon's WhatsApp is set up and it keeps an accounting service of its own; both hold secrets.
+  addIntegration(db, salonId, "messaging", "whatsapp", QStringLiteral("WhatsApp Business"), true, "active",
+                 R"({"phone_number_id":"1029384756","access_token":"wa-token-7f3a91c2"})");
+  addIntegration(db, salonId, "accounting", "muhasebe_pro", QStringLiteral("Muhasebe Pro"), false, "passive",
+                 R"({"api_url":"https://api.muhasebepro.local","api_key":"muh-key-55e0b7","username":"salon",)"
+                 R"("password":"muh-pass-19dd2a"})");
 }
 
 }  // namespace tenvalo::server

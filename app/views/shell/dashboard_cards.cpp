@@ -76,8 +76,7 @@ QString GradientStat::value() const { return value_->text(); }
 void GradientStat::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QColor end = accent_;
-  end.setAlphaF(float(kGradientEndAlpha));
+  const QColor end = AppTheme::withAlpha(accent_, kGradientEndAlpha);
   QLinearGradient ground(rect().topLeft(), rect().bottomRight());
   ground.setColorAt(0, accent_);
   ground.setColorAt(1, end);
@@ -99,7 +98,7 @@ PaytrCard::PaytrCard(QWidget* parent) : QFrame(parent) {
   column->addWidget(title);
   column->addWidget(plainLabel(QStringLiteral("PayTR entegrasyonu yakında"), this, QStringLiteral("secondary")));
   column->addStretch(1);
-  auto* activate = plainLabel(QStringLiteral("Aktif Et →"), this, QStringLiteral("accent"));
+  auto* activate = plainLabel(QStringLiteral("Aktif Et →"), this, QStringLiteral("primary"));
   activate->setFont(AppTheme::font(Type::body, QFont::DemiBold));
   column->addWidget(activate);
 }
@@ -160,8 +159,7 @@ void QuickAction::paintEvent(QPaintEvent*) {
     p.setBrush(c.selection);
     p.drawRoundedRect(QRectF(rect()), Radius::md, Radius::md);
   }
-  QColor tint = accent_;
-  tint.setAlphaF(float(kTileTintAlpha));
+  const QColor tint = AppTheme::withAlpha(accent_, kTileTintAlpha);
   const QRect circle((width() - kTileCircle) / 2, Space::xs, kTileCircle, kTileCircle);
   p.setPen(Qt::NoPen);
   p.setBrush(tint);

@@ -71,9 +71,8 @@ class ShellDrawer : public QWidget {
   void paintEvent(QPaintEvent*) override {
     // The scrim darkens as the panel comes in.
     const double shown = 1.0 + double(panel_->x()) / PanelSidebar::kExpandedWidth;
-    QColor scrim = AppTheme::light().scrimStrong;
-    scrim.setAlphaF(scrim.alphaF() * float(qBound(0.0, shown, 1.0)));
-    QPainter(this).fillRect(rect(), scrim);
+    const QColor scrim = AppTheme::light().scrimStrong;
+    QPainter(this).fillRect(rect(), AppTheme::withAlpha(scrim, scrim.alphaF() * qBound(0.0, shown, 1.0)));
   }
   void resizeEvent(QResizeEvent*) override { panel_->resize(PanelSidebar::kExpandedWidth, height()); }
   void mousePressEvent(QMouseEvent* event) override {
@@ -325,12 +324,9 @@ void ShellScreen::rebuildTopBar() {
 QWidget* ShellScreen::accountButton() {
   using namespace AppTheme;
   const QString first = firstName(fullNameOf(auth_));
-  auto* button = new QPushButton;
+  QPushButton* button = holderButton();
   button->setObjectName(QStringLiteral("accountButton"));
-  button->setProperty("role", QStringLiteral("accountButton"));
   button->setToolTip(QStringLiteral("Hesap"));
-  button->setCursor(Qt::PointingHandCursor);
-  button->setFlat(true);
   auto* row = new QHBoxLayout(button);
   row->setContentsMargins(Space::xs, Space::xs, wide_ ? Space::sm : Space::xs, Space::xs);
   row->setSpacing(Space::md);
