@@ -1,16 +1,12 @@
 #include "core/sales/invoices_state.h"
 #include "core/sales/sales_codes.h"
 #include "support/json_text.h"
+#include "support/query_text.h"
 #include "support/runner/test_main.h"
 
 namespace {
 const QDate kToday(2030, 3, 20);
 
-QString queryText(const Query& query) {
-  QStringList parts;
-  for (const auto& [key, value] : query) parts << key + QLatin1Char('=') + value;
-  return parts.join(QLatin1Char('&'));
-}
 }  // namespace
 
 class SalesPageTest : public QObject {
