@@ -120,7 +120,16 @@ class ReportPagesTest : public QObject {
              QStringLiteral("invoice=Adisyon Tarihine Göre,payment=Ödeme Tarihine Göre,appointment=Randevu Tarihine Göre"));
     QCOMPARE(itemsText(StatusReport::dateTypeItems(StatusReport::dateTypes(parsed(R"({"date_types":[{"code":null,"label":"Biri"},{"code":"due"}]})")))),
              QStringLiteral("invoice=Biri,due="));
-    const auto cards = StatusReport::statusCards(parsed(R"({"status_summary":[{"status_label":"Açık","count":3,"total":null},{"status_label":null,"count":1,"total":12.5},7]})"));
+    ReportRun<StatusReport::Result> run;
+    int n = run.begin();
+    run.finish(n, StatusReport::read(parsed(R"({"rows":[],"status_summary":[{"status_label":"Açık","count":3,"total":null},{"status_label":null,"count":1,"total":12.5},7]})")));
+    const auto cards = run.result().cards;
+    // Cards without rows: only the banner shows.
+    QCOMPARE(int(reportView(run.ran(), run.loading(), bool(run.error()), !run.result().table.rows.empty(), false)),
+             int(ReportView::empty));
+    n = run.begin();
+    run.fail(n, "Hata");
+    QVERIFY(run.result().cards.isEmpty());
     QCOMPARE(cards.size(), 2);
     QCOMPARE(cards[0].label, QStringLiteral("Açık"));
     QCOMPARE(cards[0].count, QStringLiteral("3 adisyon"));

@@ -250,6 +250,8 @@ QList<StatusCard> statusCards(const Json& reply) {
   return cards;
 }
 
+Result read(const Json& reply) { return {readReportResult(reply), statusCards(reply)}; }
+
 Query query(QDate from, QDate to, const QString& dateType) {
   Query q = dateQuery(from, to);
   q.emplace_back(QStringLiteral("date_type"), dateType);

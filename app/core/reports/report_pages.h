@@ -124,5 +124,11 @@ struct StatusCard {
   QString total;
 };
 QList<StatusCard> statusCards(const Json& reply);
+// What a run shows: the table and the cards, both emptied by a failed run (the date types stay).
+struct Result {
+  ReportResult table;
+  QList<StatusCard> cards;
+};
+Result read(const Json& reply);
 Query query(QDate from, QDate to, const QString& dateType);
 }  // namespace StatusReport
