@@ -79,7 +79,8 @@ bool Server::resumeListening() {
   return listening;
 }
 
-QString Server::apiBaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(port_); }
+QString Server::ownAddress() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+QString Server::apiBaseUrl() const { return ownAddress() + QStringLiteral("/api"); }
 
 Database& Server::db() {
   for (const ThreadConnection& connection : threadConnections) {
@@ -172,6 +173,11 @@ void Server::answer(const std::shared_ptr<Request>& request, const std::optional
 
 // On the thread that ran the handler, so the text of a long list is made there.
 WireReply Server::finish(Reply reply, const std::optional<Fault>& fault) {
+  if (!reply.contentType.isEmpty()) {
+    WireReply file{reply.status, std::move(reply.bytes), WireReply::Cut::none, std::move(reply.contentType)};
+    if (fault && fault->answer == Fault::Answer::cut) file.cut = WireReply::Cut::halfway;
+    return file;
+  }
   if (!fault) return {reply.status, dumpJson(reply.body)};
   WireReply wire{reply.status, dumpJson(mutated(reply.body, fault->mutation))};
   if (fault->answer == Fault::Answer::cut) wire.cut = WireReply::Cut::halfway;

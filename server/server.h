@@ -48,6 +48,8 @@ class Server {
   void stopListening();
   bool resumeListening();
   QString apiBaseUrl() const;  // http://127.0.0.1:<port>/api
+  // http://127.0.0.1:<port>: where the links this server hands out point (booking page, pictures).
+  QString ownAddress() const;
 
   const ServerOptions& options() const { return options_; }
   bool testMode() const { return options_.testMode; }

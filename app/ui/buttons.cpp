@@ -36,6 +36,7 @@ QString toneName(ButtonTone tone) {
     case ButtonTone::amber: return QStringLiteral("amber");
     case ButtonTone::danger: return QStringLiteral("danger");
     case ButtonTone::teal: return QStringLiteral("teal");
+    case ButtonTone::accentPurple: return QStringLiteral("accentPurple");
   }
   return {};
 }
@@ -49,8 +50,16 @@ QColor tintInk(ButtonTone tone) {
     case ButtonTone::amber: return c.amberInk;
     case ButtonTone::danger: return c.danger;
     case ButtonTone::teal: return c.tealInk;
+    case ButtonTone::accentPurple: return c.accentPurple;
   }
   return c.primary;
+}
+
+// A push button of a kind drawn without a frame of its own.
+QPushButton* flatOfRole(const char* role, const QString& text, QWidget* parent) {
+  auto* button = withRole(new QPushButton(text, parent), role);
+  button->setFlat(true);
+  return button;
 }
 
 constexpr int kIcon = 16;
@@ -150,6 +159,46 @@ QToolButton* glyphButton(const QString& text, const QString& tooltip, QWidget* p
   button->setAutoRaise(true);
   return button;
 }
+
+QPushButton* flatButton(const QString& text, QWidget* parent) { return flatOfRole("flat", text, parent); }
+
+QPushButton* fieldButton(const QString& iconName, QWidget* parent) {
+  auto* button = withRole(new QPushButton(parent), "field");
+  button->setIcon(AppTheme::icon(iconName, AppTheme::light().mutedText, 18));
+  return button;
+}
+
+QPushButton* menuButton(const QString& iconName, const QString& text, bool danger, QWidget* parent) {
+  const auto& c = AppTheme::light();
+  QPushButton* item = flatOfRole("menuItem", text, parent);
+  if (danger) item->setProperty("tone", QStringLiteral("danger"));
+  item->setIcon(AppTheme::icon(iconName, danger ? c.danger : c.mutedText, 18));
+  item->setIconSize(QSize(18, 18));
+  return item;
+}
+
+QPushButton* filterChip(const QString& text, QWidget* parent) {
+  auto* chip = withRole(new QPushButton(text, parent), "filterChip");
+  chip->setCheckable(true);
+  return chip;
+}
+
+QPushButton* tabButton(const QString& text, QWidget* parent) { return flatOfRole("tab", text, parent); }
+
+QPushButton* lineTabButton(const QString& text, const QString& iconName, ButtonTone tone, QWidget* parent) {
+  auto* tab = withRole(new QPushButton(text, parent), "lineTab");
+  tab->setProperty("tone", toneName(tone));
+  tab->setIcon(AppTheme::icon(iconName, tintInk(tone), 18));
+  return tab;
+}
+
+void setChosen(QPushButton* tab, bool chosen) {
+  AppTheme::setStyleProperty(tab, "chosen", chosen ? QStringLiteral("true") : QString());
+}
+
+bool isChosen(const QPushButton* tab) { return tab->property("chosen").toString() == QLatin1String("true"); }
+
+QPushButton* holderButton(QWidget* parent) { return flatOfRole("holder", QString(), parent); }
 
 QPushButton* rowButton(QWidget* leading, const QString& text, QWidget* trailing, QWidget* parent) {
   using namespace AppTheme;

@@ -11,7 +11,7 @@ class QToolButton;
 class Spinner;
 
 // The tones a button comes in (the theme's tones of the same names).
-enum class ButtonTone { primary, primaryStrong, amber, danger, teal };
+enum class ButtonTone { primary, primaryStrong, amber, danger, teal, accentPurple };
 
 // A filled button that can show progress instead of its label while its action runs.
 class BusyButton : public QPushButton {
@@ -67,6 +67,26 @@ QPushButton* backButton(QWidget* parent = nullptr);
 // footers of dialogs.
 QPushButton* badgeButton(const QString& text, const QString& iconName, ButtonTone tone, const QColor& square,
                          QWidget* parent = nullptr);
+
+// A text that acts, such as the calendar's day label: no ground until the pointer is over it.
+QPushButton* flatButton(const QString& text = {}, QWidget* parent = nullptr);
+// A button that opens a picker, drawn as a field: a grey icon, then its text at the left.
+QPushButton* fieldButton(const QString& iconName, QWidget* parent = nullptr);
+// An entry of a drop-down menu: a grey icon (the danger ink for a danger entry), then the text,
+// semi-bold.
+QPushButton* menuButton(const QString& iconName, const QString& text, bool danger = false, QWidget* parent = nullptr);
+// A chip that stays down while its filter is on.
+QPushButton* filterChip(const QString& text, QWidget* parent = nullptr);
+// One of a row of tabs: grey on nothing; the chosen one bold in primary on the selection ground.
+QPushButton* tabButton(const QString& text, QWidget* parent = nullptr);
+// A tab underlined in its tone when chosen, with an 18-pixel icon in that tone.
+QPushButton* lineTabButton(const QString& text, const QString& iconName, ButtonTone tone, QWidget* parent = nullptr);
+// Marks a tab of either kind chosen or not; the look follows at once.
+void setChosen(QPushButton* tab, bool chosen);
+bool isChosen(const QPushButton* tab);
+// A flat button that holds a layout of its own (the top bar's account button), lighter under the
+// pointer.
+QPushButton* holderButton(QWidget* parent = nullptr);
 
 // A whole row that acts: what leads it, its text (semi-bold) and what ends it, pressed as one.
 QPushButton* rowButton(QWidget* leading, const QString& text, QWidget* trailing, QWidget* parent = nullptr);

@@ -19,8 +19,9 @@ QCoro::Task<bool> confirmAction(QWidget* parent, QString title, QString question
   dialog->setMaximumWidth(480);
 
   auto* layout = new QVBoxLayout(dialog);
-  layout->setContentsMargins(24, 22, 24, 16);
-  layout->setSpacing(14);
+  using namespace AppTheme;
+  layout->setContentsMargins(Space::xxl, Space::xl + Space::sm, Space::xxl, Space::xl);
+  layout->setSpacing(Space::lg + Space::xxs);
   QLabel* heading = plainLabel(title, dialog);
   heading->setFont(AppTheme::font(AppTheme::Type::title, QFont::DemiBold));
   heading->setWordWrap(true);

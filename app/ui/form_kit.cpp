@@ -66,7 +66,7 @@ QWidget* labelledField(const QString& text, bool required, QWidget* control) {
   auto* box = new QWidget;
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  column->setSpacing(AppTheme::Space::sm);
   column->addWidget(fieldCaption(text, required));
   column->addWidget(control);
   return box;

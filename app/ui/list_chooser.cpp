@@ -80,8 +80,9 @@ QCoro::Task<std::optional<QVariant>> chooseFromList(QWidget* parent, ListChoice 
   dialog->setWindowTitle(choice.heading);
   dialog->setFixedWidth(choice.width);
   auto* column = new QVBoxLayout(dialog);
-  column->setContentsMargins(22, 20, 22, 14);
-  column->setSpacing(12);
+  using namespace AppTheme;
+  column->setContentsMargins(Space::xl + Space::sm, Space::xl + Space::xs, Space::xl + Space::sm, Space::lg + Space::xxs);
+  column->setSpacing(Space::lg);
   auto* heading = plainLabel(choice.heading);
   heading->setFont(AppTheme::font(AppTheme::Type::title, QFont::DemiBold));
   column->addWidget(heading);

@@ -12,8 +12,8 @@ namespace SnackBar {
 namespace {
 
 const char* const kObjectName = "tenvaloSnackBar";
-constexpr int kBottomMargin = 24;
-constexpr int kSideMargin = 24;
+constexpr int kBottomMargin = AppTheme::Space::xxl;
+constexpr int kSideMargin = AppTheme::Space::xxl;
 constexpr int kMaxWidth = 560;
 
 // The dark pill; it follows the window's size while it shows.
@@ -25,7 +25,8 @@ class SnackBarLabel : public QLabel {
     setText(text);
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
-    setContentsMargins(20, 12, 20, 12);
+    using namespace AppTheme;
+    setContentsMargins(Space::xl + Space::xs, Space::lg, Space::xl + Space::xs, Space::lg);
     setFont(AppTheme::font(AppTheme::Type::body));
     setProperty("role", QStringLiteral("snackBar"));
     setAttribute(Qt::WA_TransparentForMouseEvents);

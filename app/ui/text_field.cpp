@@ -15,7 +15,7 @@ TextField::TextField(const QString& label, QWidget* parent)
       error_(plainLabel(QString(), this, QStringLiteral("error"))) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
+  layout->setSpacing(AppTheme::Space::sm);
 
   label_->setFont(AppTheme::font(AppTheme::Type::body, QFont::Medium));
   label_->setBuddy(edit_);

@@ -298,14 +298,14 @@ void HttpConnection::deliver(WireReply reply) {
       socket_->abort();
       return;
     }
-    const QByteArray whole = framedReply(reply.status, reply.body, false);
+    const QByteArray whole = framedReply(reply.status, reply.body, false, reply.contentType);
     socket_->write(whole.first(whole.size() - reply.body.size() / 2 - 1));
     socket_->disconnectFromHost();
     return;
   }
   // Open for what comes next only when the client asked for that and something can still come.
   const bool more = keepAlive_ && (!waiting_.empty() || !refused_);
-  write(reply.status, reply.body, more, headOnly_);
+  write(reply.status, reply.body, more, headOnly_, reply.contentType);
   if (more) {
     startNext();
     return;
@@ -317,19 +317,22 @@ void HttpConnection::deliver(WireReply reply) {
     socket_->disconnectFromHost();
 }
 
-QByteArray HttpConnection::framedReply(int status, const QByteArray& body, bool keepAlive) {
+QByteArray HttpConnection::framedReply(int status, const QByteArray& body, bool keepAlive,
+                                       const QByteArray& contentType) {
   QByteArray reason = reasonPhrase(status);
   if (reason.isEmpty()) {
     status = 500;
     reason = reasonPhrase(status);
   }
   return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-         "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+         "\r\nContent-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) +
          "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n" + body;
 }
 
-void HttpConnection::write(int status, const QByteArray& body, bool keepAlive, bool headOnly) {
-  socket_->write(headOnly ? framedReply(status, body, keepAlive).chopped(body.size()) : framedReply(status, body, keepAlive));
+void HttpConnection::write(int status, const QByteArray& body, bool keepAlive, bool headOnly,
+                           const QByteArray& contentType) {
+  const QByteArray whole = framedReply(status, body, keepAlive, contentType);
+  socket_->write(headOnly ? whole.chopped(body.size()) : whole);
 }
 
 // The reply is flushed and the sending side shut, then what the client still sends is read and

@@ -42,6 +42,7 @@ struct WireReply {
   int status = 200;
   QByteArray body;
   Cut cut = Cut::none;
+  QByteArray contentType = QByteArrayLiteral("application/json");
 };
 
 class HttpFront;
@@ -128,8 +129,10 @@ class HttpConnection : public QObject {
   void refuse(int status, const QString& message);
   void startNext();
   // The status line, the headers and the body.
-  static QByteArray framedReply(int status, const QByteArray& body, bool keepAlive);
-  void write(int status, const QByteArray& body, bool keepAlive, bool headOnly);
+  static QByteArray framedReply(int status, const QByteArray& body, bool keepAlive,
+                                const QByteArray& contentType = QByteArrayLiteral("application/json"));
+  void write(int status, const QByteArray& body, bool keepAlive, bool headOnly,
+             const QByteArray& contentType = QByteArrayLiteral("application/json"));
   void closeAfterRefusal();
   void discardInput();
 

@@ -71,6 +71,10 @@ Reply ok(ordered_json payload, const QString& message) {
 
 Reply refusal(int status, const QString& message) { return {status, {{"success", false}, {"message", utf8(message)}}}; }
 
+Reply fileReply(const QByteArray& contentType, QByteArray bytes) {
+  return {200, nullptr, contentType, std::move(bytes)};
+}
+
 ApiError::ApiError(int status, QString message) : status(status), message(std::move(message)) {}
 
 Body::Body(ordered_json object) : Body(std::make_shared<const ordered_json>(std::move(object)), nullptr) {}

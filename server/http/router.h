@@ -20,16 +20,21 @@ namespace tenvalo::server {
 class Server;
 struct HttpRequest;
 
-// One reply: always an envelope object; the status is only a hint to the client.
+// One reply: an envelope object (the status is only a hint to the client), or, for the few routes
+// that serve a file, its bytes under their content type.
 struct Reply {
   int status = 200;
   ordered_json body;
+  QByteArray contentType;  // empty for an envelope
+  QByteArray bytes;
 };
 
 // {"success": true, "message": message, ...payload members in their order}; the payload is moved in.
 Reply ok(ordered_json payload = ordered_json::object(), const QString& message = {});
 // {"success": false, "message": message}
 Reply refusal(int status, const QString& message);
+// A file's bytes as they are.
+Reply fileReply(const QByteArray& contentType, QByteArray bytes);
 
 // Thrown anywhere in a handler to refuse the call with a Turkish message.
 struct ApiError : std::exception {

@@ -1,6 +1,7 @@
 #include "http/router.h"
 #include "routes/fields.h"
 #include "routes/routes.h"
+#include "routes/sales_model.h"
 #include "store/dates.h"
 #include "store/records.h"
 #include "store/schema.h"
@@ -28,30 +29,16 @@ const QString listSelect = QStringLiteral(
     " LEFT JOIN staff st ON st.id = a.staff_id"
     " WHERE a.firm_id = :firm_id");
 
-QDate dayParameter(const Request& req, const QString& name) {
-  const std::optional<QString> text = req.queryValue(name);
-  if (!text || text->trimmed().isEmpty())
-    throw ApiError(status::invalid, QStringLiteral("\"%1\" tarihi gerekli (yyyy-MM-dd).").arg(name));
-  const QDate day = QDate::fromString(text->trimmed(), dateFormat);
-  if (!day.isValid())
-    throw ApiError(status::invalid, QStringLiteral("\"%1\" tarihi geçersiz, yyyy-MM-dd biçiminde olmalı.").arg(name));
-  if (!onCalendar(day)) throw ApiError(status::invalid, offCalendarMessage(QStringLiteral("\"%1\" tarihi").arg(name)));
-  return day;
-}
-
 Reply appointmentList(Request& req) {
-  const QDate from = dayParameter(req, QStringLiteral("from"));
-  const QDate to = dayParameter(req, QStringLiteral("to"));
-  if (from > to) throw ApiError(status::invalid, QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz."));
-  if (from.daysTo(to) >= longestRangeDays)
+  const DayRange range = dayRangeQuery(req);
+  if (range.from.daysTo(range.to) >= longestRangeDays)
     throw ApiError(status::invalid, QStringLiteral("Tarih aralığı en fazla %1 gün olabilir.").arg(longestRangeDays));
 
   // Days are inclusive: everything that starts from the first day's midnight up to the day after the
   // last. Stored times are all of one form within 2000 to 2099, so the index orders them as times.
   Rows rows = req.scope().query(listSelect + QStringLiteral(" AND a.starts_at >= :from AND a.starts_at < :until"
                                                                  " ORDER BY a.starts_at, a.id"),
-                                     {{":from", from.toString(dateFormat) + QStringLiteral(" 00:00:00")},
-                                      {":until", to.addDays(1).toString(dateFormat) + QStringLiteral(" 00:00:00")}});
+                                     {{":from", range.fromTime()}, {":until", range.untilTime()}});
   return ok({{"appointments", writtenRows(rows)}});
 }
 
@@ -149,6 +136,24 @@ qint64 sellPackage(const FirmScope& scope, Database& db, qint64 packageId, qint6
         validity.isNull() ? QVariant() : QVariant(day.addDays(validity.toLongLong()).toString(dateFormat))}});
 }
 
+// What the booking sells, on the open invoice made with it: the service at the appointment's
+// price, or the package sold (its first session is this visit, so there is no service line too).
+InvoiceLine bookingLine(const FirmScope& scope, const QString& billingType, qint64 serviceId,
+                        std::optional<qint64> packageId, qint64 priceKurus, qint64 staffId) {
+  const bool package = billingType == QLatin1String("sell_package");
+  const auto record =
+      package ? scope.first(QStringLiteral("SELECT name, price_kurus FROM packages WHERE id = :id AND firm_id = :firm_id"),
+                            {{":id", *packageId}})
+              : scope.first(QStringLiteral("SELECT name, price_kurus FROM services WHERE id = :id AND firm_id = :firm_id"),
+                            {{":id", serviceId}});
+  return {package ? QStringLiteral("package") : QStringLiteral("service"),
+          package ? *packageId : serviceId,
+          record ? record->value(0).toString() : QString(),
+          1,
+          package && record ? record->value(1).toLongLong() : priceKurus,
+          staffId};
+}
+
 Reply createAppointment(Request& req) {
   const Body body = req.body();
   const FirmScope scope = req.scope();
@@ -219,6 +224,8 @@ Reply createAppointment(Request& req) {
                    {":notes", notes.isEmpty() ? QVariant() : QVariant(notes)},
                    {":source", source},
                    {":billing", billingType}});
+    insertInvoice(scope, db, customer, appointmentId, QString(),
+                  {bookingLine(scope, billingType, serviceId, packageId, priceKurus, staffId)});
   });
   return ok({{"appointment", appointmentJson(scope, appointmentId)}}, QStringLiteral("Randevu oluşturuldu"));
 }
@@ -343,6 +350,7 @@ Reply changeAppointmentStatus(Request& req) {
     storedAppointment(scope, id);
     scope.query(QStringLiteral("UPDATE appointments SET status = :status WHERE id = :id AND firm_id = :firm_id"),
                 {{":id", id}, {":status", statusText}});
+    if (statusText == QLatin1String("cancelled")) cancelUnpaidInvoicesOf(scope, id);
   });
   return ok({{"appointment", detailJson(scope, id)}}, QStringLiteral("Randevu durumu güncellendi"));
 }

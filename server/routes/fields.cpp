@@ -1,5 +1,7 @@
 #include "routes/fields.h"
 
+#include "store/dates.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -54,6 +56,27 @@ std::optional<bool> stateFilter(const Request& req, bool absentMeansActive) {
   if (*active == QLatin1String("1")) return true;
   if (*active == QLatin1String("0")) return false;
   throw ApiError(status::invalid, QStringLiteral("\"active\" 1, 0 ya da boş olmalı."));
+}
+
+QDate dayQuery(const Request& req, const QString& name) {
+  const std::optional<QString> text = req.queryValue(name);
+  if (!text || text->trimmed().isEmpty())
+    throw ApiError(status::invalid, QStringLiteral("\"%1\" tarihi gerekli (yyyy-MM-dd).").arg(name));
+  const QDate day = QDate::fromString(text->trimmed(), dateFormat);
+  if (!day.isValid())
+    throw ApiError(status::invalid, QStringLiteral("\"%1\" tarihi geçersiz, yyyy-MM-dd biçiminde olmalı.").arg(name));
+  if (!onCalendar(day)) throw ApiError(status::invalid, offCalendarMessage(QStringLiteral("\"%1\" tarihi").arg(name)));
+  return day;
+}
+
+QString DayRange::fromTime() const { return from.toString(dateFormat) + QStringLiteral(" 00:00:00"); }
+QString DayRange::untilTime() const { return to.addDays(1).toString(dateFormat) + QStringLiteral(" 00:00:00"); }
+
+DayRange dayRangeQuery(const Request& req) {
+  DayRange range{dayQuery(req, QStringLiteral("from")), dayQuery(req, QStringLiteral("to"))};
+  if (range.from > range.to)
+    throw ApiError(status::invalid, QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz."));
+  return range;
 }
 
 QString requiredText(const Body& body, const char* key, const QString& missing, qsizetype longest) {

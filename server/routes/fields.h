@@ -6,6 +6,7 @@
 
 #include "http/router.h"
 
+#include <QDate>
 #include <QSet>
 #include <QVariant>
 
@@ -18,6 +19,18 @@ namespace tenvalo::server {
 // record. Without the key: every record, or the active ones only when absentMeansActive.
 // Nothing means no filter; any other value is refused.
 std::optional<bool> stateFilter(const Request& req, bool absentMeansActive = false);
+
+// A day of the query ("yyyy-MM-dd") within the calendar's years; refused when missing or unreadable.
+QDate dayQuery(const Request& req, const QString& name);
+// The days from and to (both required), from not after to: the stored times from the first
+// day's midnight up to, not including, the midnight after the last, for "x >= :from AND x < :until".
+struct DayRange {
+  QDate from;
+  QDate to;
+  QString fromTime() const;
+  QString untilTime() const;
+};
+DayRange dayRangeQuery(const Request& req);
 
 // A trimmed text that must not be blank (missing, null or all space gives `missing`).
 QString requiredText(const Body& body, const char* key, const QString& missing, qsizetype longest);

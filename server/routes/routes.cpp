@@ -27,6 +27,11 @@ void registerRoutes(Router& router, bool testMode) {
   registerCustomerGroupRoutes(router);
   registerSurveyRoutes(router);
   registerMessagingRoutes(router);
+  registerSettingsRoutes(router);
+  registerSupportRoutes(router);
+  registerSalesRoutes(router);
+  registerOnlineBookingRoutes(router);
+  registerIntegrationRoutes(router);
   if (testMode) registerTestRoutes(router);
 }
 
@@ -41,6 +46,9 @@ const std::vector<Migration>& migrations() {
       {5, {noteTables}},
       {6, {customerGroupTables, surveyTables, messagingTables}},
       {7, {catalogueSectorColumn, productTables}},
+      {8, {firmColumns, companySettingsTables, supportTables}},
+      {9, {salesTables}},
+      {10, {onlineBookingTables, integrationTables}},
   });
   return steps;
 }

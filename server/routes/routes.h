@@ -28,6 +28,11 @@ void registerStockRoutes(Router& router);        // stock lists, products and th
 void registerCustomerGroupRoutes(Router& router);  // customer groups
 void registerSurveyRoutes(Router& router);         // satisfaction surveys, their questions and options
 void registerMessagingRoutes(Router& router);      // message templates and bulk messages
+void registerSettingsRoutes(Router& router);       // company settings and the firm's own record
+void registerSupportRoutes(Router& router);        // support requests and contact channels
+void registerSalesRoutes(Router& router);         // invoices, payments and refunds
+void registerOnlineBookingRoutes(Router& router);  // the public booking page's settings, reviews and gallery
+void registerIntegrationRoutes(Router& router);    // integrations with outside services
 void registerTestRoutes(Router& router);         // only in test mode (testing/test_routes.cpp)
 
 void registerRoutes(Router& router, bool testMode);
@@ -47,5 +52,11 @@ QStringList surveyTables();
 QStringList messagingTables();  // templates, bulk messages and their outbox
 QStringList catalogueSectorColumn();  // the business's sector
 QStringList productTables();          // products and their stock movements
+QStringList firmColumns();            // the firm's record beyond the sign-in's keys
+QStringList companySettingsTables();
+QStringList supportTables();          // support requests and contact channels
+QStringList salesTables();            // invoices, their lines, payments and refunds
+QStringList onlineBookingTables();    // booking settings, reviews, gallery
+QStringList integrationTables();
 
 }  // namespace tenvalo::server

@@ -4,6 +4,7 @@
 #include "routes/fields.h"
 #include "store/text_search.h"
 #include "routes/routes.h"
+#include "routes/stock_ledger.h"
 #include "store/records.h"
 #include "store/schema.h"
 
@@ -488,16 +489,7 @@ Reply moveStock(Request& req) {
 
   Database& db = req.db();
   db.transaction([&] {
-    const auto row =
-        scope.first(QStringLiteral("SELECT stock_milli FROM products WHERE id = :id AND firm_id = :firm_id"), {{":id", id}});
-    if (!row) throw ApiError(status::notFound, productMissing);
-    const qint64 stock = row->value(0).toLongLong();
-    qint64 after = adjust ? *qty : type == QLatin1String("out") ? stock - *qty : stock + *qty;
-    if (after < 0) throw ApiError(status::invalid, QStringLiteral("Yetersiz stok"));
-    if (after > largestQuantity) throw ApiError(status::invalid, QStringLiteral("Stok en fazla 1.000.000.000 olabilir."));
-    scope.query(QStringLiteral("UPDATE products SET stock_milli = :stock WHERE id = :id AND firm_id = :firm_id"),
-                {{":id", id}, {":stock", after}});
-    addMovement(scope, db, id, type, *qty, note, after);
+    if (!moveProductStock(scope, db, id, type, *qty, note)) throw ApiError(status::notFound, productMissing);
   });
   return ok({{"product", productJson(scope, id)}}, QStringLiteral("Stok güncellendi"));
 }
@@ -696,6 +688,23 @@ Reply deactivatePackage(Request& req) {
 }
 
 }  // namespace
+
+bool moveProductStock(const FirmScope& scope, Database& db, qint64 productId, const QString& type, qint64 qtyMilli,
+                      const QVariant& note) {
+  const auto row = scope.first(QStringLiteral("SELECT stock_milli FROM products WHERE id = :id AND firm_id = :firm_id"),
+                               {{":id", productId}});
+  if (!row) return false;
+  const qint64 stock = row->value(0).toLongLong();
+  const qint64 after = type == QLatin1String("adjust") ? qtyMilli
+                       : type == QLatin1String("out")  ? stock - qtyMilli
+                                                       : stock + qtyMilli;
+  if (after < 0) throw ApiError(status::invalid, QStringLiteral("Yetersiz stok"));
+  if (after > largestQuantity) throw ApiError(status::invalid, QStringLiteral("Stok en fazla 1.000.000.000 olabilir."));
+  scope.query(QStringLiteral("UPDATE products SET stock_milli = :stock WHERE id = :id AND firm_id = :firm_id"),
+              {{":id", productId}, {":stock", after}});
+  addMovement(scope, db, productId, type, qtyMilli, note, after);
+  return true;
+}
 
 void registerStockRoutes(Router& router) {
   registerKind(router, QStringLiteral("/api/brands"), brands);

@@ -88,7 +88,9 @@ void seedDemo(Database& db, const DemoCredentials& demo, HashCost cost) {
     // Each area adds the salon's records here as it arrives.
     seedCalendarDemo(db, salon, clinic);
     seedStockDemo(db, salon, clinic);
+    seedSalesDemo(db, salon);
     seedCustomerCareDemo(db, salon, clinic);
+    seedSettingsDemo(db, salon, clinic);
   });
 }
 

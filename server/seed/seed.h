@@ -31,6 +31,15 @@ void seedStockDemo(Database& db, qint64 salonId, qint64 clinicId);
 
 // Customer groups, surveys with their questions and options, and message templates of both
 // businesses; a passive one of each in the salon.
+// The salon's sales: an invoice for each appointment up to today, and cash desk sales that are
+// paid, partly paid, put on a customer's balance and refunded. After the calendar and the stock.
+void seedSalesDemo(Database& db, qint64 salonId);
+
 void seedCustomerCareDemo(Database& db, qint64 salonId, qint64 clinicId);
+
+// The settings pages of both businesses: the salon's company settings, the rest of its record, its
+// support requests, reviews, gallery and integrations; the clinic's support request, contact
+// channels and a review.
+void seedSettingsDemo(Database& db, qint64 salonId, qint64 clinicId);
 
 }  // namespace tenvalo::server

@@ -1,5 +1,6 @@
 #include "store/money.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tenvalo::server {
@@ -83,6 +84,38 @@ std::variant<qint64, AmountError> readKurus(const ordered_json& value) {
     kurus += (text[at + 1].unicode() - '0') * 10 + (decimals == 2 ? text[at + 2].unicode() - '0' : 0);
   }
   return limited(negative ? -kurus : kurus);
+}
+
+std::variant<qint64, AmountError> roundedKurus(const ordered_json& value) {
+  std::string text;
+  if (value.is_number_float()) {
+    if (!std::isfinite(value.get<double>())) return AmountError::unreadable;
+    if (std::abs(value.get<double>()) * 100.0 > double(largestKurus) + 1) return AmountError::beyondLimit;
+    text = value.dump();  // the shortest text that reads back as the number: the decimals as sent
+  } else if (value.is_string()) {
+    text = value.get<std::string>();
+  } else {
+    return readKurus(value);
+  }
+  // Decimal digits past the second decide the rounding of the kuruş; the rest reads as before.
+  const QString trimmed = fromUtf8(text).trimmed();
+  const qsizetype point = std::max(trimmed.indexOf(QLatin1Char('.')), trimmed.indexOf(QLatin1Char(',')));
+  if (trimmed.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+    // Only a float dumps with an exponent: far below a kuruş, or beyond the limit (checked above).
+    const double lira = value.is_number_float() ? value.get<double>() : 0;
+    if (!value.is_number_float()) return AmountError::unreadable;
+    return limited(std::llround(lira * 100.0));
+  }
+  if (point < 0 || trimmed.size() - point - 1 <= 2) return readKurus(ordered_json(trimmed.toStdString()));
+  const QString rest = trimmed.mid(point + 3);
+  for (const QChar c : rest) {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return AmountError::unreadable;
+  }
+  const auto kept = readKurus(ordered_json(trimmed.left(point + 3).toStdString()));
+  if (!std::holds_alternative<qint64>(kept)) return kept;
+  const qint64 kurus = std::get<qint64>(kept);
+  if (rest[0] < QLatin1Char('5')) return kurus;
+  return limited(trimmed.startsWith(QLatin1Char('-')) ? kurus - 1 : kurus + 1);
 }
 
 QString liraDisplay(qint64 kurus) {

@@ -30,5 +30,8 @@ enum class AmountError { unreadable, beyondLimit };
 // A lira amount sent by the client (a number, or a text with "." or "," before at most two
 // decimals) in kuruş, or why it is refused.
 std::variant<qint64, AmountError> readKurus(const ordered_json& value);
+// The same, but read to the kuruş with any further decimals rounded half away from zero, as a
+// price worked out by the client may carry them: 12.345 -> 1235, -0.005 -> -1, "2,675" -> 268.
+std::variant<qint64, AmountError> roundedKurus(const ordered_json& value);
 
 }  // namespace tenvalo::server

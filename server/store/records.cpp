@@ -134,9 +134,17 @@ ordered_json userJson(Database& db, qint64 userId) {
 
 ordered_json firmJson(Database& db, std::optional<qint64> firmId) {
   if (!firmId) return nullptr;
-  return rowJson(db.first(QStringLiteral("SELECT id, name, city, sms_credit, whatsapp_credit, whatsapp_connected"
-                                         " FROM firms WHERE id = :id"),
-                          {{":id", *firmId}}));
+  ordered_json firm = rowJson(db.first(
+      QStringLiteral("SELECT id, name, email, phone, business_field, tax_office, tax_number, address, description,"
+                     " facebook_url, instagram_url, twitter_url, export_text, logo, city, district, neighborhood,"
+                     " working_hours, sms_credit, whatsapp_credit, whatsapp_connected FROM firms WHERE id = :id"),
+      {{":id", *firmId}}));
+  // Stored as the JSON text of the last save: the object itself goes out, null before any save.
+  if (firm.is_object() && firm["working_hours"].is_string()) {
+    ordered_json hours = ordered_json::parse(firm["working_hours"].get<std::string>(), nullptr, false);
+    firm["working_hours"] = hours.is_object() ? std::move(hours) : ordered_json();
+  }
+  return firm;
 }
 
 }  // namespace tenvalo::server

@@ -51,7 +51,8 @@ ordered_json rowJson(const QSqlRecord& row);
 // whole numbers in place, keeping its position; null or empty gives an empty list.
 void numberListMember(ordered_json& row, const char* key);
 
-// The user and business records of the sign-in replies; null when there is none.
+// The user and business records of the sign-in replies (the business's record is also that of its
+// own page, GET /firms); null when there is none.
 ordered_json userJson(Database& db, qint64 userId);
 ordered_json firmJson(Database& db, std::optional<qint64> firmId);
 

@@ -32,8 +32,22 @@ void verifyRefused(const StandInReply& reply, int status) {
 
 const char* const demoUser =
     R"({"id":1,"username":"demo","full_name":"Ayşe Yılmaz","role":"owner","role_label":"İşletme Sahibi","firm_id":1,"email":"demo@tenvalo.local","phone":"0532 000 00 01"})";
+// The whole business record, the one its own page reads too.
 const char* const demoFirm =
-    R"({"id":1,"name":"Demo Güzellik Salonu","city":"İstanbul","sms_credit":250,"whatsapp_credit":1200,"whatsapp_connected":1})";
+    R"({"id":1,"name":"Demo Güzellik Salonu","email":"iletisim@demosalon.local","phone":"","business_field":"Kuaför",)"
+    R"("tax_office":"Kadıköy","tax_number":"1234567890","address":"","description":"Saç, cilt ve tırnak bakımı.",)"
+    R"("facebook_url":"","instagram_url":"https://instagram.com/demosalon","twitter_url":"","export_text":"",)"
+    R"("logo":null,"city":"İstanbul","district":"Kadıköy","neighborhood":"Moda","working_hours":{)"
+    R"("1":{"open":"09:00","close":"19:00","closed":false},"2":{"open":"09:00","close":"19:00","closed":false},)"
+    R"("3":{"open":"09:00","close":"19:00","closed":false},"4":{"open":"09:00","close":"19:00","closed":false},)"
+    R"("5":{"open":"09:00","close":"20:00","closed":false},"6":{"open":"10:00","close":"16:00","closed":false},)"
+    R"("7":{"open":"09:00","close":"19:00","closed":1},"holiday":{"note":"Bayramlarda kapalı"}},)"
+    R"("sms_credit":250,"whatsapp_credit":1200,"whatsapp_connected":1})";
+const char* const clinicFirm =
+    R"({"id":2,"name":"Kuzey Klinik","email":"","phone":"","business_field":"","tax_office":"","tax_number":"",)"
+    R"("address":"","description":"","facebook_url":"","instagram_url":"","twitter_url":"","export_text":"",)"
+    R"("logo":null,"city":"Ankara","district":"","neighborhood":"","working_hours":null,"sms_credit":40,)"
+    R"("whatsapp_credit":null,"whatsapp_connected":0})";
 
 }  // namespace
 
@@ -53,7 +67,7 @@ class AuthTest : public QObject {
     QTest::newRow("clinic owner")
         << "kuzey"
         << R"({"id":2,"username":"kuzey","full_name":"Mehmet Kaya","role":"owner","role_label":"İşletme Sahibi","firm_id":2,"email":"kuzey@tenvalo.local","phone":"0532 000 00 02"})"
-        << R"({"id":2,"name":"Kuzey Klinik","city":"Ankara","sms_credit":40,"whatsapp_credit":null,"whatsapp_connected":0})";
+        << clinicFirm;
     QTest::newRow("user without business")
         << "destek"
         << R"({"id":3,"username":"destek","full_name":"Destek Kullanıcısı","role":"support","role_label":"Destek","firm_id":null,"email":"destek@tenvalo.local","phone":"0850 222 00 00"})"

@@ -182,7 +182,7 @@ class HostileInputTest : public QObject {
   }
 
   // The test fixtures are open too, and exist only in test mode.
-  void onlySignInPasswordResetAndHealthAreOpen() {
+  void onlySignInPasswordResetHealthAndPicturesAreOpen() {
     const auto openRoutes = [](StandInServer& server) {
       QStringList open;
       for (const auto& route : server.server().router().routes()) {
@@ -191,7 +191,7 @@ class HostileInputTest : public QObject {
       return open;
     };
     const QStringList always = {"GET /api/health", "POST /api/auth/login", "POST /api/password-reset/request",
-                                "POST /api/password-reset/complete"};
+                                "POST /api/password-reset/complete", "GET /media/gallery/<name>"};
     StandInServer live(StandInServer::Options{.testMode = false});
 
     const QStringList fixtures = {"GET /__test/requests", "DELETE /__test/requests", "POST /__test/reset",

@@ -50,6 +50,10 @@ constexpr const char* surveyBody =
     R"("answer_type":"choice","is_required":true,"options":[{"label":"Evet","sort_order":1,"points":5}]}]})";
 constexpr const char* templateBody =
     R"({"message_type":"welcome","title":"Hoş geldiniz <n>","body":"Aramıza hoş geldiniz","is_active":true})";
+constexpr const char* saleBody =
+    R"({"customer_id":1,"notes":"Direkt kasa satışı · 06.01.2031","items":[{"item_type":"service","ref_id":1,)"
+    R"("name":"Kadın Saç Kesimi","qty":1,"unit_price":350,"staff_id":1},{"item_type":"product","ref_id":4,)"
+    R"("name":"Kırmızı Oje","qty":1,"unit_price":90.5,"staff_id":null}]})";
 constexpr const char* stockBody = R"({"name":"Kayıt <n>","is_active":true})";
 constexpr const char* supplierBody =
     R"({"name":"Tedarikçi <n>","email":"satis@example.com","phone":"+90 212 555 00 00","is_active":true})";
@@ -72,6 +76,10 @@ constexpr const char* packageBody =
     R"({"name":"Paket <n>","description":"Hediye seans","is_active":1,"price":1250.5,"session_count":6,)"
     R"("validity_days":120,"service_id":6,"service_ids":[6,4],)"
     R"("services":[{"service_id":6,"session_count":6},{"service_id":4,"session_count":1}]})";
+
+constexpr const char* reviewBody =
+    R"({"customer_name":"Ada Er","comment":"Çok iyi","rating":5,"is_approved":1,"is_active":1})";
+constexpr const char* pictureBody = "{\"title\":\"Salon <n>\",\"image_url\":\"https://resim.example.com/<n>.png\",\"is_active\":1}";
 
 const Sample samples[] = {
     {"POST /api/auth/login", nullptr, nullptr, R"({"username":"demo","password":"demo12345"})"},
@@ -140,6 +148,38 @@ const Sample samples[] = {
      R"({"type":"in","qty":2.5,"note":"Sayım"})"},
     {"POST /api/packages", nullptr, nullptr, packageBody},
     {"PUT /api/packages/<id>", "SELECT MAX(id) FROM packages WHERE firm_id = :firm", nullptr, packageBody},
+    {"PUT /api/company-settings", nullptr, nullptr,
+     R"({"settings":{"auto_sms":true,"birthday_discount_percent":10,"tpl_welcome":"4",)"
+     R"("currencies":{"USD":{"name":"Dolar","symbol":"$","enabled":true,"rate":32.5}}}})"},
+    {"PUT /api/firms/<id>", "SELECT :firm", nullptr,
+     R"({"name":"Demo Güzellik Salonu","email":"iletisim@demosalon.local","phone":"216 000 00 00",)"
+     R"("business_field":"Kuaför","city":"İstanbul","district":"Kadıköy","neighborhood":"Moda",)"
+     R"("tax_office":"Kadıköy","tax_number":"1234567890","address":"Moda Cd. 1","description":"Bakım",)"
+     R"("facebook_url":"","instagram_url":"","twitter_url":"","export_text":"Metin","logo":null,)"
+     R"("working_hours":{"1":{"open":"09:00","close":"19:00","closed":false}}})"},
+    {"POST /api/support", nullptr, nullptr, R"({"subject":"Talep <n>","message":"Yardım gerekiyor"})"},
+    {"PUT /api/support/<id>", "SELECT MIN(id) FROM support_tickets WHERE firm_id = :firm", nullptr,
+     R"({"status":"closed"})"},
+    {"POST /api/invoices", nullptr, nullptr, saleBody},
+    {"POST /api/invoices", nullptr, nullptr,
+     R"({"notes":"Perakende ürün satışı","items":[{"item_type":"product","ref_id":1,"name":"Şampuan","qty":2,)"
+     R"("unit_price":"450.005"}]})"},
+    {"POST /api/invoices/<id>/pay", "SELECT MIN(id) FROM invoices WHERE firm_id = :firm AND status = 'open'", nullptr,
+     R"({"method":"cash"})"},
+    {"POST /api/invoices/<id>/refund",
+     "SELECT MIN(id) FROM invoices WHERE firm_id = :firm AND status IN ('paid', 'partial')", nullptr,
+     R"({"reason":"Ürün iade edildi","method":"card","return_stock":true,"confirmed_return":true})"},
+    {"PUT /api/online-booking/settings", nullptr, nullptr,
+     R"({"online_booking_enabled":1,"require_booking_approval":0})"},
+    {"POST /api/online-booking/reviews", nullptr, nullptr, reviewBody},
+    {"PUT /api/online-booking/reviews/<id>", "SELECT MIN(id) FROM online_reviews WHERE firm_id = :firm", nullptr,
+     reviewBody},
+    {"POST /api/online-booking/gallery", nullptr, nullptr, pictureBody},
+    {"PUT /api/online-booking/gallery/<id>", "SELECT MIN(id) FROM online_gallery WHERE firm_id = :firm", nullptr,
+     pictureBody},
+    {"PUT /api/integrations", nullptr, nullptr,
+     R"({"category":"accounting","provider_code":"kayit_<n>","provider_name":"Kayıt <n>","is_enabled":1,)"
+     R"("status":"active","config":{"api_url":"adres","api_key":"anahtar","username":"u","password":"p"}})"},
 };
 
 bool takesBody(const Router::Route& route) {

@@ -56,9 +56,9 @@ QStringList callArguments(const QString& code, qsizetype open) {
 
 // The look names a source file gives widgets, as "role:name" and "tone:name": the literals of
 // the calls that set a "role" or "tone" property, of setRole/setTone, of a label's role argument
-// and of the buttons' role helper.
+// and of the buttons' role helpers.
 QStringList lookNamesIn(const QString& code) {
-  static const QRegularExpression call(QStringLiteral(R"(\b(setProperty|setStyleProperty|setRole|setTone|plainLabel|withRole)\s*\()"));
+  static const QRegularExpression call(QStringLiteral(R"(\b(setProperty|setStyleProperty|setRole|setTone|plainLabel|withRole|flatOfRole)\s*\()"));
   static const QRegularExpression literal(QStringLiteral(R"re("([A-Za-z][A-Za-z0-9]*)")re"));
   QStringList names;
   for (auto it = call.globalMatch(code); it.hasNext();) {
@@ -78,6 +78,7 @@ QStringList lookNamesIn(const QString& code) {
     else if (args.size() >= 2 && (function == "setRole" || function == "withRole")) kind = "role", value = args.at(1);
     else if (args.size() >= 2 && function == "setTone") kind = "tone", value = args.at(1);
     else if (args.size() >= 3 && function == "plainLabel") kind = "role", value = args.at(2);
+    else if (args.size() >= 1 && function == "flatOfRole") kind = "role", value = args.at(0);
     if (kind.isEmpty()) continue;
     for (auto lit = literal.globalMatch(value); lit.hasNext();) names << kind + ':' + lit.next().captured(1);
   }
@@ -231,14 +232,14 @@ class AppThemeTest : public QObject {
   void aToneChangedAtRunTimeShows() {
     TenvaloApp::prepareApplication();
     QFrame card;
-    card.setProperty("role", QStringLiteral("customerCard"));
-    AppTheme::setStyleProperty(&card, "tone", QStringLiteral("registered"));
+    card.setProperty("role", QStringLiteral("toneCard"));
+    AppTheme::setStyleProperty(&card, "tone", QStringLiteral("info"));
     card.resize(120, 60);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
     const auto middle = [&card] { return card.grab().toImage().pixelColor(60, 30).name(); };
     QCOMPARE(middle(), QString("#f0f9ff"));
-    AppTheme::setStyleProperty(&card, "tone", QStringLiteral("new"));
+    AppTheme::setStyleProperty(&card, "tone", QStringLiteral("warning"));
     QCOMPARE(middle(), QString("#fff7ed"));
   }
 
@@ -259,6 +260,7 @@ class AppThemeTest : public QObject {
     QTest::newRow("label without role") << R"(plainLabel(QStringLiteral("Kaydet"), this);)" << QStringList{};
     QTest::newRow("role helpers") << R"(setRole(w, QStringLiteral("page")); withRole(b, "filled");)"
                                   << QStringList{"role:page", "role:filled"};
+    QTest::newRow("flat kind") << R"(return flatOfRole("tab", text, parent);)" << QStringList{"role:tab"};
     QTest::newRow("other property") << R"(w->setProperty("hasError", QStringLiteral("true"));)" << QStringList{};
   }
   void lookNamesAreFoundInCode() {
@@ -287,6 +289,25 @@ class AppThemeTest : public QObject {
     QCOMPARE(AppTheme::font(AppTheme::Type::label).pixelSize(), 12);
     QCOMPARE(AppTheme::font(AppTheme::Type::caption).pixelSize(), 11);
     QCOMPARE(AppTheme::font(AppTheme::Type::label).pointSize(), -1);
+  }
+
+  // Each button kind has one look, made in one place: a push or tool button built anywhere else
+  // would be a second copy of a look (or a look of its own).
+  void buttonsAreMadeByTheKitAlone() {
+    static const QRegularExpression made(QStringLiteral(R"(\bnew\s+Q(Push|Tool)Button\b|\bQ(Push|Tool)Button\s+\w+\s*[({;])"));
+    QVERIFY(QString("auto* b = new QPushButton(text);").contains(made));
+    QVERIFY(QString("QToolButton close(this);").contains(made));
+    QVERIFY(!QString("QPushButton* b = filledButton(text);").contains(made));
+    QStringList found;
+    for (const auto& [path, code] : appSources()) {
+      if (path == "ui/buttons.cpp") continue;
+      int number = 0;
+      for (const QString& line : code.split('\n')) {
+        ++number;
+        if (line.contains(made)) found << QString("%1:%2: %3").arg(path).arg(number).arg(line.trimmed());
+      }
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
   }
 
   // Colours come from the theme: no literal anywhere else in the app's sources.

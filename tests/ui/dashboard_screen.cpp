@@ -98,8 +98,8 @@ class DashboardScreenTest : public QObject {
     QTest::mouseClick(home.tabs()->tabButton(1), Qt::LeftButton);
     QCOMPARE(home.screen->state().tab(), 1);
     QCOMPARE(home.tabs()->emptyLabel()->text(), QString("Yaklaşan Ödemeler bulunamadı"));
-    QCOMPARE(home.tabs()->tabButton(1)->property("tone").toString(), QString("selected"));
-    QVERIFY(home.tabs()->tabButton(0)->property("tone").toString().isEmpty());
+    QVERIFY(isChosen(home.tabs()->tabButton(1)));
+    QVERIFY(!isChosen(home.tabs()->tabButton(0)));
   }
 
   void pastAndCancelledTabsAtTen() {

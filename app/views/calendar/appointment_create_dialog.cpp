@@ -241,14 +241,15 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
 
   offer_ = new ClickableRow([this] { startNewCustomer(); });
   offer_->setObjectName(QStringLiteral("newCustomerOffer"));
-  offer_->setProperty("role", QStringLiteral("offer"));
+  offer_->setProperty("role", QStringLiteral("toneBox"));
+  offer_->setProperty("tone", QStringLiteral("warning"));
   auto* offerRow = new QHBoxLayout(offer_);
   offerRow->setContentsMargins(10, 8, 10, 8);
   offerRow->setSpacing(8);
   auto* offerIcon = new QLabel;
   offerIcon->setPixmap(AppTheme::iconPixmap(QStringLiteral("person_add"), c.warningIcon, 18));
   offerRow->addWidget(offerIcon, 0, Qt::AlignTop);
-  offerText_ = plainLabel(QString(), nullptr, QStringLiteral("offerText"));
+  offerText_ = plainLabel(QString(), nullptr, QStringLiteral("warning"));
   offerText_->setObjectName(QStringLiteral("newCustomerOfferText"));
   offerText_->setWordWrap(true);
   offerText_->setFont(AppTheme::font(AppTheme::Type::body, QFont::DemiBold));
@@ -258,7 +259,7 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
 
   card_ = new QFrame;
   card_->setObjectName(QStringLiteral("customerCard"));
-  card_->setProperty("role", QStringLiteral("customerCard"));
+  card_->setProperty("role", QStringLiteral("toneCard"));
   auto* cardColumn = new QVBoxLayout(card_);
   cardColumn->setContentsMargins(10, 8, 6, 8);
   cardColumn->setSpacing(6);
@@ -296,11 +297,8 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
 }
 
 QWidget* AppointmentCreateDialog::buildDateField() {
-  dateButton_ = new QPushButton;
+  dateButton_ = fieldButton(QStringLiteral("event"));
   dateButton_->setObjectName(QStringLiteral("dateField"));
-  dateButton_->setProperty("role", QStringLiteral("field"));
-  dateButton_->setCursor(Qt::PointingHandCursor);
-  dateButton_->setIcon(AppTheme::icon(QStringLiteral("event"), AppTheme::light().mutedText, 18));
   connect(dateButton_, &QPushButton::clicked, this, [this] { startDetached(openDatePicker()); });
   return labelledField(QStringLiteral("Randevu Tarihi"), true, dateButton_);
 }
@@ -486,7 +484,7 @@ void AppointmentCreateDialog::refresh() {
   offerText_->setText(QStringLiteral("“") + query + T::offerSuffix);
   if (registered || fresh) {
     const auto& c = AppTheme::light();
-    AppTheme::setStyleProperty(card_, "tone", registered ? QStringLiteral("registered") : QStringLiteral("new"));
+    AppTheme::setStyleProperty(card_, "tone", registered ? QStringLiteral("info") : QStringLiteral("warning"));
     cardIcon_->setPixmap(AppTheme::iconPixmap(registered ? QStringLiteral("person") : QStringLiteral("person_add"),
                                               registered ? c.infoIcon : c.warningIcon, 22));
     cardName_->setText(state_.customerName.value_or(QString()));

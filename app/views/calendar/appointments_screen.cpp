@@ -104,11 +104,8 @@ AppointmentsScreen::AppointmentsScreen(const PageContext& context, QWidget* pare
   flow->setContentsMargins(12, 10, 12, 10);
 
   previous_ = iconButton(QStringLiteral("chevron_left"), QStringLiteral("Önceki gün"), c.text, toolbarPanel);
-  dayButton_ = new QPushButton(toolbarPanel);
+  dayButton_ = flatButton({}, toolbarPanel);
   dayButton_->setObjectName(QStringLiteral("dayLabel"));
-  dayButton_->setProperty("role", QStringLiteral("flat"));
-  dayButton_->setFlat(true);
-  dayButton_->setCursor(Qt::PointingHandCursor);
   dayButton_->setFont(AppTheme::font(AppTheme::Type::lead, QFont::Bold));
   next_ = iconButton(QStringLiteral("chevron_right"), QStringLiteral("Sonraki gün"), c.text, toolbarPanel);
   today_ = tintedButton(QStringLiteral("Bugün"), {}, toolbarPanel);

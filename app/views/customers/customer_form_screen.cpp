@@ -238,18 +238,11 @@ QWidget* CustomerFormScreen::identityTab() {
 
   auto* chips = new QHBoxLayout;
   chips->setSpacing(4);
-  noteChip_ = new QPushButton(QStringLiteral("Not"), tab);
+  noteChip_ = lineTabButton(QStringLiteral("Not"), QStringLiteral("sticky_note_2"), ButtonTone::primary, tab);
   noteChip_->setObjectName(QStringLiteral("noteChip"));
-  noteChip_->setIcon(AppTheme::icon(QStringLiteral("sticky_note_2"), AppTheme::light().primary, 18));
-  privateChip_ = new QPushButton(QStringLiteral("Müşteri Özel Not"), tab);
+  privateChip_ = lineTabButton(QStringLiteral("Müşteri Özel Not"), QStringLiteral("note"), ButtonTone::accentPurple, tab);
   privateChip_->setObjectName(QStringLiteral("privateNoteChip"));
-  privateChip_->setIcon(AppTheme::icon(QStringLiteral("note"), AppTheme::light().accentPurple, 18));
-  for (QPushButton* chip : {noteChip_, privateChip_}) {
-    chip->setProperty("role", QStringLiteral("noteChip"));
-    chip->setAutoDefault(false);
-    chip->setCursor(Qt::PointingHandCursor);
-    chips->addWidget(chip);
-  }
+  for (QPushButton* chip : {noteChip_, privateChip_}) chips->addWidget(chip);
   chips->addStretch(1);
   column->addLayout(chips);
   connect(noteChip_, &QPushButton::clicked, this, [this] { setNoteMode(0); });
@@ -336,8 +329,8 @@ QWidget* CustomerFormScreen::otherTab() {
 
 void CustomerFormScreen::setNoteMode(int mode) {
   noteMode_ = mode;
-  AppTheme::setStyleProperty(noteChip_, "tone", mode == 0 ? QStringLiteral("note") : QString());
-  AppTheme::setStyleProperty(privateChip_, "tone", mode == 1 ? QStringLiteral("private") : QString());
+  setChosen(noteChip_, mode == 0);
+  setChosen(privateChip_, mode == 1);
   note_->setPlaceholderText(mode == 0 ? QStringLiteral("Müşteri Notu") : QStringLiteral("Müşteri Özel Not"));
   filling_ = true;
   note_->setPlainText(mode == 0 ? state_.fields.note : state_.fields.privateNote);

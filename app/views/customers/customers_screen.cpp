@@ -205,12 +205,8 @@ CustomersScreen::CustomersScreen(const PageContext& context, QWidget* parent)
   // the field shows then.
   connect(search_, &QLineEdit::returnPressed, this, [this] { startDetached(load()); });
 
-  balanceChip_ = new QPushButton(CustomerListTexts::withBalance);
+  balanceChip_ = filterChip(CustomerListTexts::withBalance);
   balanceChip_->setObjectName(QStringLiteral("balanceChip"));
-  balanceChip_->setProperty("role", QStringLiteral("filterChip"));
-  balanceChip_->setCheckable(true);
-  balanceChip_->setAutoDefault(false);
-  balanceChip_->setCursor(Qt::PointingHandCursor);
   scaffold->addTool(balanceChip_);
   connect(balanceChip_, &QPushButton::toggled, this, [this](bool on) {
     state_.setWithBalance(on);

@@ -123,7 +123,7 @@ SocialInfo::SocialInfo(QWidget* parent) : QWidget(parent) {
   intro->setWordWrap(true);
   column->addWidget(intro);
   for (const AccountForms::SocialLink& link : AccountForms::socialLinks()) {
-    auto* connectText = plainLabel(QStringLiteral("Bağla"), nullptr, QStringLiteral("accent"));
+    auto* connectText = plainLabel(QStringLiteral("Bağla"), nullptr, QStringLiteral("primary"));
     connectText->setFont(AppTheme::font(Type::body, QFont::Bold));
     QPushButton* row = rowButton(iconLabel(link.icon, light().primary, 22), link.name, connectText, this);
     row->setMaximumWidth(kFormMaxWidth);

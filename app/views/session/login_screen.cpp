@@ -45,7 +45,7 @@ class BrandPanel : public QWidget {
     name->setFont(AppTheme::font(Type::display, QFont::ExtraBold));
     layout->addWidget(name);
     // Its own two lines, never wrapped further.
-    auto* tagline = plainLabel(kTagline, this, QStringLiteral("tagline"));
+    auto* tagline = plainLabel(kTagline, this, QStringLiteral("onPrimaryMuted"));
     tagline->setObjectName(QStringLiteral("tagline"));
     tagline->setFont(AppTheme::font(Type::lead));
     layout->addWidget(tagline);

@@ -11,20 +11,6 @@
 namespace {
 
 constexpr int kMinWidth = 220;
-constexpr int kIconSize = 18;
-
-// An entry: the icon (grey unless the entry has a tone), then the text, semi-bold.
-QPushButton* menuItem(const QString& icon, const QString& text, bool danger = false) {
-  const auto& c = AppTheme::light();
-  auto* item = new QPushButton(text);
-  item->setProperty("role", QStringLiteral("menuItem"));
-  if (danger) item->setProperty("tone", QStringLiteral("danger"));
-  item->setIcon(AppTheme::icon(icon, danger ? c.danger : c.mutedText, kIconSize));
-  item->setIconSize(QSize(kIconSize, kIconSize));
-  item->setCursor(Qt::PointingHandCursor);
-  item->setFlat(true);
-  return item;
-}
 
 }  // namespace
 
@@ -46,7 +32,7 @@ AccountMenu::AccountMenu(QWidget* parent, std::function<void(PanelPage)> go, std
     column->addWidget(item);
   };
   const auto page = [&](const char* icon, const QString& text, PanelPage target) {
-    add(menuItem(QString::fromLatin1(icon), text), [go, target] { go(target); });
+    add(menuButton(QString::fromLatin1(icon), text), [go, target] { go(target); });
   };
   page("person_outline", QStringLiteral("Hesabım"), PanelPage::account);
   page("sticky_note_2", QStringLiteral("Notlarım"), PanelPage::notes);
@@ -58,7 +44,7 @@ AccountMenu::AccountMenu(QWidget* parent, std::function<void(PanelPage)> go, std
   column->addWidget(divider);
   column->addSpacing(Space::sm);
   page("lock_clock", QStringLiteral("Ekranı Kilitle"), PanelPage::lock);
-  add(menuItem(QStringLiteral("logout"), QStringLiteral("Çıkış Yap"), true), std::move(signOut));
+  add(menuButton(QStringLiteral("logout"), QStringLiteral("Çıkış Yap"), true), std::move(signOut));
 }
 
 void AccountMenu::popUnder(QWidget* anchor) {

@@ -146,10 +146,7 @@ AppointmentTabs::AppointmentTabs(const QString& query, QWidget* parent) : QFrame
   tabRow->setContentsMargins(0, 0, 0, 0);
   tabRow->setSpacing(Space::xs);
   for (int i = 0; i < Dashboard::kTabCount; ++i) {
-    auto* tab = new QPushButton(Dashboard::tabLabel(i), tabStrip);
-    tab->setProperty("role", QStringLiteral("tab"));
-    tab->setCursor(Qt::PointingHandCursor);
-    tab->setFlat(true);
+    QPushButton* tab = ::tabButton(Dashboard::tabLabel(i), tabStrip);
     connect(tab, &QPushButton::clicked, this, [this, i] { emit tabChosen(i); });
     tabRow->addWidget(tab);
     tabs_.append(tab);
@@ -214,7 +211,7 @@ AppointmentTabs::AppointmentTabs(const QString& query, QWidget* parent) : QFrame
 
 void AppointmentTabs::setContent(int tab, const Json& records, const QDateTime& now) {
   for (int i = 0; i < tabs_.size(); ++i)
-    AppTheme::setStyleProperty(tabs_[i], "tone", i == tab ? QStringLiteral("selected") : QString());
+    setChosen(tabs_[i], i == tab);
   model_.setRecords(records, now);
   count_->setText(Dashboard::countText(model_.rowCount()));
   empty_->setText(Dashboard::emptyText(tab));

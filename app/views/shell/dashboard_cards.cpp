@@ -99,7 +99,7 @@ PaytrCard::PaytrCard(QWidget* parent) : QFrame(parent) {
   column->addWidget(title);
   column->addWidget(plainLabel(QStringLiteral("PayTR entegrasyonu yakında"), this, QStringLiteral("secondary")));
   column->addStretch(1);
-  auto* activate = plainLabel(QStringLiteral("Aktif Et →"), this, QStringLiteral("accent"));
+  auto* activate = plainLabel(QStringLiteral("Aktif Et →"), this, QStringLiteral("primary"));
   activate->setFont(AppTheme::font(Type::body, QFont::DemiBold));
   column->addWidget(activate);
 }

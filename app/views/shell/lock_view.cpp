@@ -20,7 +20,8 @@ LockView::LockView(QWidget* parent) : QWidget(parent) {
   using namespace AppTheme;
   const Palette& c = light();
   setObjectName(QStringLiteral("lockView"));
-  setProperty("role", QStringLiteral("lock"));
+  setProperty("role", QStringLiteral("surface"));
+  setProperty("tone", QStringLiteral("primaryStrong"));
   setAttribute(Qt::WA_StyledBackground);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(Space::xxl, Space::xxl, Space::xxl, Space::xxl);

@@ -167,7 +167,7 @@ PanelSidebar::PanelSidebar(PanelPage current, std::function<void(PanelPage)> onS
   mark->setPixmap(AppTheme::iconPixmap(QStringLiteral("eco"), c.onPrimary, 20, 2.0));
   brand->addWidget(mark);
   auto* name = new ElidedLabel(QStringLiteral("Tenvalo"));
-  name->setProperty("role", QStringLiteral("brand"));
+  name->setProperty("role", QStringLiteral("primaryStrong"));
   name->setFont(AppTheme::font(AppTheme::Type::title, QFont::Bold));
   brand->addWidget(name, 1);
   header->addWidget(expandedHeader_, 1);

@@ -325,12 +325,9 @@ void ShellScreen::rebuildTopBar() {
 QWidget* ShellScreen::accountButton() {
   using namespace AppTheme;
   const QString first = firstName(fullNameOf(auth_));
-  auto* button = new QPushButton;
+  QPushButton* button = holderButton();
   button->setObjectName(QStringLiteral("accountButton"));
-  button->setProperty("role", QStringLiteral("accountButton"));
   button->setToolTip(QStringLiteral("Hesap"));
-  button->setCursor(Qt::PointingHandCursor);
-  button->setFlat(true);
   auto* row = new QHBoxLayout(button);
   row->setContentsMargins(Space::xs, Space::xs, wide_ ? Space::sm : Space::xs, Space::xs);
   row->setSpacing(Space::md);
