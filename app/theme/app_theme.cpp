@@ -54,25 +54,15 @@ const QHash<QString, QString>& tokenValues() {
     const auto pixels = [&v](const char* name, int value) {
       v.insert(QString::fromLatin1(name), QString::number(value) + QStringLiteral("px"));
     };
-    pixels("space.xxs", Space::xxs);
-    pixels("space.xs", Space::xs);
-    pixels("space.sm", Space::sm);
-    pixels("space.md", Space::md);
-    pixels("space.lg", Space::lg);
-    pixels("space.xl", Space::xl);
-    pixels("space.xxl", Space::xxl);
-    pixels("radius.sm", Radius::sm);
-    pixels("radius.md", Radius::md);
-    pixels("radius.lg", Radius::lg);
-    pixels("radius.xl", Radius::xl);
-    pixels("radius.pill", Radius::pill);
-    pixels("height.compact", Height::compact);
-    pixels("type.caption", px(Type::caption));
-    pixels("type.label", px(Type::label));
-    pixels("type.body", px(Type::body));
-    pixels("type.bodyLarge", px(Type::bodyLarge));
-    pixels("type.lead", px(Type::lead));
-    pixels("type.title", px(Type::title));
+#define SPACE(name, value) pixels("space." #name, value);
+#define RADIUS(name, value) pixels("radius." #name, value);
+#define HEIGHT(name, value) pixels("height." #name, value);
+#define TYPE(name, value) pixels("type." #name, value);
+#include "theme/metrics.inc"
+#undef SPACE
+#undef RADIUS
+#undef HEIGHT
+#undef TYPE
     return v;
   }();
   return values;

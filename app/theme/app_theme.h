@@ -26,6 +26,13 @@ struct Palette {
 // The one theme of the app.
 const Palette& light();
 
+// A role's colour at a share of its opacity (0..1), for what a painted widget fades: a gradient's
+// end, a tint under an icon, a cover coming in.
+inline QColor withAlpha(QColor color, double share) {
+  color.setAlphaF(static_cast<float>(share));
+  return color;
+}
+
 // Every role with its style-sheet token name ("primary" is @primary@), in declaration order.
 struct ColorRole {
   const char* token;
@@ -33,45 +40,42 @@ struct ColorRole {
 };
 const std::vector<ColorRole>& colorRoles();
 
-// Spacing steps (pixels).
+// The named metrics in pixels (theme/metrics.inc lists them).
+#define SPACE(name, value)
+#define RADIUS(name, value)
+#define HEIGHT(name, value)
+#define TYPE(name, value)
 namespace Space {
-inline constexpr int xxs = 2;
-inline constexpr int xs = 4;
-inline constexpr int sm = 6;
-inline constexpr int md = 8;
-inline constexpr int lg = 12;
-inline constexpr int xl = 16;
-inline constexpr int xxl = 24;
-inline constexpr int xxxl = 28;
+#undef SPACE
+#define SPACE(name, value) inline constexpr int name = value;
+#include "theme/metrics.inc"
+#undef SPACE
+#define SPACE(name, value)
 }  // namespace Space
-
-// Corner radii (pixels).
 namespace Radius {
-inline constexpr int sm = 6;   // calendar blocks
-inline constexpr int md = 8;   // panels, tinted buttons, tooltips of the calendar, small marks
-inline constexpr int lg = 10;  // fields, filled and outlined buttons, menus
-inline constexpr int xl = 12;  // cards
-inline constexpr int pill = 14;
+#undef RADIUS
+#define RADIUS(name, value) inline constexpr int name = value;
+#include "theme/metrics.inc"
+#undef RADIUS
+#define RADIUS(name, value)
 }  // namespace Radius
-
-// Control heights (pixels).
 namespace Height {
-inline constexpr int compact = 38;  // a field in a toolbar
-inline constexpr int chip = 28;
-inline constexpr int avatar = 32;
+#undef HEIGHT
+#define HEIGHT(name, value) inline constexpr int name = value;
+#include "theme/metrics.inc"
+#undef HEIGHT
+#define HEIGHT(name, value)
 }  // namespace Height
-
-// The type scale, in pixels (the calendar grid is laid out in pixels, so every text is).
+// The type scale.
 enum class Type : int {
-  caption = 11,    // small print: side-panel sub-rows, chips, grid times and blocks, footers
-  label = 12,      // side-panel entries, tinted buttons, tooltips, error lines, column heads
-  body = 13,       // the app's text
-  bodyLarge = 14,  // totals, avatar letter
-  lead = 16,       // day label, dialog title bar, the sign-in tagline
-  title = 18,      // dialog headings, business name, product name in the panel
-  headline = 20,   // page titles
-  display = 48,    // the product name on the sign-in panel
+#undef TYPE
+#define TYPE(name, value) name = value,
+#include "theme/metrics.inc"
 };
+#undef SPACE
+#undef RADIUS
+#undef HEIGHT
+#undef TYPE
 inline constexpr int px(Type t) { return static_cast<int>(t); }
 // The UI font ("Segoe UI", falling back to Inter or Noto Sans) at a step of the scale.
 QFont font(Type size = Type::body, int weight = QFont::Normal);

@@ -30,11 +30,21 @@ QFont buttonFont() { return AppTheme::font(AppTheme::Type::label, QFont::Bold); 
 
 }  // namespace
 
-TintColors tintColors(SoftTint tint) {
+TintColors toneColors(Tone tone) {
   const auto& c = AppTheme::light();
-  if (tint == SoftTint::amber) return {c.amberInk, c.amberFill, c.amberFillHover};
-  return {c.primary, c.primaryFill, c.primaryFillHover};
+  switch (tone) {
+    case Tone::primary: return {c.primary, c.primaryFill, c.primaryFillHover};
+    case Tone::success: return {c.success, c.successFill, c.successFill};
+    case Tone::danger: return {c.danger, c.dangerFill, c.dangerFillHover};
+    case Tone::warning: return {c.warningInk, c.warningFill, c.warningFill};
+    case Tone::teal: return {c.tealInk, c.tealFillStrong, c.tealFill};
+    case Tone::neutral: return {c.mutedText, c.neutralFill, c.border};
+    case Tone::amber: return {c.amberInk, c.amberFill, c.amberFillHover};
+  }
+  return {c.text, c.neutralFill, c.border};
 }
+
+TintColors tintColors(SoftTint tint) { return toneColors(tint == SoftTint::amber ? Tone::amber : Tone::primary); }
 
 QStringList RowPaint::texts() const {
   QStringList out;
@@ -84,25 +94,34 @@ RowPart text(QPoint at, int w, const QString& text, const QFont& font, const QCo
 }
 
 RowPart chip(QPoint at, bool active) {
+  RowPart part = chip(at, active ? ListPageTexts::active : ListPageTexts::passive, active ? Tone::success : Tone::danger);
+  part.active = active;
+  return part;
+}
+
+RowPart chip(QPoint at, const QString& text, Tone tone) {
   RowPart part;
   part.kind = RowPart::Kind::chip;
-  part.text = active ? ListPageTexts::active : ListPageTexts::passive;
+  part.text = text;
   part.font = chipFont();
-  part.active = active;
-  const auto& c = AppTheme::light();
-  part.ink = active ? c.success : c.danger;
-  part.ground = active ? c.successFill : c.dangerFill;
+  const TintColors colors = toneColors(tone);
+  part.ink = colors.ink;
+  part.ground = colors.ground;
   part.rect = QRect(at, sizeOf(part));
   return part;
 }
 
 RowPart button(QPoint at, const QString& label, const QString& iconName, SoftTint tint, RowAction action) {
+  return button(at, label, iconName, tint == SoftTint::amber ? Tone::amber : Tone::primary, action);
+}
+
+RowPart button(QPoint at, const QString& label, const QString& iconName, Tone tone, RowAction action) {
   RowPart part;
   part.kind = RowPart::Kind::button;
   part.text = label;
   part.icon = iconName;
   part.font = buttonFont();
-  const TintColors colors = tintColors(tint);
+  const TintColors colors = toneColors(tone);
   part.ink = colors.ink;
   part.ground = colors.ground;
   part.hover = colors.hover;
@@ -207,14 +226,14 @@ class RecordRowDelegate : public QStyledItemDelegate {
   explicit RecordRowDelegate(RecordListView* view) : QStyledItemDelegate(view), view_(view) {}
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
-    const RowPaint row = view_->rowPaint(index.row());
+    const RowPaint& row = view_->rowPaint(index.row());
     return {view_->viewport()->width(), row.height + 2 * RecordListView::kPaddingY + RecordListView::kRowGap};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const auto& c = AppTheme::light();
     const QRect box = option.rect.adjusted(0, 0, -1, -RecordListView::kRowGap);
-    const RowPaint row = view_->rowPaint(index.row());
+    const RowPaint& row = view_->rowPaint(index.row());
     const bool rowHovered = option.rect.contains(view_->hover_);
     const bool current = view_->hasFocus() && view_->currentIndex() == index;
 
@@ -260,10 +279,17 @@ RecordListView::RecordListView(QWidget* parent) : QListView(parent), model_(new 
   viewport()->setAttribute(Qt::WA_Hover);
   viewport()->setAutoFillBackground(false);
   setAutoFillBackground(false);
+  connect(model_, &QAbstractItemModel::modelReset, this, &RecordListView::forgetLayouts);
+}
+
+void RecordListView::forgetLayouts() {
+  layouts_.clear();
+  layoutWidth_ = -1;
 }
 
 void RecordListView::setRowBuilder(RowBuilder builder) {
   builder_ = std::move(builder);
+  forgetLayouts();
   scheduleDelayedItemsLayout();
 }
 
@@ -274,9 +300,17 @@ void RecordListView::setRecords(Json records) {
 
 int RecordListView::contentWidth() const { return qMax(1, viewport()->width() - 1 - 2 * kPaddingX); }
 
-RowPaint RecordListView::rowPaint(int row) const {
-  if (!builder_ || row < 0 || row >= model_->rowCount()) return {};
-  return builder_(model_->record(row), contentWidth());
+const RowPaint& RecordListView::rowPaint(int row) const {
+  static const RowPaint none;
+  if (!builder_ || row < 0 || row >= model_->rowCount()) return none;
+  const int width = contentWidth();
+  if (width != layoutWidth_ || layouts_.size() != size_t(model_->rowCount())) {
+    layouts_.assign(size_t(model_->rowCount()), std::nullopt);
+    layoutWidth_ = width;
+  }
+  std::optional<RowPaint>& layout = layouts_[size_t(row)];
+  if (!layout) layout = builder_(model_->record(row), width);
+  return *layout;
 }
 
 QRect RecordListView::contentBox(const QRect& itemRect) const {
@@ -298,7 +332,7 @@ RecordListView::Hit RecordListView::hitAt(const QPoint& pos) const {
   if (!index.isValid()) return {};
   const QRect item = visualRect(index);
   if (pos.y() >= item.bottom() - kRowGap) return {};  // the gap below the box
-  const RowPaint row = rowPaint(index.row());
+  const RowPaint& row = rowPaint(index.row());
   const QPoint inside = pos - contentBox(item).topLeft();
   for (int i = 0; i < row.parts.size(); ++i) {
     const RowPart& part = row.parts[i];
@@ -311,7 +345,7 @@ bool RecordListView::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
     const Hit hit = hitAt(help->pos());
-    const RowPaint row = rowPaint(hit.row);
+    const RowPaint& row = rowPaint(hit.row);
     const QString tip = hit.part >= 0 ? row.parts[hit.part].tooltip : QString();
     if (tip.isEmpty())
       QToolTip::hideText();

@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 // What a tap on a part of a row does.
 enum class RowAction { none, edit, remove };
@@ -25,6 +27,10 @@ struct TintColors {
   QColor hover;  // the ground under the pointer
 };
 TintColors tintColors(SoftTint tint);
+
+// The tones a drawn chip or button comes in, each an ink on its pale ground (the theme's roles).
+enum class Tone { primary, success, danger, warning, teal, neutral, amber };
+TintColors toneColors(Tone tone);
 
 // One drawn piece of a row; rects are relative to the row's content box.
 struct RowPart {
@@ -60,8 +66,11 @@ QFont nameFont();
 RowPart text(QPoint at, int w, const QString& text, const QFont& font, const QColor& ink, bool wrap);
 // The "Aktif" / "Pasif" chip: green on pale green, red on pale red.
 RowPart chip(QPoint at, bool active);
+// A chip with its own text in a tone.
+RowPart chip(QPoint at, const QString& text, Tone tone);
 // A tinted button with an icon and a bold label.
 RowPart button(QPoint at, const QString& label, const QString& icon, SoftTint tint, RowAction action);
+RowPart button(QPoint at, const QString& label, const QString& icon, Tone tone, RowAction action);
 // A round icon button of the given glyph size.
 RowPart icon(QPoint at, const QString& icon, const QColor& ink, const QString& tooltip, RowAction action,
              int size = 20);
@@ -105,7 +114,9 @@ class RecordListView : public QListView {
 
   // The width a row builder gets: the viewport's, less the row box's padding.
   int contentWidth() const;
-  RowPaint rowPaint(int row) const;
+  // The row as laid out for the current width. Each row is laid out once per width and records;
+  // painting, size hints and hit tests read that layout.
+  const RowPaint& rowPaint(int row) const;
   // A part's rect in viewport coordinates; empty when the row has no part for that action.
   QRect actionRect(int row, RowAction action) const;
   QStringList rowTexts(int row) const { return rowPaint(row).texts(); }
@@ -131,8 +142,12 @@ class RecordListView : public QListView {
   Hit hitAt(const QPoint& pos) const;
   QRect contentBox(const QRect& itemRect) const;
 
+  void forgetLayouts();
+
   RecordListModel* model_;
   RowBuilder builder_;
+  mutable std::vector<std::optional<RowPaint>> layouts_;  // by row, for layoutWidth_
+  mutable int layoutWidth_ = -1;
   Hit pressed_;
   QPoint hover_{-1, -1};
 };

@@ -19,7 +19,7 @@ namespace {
 
 QStringList names(const CustomersScreen& screen) {
   QStringList out;
-  for (int row = 0; row < screen.model()->rowCount(); ++row) out << screen.model()->row(row).name;
+  for (int row = 0; row < screen.model()->rowCount(); ++row) out << CustomerRecord::row(screen.model()->record(row)).name;
   return out;
 }
 
@@ -71,10 +71,10 @@ class CustomersEndToEndTest : public QObject {
     const int row = rowOf(screen, "İrem Aksoy Yıldız");
     QVERIFY(row >= 0);
     QVERIFY(!names(screen).contains("İrem Aksoy"));
-    QCOMPARE(screen.model()->row(row).phone, QStringLiteral("+905321112233"));
+    QCOMPARE(CustomerRecord::row(screen.model()->record(row)).phone, QStringLiteral("+905321112233"));
 
     // What the stand-in now holds for her.
-    const QString id = QString::number(*screen.model()->row(row).id);
+    const QString id = QString::number(*CustomerRecord::row(screen.model()->record(row)).id);
     const StandInReply stored = session.server.get("/customers/" + id, session.server.tokenFor("demo"));
     QCOMPARE(jsonText(picked(stored.member("customer"), {"full_name", "notify_special_days", "is_active"})),
              QString(R"({"full_name":"İrem Aksoy Yıldız","notify_special_days":true,"is_active":true})"));

@@ -5,6 +5,7 @@
 #include "support/fake_http_server.h"
 #include "support/runner/test_main.h"
 #include "support/test_env.h"
+#include "support/ui/data_table.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
@@ -284,9 +285,7 @@ class CustomersScreenTest : public QObject {
     page.screen->openRow(1);
     QTest::qWait(50);
     QVERIFY(page.formGone());
-    QTableView* table = page.screen->table();
-    const QRect cell = table->visualRect(page.screen->model()->index(0, CustomerTableModel::actions));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, CustomerCellDelegate::buttonRect(cell).center());
+    QVERIFY(testenv::clickCell(page.screen->table(), 0, 6));  // "Düzenle"
     CustomerFormScreen* form = page.form();
     QVERIFY(form);
     QCOMPARE(form->titleLabel()->text(), QStringLiteral("Müşteri Bilgilerini Güncelle"));

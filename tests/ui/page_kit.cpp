@@ -1,15 +1,62 @@
-// The page kit: the result stack's states and the page scaffold's parts.
+// The page kit: the result stack's states, the page scaffold's parts and the data table.
+#include "core/money.h"
+#include "theme/app_theme.h"
 #include "support/runner/test_main.h"
+#include "support/ui/data_table.h"
 #include "support/ui/widgets.h"
 #include "tenvalo_app.h"
+#include "ui/json_table.h"
 #include "ui/page_scaffold.h"
+#include "ui/record_list.h"
 #include "ui/result_stack.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+const QStringList kHeads{"TC Kimlik No", "Adı Soyadı", "Bakiye", "Durumu", "İşlemler", ""};
+
+Json person(const char* name, double balance, bool active) {
+  return {{"full_name", name}, {"identity_no", "12345678901"}, {"balance", balance}, {"is_active", active}};
+}
+
+// A table of every cell kind over two records, shown in a window.
+struct Table {
+  JsonTableModel model{{
+      Column{.header = kHeads[0], .shown = [](const Json& r) { return json::text(r, "identity_no"); }, .width = 120},
+      Column{.header = kHeads[1], .kind = CellKind::link,
+             .shown = [](const Json& r) { return json::text(r, "full_name"); }, .width = 220, .action = "open"},
+      Column{.header = kHeads[2], .kind = CellKind::money,
+             .shown = [](const Json& r) { return lira(json::member(r, "balance").get<double>()); },
+             .raw = [](const Json& r) { return QVariant(json::member(r, "balance").get<double>()); }, .width = 110},
+      Column{.header = kHeads[3], .kind = CellKind::chip,
+             .shown = [](const Json& r) { return json::flag(r, "is_active") ? QStringLiteral("Aktif") : QStringLiteral("Pasif"); },
+             .raw = [](const Json& r) { return QVariant(json::flag(r, "is_active")); },
+             .tone = [](const Json& r) { return json::flag(r, "is_active") ? Tone::teal : Tone::neutral; }, .width = 90},
+      Column{.header = kHeads[4], .kind = CellKind::button, .shown = [](const Json&) { return QStringLiteral("Düzenle"); },
+             .icon = "edit", .width = 130, .action = "edit"},
+      Column{.header = kHeads[5], .kind = CellKind::iconButton, .shown = [](const Json&) { return QStringLiteral("Sil"); },
+             .icon = "delete_outline", .stretch = true, .action = "remove"},
+  }};
+  CellDelegate* delegate = new CellDelegate(&model);
+  std::unique_ptr<QTableView> view;
+
+  Table() {
+    model.setRecords(std::make_shared<const Json>(
+        Json::array({person("Ayşe Kaya", -1234.5, true), person("Banu Er", 0, false)})));
+    view.reset(makeDataTable(&model, delegate, 56));
+    testenv::showAt(view.get(), {900, 400});
+  }
+};
+
+}  // namespace
 
 Q_DECLARE_METATYPE(ResultState)
 Q_DECLARE_METATYPE(ResultStack::EmptyLook)
@@ -96,6 +143,110 @@ class PageKitTest : public QObject {
     QSignalSpy closed(&stack, &ResultStack::emptyClosed);
     QTest::mouseClick(stack.banner()->closeButton(), Qt::LeftButton);
     QCOMPARE(closed.count(), 1);
+  }
+
+  // Each cell kind: the text it shows and the value an export reads (the shown text unless the
+  // column gives its own).
+  void tableCellsShowAndExport_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QVariant>("raw");
+    QTest::newRow("text") << 0 << "12345678901" << QVariant(QStringLiteral("12345678901"));
+    QTest::newRow("link") << 1 << "Ayşe Kaya" << QVariant(QStringLiteral("Ayşe Kaya"));
+    QTest::newRow("money") << 2 << "-₺1.234,50" << QVariant(-1234.5);
+    QTest::newRow("chip") << 3 << "Aktif" << QVariant(true);
+    QTest::newRow("button") << 4 << "Düzenle" << QVariant(QStringLiteral("Düzenle"));
+    QTest::newRow("icon button") << 5 << "Sil" << QVariant(QStringLiteral("Sil"));
+  }
+  void tableCellsShowAndExport() {
+    QFETCH(int, column);
+    QFETCH(QString, shown);
+    QFETCH(QVariant, raw);
+    Table t;
+    QCOMPARE(t.model.columnCount(), 6);
+    QCOMPARE(t.model.shown(0, column), shown);
+    QCOMPARE(t.model.raw(0, column), raw);
+    QCOMPARE(t.model.index(0, column).data().toString(), shown);
+    QCOMPARE(t.model.index(0, column).data(JsonTableModel::kRawRole), raw);
+    QCOMPARE(t.model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), kHeads[column]);
+  }
+
+  // A click on a button, an icon button or a link's text asks for the column's action; a click
+  // on a text cell, or beside a link's text, asks for nothing.
+  void aClickOnACellAsksForItsAction_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("action");  // empty: no part of the cell acts
+    QTest::newRow("button") << 4 << "edit";
+    QTest::newRow("icon button") << 5 << "remove";
+    QTest::newRow("link") << 1 << "open";
+    QTest::newRow("text") << 0 << "";
+    QTest::newRow("chip") << 3 << "";
+  }
+  void aClickOnACellAsksForItsAction() {
+    QFETCH(int, column);
+    QFETCH(QString, action);
+    Table t;
+    QSignalSpy asked(t.delegate, &CellDelegate::actionTriggered);
+    QCOMPARE(testenv::clickCell(t.view.get(), 1, column), !action.isEmpty());
+    if (action.isEmpty()) {
+      const QRect cell = t.view->visualRect(t.model.index(1, column));
+      QTest::mouseClick(t.view->viewport(), Qt::LeftButton, {}, cell.center());
+      QCOMPARE(asked.count(), 0);
+      return;
+    }
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked[0][0].toInt(), 1);
+    QCOMPARE(asked[0][1].toString(), action);
+  }
+
+  void aClickBesideALinksTextAsksForNothing() {
+    Table t;
+    QSignalSpy asked(t.delegate, &CellDelegate::actionTriggered);
+    const QRect cell = t.view->visualRect(t.model.index(0, 1));
+    QTest::mouseClick(t.view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+    QCOMPARE(asked.count(), 0);
+  }
+
+  // Each row is laid out once for a width: painting again, the pointer's moves and hit tests read
+  // that layout; a new width or new records lay the rows out anew.
+  void rowsAreLaidOutOncePerWidth() {
+    RecordListView list;
+    int built = 0;
+    list.setRowBuilder([&](const Json& record, int width) {
+      ++built;
+      RowPaint row;
+      row.parts = {RowParts::text({0, 0}, width - 40, json::text(record, "name"), AppTheme::font(), QColor(), false),
+                   RowParts::icon({width - 36, 0}, QStringLiteral("edit"), QColor(), QStringLiteral("Düzenle"),
+                                  RowAction::edit)};
+      row.height = row.parts[1].rect.height();
+      return row;
+    });
+    Json records = Json::array();
+    for (const char* name : {"Ada", "Bora", "Cem", "Deniz", "Ece"}) records.push_back({{"name", name}});
+    list.resize(600, 400);
+    list.setRecords(records);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QTRY_VERIFY(built >= 5);
+    QCoreApplication::processEvents();
+    const int laidOut = built;
+
+    list.viewport()->repaint();
+    for (int row = 0; row < 5; ++row) {
+      const QRect edit = list.actionRect(row, RowAction::edit);
+      QVERIFY(!edit.isEmpty());
+      QTest::mouseMove(list.viewport(), edit.center());
+      QCOMPARE(list.rowTexts(row).value(0), QString::fromUtf8(json::text(records[size_t(row)], "name").toUtf8()));
+    }
+    list.viewport()->repaint();
+    QCOMPARE(built, laidOut);
+
+    list.resize(500, 400);
+    QTRY_COMPARE(built, laidOut + 5);
+    list.setRecords(records);
+    QTRY_COMPARE(built, laidOut + 10);
+    list.viewport()->repaint();
+    QCOMPARE(built, laidOut + 10);
   }
 
   // "Geri Dön" first, then the page's buttons; the title, what stands beside it and the tools in

@@ -35,16 +35,9 @@ constexpr double kBlockAlpha = 0.92;
 // line whatever the screen's DPI.
 QFont gridFont(Type size, int weight) { return AppTheme::font(size, weight); }
 
-QColor lineAt(double alpha) {
-  QColor c = AppTheme::light().border;
-  c.setAlphaF(static_cast<float>(alpha));
-  return c;
-}
+using AppTheme::withAlpha;
 
-QColor withAlpha(QColor c, double alpha) {
-  c.setAlphaF(static_cast<float>(alpha));
-  return c;
-}
+QColor lineAt(double alpha) { return withAlpha(AppTheme::light().border, alpha); }
 
 constexpr Type kBlockText = Type::caption;
 constexpr double kBlockLineHeight = AppTheme::px(kBlockText) * 1.2;

@@ -3,11 +3,10 @@
 #pragma once
 
 #include "core/customers/customer_list.h"
+#include "ui/json_table.h"
 #include "ui/page_context.h"
 #include "ui/result_stack.h"
 
-#include <QAbstractTableModel>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWidget>
 
@@ -22,46 +21,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-// The table over the list as the server sent it: a row reads its customer only when it is drawn,
-// so a long list shows as soon as it has arrived.
-class CustomerTableModel : public QAbstractTableModel {
-  Q_OBJECT
- public:
-  enum Column { name, identityNo, phone, email, balance, status, actions, columnCount_ };
-  static constexpr int kActiveRole = Qt::UserRole + 1;
-
-  using QAbstractTableModel::QAbstractTableModel;
-  void setCustomers(std::shared_ptr<const Json> customers);
-  CustomerRow row(int index) const { return CustomerRecord::row((*customers_)[size_t(index)]); }
-
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
- private:
-  std::shared_ptr<const Json> customers_ = std::make_shared<const Json>(Json::array());
-};
-
-// Draws the name as a link, the status badge and the "Düzenle" button, and reports a click on
-// the link or the button.
-class CustomerCellDelegate : public QStyledItemDelegate {
-  Q_OBJECT
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  // Where the link's text or the button lies in a cell.
-  static QRect linkRect(const QStyleOptionViewItem& option, const QString& text);
-  static QRect buttonRect(const QRect& cell);
-
- signals:
-  void openRequested(int row);
-
- protected:
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
-};
 
 class CustomersScreen : public QWidget {
   Q_OBJECT
@@ -90,7 +49,7 @@ class CustomersScreen : public QWidget {
   QPushButton* retryButton() const;
   QTableView* table() const { return table_; }
   QLabel* nothingView() const;
-  CustomerTableModel* model() const { return model_; }
+  JsonTableModel* model() const { return model_; }
   // Clicks a row's "Düzenle" as a user does.
   void openRow(int row);
 
@@ -110,6 +69,6 @@ class CustomersScreen : public QWidget {
   QLineEdit* search_;
   QPushButton* balanceChip_;
   QTableView* table_;
-  CustomerTableModel* model_;
+  JsonTableModel* model_;
   ResultStack* content_;
 };

@@ -1,6 +1,7 @@
 #include "views/session/account_menu_screen.h"
 
 #include "theme/app_theme.h"
+#include "ui/buttons.h"
 #include "ui/card.h"
 #include "views/session/account_sections.h"
 

@@ -76,8 +76,7 @@ QString GradientStat::value() const { return value_->text(); }
 void GradientStat::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QColor end = accent_;
-  end.setAlphaF(float(kGradientEndAlpha));
+  const QColor end = AppTheme::withAlpha(accent_, kGradientEndAlpha);
   QLinearGradient ground(rect().topLeft(), rect().bottomRight());
   ground.setColorAt(0, accent_);
   ground.setColorAt(1, end);
@@ -160,8 +159,7 @@ void QuickAction::paintEvent(QPaintEvent*) {
     p.setBrush(c.selection);
     p.drawRoundedRect(QRectF(rect()), Radius::md, Radius::md);
   }
-  QColor tint = accent_;
-  tint.setAlphaF(float(kTileTintAlpha));
+  const QColor tint = AppTheme::withAlpha(accent_, kTileTintAlpha);
   const QRect circle((width() - kTileCircle) / 2, Space::xs, kTileCircle, kTileCircle);
   p.setPen(Qt::NoPen);
   p.setBrush(tint);

@@ -71,9 +71,8 @@ class ShellDrawer : public QWidget {
   void paintEvent(QPaintEvent*) override {
     // The scrim darkens as the panel comes in.
     const double shown = 1.0 + double(panel_->x()) / PanelSidebar::kExpandedWidth;
-    QColor scrim = AppTheme::light().scrimStrong;
-    scrim.setAlphaF(scrim.alphaF() * float(qBound(0.0, shown, 1.0)));
-    QPainter(this).fillRect(rect(), scrim);
+    const QColor scrim = AppTheme::light().scrimStrong;
+    QPainter(this).fillRect(rect(), AppTheme::withAlpha(scrim, scrim.alphaF() * qBound(0.0, shown, 1.0)));
   }
   void resizeEvent(QResizeEvent*) override { panel_->resize(PanelSidebar::kExpandedWidth, height()); }
   void mousePressEvent(QMouseEvent* event) override {

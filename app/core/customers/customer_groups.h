@@ -1,0 +1,71 @@
+// The customer groups page without widgets: its texts, how a row reads its group, the form that
+// adds or edits one group (checked after its dialog has closed) and the page's load.
+#pragma once
+
+#include "core/json.h"
+#include "core/list_load.h"
+#include "core/list_page.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace CustomerGroupTexts {
+inline const QString dialogNew = QStringLiteral("Müşteri Grubu Ekle");
+inline const QString dialogEdit = QStringLiteral("Müşteri Grubu Güncelle");
+inline const QString nameLabel = QStringLiteral("Müşteri Grubu Adı");
+inline const QString nameHint = QStringLiteral("Grup adı");
+inline const QString stateLabel = QStringLiteral("Müşteri Grubu Durumu");
+inline const QString activeBox = QStringLiteral("Aktif");
+inline const QString nameRequired = QStringLiteral("Grup adı gerekli");
+inline const QString cancel = QStringLiteral("İptal");
+}  // namespace CustomerGroupTexts
+
+// Title, "Yeni Müşteri Grubu", the path, the reply's "groups" and the deletion's question.
+const ListPageSpec& customerGroupsPage();
+
+namespace CustomerGroupRecord {
+QString name(const Json& group);          // "" when missing or null
+bool isActive(const Json& group);         // true or the number 1; the text "1" is passive
+QString subtitle(const Json& group);      // "Aktif" or "Pasif"
+// DELETE /customer-groups/<id>: the id's text as a whole number, 0 when it is none.
+QString deletePath(const Json& group);
+}  // namespace CustomerGroupRecord
+
+// The dialog's name and "Aktif" box, made anew for each opening.
+struct CustomerGroupForm {
+  QString name;
+  bool active = true;
+
+  // A new group starts active and unnamed; an existing one from its name and state.
+  static CustomerGroupForm from(const std::optional<Json>& group);
+  // {"name": the trimmed name, "is_active": true or false}; absent when the trimmed name is empty
+  // (the page then shows CustomerGroupTexts::nameRequired and sends nothing).
+  std::optional<Json> body() const;
+};
+
+// POST /customer-groups for a new group, PUT /customer-groups/<the id's text> for an existing one.
+QString customerGroupSavePath(const std::optional<Json>& group);
+
+// The page's load (groups, loading flag, error; a superseded reply is dropped) and its empty strip.
+class CustomerGroupsScreenState {
+ public:
+  const Json& groups() const { return load_.records(); }
+  bool loading() const { return load_.loading(); }
+  const std::optional<QString>& error() const { return load_.error(); }
+  bool bannerClosed() const { return bannerClosed_; }
+  // The empty result is the closable strip "Gösterilecek Sonuç Bulunamadı!".
+  ResultState result() const { return resultState(loading(), error().has_value(), !groups().empty(), bannerClosed_); }
+
+  int beginLoad() { return load_.begin(); }
+  // The reply's "groups" (missing or null: none); a member that is no list fails the load with
+  // "Sunucu yanıtı okunamadı". A finished load shows the empty strip again. False when superseded.
+  bool finish(int load, const Json& reply);
+  // The groups stay, hidden behind the error.
+  bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
+  void closeBanner() { bannerClosed_ = true; }
+
+ private:
+  ListLoad<Json> load_{Json::array()};
+  bool bannerClosed_ = false;
+};

@@ -1,0 +1,49 @@
+#include "core/customers/customers_api.h"
+
+#include "core/customers/customer_groups.h"
+#include "core/customers/surveys.h"
+
+#include <stdexcept>
+
+namespace {
+
+QCoro::Task<Json> surveyOf(QCoro::Task<Json> detail) {
+  const Json reply = co_await std::move(detail);
+  std::optional<Json> survey = surveyOfDetail(reply);
+  if (!survey) throw std::runtime_error("survey reply without a survey");
+  co_return std::move(*survey);
+}
+
+}  // namespace
+
+namespace CustomersApi {
+
+QCoro::Task<Json> groups(ApiClient& client, const QObject* owner) {
+  return client.get(owner, customerGroupsPage().path);
+}
+
+QCoro::Task<Json> saveGroup(ApiClient& client, const std::optional<Json>& group, const Json& body) {
+  const QString path = customerGroupSavePath(group);
+  return group ? client.put(path, body) : client.post(path, body);
+}
+
+QCoro::Task<Json> deleteGroup(ApiClient& client, const Json& group) {
+  return client.del(CustomerGroupRecord::deletePath(group));
+}
+
+QCoro::Task<Json> surveys(ApiClient& client, const QObject* owner, const Query& query) {
+  return client.get(owner, kSurveysPath, query);
+}
+
+QCoro::Task<Json> survey(ApiClient& client, const QObject* owner, const Json& row) {
+  return surveyOf(client.get(owner, SurveyRecord::detailPath(row)));
+}
+
+QCoro::Task<Json> saveSurvey(ApiClient& client, const SurveyFormDialogState& editor, const Json& body) {
+  const QString path = editor.savePath();
+  return editor.isEdit() ? client.put(path, body) : client.post(path, body);
+}
+
+QCoro::Task<Json> deleteSurvey(ApiClient& client, const Json& row) { return client.del(SurveyRecord::deletePath(row)); }
+
+}  // namespace CustomersApi

@@ -1,0 +1,33 @@
+// The server calls of the customer groups, surveys and survey editor pages. Reads take the page as
+// their owner, so they end with it; writes run to their end.
+#pragma once
+
+#include "core/customers/survey_editor.h"
+#include "core/json.h"
+#include "core/query.h"
+#include "services/api_client.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace CustomersApi {
+
+// GET /customer-groups.
+QCoro::Task<Json> groups(ApiClient& client, const QObject* owner);
+// POST a new group, or PUT an existing one, with CustomerGroupForm::body().
+QCoro::Task<Json> saveGroup(ApiClient& client, const std::optional<Json>& group, const Json& body);
+// DELETE /customer-groups/<id>.
+QCoro::Task<Json> deleteGroup(ApiClient& client, const Json& group);
+
+// GET /surveys with SurveysScreenState::query().
+QCoro::Task<Json> surveys(ApiClient& client, const QObject* owner, const Query& query);
+// GET /surveys/<id> of a row: the "survey" the editor edits. A reply without one is a failure
+// (outcomeOf shows "Sunucu yanıtı okunamadı").
+QCoro::Task<Json> survey(ApiClient& client, const QObject* owner, const Json& row);
+// POST or PUT the editor's body (SurveyFormDialogState::beginSave()).
+QCoro::Task<Json> saveSurvey(ApiClient& client, const SurveyFormDialogState& editor, const Json& body);
+// DELETE /surveys/<id>.
+QCoro::Task<Json> deleteSurvey(ApiClient& client, const Json& row);
+
+}  // namespace CustomersApi

@@ -1,0 +1,103 @@
+// The surveys page without widgets: its texts, the filter's query, how a row and the counters read
+// their values, the sort with its direction, and the page's load.
+#pragma once
+
+#include "core/json.h"
+#include "core/list_load.h"
+#include "core/list_page.h"
+#include "core/query.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace SurveyTexts {
+inline const QString noticeLine = QStringLiteral(
+    "Hizmet sonrası müşteri memnuniyet anketi gönderimi şu anda kapalı. Anketlerin otomatik gönderilmesi için şirket "
+    "parametrelerinden bu ayarı açmanız gerekir.");
+inline const QString noticeHint =
+    QStringLiteral("Ayarlar > Şirket Ayarları > Hizmet sonrası müşteri memnuniyet anketi gönderilsin mi?");
+inline const QString newSurvey = QStringLiteral("Yeni Anket");
+inline const QString totalTile = QStringLiteral("TOPLAM ANKET");
+inline const QString activeTile = QStringLiteral("AKTİF ANKET");
+inline const QString questionsTile = QStringLiteral("TOPLAM SORU");
+inline const QString sort = QStringLiteral("Sırala");
+inline const QString nothingFound = QStringLiteral("Kayıt bulunamadı.");
+inline const QString confirmTitle = QStringLiteral("Anketi sil");
+inline const QString confirmQuestion = QStringLiteral("Bu anket ve soruları silinsin mi?");
+inline const QString cancel = QStringLiteral("Vazgeç");
+}  // namespace SurveyTexts
+
+// The surveys' list; a survey is this, a slash and its id.
+inline const QString kSurveysPath = QStringLiteral("/surveys");
+
+// The state filter's entries in their order: "Hepsi" (empty value), "Aktif" ("1"), "Pasif" ("0").
+const QList<ActiveFilterEntry>& surveyFilterEntries();
+
+namespace SurveyRecord {
+QString title(const Json& survey);  // "" when missing or null
+// The sort key: the "sort_order" text as a whole number, 0 when missing or not one.
+qint64 sortKey(const Json& survey);
+bool isActive(const Json& survey);  // true or the number 1
+// "Sıra: <sort_order's text> · <question_count, 0 when missing> soru · Aktif|Pasif".
+QString subtitle(const Json& survey);
+// GET /surveys/<the id's text>, before the editor opens.
+QString detailPath(const Json& survey);
+// DELETE /surveys/<the id's text as a whole number, 0 when it is none>.
+QString deletePath(const Json& survey);
+}  // namespace SurveyRecord
+
+namespace SurveyStats {
+// A counter's text as received; "0" when the key is missing or null.
+QString tile(const Json& stats, const char* key);
+// "Toplam <active as a whole number, else 0> aktif kayıtlı anketinizi buradan yönetebilirsiniz".
+QString summary(const Json& stats);
+}  // namespace SurveyStats
+
+// The editor's survey out of the reply of GET /surveys/<id>: its "survey" object, absent when it
+// is none (the editor then does not open, and "Sunucu yanıtı okunamadı" shows).
+std::optional<Json> surveyOfDetail(const Json& reply);
+
+class SurveysScreenState {
+ public:
+  // "" (all), "1" or "0"; a choice without a value is "".
+  const QString& filter() const { return filter_; }
+  void setFilter(const std::optional<QString>& value) { filter_ = value.value_or(QString()); }
+  bool ascending() const { return ascending_; }
+  // "Sırala": the direction turns; the page then loads again.
+  void toggleDirection() { ascending_ = !ascending_; }
+  // "active" with the filter; no parameter at all for "Hepsi".
+  Query query() const;
+
+  int beginLoad() { return load_.begin(); }
+  // The reply's "surveys" (objects only; missing or null: none) sorted by the direction in force
+  // now, and its "stats" (an empty object unless it is one). A "surveys" member that is no list
+  // fails the load with "Sunucu yanıtı okunamadı". False when superseded.
+  bool finish(int load, const Json& reply);
+  // The surveys and the counters stay; the error shows instead of the list.
+  bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
+
+  const Json& surveys() const { return load_.records(); }
+  const Json& stats() const { return stats_; }
+  bool loading() const { return load_.loading(); }
+  const std::optional<QString>& error() const { return load_.error(); }
+
+  // The empty result is the closable strip "Kayıt bulunamadı.", shown again after every load.
+  ResultState result() const { return resultState(loading(), error().has_value(), !surveys().empty(), emptyClosed_); }
+  void closeEmpty() { emptyClosed_ = true; }
+  // The notice about automatic sending: closed for the life of the page, loads do not bring it back.
+  bool noticeClosed() const { return noticeClosed_; }
+  void closeNotice() { noticeClosed_ = true; }
+
+  // Sorts surveys by SurveyRecord::sortKey, lowest first when ascending.
+  static void sort(Json& surveys, bool ascending);
+
+ private:
+  QString filter_;
+  bool ascending_ = true;
+  ListLoad<Json> load_{Json::array()};
+  Json stats_ = Json::object();
+  bool emptyClosed_ = false;
+  bool noticeClosed_ = false;
+};

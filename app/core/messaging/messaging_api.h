@@ -1,0 +1,34 @@
+// The server calls of the message templates and bulk messages pages. Reads take the page as their
+// owner, so they end with it; writes run to their end.
+#pragma once
+
+#include "core/json.h"
+#include "core/outcome.h"
+#include "core/query.h"
+#include "services/api_client.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace MessagingApi {
+
+// GET /sms-templates with MessageTemplatesScreenState::query().
+QCoro::Task<Json> templates(ApiClient& client, const QObject* owner, const Query& query);
+// POST a new template, or PUT an existing one, with MessageTemplateForm::requestBody().
+QCoro::Task<Json> saveTemplate(ApiClient& client, const std::optional<Json>& record, const Json& body);
+// DELETE /sms-templates/<id>.
+QCoro::Task<Json> deleteTemplate(ApiClient& client, const Json& record);
+
+// The bulk page's two lists, both requested at once: the active templates and the active customers.
+struct BulkLists {
+  Outcome<Json> templates;
+  Outcome<Json> customers;
+  // The first failure's text, when either failed.
+  std::optional<QString> failure() const { return templates.failure ? templates.failure : customers.failure; }
+};
+QCoro::Task<BulkLists> bulkLists(ApiClient& client, const QObject* owner);
+// POST /bulk-messages with BulkMessageScreenState::beginSend()'s body.
+QCoro::Task<Json> sendBulk(ApiClient& client, const Json& body);
+
+}  // namespace MessagingApi

@@ -1,0 +1,161 @@
+#include "ui/json_table.h"
+
+#include "theme/app_theme.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTableView>
+
+namespace {
+
+QFont linkFont() { return AppTheme::font(AppTheme::Type::body, QFont::Bold); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------- model
+
+JsonTableModel::JsonTableModel(QList<Column> columns, QObject* parent)
+    : QAbstractTableModel(parent), columns_(std::move(columns)) {}
+
+void JsonTableModel::setRecords(std::shared_ptr<const Json> records) {
+  beginResetModel();
+  records_ = records && records->is_array() ? std::move(records) : std::make_shared<const Json>(Json::array());
+  endResetModel();
+}
+
+const Json& JsonTableModel::record(int row) const {
+  static const Json none;
+  if (row < 0 || row >= rowCount()) return none;
+  return (*records_)[size_t(row)];
+}
+
+QString JsonTableModel::shown(int row, int column) const {
+  if (column < 0 || column >= columns_.size() || row < 0 || row >= rowCount()) return {};
+  const Column& c = columns_[column];
+  return c.shown ? c.shown(record(row)) : QString();
+}
+
+QVariant JsonTableModel::raw(int row, int column) const {
+  if (column < 0 || column >= columns_.size() || row < 0 || row >= rowCount()) return {};
+  const Column& c = columns_[column];
+  return c.raw ? c.raw(record(row)) : QVariant(shown(row, column));
+}
+
+int JsonTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(records_->size());
+}
+
+int JsonTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+
+QVariant JsonTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  switch (role) {
+    case Qt::DisplayRole: return shown(index.row(), index.column());
+    case kRawRole: return raw(index.row(), index.column());
+    case Qt::ToolTipRole: {
+      // The texts a narrow column may cut; a button says what it does by its own label.
+      const CellKind kind = columns_[index.column()].kind;
+      const bool cut = kind == CellKind::text || kind == CellKind::link || kind == CellKind::money;
+      return cut ? QVariant(shown(index.row(), index.column())) : QVariant();
+    }
+    default: return {};
+  }
+}
+
+QVariant JsonTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columns_.size()) return {};
+  return columns_[section].header;
+}
+
+// ---------------------------------------------------------------------------------------------- cells
+
+CellDelegate::CellDelegate(const JsonTableModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+RowPart CellDelegate::cellPart(const QRect& cell, const QModelIndex& index) const {
+  const Column& column = model_->column(index.column());
+  const Json& record = model_->record(index.row());
+  const QString text = column.shown ? column.shown(record) : QString();
+  const QRect box = cell.adjusted(kPadding, 0, -kPadding, 0);
+  const auto& c = AppTheme::light();
+  RowPart part;
+  switch (column.kind) {
+    case CellKind::text:
+    case CellKind::money: part = RowParts::text({}, box.width(), text, AppTheme::font(), c.text, false); break;
+    case CellKind::link: {
+      part = RowParts::text({}, box.width(), text, linkFont(), c.primary, false);
+      // Only the text itself acts, not the room after it.
+      part.rect.setWidth(qBound(1, QFontMetrics(part.font).horizontalAdvance(text), qMax(1, box.width())));
+      break;
+    }
+    case CellKind::chip: part = RowParts::chip({}, text, column.tone ? column.tone(record) : Tone::neutral); break;
+    case CellKind::button: part = RowParts::button({}, text, column.icon, Tone::primary, RowAction::none); break;
+    case CellKind::iconButton: part = RowParts::icon({}, column.icon, c.mutedText, text, RowAction::none); break;
+  }
+  part.rect.moveTo(box.left(), cell.top() + RowParts::centredY(cell.height(), part.rect.height()));
+  return part;
+}
+
+QRect CellDelegate::actionRect(const QRect& cell, const QModelIndex& index) const {
+  const Column& column = model_->column(index.column());
+  const bool acts = column.kind == CellKind::link || column.kind == CellKind::button ||
+                    column.kind == CellKind::iconButton;
+  return acts && !column.action.isEmpty() ? cellPart(cell, index).rect : QRect();
+}
+
+void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const auto& c = AppTheme::light();
+  painter->save();
+  if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, c.selection);
+  paintRowPart(*painter, cellPart(option.rect, index), false, false);
+  painter->setPen(c.border);
+  painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+  painter->restore();
+}
+
+bool CellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && actionRect(option.rect, index).contains(mouse->position().toPoint())) {
+      emit actionTriggered(index.row(), model_->column(index.column()).action);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+// ---------------------------------------------------------------------------------------------- view
+
+QTableView* makeDataTable(JsonTableModel* model, CellDelegate* delegate, int rowHeight, QWidget* parent) {
+  auto* table = new QTableView(parent);
+  table->setProperty("role", QStringLiteral("dataTable"));
+  table->setModel(model);
+  delegate->setParent(table);
+  table->setItemDelegate(delegate);
+  table->setShowGrid(false);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  table->setMouseTracking(true);
+  table->verticalHeader()->hide();
+  // Fixed heights and widths: nothing is measured per row, so ten thousand rows show at once.
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table->verticalHeader()->setDefaultSectionSize(rowHeight);
+  QHeaderView* heads = table->horizontalHeader();
+  heads->setHighlightSections(false);
+  heads->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  const QList<Column>& columns = model->columns();
+  for (int i = 0; i < columns.size(); ++i) {
+    // A stretching column may shrink to half its width before the table scrolls sideways.
+    if (columns[i].stretch && columns[i].width > 0) heads->setMinimumSectionSize(columns[i].width / 2);
+  }
+  for (int i = 0; i < columns.size(); ++i) {
+    heads->setSectionResizeMode(i, columns[i].stretch ? QHeaderView::Stretch : QHeaderView::Interactive);
+    if (columns[i].width > 0) heads->resizeSection(i, columns[i].width);
+  }
+  return table;
+}

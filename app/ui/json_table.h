@@ -1,0 +1,91 @@
+// Long lists as data tables: a model over the records as the server sent them, read through
+// declared columns, and the one delegate that paints every cell kind and reports clicks on links
+// and buttons. Exports read each cell's raw value or the text it shows.
+#pragma once
+
+#include "core/json.h"
+#include "ui/record_list.h"  // RowPart, Tone
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QStyledItemDelegate>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QTableView;
+
+enum class CellKind { text, link, money, chip, button, iconButton };
+
+// One column: its heading, how a record reads in it and how the cell shows.
+struct Column {
+  QString header;
+  CellKind kind = CellKind::text;
+  std::function<QString(const Json&)> shown;  // the cell's text (a button's or chip's label)
+  // What an export reads; the shown text when not set (a money column gives the amount).
+  std::function<QVariant(const Json&)> raw = {};
+  std::function<Tone(const Json&)> tone = {};  // a chip's tone
+  QString icon;                                // a button's or icon button's glyph
+  int width = 0;                               // in pixels, unless the column stretches
+  bool stretch = false;                        // takes what the table has to spare
+  QString action;                              // what a click on a link or button asks for
+};
+
+class JsonTableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  static constexpr int kRawRole = Qt::UserRole + 1;
+
+  explicit JsonTableModel(QList<Column> columns, QObject* parent = nullptr);
+
+  // Shared, not copied: a list can hold ten thousand records, each read only when shown.
+  void setRecords(std::shared_ptr<const Json> records);
+  const Json& record(int row) const;
+  const Column& column(int index) const { return columns_[index]; }
+  const QList<Column>& columns() const { return columns_; }
+
+  // What an export reads of a cell.
+  QString shown(int row, int column) const;
+  QVariant raw(int row, int column) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  QList<Column> columns_;
+  std::shared_ptr<const Json> records_ = std::make_shared<const Json>(Json::array());
+};
+
+// Paints each cell by its column's kind: text and money as text, a link in bold primary, a chip
+// in its tone, a button and an icon button; a click on a link's text or on a button emits the
+// column's action.
+class CellDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  static constexpr int kPadding = 12;
+
+  explicit CellDelegate(const JsonTableModel* model, QObject* parent = nullptr);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The cell's drawn piece, placed in the cell (rect in the view's coordinates).
+  RowPart cellPart(const QRect& cell, const QModelIndex& index) const;
+  // Where a click acts in a cell; empty when it does not.
+  QRect actionRect(const QRect& cell, const QModelIndex& index) const;
+
+ signals:
+  void actionTriggered(int row, const QString& action);
+
+ protected:
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+ private:
+  const JsonTableModel* model_;
+};
+
+// A table view over the model with the one delegate: fixed row height and the columns' widths,
+// nothing measured per row, no widget per cell.
+QTableView* makeDataTable(JsonTableModel* model, CellDelegate* delegate, int rowHeight, QWidget* parent = nullptr);

@@ -1,0 +1,168 @@
+// Core's calls and states of the customer groups, surveys, survey editor, message templates and
+// bulk messages pages against the real stand-in: what one page sends, the stand-in keeps, and the
+// page reads back as it was sent.
+#include "core/customers/customer_groups.h"
+#include "core/customers/customers_api.h"
+#include "core/customers/survey_editor.h"
+#include "core/customers/surveys.h"
+#include "core/messaging/bulk_message.h"
+#include "core/messaging/message_templates.h"
+#include "core/messaging/messaging_api.h"
+#include "core/outcome.h"
+
+#include "support/json_text.h"
+#include "support/runner/test_main.h"
+#include "support/sessions.h"
+
+namespace {
+
+using testenv::await;
+
+// The group of that name in a fresh load of the groups page.
+std::optional<Json> groupNamed(AuthService& auth, const QString& name) {
+  CustomerGroupsScreenState state;
+  const int load = state.beginLoad();
+  if (!state.finish(load, await(CustomersApi::groups(auth.client(), nullptr)))) return std::nullopt;
+  for (const Json& group : state.groups())
+    if (CustomerGroupRecord::name(group) == name) return group;
+  return std::nullopt;
+}
+
+// The surveys page's list under a filter.
+SurveysScreenState surveysUnder(AuthService& auth, const QString& filter) {
+  SurveysScreenState state;
+  state.setFilter(filter);
+  const int load = state.beginLoad();
+  state.finish(load, await(CustomersApi::surveys(auth.client(), nullptr, state.query())));
+  return state;
+}
+
+std::optional<Json> byTitle(const Json& list, const QString& title, const char* key = "title") {
+  for (const Json& entry : list)
+    if (json::text(entry, key) == title) return entry;
+  return std::nullopt;
+}
+
+}  // namespace
+
+class CustomerMessagingApiTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void groupSavedEditedAndDeleted() {
+    testenv::DemoSession session;
+    ApiClient& client = session.auth->client();
+    await(CustomersApi::saveGroup(client, std::nullopt, *CustomerGroupForm{QStringLiteral(" Düğün "), true}.body()));
+    std::optional<Json> group = groupNamed(*session.auth, QStringLiteral("Düğün"));
+    QVERIFY(group);
+    QCOMPARE(CustomerGroupRecord::subtitle(*group), QStringLiteral("Aktif"));
+
+    CustomerGroupForm form = CustomerGroupForm::from(group);
+    form.active = false;
+    form.name = QStringLiteral("Düğün Misafirleri");
+    await(CustomersApi::saveGroup(client, group, *form.body()));
+    group = groupNamed(*session.auth, QStringLiteral("Düğün Misafirleri"));
+    QVERIFY(group);
+    QCOMPARE(CustomerGroupRecord::subtitle(*group), QStringLiteral("Pasif"));
+    QVERIFY(!CustomerGroupForm::from(group).active);
+
+    await(CustomersApi::deleteGroup(client, *group));
+    QVERIFY(!groupNamed(*session.auth, QStringLiteral("Düğün Misafirleri")));
+    const Outcome<Json> again = await(outcomeOf(CustomersApi::deleteGroup(client, *group)));
+    QCOMPARE(again.failure, std::optional<QString>("Müşteri grubu bulunamadı"));
+  }
+
+  // What the editor sends comes back unchanged: an edit opens from the stored tree, and a PUT
+  // replaces the tree with exactly what it sent.
+  void surveyTreeRoundTrip() {
+    testenv::DemoSession session;
+    ApiClient& client = session.auth->client();
+    SurveyFormDialogState editor;
+    editor.title = QStringLiteral("Hizmet Sonrası");
+    editor.order = QStringLiteral("2");
+    editor.desc = QStringLiteral("Ziyaret sonrası");
+    QDraft& choice = *editor.questions()[0];
+    choice.text = QStringLiteral("Memnun kaldınız mı?");
+    choice.required = true;
+    choice.options()[0]->label = QStringLiteral("Evet");
+    choice.options()[0]->points = QStringLiteral("10");
+    OptDraft& half = choice.addOption();
+    half.label = QStringLiteral("Kısmen");
+    half.points = QStringLiteral("2,5");
+    QDraft& legacy = editor.addQuestion();
+    legacy.text = QStringLiteral("Eski tip");
+    legacy.questionType = QStringLiteral("legacy_nps");  // a code only an older editor knew
+    legacy.chooseAnswerType(QStringLiteral("text"));
+    const Json created = *editor.beginSave();
+    await(CustomersApi::saveSurvey(client, editor, created));
+
+    SurveysScreenState active = surveysUnder(*session.auth, QStringLiteral("1"));
+    const std::optional<Json> row = byTitle(active.surveys(), QStringLiteral("Hizmet Sonrası"));
+    QVERIFY(row);
+    QVERIFY(SurveyRecord::subtitle(*row).startsWith(QStringLiteral("Sıra: 2 · 2 soru · Aktif")));
+    QVERIFY(!byTitle(surveysUnder(*session.auth, QStringLiteral("0")).surveys(), QStringLiteral("Hizmet Sonrası")));
+
+    SurveyFormDialogState edit(await(CustomersApi::survey(client, nullptr, *row)));
+    QCOMPARE(edit.questions()[1]->questionTypeIndex(), -1);
+    QCOMPARE(dumped(edit.body()), dumped(created));
+
+    edit.removeQuestion(edit.questions()[0].get());
+    edit.questions()[0]->text = QStringLiteral("Tek soru");
+    edit.active = false;
+    const Json replaced = *edit.beginSave();
+    await(CustomersApi::saveSurvey(client, edit, replaced));
+    const SurveyFormDialogState reread(await(CustomersApi::survey(client, nullptr, *row)));
+    QCOMPARE(dumped(reread.body()), dumped(replaced));
+
+    await(CustomersApi::deleteSurvey(client, *row));
+    QVERIFY(!byTitle(surveysUnder(*session.auth, QString()).surveys(), QStringLiteral("Hizmet Sonrası")));
+  }
+
+  void templatesPerFilterAndBulkSend() {
+    testenv::DemoSession session;
+    ApiClient& client = session.auth->client();
+    MessageTemplateForm form;
+    form.chooseType(QStringLiteral("reminder"));
+    form.title = QStringLiteral("Borç Hatırlatma");
+    form.body = QStringLiteral("Sayın {Ad} {Soyad}, bakiyeniz {Bakiye}.");
+    form.active = false;
+    await(MessagingApi::saveTemplate(client, std::nullopt, *form.requestBody()));
+
+    const auto titlesUnder = [&](const QString& filter) {
+      MessageTemplatesScreenState state;
+      state.setFilter(filter);
+      const int load = state.beginLoad();
+      state.finish(load, await(MessagingApi::templates(client, nullptr, state.query())));
+      return state.templates();
+    };
+    const std::optional<Json> stored = byTitle(titlesUnder(QStringLiteral("all")), form.title);
+    QVERIFY(stored);
+    QCOMPARE(MessageTemplateRecord::summary(*stored), QStringLiteral("Hatırlatma\nSayın {Ad} {Soyad}, bakiyeniz {Bakiye}."));
+    QVERIFY(byTitle(titlesUnder(QStringLiteral("passive")), form.title));
+    QVERIFY(!byTitle(titlesUnder(QStringLiteral("active")), form.title));
+
+    MessageTemplateForm edit = MessageTemplateForm::from(stored);
+    edit.active = true;
+    await(MessagingApi::saveTemplate(client, stored, *edit.requestBody()));
+
+    BulkMessageScreenState bulk;
+    const MessagingApi::BulkLists lists = await(MessagingApi::bulkLists(client, nullptr));
+    QVERIFY(!lists.failure());
+    bulk.finishLoad(*lists.templates, *lists.customers);
+    const std::optional<Json> offered = byTitle(bulk.templates(), form.title);
+    QVERIFY(offered);
+    QVERIFY(bulk.applyTemplate(json::id(*offered)));
+    bulk.toggleAll(true);
+    const size_t picked = bulk.selectedIds().size();
+    QVERIFY(picked > 0);
+    const auto start = bulk.beginSend();
+    QVERIFY(start.body);
+    const QString result = bulk.finishSend(await(MessagingApi::sendBulk(client, *start.body)));
+    QCOMPARE(result, QStringLiteral("%1 SMS kuyruğa alındı").arg(picked));
+
+    await(MessagingApi::deleteTemplate(client, *stored));
+    QVERIFY(!byTitle(titlesUnder(QStringLiteral("all")), form.title));
+  }
+};
+
+TENVALO_TEST_MAIN(CustomerMessagingApiTest)
+#include "customer_messaging_api.moc"

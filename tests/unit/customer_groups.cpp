@@ -1,0 +1,99 @@
+#include "core/customers/customer_groups.h"
+#include "support/json_text.h"
+#include "support/runner/test_main.h"
+
+class CustomerGroupsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void stateReading_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("subtitle");
+    QTest::newRow("number 1") << R"({"id":1,"name":"VIP","is_active":1})" << "Aktif";
+    QTest::newRow("true") << R"({"id":1,"name":"VIP","is_active":true})" << "Aktif";
+    QTest::newRow("number 0") << R"({"id":1,"name":"VIP","is_active":0})" << "Pasif";
+    QTest::newRow("false") << R"({"id":1,"name":"VIP","is_active":false})" << "Pasif";
+    QTest::newRow("text 1") << R"({"id":1,"name":"VIP","is_active":"1"})" << "Pasif";
+    QTest::newRow("missing") << R"({"id":1,"name":"VIP"})" << "Pasif";
+  }
+  void stateReading() {
+    QFETCH(QString, group);
+    QFETCH(QString, subtitle);
+    const Json record = parsed(group.toUtf8().constData());
+    QCOMPARE(CustomerGroupRecord::subtitle(record), subtitle);
+    // The form opens ticked exactly for the groups the list shows as active.
+    QCOMPARE(CustomerGroupForm::from(record).active, subtitle == QLatin1String("Aktif"));
+  }
+
+  void bodies_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<QString>("body");  // empty: refused, nothing sent
+    QTest::newRow("trimmed, active as true") << "  VIP Müşteriler " << true << R"({"name":"VIP Müşteriler","is_active":true})";
+    QTest::newRow("passive as false, never 0") << "Eski" << false << R"({"name":"Eski","is_active":false})";
+    QTest::newRow("blanks only") << "   " << true << "";
+    QTest::newRow("empty") << "" << false << "";
+  }
+  void bodies() {
+    QFETCH(QString, name);
+    QFETCH(bool, active);
+    QFETCH(QString, body);
+    const std::optional<Json> sent = CustomerGroupForm{name, active}.body();
+    QCOMPARE(sent ? dumped(*sent) : QString(), body);
+  }
+
+  void newGroupStartsActiveAndUnnamed() {
+    const CustomerGroupForm form = CustomerGroupForm::from(std::nullopt);
+    QVERIFY(form.active);
+    QVERIFY(form.name.isEmpty());
+    QCOMPARE(CustomerGroupForm::from(parsed(R"({"id":3,"name":null,"is_active":1})")).name, QString());
+    QCOMPARE(CustomerGroupTexts::nameRequired, QStringLiteral("Grup adı gerekli"));
+  }
+
+  void paths_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("put");
+    QTest::addColumn<QString>("del");
+    QTest::newRow("number") << R"({"id":12})" << "/customer-groups/12" << "/customer-groups/12";
+    QTest::newRow("text of digits") << R"({"id":"7"})" << "/customer-groups/7" << "/customer-groups/7";
+    QTest::newRow("not a whole number") << R"({"id":"x1"})" << "/customer-groups/x1" << "/customer-groups/0";
+    QTest::newRow("missing") << R"({})" << "/customer-groups/" << "/customer-groups/0";
+  }
+  void paths() {
+    QFETCH(QString, group);
+    QFETCH(QString, put);
+    QFETCH(QString, del);
+    const Json record = parsed(group.toUtf8().constData());
+    QCOMPARE(customerGroupSavePath(record), put);
+    QCOMPARE(CustomerGroupRecord::deletePath(record), del);
+    QCOMPARE(customerGroupSavePath(std::nullopt), QStringLiteral("/customer-groups"));
+  }
+
+  void loadShowsTheEmptyStripAgainAndDropsStaleReplies() {
+    CustomerGroupsScreenState state;
+    QCOMPARE(state.result(), ResultState::progress);
+    const int first = state.beginLoad();
+    QVERIFY(state.finish(first, parsed(R"({"success":true,"groups":null})")));
+    QCOMPARE(state.result(), ResultState::empty);
+    state.closeBanner();
+    QCOMPARE(state.result(), ResultState::nothing);
+
+    const int older = state.beginLoad();
+    const int newer = state.beginLoad();
+    QVERIFY(state.finish(newer, parsed(R"({"groups":[{"id":1,"name":"A"},5,{"id":2,"name":"B"}]})")));
+    QVERIFY(!state.finish(older, parsed(R"({"groups":[]})")));
+    QCOMPARE(state.result(), ResultState::content);
+    QCOMPARE(joinedTexts(state.groups(), "name"), QStringLiteral("A|B"));
+
+    const int failing = state.beginLoad();
+    QVERIFY(state.fail(failing, "Bağlantı kurulamadı"));
+    QCOMPARE(state.result(), ResultState::error);
+    QCOMPARE(state.groups().size(), size_t(2));  // kept behind the error
+
+    const int odd = state.beginLoad();
+    QVERIFY(state.finish(odd, parsed(R"({"groups":{"id":1}})")));
+    QCOMPARE(state.error(), std::optional<QString>("Sunucu yanıtı okunamadı"));
+  }
+};
+
+TENVALO_TEST_APPLESS_MAIN(CustomerGroupsTest)
+#include "customer_groups.moc"
