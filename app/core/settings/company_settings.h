@@ -1,0 +1,103 @@
+// The company parameters: one row description per setting, the read and write rule of each kind of
+// row, and the page's state between the load and the one save that sends the whole map back.
+#pragma once
+
+#include "core/json.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace CompanySettingsTexts {
+inline const QString title = QStringLiteral("Şirket Parametreleri");
+inline const QString save = QStringLiteral("Kaydet");
+inline const QString saved = QStringLiteral("Ayarlar kaydedildi");
+inline const QString noTemplate = QStringLiteral("Seçiniz");
+inline const QString refreshRateTip = QStringLiteral("Kur yenile (manuel)");
+}  // namespace CompanySettingsTexts
+
+enum class SettingKind { Switch, Number, TextChoice, IntChoice, TemplateChoice, CurrencyList };
+
+struct SettingChoice {
+  QString value;
+  QString text;
+  friend bool operator==(const SettingChoice&, const SettingChoice&) = default;
+};
+
+struct SettingRow {
+  const char* key;
+  QString label;
+  int tab;  // index into companySettingsTabs()
+  SettingKind kind;
+  QList<SettingChoice> options;  // the fixed items of a text or integer drop-down
+};
+
+// The seven tab titles in their order.
+const QStringList& companySettingsTabs();
+// Every row of every tab, tab by tab, each tab's rows in order.
+const std::vector<SettingRow>& companySettingsRows();
+// The items "0" .. count - 1, value and text the same digits.
+QList<SettingChoice> dayItems(int count);
+
+// One entry of "currencies" as its row shows it.
+struct CurrencyRow {
+  QString code;
+  QString label;  // name (or the code), " (", symbol (or the code), ")"
+  bool enabled = false;
+};
+
+class CompanySettingsState {
+ public:
+  // Takes the reply of GET /company-settings. False, and nothing changed, when "settings" is not an
+  // object: the page shows that the reply could not be read.
+  bool applyReply(const Json& reply);
+
+  const Json& settings() const { return settings_; }
+  // "Seçiniz" (the empty value), then one item per template choice in the server's order.
+  const QList<SettingChoice>& templateItems() const { return templateItems_; }
+  // A drop-down's items: the row's own, or the template items.
+  const QList<SettingChoice>& items(const SettingRow& row) const;
+
+  // On only for JSON true or the number 1.
+  bool isOn(const char* key) const;
+  // Toggled by the user: stored as true or false.
+  void setOn(const char* key, bool on);
+
+  // The value a drop-down shows: the key's text form ("0" for a missing integer key), or the first
+  // item's value when no item has it. The empty text means no selection. Never writes the map.
+  QString shownChoice(const SettingRow& row) const;
+  // An item chosen by the user: text as text, an integer drop-down as a whole number (0 when the
+  // value does not read as one).
+  void choose(const SettingRow& row, const QString& value);
+
+  // The two number fields, as loaded and as typed.
+  QString birthdayDiscount;
+  QString bookingLimit;
+
+  // The currency rows in the order the server sent them.
+  std::vector<CurrencyRow> currencies() const;
+  void setCurrencyEnabled(const QString& code, bool on);
+  // A currency's rate field; made from the entry's rate ("0" when missing) on first use.
+  QString& rateText(const QString& code);
+  // The notice of a currency's manual refresh button, which sends nothing.
+  static QString rateRefreshNotice(const QString& code);
+
+  // The tab shown, kept while the page lives.
+  int tab = 0;
+
+  // A save begins: the number fields and rates go into the map and the PUT body is returned
+  // ({"settings": the whole map, keys the page does not know included}); or, when the discount or a
+  // rate is typed but does not read, the refusal to show, nothing sent and the map left as it was.
+  struct Save {
+    std::optional<Json> body;
+    QString refusal;
+  };
+  Save beginSave();
+
+ private:
+  Json settings_ = Json::object();
+  QList<SettingChoice> templateItems_{{QString(), CompanySettingsTexts::noTemplate}};
+  QList<std::pair<QString, QString>> rates_;  // code, typed text
+};

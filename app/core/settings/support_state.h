@@ -1,0 +1,75 @@
+// The support panel's state: contact channels (or the built-in ones), the business's requests,
+// the support e-mail, and how a channel's address is opened.
+#pragma once
+
+#include "core/json.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace SupportTexts {
+inline const QString title = QStringLiteral("Destek");
+inline const QString requests = QStringLiteral("Mevcut Talepler");
+inline const QString createRequest = QStringLiteral("Talep Oluştur");
+inline const QString noRequests = QStringLiteral("Henüz destek talebi bulunmuyor.");
+inline const QString subjectAndMessageRequired = QStringLiteral("Konu ve mesaj gerekli");
+inline const QString requestCreated = QStringLiteral("Destek talebi oluşturuldu");
+inline const QString copiedPrefix = QStringLiteral("Bağlantı kopyalandı: ");
+// The built-in contact data.
+inline const QString builtInEmail = QStringLiteral("destek@tenvalo.com.tr");
+inline const QString builtInPhoneShown = QStringLiteral("0850 255 10 10");
+inline const QString builtInPhoneDialled = QStringLiteral("08502551010");
+inline const QString builtInWhatsAppUrl = QStringLiteral("https://wa.me/908502551010");
+inline const QString builtInRemoteToolUrl = QStringLiteral("https://www.alpemix.com/");
+}  // namespace SupportTexts
+
+// Hands an address to the system's handler for its scheme, as one argument; false when the system
+// cannot open it. The view's opener goes through the desktop services; tests record the calls.
+class UrlOpener {
+ public:
+  virtual ~UrlOpener() = default;
+  virtual bool open(const QUrl& url) = 0;
+};
+
+class TextClipboard {
+ public:
+  virtual ~TextClipboard() = default;
+  virtual void setText(const QString& text) = 0;
+};
+
+class SupportScreenState {
+ public:
+  Json channels = Json::array();
+  Json tickets = Json::array();
+  bool loading = true;
+  std::optional<QString> error;
+  QString email = SupportTexts::builtInEmail;
+
+  // A load succeeded: the lists taken (entries that are not objects skipped), the e-mail when the
+  // reply has one.
+  void applyReply(const Json& reply);
+  void failLoad(QString message);
+
+  // The cards to show: the server's channels, or the three built-in ones when it lists none.
+  Json shownChannels() const;
+  static Json builtInChannels();
+
+  // Only http, https and tel addresses are opened; any other, and one the system cannot open, is
+  // put on the clipboard. Gives the snack bar text to show, if any.
+  static std::optional<QString> openUrl(const std::optional<QString>& address, UrlOpener& opener,
+                                        TextClipboard& clipboard);
+
+  // "Kapat" is offered unless the request is closed.
+  static bool canClose(const Json& ticket);
+  // status_label (else status), " · ", created_at as "dd.MM.yyyy HH:mm" ("now" when it does not
+  // read), a line break, the message.
+  static QString ticketSubtitle(const Json& ticket, const QDateTime& now);
+  // A moment with "Z" or an offset shows in UTC, one without as written.
+  static std::optional<QString> ticketTime(const QString& createdAt);
+  // The new request's body, both trimmed; absent when either is empty.
+  static std::optional<Json> newTicketBody(const QString& subject, const QString& message);
+  static Json closeBody() { return Json{{"status", "closed"}}; }
+};

@@ -1,0 +1,106 @@
+// Online booking: the switches' body, the review filter, the stars and the dialogs' bodies.
+#include "core/settings/online_booking.h"
+
+#include "support/json_text.h"
+#include "support/runner/test_main.h"
+
+class OnlineBookingTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void settings_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("link");
+    QTest::newRow("flags as numbers") << R"({"settings": {"online_booking_enabled": 1, "require_booking_approval": 0, "booking_path": "x/ege"}})"
+                                      << true << R"({"online_booking_enabled":1,"require_booking_approval":0})" << "x/ege";
+    QTest::newRow("flags as json") << R"({"settings": {"online_booking_enabled": false, "require_booking_approval": true}})"
+                                   << true << R"({"online_booking_enabled":0,"require_booking_approval":1})" << "";
+    QTest::newRow("text 1 is off") << R"({"settings": {"online_booking_enabled": "1", "require_booking_approval": "1"}})"
+                                   << true << R"({"online_booking_enabled":0,"require_booking_approval":0})" << "";
+    QTest::newRow("settings a list") << R"({"settings": []})" << false << "" << "";
+    QTest::newRow("no settings") << R"({})" << false << "" << "";
+  }
+  void settings() {
+    QFETCH(QString, reply);
+    QFETCH(bool, read);
+    QFETCH(QString, body);
+    QFETCH(QString, link);
+    const auto settings = OnlineBookingSettings::fromReply(parsed(reply.toUtf8().constData()));
+    QCOMPARE(settings.has_value(), read);
+    if (!settings) return;
+    QCOMPARE(dumped(settings->body()), body);
+    QCOMPARE(settings->bookingPath, link);
+  }
+
+  void reviewsQuery_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<Query>("query");
+    QTest::newRow("all") << "all" << Query{};
+    QTest::newRow("approved") << "approved" << Query{{"filter", "approved"}};
+    QTest::newRow("pending") << "pending" << Query{{"filter", "pending"}};
+  }
+  void reviewsQuery() {
+    QFETCH(QString, filter);
+    QFETCH(Query, query);
+    QCOMPARE(::reviewsQuery(filter), query);
+  }
+
+  void ratingRead_data() {
+    QTest::addColumn<QString>("review");
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<int>("formRating");
+    QTest::newRow("number") << R"({"rating": 3, "comment": "İyi"})" << "★★★  İyi" << 3;
+    QTest::newRow("text 4") << R"({"rating": "4", "comment": "Güzel"})" << "★★★★  Güzel" << 4;
+    QTest::newRow("missing, no comment") << R"({})" << "  " << 5;
+    QTest::newRow("unreadable") << R"({"rating": "beş"})" << "  " << 5;
+    QTest::newRow("zero") << R"({"rating": 0})" << "  " << 5;
+    QTest::newRow("negative") << R"({"rating": -2})" << "  " << 5;
+    QTest::newRow("beyond five") << R"({"rating": 2000000000})" << "★★★★★  " << 5;
+  }
+  void ratingRead() {
+    QFETCH(QString, review);
+    QFETCH(QString, subtitle);
+    QFETCH(int, formRating);
+    const Json r = parsed(review.toUtf8().constData());
+    QCOMPARE(reviewSubtitle(r), subtitle);
+    QCOMPARE(ReviewForm::of(r).rating, formRating);
+  }
+
+  void reviewBody() {
+    auto fresh = ReviewForm::of(std::nullopt);
+    QCOMPARE(fresh.rating, 5);
+    QVERIFY(fresh.approved);
+    fresh.customerName = " Ayşe ";
+    fresh.comment = " Çok iyi\n";
+    QCOMPARE(dumped(*fresh.body()),
+             QString(R"({"customer_name":"Ayşe","comment":"Çok iyi","rating":5,"is_approved":1,"is_active":1})"));
+    QCOMPARE(fresh.path(), QString("/online-booking/reviews"));
+
+    auto existing = ReviewForm::of(parsed(R"({"id": "8", "customer_name": "Ali", "comment": "x", "rating": 2, "is_approved": 0})"));
+    QVERIFY(!existing.approved);
+    QCOMPARE(existing.path(), QString("/online-booking/reviews/8"));
+    QCOMPARE(dumped(*existing.body()),
+             QString(R"({"customer_name":"Ali","comment":"x","rating":2,"is_approved":0,"is_active":1})"));
+    existing.comment = "  ";
+    QVERIFY(!existing.body());
+    QCOMPARE(reviewDeletePath(parsed(R"({"id": 8})")), QString("/online-booking/reviews/8"));
+    QVERIFY(!reviewDeletePath(parsed(R"({"id": "x"})")));
+  }
+
+  void galleryBody() {
+    auto item = GalleryForm::of(parsed(R"({"id": 4, "title": null, "image_url": " a.png "})"));
+    QCOMPARE(galleryTitle(parsed(R"({"title": null})")), QString("Görsel"));
+    QCOMPARE(galleryTitle(parsed(R"({"title": "Salon"})")), QString("Salon"));
+    item.title = "  ";
+    QCOMPARE(dumped(*item.body()), QString(R"({"title":null,"image_url":"a.png","is_active":1})"));
+    QCOMPARE(item.path(), QString("/online-booking/gallery/4"));
+    item.imageUrl = " ";
+    QVERIFY(!item.body());
+    QCOMPARE(GalleryForm::of(std::nullopt).path(), QString("/online-booking/gallery"));
+    QCOMPARE(galleryDeletePath(parsed(R"({"id": "4"})")), QString("/online-booking/gallery/4"));
+  }
+};
+
+TENVALO_TEST_APPLESS_MAIN(OnlineBookingTest)
+#include "online_booking.moc"
