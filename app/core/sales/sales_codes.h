@@ -3,14 +3,10 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/list_page.h"  // CodeLabel
 
 #include <QList>
 #include <QString>
-
-struct CodeLabel {
-  QString code;
-  QString label;
-};
 
 namespace PaymentMethod {
 inline const QString cash = QStringLiteral("cash");
