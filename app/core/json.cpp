@@ -88,6 +88,11 @@ bool flag(const Json& v, bool textOneCounts) {
 }
 bool flag(const Json& obj, const char* key, bool textOneCounts) { return flag(member(obj, key), textOneCounts); }
 
+Json trimmedOrNull(const QString& typed) {
+  const QString t = typed.trimmed();
+  return t.isEmpty() ? Json(nullptr) : Json(str(t));
+}
+
 Json objects(const Json& obj, const char* key) {
   Json out = Json::array();
   const Json& list = member(obj, key);

@@ -44,6 +44,9 @@ Json objects(const Json& obj, const char* key);
 const Json& member(const Json& obj, const char* key);
 bool isPresent(const Json& obj, const char* key);  // present and not null
 
+// How a form sends an optional text: trimmed, or null when nothing is left.
+Json trimmedOrNull(const QString& typed);
+
 // Conversions between QString and the UTF-8 std::string the JSON library holds.
 inline std::string str(const QString& s) { return s.toStdString(); }
 inline QString qstr(const std::string& s) { return QString::fromStdString(s); }

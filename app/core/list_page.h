@@ -35,6 +35,12 @@ struct ListPageSpec {
   QString confirmQuestion;
 };
 
+// An entry of a fixed drop-down: the code sent, the label shown.
+struct CodeLabel {
+  QString code;
+  QString label;
+};
+
 // The entries of the active filter, in their order; "Tümü" has the empty value.
 struct ActiveFilterEntry {
   QString label;

@@ -102,3 +102,12 @@ TypedAmount readTypedAmount(const QString& typed) {
   if (!ok || !std::isfinite(v)) return {TypedAmount::Invalid, 0};
   return {TypedAmount::Ok, v};
 }
+
+TypedWhole readTypedWhole(const QString& typed) {
+  const QString t = typed.trimmed();
+  if (t.isEmpty()) return {};
+  bool ok = false;
+  const qint64 v = t.toLongLong(&ok);
+  if (!ok) return {TypedAmount::Invalid, 0};
+  return {TypedAmount::Ok, v};
+}

@@ -60,5 +60,13 @@ struct TypedAmount {
 // Trimmed, "," read as "."; the display form "1.250,50" reads as 1250.50.
 TypedAmount readTypedAmount(const QString& typed);
 
+// A typed whole number (minutes, hours): trimmed; blank is Empty, digits with an optional sign
+// Ok, anything else (a fraction, letters, a thousands dot) Invalid.
+struct TypedWhole {
+  TypedAmount::Status status = TypedAmount::Empty;
+  qint64 value = 0;
+};
+TypedWhole readTypedWhole(const QString& typed);
+
 // The refusal shown next to a field whose amount does not read.
 inline const QString kInvalidNumberText = QStringLiteral("Geçerli bir sayı girin.");

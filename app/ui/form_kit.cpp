@@ -109,8 +109,9 @@ QString ElidingComboBox::shownText() const {
   return fontMetrics().elidedText(text, Qt::ElideRight, textRect().width());
 }
 
-void ElidingComboBox::keepWhole(const QString& sample) {
+void ElidingComboBox::keepWhole(const QString& sample, int most) {
   wholeSample_ = sample;
+  wholeMost_ = most;
   applyWholeWidth();
 }
 
@@ -121,7 +122,7 @@ void ElidingComboBox::applyWholeWidth() {
   initStyleOption(&option);
   // One pixel more than the text, since elidedText cuts a text that fills the field exactly.
   const QSize text(fontMetrics().horizontalAdvance(wholeSample_) + 1, fontMetrics().height());
-  setMinimumWidth(style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this).width());
+  setMinimumWidth(qMin(wholeMost_, style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this).width()));
 }
 
 void ElidingComboBox::changeEvent(QEvent* event) {

@@ -40,8 +40,8 @@ class ElidingComboBox : public QComboBox {
 
   // The text as painted: the choice, cut to the box, or the placeholder when nothing is chosen.
   QString shownText() const;
-  // The box is never narrower than what shows `sample` whole.
-  void keepWhole(const QString& sample);
+  // The box is never narrower than what shows `sample` whole, up to `most` pixels.
+  void keepWhole(const QString& sample, int most = QWIDGETSIZE_MAX);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -51,6 +51,7 @@ class ElidingComboBox : public QComboBox {
   QRect textRect() const;
   void applyWholeWidth();
   QString wholeSample_;
+  int wholeMost_ = QWIDGETSIZE_MAX;
 };
 
 // Enter presses no button of the dialog: its push buttons are not auto-default and an Enter that

@@ -316,6 +316,26 @@ class AppointmentConfirmDialogTest : public QObject {
     QVERIFY(body->verticalScrollBar()->value() > 0);  // it was below the fold
   }
 
+  // A name too long for any box is cut rather than pushing the service table out of a narrow dialog.
+  void longNameKeepsTheTableInside() {
+    session_->server.onJson("GET", "/api/appointments/42", detailReply({}));
+    window_ = std::make_unique<QWidget>();
+    showAt(window_.get(), {700, 720});
+    Json listed = *json::parse(R"({"id":"42"})");
+    const Json staff = *json::parse(R"([{"id":1,"full_name":"Ayse Gulsum Karaosmanoglu Yildirimoglu Sahinbeyli"}])");
+    startDetached([](AuthService* auth, QWidget* host, Json listed, Json staff,
+                     std::optional<bool>* result) -> QCoro::Task<void> {
+      *result = co_await showAppointmentConfirmDialog(*auth, host, std::move(listed), std::move(staff));
+    }(session_->auth.get(), window_.get(), std::move(listed), staff, &result_));
+    QTRY_VERIFY((dialog_ = window_->findChild<AppointmentConfirmDialog*>()) && !dialog_->isLoading());
+    auto* combo = child<ElidingComboBox>("staffCombo");
+    auto* body = child<QScrollArea>("body");
+    QTRY_VERIFY(combo->isVisible());
+    const QRect box(combo->mapTo(body->viewport(), QPoint(0, 0)), combo->size());
+    QVERIFY2(box.right() <= body->viewport()->width(), qPrintable(QString::number(box.right())));
+    QVERIFY(combo->shownText().endsWith(QChar(0x2026)));
+  }
+
   // Each member's whole name shows in the "Personel" box in the app's window.
   void staffNamesShowWhole() {
     open();

@@ -2,15 +2,8 @@
 // result shows, a superseded load dropped, and the new-customer form opened once.
 #include "core/customers/customer_list.h"
 
+#include "support/query_text.h"
 #include "support/runner/test_main.h"
-
-namespace {
-QString queryText(const Query& query) {
-  QStringList parts;
-  for (const auto& [name, value] : query) parts << name + "=" + value;
-  return parts.join('&');
-}
-}  // namespace
 
 class CustomerListTest : public QObject {
   Q_OBJECT

@@ -226,6 +226,33 @@ class LenientReaders : public QObject {
     QCOMPARE(int(a.status), status);
     if (a.status == TypedAmount::Ok) QCOMPARE(a.value, value);
   }
+
+  void typedWholes_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("empty keeps the default") << " " << int(TypedAmount::Empty) << qint64(0);
+    QTest::newRow("digits") << " 45 " << int(TypedAmount::Ok) << qint64(45);
+    QTest::newRow("zero") << "0" << int(TypedAmount::Ok) << qint64(0);
+    QTest::newRow("negative sent as typed") << "-5" << int(TypedAmount::Ok) << qint64(-5);
+    QTest::newRow("fraction refused") << "30.5" << int(TypedAmount::Invalid) << qint64(0);
+    QTest::newRow("comma fraction refused") << "30,5" << int(TypedAmount::Invalid) << qint64(0);
+    QTest::newRow("thousands dot refused") << "1.440" << int(TypedAmount::Invalid) << qint64(0);
+    QTest::newRow("letters refused") << "45dk" << int(TypedAmount::Invalid) << qint64(0);
+  }
+  void typedWholes() {
+    QFETCH(QString, typed);
+    QFETCH(int, status);
+    QFETCH(qint64, value);
+    const TypedWhole w = readTypedWhole(typed);
+    QCOMPARE(int(w.status), status);
+    QCOMPARE(w.value, value);
+  }
+
+  void optionalTexts() {
+    QVERIFY(json::trimmedOrNull(QStringLiteral("  a b ")) == Json("a b"));
+    QVERIFY(json::trimmedOrNull(QStringLiteral(" \t ")).is_null());
+  }
 };
 
 TENVALO_TEST_GUILESS_MAIN(LenientReaders)

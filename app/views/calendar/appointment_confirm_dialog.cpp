@@ -249,8 +249,9 @@ QWidget* AppointmentConfirmDialog::buildServiceTable() {
     staff_->addItem(name, QVariant::fromValue(*json::id(member)));
     if (staff_->fontMetrics().horizontalAdvance(name) > staff_->fontMetrics().horizontalAdvance(widest)) widest = name;
   }
-  // The member is what the column is read for: the box is never narrower than the longest name.
-  staff_->keepWhole(widest);
+  // The member is what the column is read for: the box is never narrower than the longest name,
+  // up to a width that still leaves the other columns room in a narrow dialog.
+  staff_->keepWhole(widest, kStaffBoxMostWidth);
   binder_->choice(staff_, [this](qint64 id) { state_.chooseStaff(id); });
   grid->addWidget(staff_, 1, 5);
 

@@ -28,6 +28,7 @@ class AppointmentConfirmDialog : public QDialog {
   static constexpr int kMaxWidth = 960;
   static constexpr double kMaxHeightShare = 0.92;
   static constexpr int kOneRowAbove = 720;
+  static constexpr int kStaffBoxMostWidth = 180;
 
   AppointmentConfirmDialog(AuthService& auth, const Json& appointment, const Json& staff, QWidget* parent = nullptr);
 

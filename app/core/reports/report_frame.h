@@ -1,0 +1,127 @@
+// What every report page shares, without widgets: the reply's table, the run's flags and which
+// result shows, labels, the shared cell kinds and the clipboard text.
+#pragma once
+
+#include "core/json.h"
+#include "core/list_load.h"
+#include "core/money.h"
+#include "core/query.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace ReportTexts {
+inline const QString back = QStringLiteral("Geri Dön");
+inline const QString run = QStringLiteral("Rapor Oluştur");
+inline const QString excel = QStringLiteral("Excel");
+inline const QString from = QStringLiteral("Başlangıç Tarihi");
+inline const QString to = QStringLiteral("Bitiş Tarihi");
+inline const QString datePrompt = QStringLiteral("Tarih seçip Rapor Oluştur’a tıklayın.");
+inline const QString filterPrompt = QStringLiteral("Filtreleri seçip Rapor Oluştur’a tıklayın.");
+inline const QString copied = QStringLiteral("Excel/CSV verisi panoya kopyalandı");
+inline const QString all = QStringLiteral("Tümü");
+inline const QString missing = QStringLiteral("—");
+inline constexpr int kCopiedSnackMs = 4000;
+}  // namespace ReportTexts
+
+// A report reply's table: rows (objects only), column keys (text form) and the summary in the
+// reply's key order. Missing or null parts are empty.
+struct ReportResult {
+  Json rows = Json::array();
+  QStringList columns;
+  Json summary = Json::object();
+};
+ReportResult readReportResult(const Json& reply);
+
+// Column labels by key; a key the map lacks shows itself.
+class LabelMap {
+ public:
+  LabelMap(std::initializer_list<QPair<QString, QString>> entries) : entries_(entries) {}
+  QString operator()(const QString& key) const;
+
+ private:
+  QList<QPair<QString, QString>> entries_;
+};
+
+// The result area, first match wins: the prompt before the first run, the progress indicator,
+// the error, the table, else the no-results banner until it is closed.
+enum class ReportView { prompt, progress, error, content, empty, nothing };
+ReportView reportView(bool ran, bool loading, bool failed, bool hasRows, bool bannerClosed);
+
+// One page's runs. A run supersedes the earlier ones: the reply of an older run (a tab changed
+// while it ran) is dropped, and the loading flag follows the newest.
+template <typename Result>
+class ReportRun {
+ public:
+  bool ran() const { return ran_; }
+  bool loading() const { return loading_; }
+  bool bannerClosed() const { return bannerClosed_; }
+  void closeBanner() { bannerClosed_ = true; }
+  const std::optional<QString>& error() const { return error_; }
+  const Result& result() const { return result_; }
+
+  int begin() {
+    ran_ = true;
+    loading_ = true;
+    bannerClosed_ = false;
+    error_.reset();
+    return generation_.next();
+  }
+  bool finish(int run, Result result) {
+    if (!generation_.isNewest(run)) return false;
+    result_ = std::move(result);
+    loading_ = false;
+    return true;
+  }
+  // The table is emptied, so nothing is left to export.
+  bool fail(int run, QString message) {
+    if (!generation_.isNewest(run)) return false;
+    result_ = Result{};
+    loading_ = false;
+    error_ = std::move(message);
+    return true;
+  }
+
+ private:
+  bool ran_ = false;
+  bool loading_ = false;
+  bool bannerClosed_ = false;
+  std::optional<QString> error_;
+  Result result_;
+  Generation generation_;
+};
+
+// The days the date picker offers: 1 January 2020 to a year after today.
+QDate firstReportDay();
+QDate lastReportDay(QDate today);
+// from and to as "yyyy-MM-dd".
+Query dateQuery(QDate from, QDate to);
+
+namespace ReportCell {
+// A number as it is, any other value's text read as a decimal with a point; 0 otherwise.
+Kurus amount(const Json& value);
+QString money(const Json& value);
+// An ISO 8601 date or date-time as written (no time-zone change), in the pattern; a text that
+// does not read shows as it came.
+QString moment(const Json& value, const QString& pattern);
+}  // namespace ReportCell
+
+// The text a page shows for one value under its column key.
+using CellRule = std::function<QString(const QString& key, const Json& value)>;
+
+// Raw: every value's text form as sent; formatted: the table's own cell text.
+enum class ExportCells { raw, formatted };
+
+// The header of labels joined by ";" (unquoted), then per row the cells quoted, a double quote
+// inside turned into an apostrophe, joined by ";"; each line ends with "\n". Empty without rows.
+QString exportText(const ReportResult& result, const LabelMap& labels, ExportCells cells, const CellRule& cell);
+
+// The summary line's texts: "label: value" per entry, in the reply's order.
+QStringList summaryTexts(const Json& summary, const LabelMap& labels, const CellRule& cell);

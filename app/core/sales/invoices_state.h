@@ -1,0 +1,98 @@
+// What the sales page decides, without widgets: the period and filters, the query of each load,
+// how a row and the statistics read, and which result shows.
+#pragma once
+
+#include "core/json.h"
+#include "core/list_load.h"
+#include "core/money.h"
+#include "core/query.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace SalesTexts {
+inline const QString title = QStringLiteral("Kasa / Satış");
+inline const QString back = QStringLiteral("Geri Dön");
+inline const QString retailSale = QStringLiteral("Perakende Ürün Satışı Oluştur");
+inline const QString customerSale = QStringLiteral("Hizmet veya Ürün Satışı Oluştur");
+inline const QString showStats = QStringLiteral("İstatistikleri Göster");
+inline const QString from = QStringLiteral("Başlangıç");
+inline const QString to = QStringLiteral("Bitiş");
+inline const QString apply = QStringLiteral("Uygula");
+inline const QString paymentType = QStringLiteral("Ödeme Tipi");
+inline const QString searchHint = QStringLiteral("Müşteri arayın...");
+inline const QString statsTitle = QStringLiteral("Kasa İstatistikleri");
+inline const QString statsMethods = QStringLiteral("Ödeme tipleri");
+inline const QString close = QStringLiteral("Kapat");
+inline const QString retailCustomer = QStringLiteral("Perakende / Misafir");
+}  // namespace SalesTexts
+
+// The days a picker offers around today.
+struct DayRange {
+  QDate first;
+  QDate last;
+};
+
+// A list entry as its row shows it.
+struct InvoiceRow {
+  std::optional<qint64> id;  // opens the detail; absent when it does not read as a whole number
+  QString title;             // the customer, or "Perakende / Misafir"
+  QString subtitle;          // number · moment · method · state, missing parts left out
+  Kurus total;
+  QString totalText;
+};
+
+namespace InvoiceRecord {
+// A decimal amount (number or text with a point) in kuruş; 0 when it does not read.
+Kurus amount(const Json& record, const char* key);
+// invoice_no, or "#" and the id when it is missing or null.
+QString number(const Json& invoice);
+InvoiceRow row(const Json& invoice);
+}  // namespace InvoiceRecord
+
+// The statistics dialog's lines, top to bottom.
+struct InvoiceStatsText {
+  QString period;  // "dd.MM.yyyy – dd.MM.yyyy"
+  QString count;   // "Adisyon: …"
+  QString paid;    // "Tahsilat: …"
+  QString open;    // "Açık bakiye: …"
+  QStringList methods;  // "Nakit: ₺…", one per by_method entry, in the reply's order
+};
+InvoiceStatsText invoiceStatsText(QDate from, QDate to, const Json& stats);
+
+class InvoicesScreenState {
+ public:
+  // The period starts at the last 14 days up to today.
+  explicit InvoicesScreenState(QDate today);
+
+  static DayRange pickerRange(QDate today);  // today - 730 to today + 30
+
+  QDate from;
+  QDate to;
+  QString paymentMethod;  // a PaymentMethod code, empty for all
+  // The text last submitted in the search field (Enter), not what stands in the field.
+  QString search;
+  bool bannerClosed = false;
+
+  // from and to; payment_method when a method is chosen; q trimmed, when not blank.
+  Query query() const;
+  // The statistics ignore the method and the search.
+  Query statsQuery() const;
+
+  int beginLoad() { return load_.begin(); }
+  // The reply's "invoices" objects; opens the banner again. False when superseded.
+  bool finish(int load, const Json& reply);
+  // The rows of the last load stay behind the error.
+  bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
+
+  const Json& rows() const { return load_.records(); }
+  bool loading() const { return load_.loading(); }
+  const std::optional<QString>& error() const { return load_.error(); }
+  ResultState result() const;
+
+ private:
+  ListLoad<Json> load_{Json::array()};
+};
