@@ -332,8 +332,10 @@ class StockPagesTest : public QObject {
       QTest::mouseClick(dialog->headerCloseButton(), Qt::LeftButton);
     else if (how == "escape")
       QTest::keyClick(nameField(dialog), Qt::Key_Escape);
-    else
+    else {
       delete dialog;
+      QCoreApplication::processEvents();  // the awaiting page resumes from the event loop
+    }
     QTRY_VERIFY(!page.screen->openDialog());
     QVERIFY(page.writes().isEmpty());
     QCOMPARE(page.loads(), 1);
