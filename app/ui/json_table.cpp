@@ -2,10 +2,12 @@
 
 #include "theme/app_theme.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTableView>
+#include <QtMath>
 
 namespace {
 
@@ -82,12 +84,7 @@ RowPart CellDelegate::cellPart(const QRect& cell, const QModelIndex& index) cons
   switch (column.kind) {
     case CellKind::text:
     case CellKind::money: part = RowParts::text({}, box.width(), text, AppTheme::font(), c.text, false); break;
-    case CellKind::link: {
-      part = RowParts::text({}, box.width(), text, linkFont(), c.primary, false);
-      // Only the text itself acts, not the room after it.
-      part.rect.setWidth(qBound(1, QFontMetrics(part.font).horizontalAdvance(text), qMax(1, box.width())));
-      break;
-    }
+    case CellKind::link: part = RowParts::text({}, box.width(), text, linkFont(), c.primary, false); break;
     case CellKind::chip: part = RowParts::chip({}, text, column.tone ? column.tone(record) : Tone::neutral); break;
     case CellKind::button: part = RowParts::button({}, text, column.icon, Tone::primary, RowAction::none); break;
     case CellKind::iconButton: part = RowParts::icon({}, column.icon, c.mutedText, text, RowAction::none); break;
@@ -100,7 +97,16 @@ QRect CellDelegate::actionRect(const QRect& cell, const QModelIndex& index) cons
   const Column& column = model_->column(index.column());
   const bool acts = column.kind == CellKind::link || column.kind == CellKind::button ||
                     column.kind == CellKind::iconButton;
-  return acts && !column.action.isEmpty() ? cellPart(cell, index).rect : QRect();
+  if (!acts || column.action.isEmpty()) return {};
+  QRect rect = cellPart(cell, index).rect;
+  if (column.kind == CellKind::link) {
+    // Only the text itself acts, not the room after it. The text is painted in the whole cell:
+    // a rounded advance as its width cut names whose glyph widths are fractional.
+    const QString text = column.shown ? column.shown(model_->record(index.row())) : QString();
+    const int advance = qCeil(QFontMetricsF(linkFont()).horizontalAdvance(text));
+    rect.setWidth(qBound(1, advance, qMax(1, rect.width())));
+  }
+  return rect;
 }
 
 void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

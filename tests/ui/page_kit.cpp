@@ -207,6 +207,27 @@ class PageKitTest : public QObject {
     QCOMPARE(asked.count(), 0);
   }
 
+  // A name that fits its link column is drawn whole: the names below were cut to "Kemal Yılm…"
+  // in a 180 px column when the painted width was the text's rounded advance.
+  void aLinkThatFitsIsDrawnWhole_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("ı") << "Kemal Yılmaz";
+    QTest::newRow("ş") << "Gizem Şimşek";
+    QTest::newRow("ü ş") << "Deniz Güneş";
+    QTest::newRow("ı, short") << "Hülya Aydın";
+  }
+  void aLinkThatFitsIsDrawnWhole() {
+    QFETCH(QString, name);
+    JsonTableModel model{{Column{.header = kHeads[1], .kind = CellKind::link,
+                                 .shown = [](const Json& r) { return json::text(r, "full_name"); }, .width = 180,
+                                 .action = "open"}}};
+    model.setRecords(std::make_shared<const Json>(Json::array({person(name.toUtf8().constData(), 0, true)})));
+    CellDelegate delegate(&model);
+    const RowPart part = delegate.cellPart(QRect(0, 0, 180, 56), model.index(0, 0));
+    QCOMPARE(QFontMetrics(part.font).elidedText(part.text, Qt::ElideRight, part.rect.width()), name);
+    QVERIFY(delegate.actionRect(QRect(0, 0, 180, 56), model.index(0, 0)).width() < part.rect.width());
+  }
+
   // Each row is laid out once for a width: painting again, the pointer's moves and hit tests read
   // that layout; a new width or new records lay the rows out anew.
   void rowsAreLaidOutOncePerWidth() {
