@@ -3,6 +3,11 @@
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/notes_screen.h"
 #include "views/customers/customers_screen.h"
+#include "views/reports/customer_report_screen.h"
+#include "views/reports/product_report_screen.h"
+#include "views/reports/service_report_screen.h"
+#include "views/reports/staff_commission_report_screen.h"
+#include "views/reports/status_report_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
 #include "views/shell/dashboard_screen.h"
@@ -48,6 +53,11 @@ constexpr std::array kPages{
     PageEntry{PanelPage::brands, make<BrandsScreen>},
     PageEntry{PanelPage::warehouse, make<WarehousesScreen>},
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
+    PageEntry{PanelPage::reportCustomer, make<CustomerReportScreen>},
+    PageEntry{PanelPage::reportProduct, make<ProductReportScreen>},
+    PageEntry{PanelPage::reportService, make<ServiceReportScreen>},
+    PageEntry{PanelPage::reportStatus, make<StatusReportScreen>},
+    PageEntry{PanelPage::reportStaff, make<StaffCommissionReportScreen>},
     PageEntry{PanelPage::lock, blank},
 };
 
