@@ -12,6 +12,7 @@
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/business_tools_screen.h"
 #include "views/customers/customers_screen.h"
+#include "views/reports/report_parts.h"
 #include "views/shell/page_factory.h"
 
 #include <QPushButton>
@@ -75,6 +76,10 @@ const ButtonDialog kButtonDialogs[] = {
     {"new product category", PanelPage::categories, pressNew},
     {"product category edit", PanelPage::categories, pressFirstEdit},
     {"product category deletion", PanelPage::categories, pressFirstRemove},
+    {"report date picker", PanelPage::reportStaff,
+     [](QWidget* page) {
+       if (auto* dates = page->findChild<ReportDates*>()) dates->fromField()->click();
+     }},
 };
 
 // Pages pushed over the shell rather than chosen in its panel; a new one joins with one line here.
