@@ -136,7 +136,7 @@ QWidget* cartLineRow(const QString& name, const QString& detail, std::function<v
 }
 
 SaleDialogFrame::SaleDialogFrame(const QString& title, QSize size, bool allowBalance, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), wanted_(size) {
   using namespace AppTheme;
   setWindowTitle(title);
   resize(size);
@@ -155,6 +155,7 @@ SaleDialogFrame::SaleDialogFrame(const QString& title, QSize size, bool allowBal
   row->setSpacing(Space::xl);
   auto* leftContent = new QWidget;
   leftContent->setObjectName(QStringLiteral("saleColumn"));
+  leftContent->setProperty("role", QStringLiteral("surface"));
   left_ = new QVBoxLayout(leftContent);
   left_->setContentsMargins(0, 0, Space::xs, 0);
   left_->setSpacing(Space::md);
@@ -164,6 +165,16 @@ SaleDialogFrame::SaleDialogFrame(const QString& title, QSize size, bool allowBal
   panel_ = new PaymentPanel(allowBalance, body);
   row->addWidget(panel_);
   root_->addWidget(body, 1);
+}
+
+void SaleDialogFrame::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!host) return;
+  const QSize room = host->size() - QSize(2 * AppTheme::Space::xl, 2 * AppTheme::Space::xl);
+  const QSize size = wanted_.boundedTo(room.expandedTo(QSize(480, 360)));
+  resize(size);
+  move(host->mapToGlobal(QPoint((host->width() - size.width()) / 2, (host->height() - size.height()) / 2)));
 }
 
 void SaleDialogFrame::reject() {

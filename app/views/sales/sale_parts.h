@@ -82,6 +82,8 @@ class SaleDialogFrame : public QDialog {
 
   void reject() override;
 
+  // The size the dialog asks for, as far as the host window has room for it.
+  QSize wantedSize() const { return wanted_; }
   DialogTitleBar* titleBar() const { return titleBar_; }
   PaymentPanel* paymentPanel() const { return panel_; }
   InfoBanner* infoBanner() const { return banner_; }
@@ -90,6 +92,8 @@ class SaleDialogFrame : public QDialog {
   QLabel* errorLabel() const { return error_; }
 
  protected:
+  // Centred over the host window, never larger than it.
+  void showEvent(QShowEvent* event) override;
   // Whether the dialog may close now.
   virtual bool canClose() const = 0;
   QVBoxLayout* leftColumn() const { return left_; }
@@ -105,6 +109,7 @@ class SaleDialogFrame : public QDialog {
   static QListWidget* resultsList(const char* name, int maxHeight);
 
  private:
+  QSize wanted_;
   DialogTitleBar* titleBar_;
   PaymentPanel* panel_;
   InfoBanner* banner_ = nullptr;
