@@ -33,13 +33,13 @@ void JsonTableModel::setColumns(QList<Column> columns, std::shared_ptr<const Jso
   endResetModel();
 }
 
-void JsonTableModel::setRowTone(std::function<std::optional<Tone>(const Json&)> tone) {
+void JsonTableModel::setRowTone(std::function<std::optional<ButtonTone>(const Json&)> tone) {
   beginResetModel();
   rowTone_ = std::move(tone);
   endResetModel();
 }
 
-std::optional<Tone> JsonTableModel::rowTone(int row) const {
+std::optional<ButtonTone> JsonTableModel::rowTone(int row) const {
   if (!rowTone_ || row < 0 || row >= rowCount()) return std::nullopt;
   return rowTone_(record(row));
 }
@@ -99,15 +99,17 @@ RowPart CellDelegate::cellPart(const QRect& cell, const QModelIndex& index) cons
   const QString text = column.shown ? column.shown(record) : QString();
   const QRect box = cell.adjusted(kPadding, 0, -kPadding, 0);
   const auto& c = AppTheme::light();
+  const auto toneOr = [&](ButtonTone fallback) { return column.tone ? column.tone(record) : fallback; };
   RowPart part;
   switch (column.kind) {
     case CellKind::text:
-    case CellKind::money: part = RowParts::text({}, box.width(), text, AppTheme::font(), c.text, false); break;
-    case CellKind::link: part = RowParts::text({}, box.width(), text, linkFont(), c.primary, false); break;
-    case CellKind::chip: part = RowParts::chip({}, text, column.tone ? column.tone(record) : Tone::neutral); break;
-    case CellKind::button: part = RowParts::button({}, text, column.icon, Tone::primary, RowAction::none); break;
-    case CellKind::iconButton: part = RowParts::icon({}, column.icon, c.mutedText, text, RowAction::none); break;
+    case CellKind::money: part = RowParts::text(text, AppTheme::font(), c.text, false); break;
+    case CellKind::link: part = RowParts::text(text, linkFont(), c.primary, false); break;
+    case CellKind::chip: part = RowParts::chip(text, toneOr(ButtonTone::neutral)); break;
+    case CellKind::button: part = RowParts::button(text, column.icon, toneOr(ButtonTone::primary), RowAction::none); break;
+    case CellKind::iconButton: part = RowParts::icon(column.icon, c.mutedText, text, RowAction::none); break;
   }
+  if (part.kind == RowPart::Kind::text) RowParts::fitText(part, box.width());
   int left = box.left();
   if (column.alignRight && part.kind == RowPart::Kind::text) {
     // As wide as the text (whole pixels, with room for a fractional advance), at the right edge.
@@ -140,8 +142,8 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   painter->save();
   if (option.state & QStyle::State_Selected)
     painter->fillRect(option.rect, c.selection);
-  else if (const std::optional<Tone> tone = model_->rowTone(index.row()))
-    painter->fillRect(option.rect, toneColors(*tone).ground);
+  else if (const std::optional<ButtonTone> tone = model_->rowTone(index.row()))
+    painter->fillRect(option.rect, toneColors(*tone).fill);
   paintRowPart(*painter, cellPart(option.rect, index), false, false);
   painter->setPen(c.border);
   painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());

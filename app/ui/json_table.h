@@ -4,7 +4,8 @@
 #pragma once
 
 #include "core/json.h"
-#include "ui/record_list.h"  // RowPart, Tone
+#include "ui/buttons.h"
+#include "ui/record_list.h"  // RowPart
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -27,11 +28,12 @@ struct Column {
   std::function<QString(const Json&)> shown;  // the cell's text (a button's or chip's label)
   // What an export reads; the shown text when not set (a money column gives the amount).
   std::function<QVariant(const Json&)> raw = {};
-  std::function<Tone(const Json&)> tone = {};  // a chip's tone
-  QString icon;                                // a button's or icon button's glyph
+  // A chip's or button's tone: neutral for a chip, primary for a button when not set.
+  std::function<ButtonTone(const Json&)> tone = {};
+  QString icon = {};                           // a button's or icon button's glyph
   int width = 0;                               // in pixels, unless the column stretches
   bool stretch = false;                        // takes what the table has to spare
-  QString action;                              // what a click on a link or button asks for
+  QString action = {};                         // what a click on a link or button asks for
   bool alignRight = false;                     // a text or money cell at the right edge (figures)
 };
 
@@ -48,8 +50,8 @@ class JsonTableModel : public QAbstractTableModel {
   // the view's widths follow with fitColumns.
   void setColumns(QList<Column> columns, std::shared_ptr<const Json> records);
   // A ground for whole rows (a report's low-stock rows); none keeps the table's own.
-  void setRowTone(std::function<std::optional<Tone>(const Json&)> tone);
-  std::optional<Tone> rowTone(int row) const;
+  void setRowTone(std::function<std::optional<ButtonTone>(const Json&)> tone);
+  std::optional<ButtonTone> rowTone(int row) const;
   const Json& record(int row) const;
   const Column& column(int index) const { return columns_[index]; }
   const QList<Column>& columns() const { return columns_; }
@@ -65,7 +67,7 @@ class JsonTableModel : public QAbstractTableModel {
 
  private:
   QList<Column> columns_;
-  std::function<std::optional<Tone>(const Json&)> rowTone_;
+  std::function<std::optional<ButtonTone>(const Json&)> rowTone_;
   std::shared_ptr<const Json> records_ = std::make_shared<const Json>(Json::array());
 };
 

@@ -12,10 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-EmptyResultBanner::EmptyResultBanner(const QString& text, bool closable, QWidget* parent, Tone tone)
+EmptyResultBanner::EmptyResultBanner(const QString& text, bool closable, QWidget* parent, ButtonTone tone)
     : QFrame(parent) {
-  const bool amber = tone == Tone::amber;
-  const QColor ink = amber ? toneColors(Tone::amber).ink : AppTheme::light().danger;
+  const bool amber = tone == ButtonTone::amber;
+  const QColor ink = amber ? toneColors(ButtonTone::amber).ink : AppTheme::light().danger;
   setObjectName(QStringLiteral("emptyResultBanner"));
   setProperty("role", QStringLiteral("emptyBanner"));
   if (amber) setProperty("tone", QStringLiteral("amber"));

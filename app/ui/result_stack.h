@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/list_load.h"
-#include "ui/record_list.h"  // Tone
+#include "ui/buttons.h"  // ButtonTone
 #include "ui/retry_view.h"
 
 #include <QFrame>
@@ -23,7 +23,8 @@ class QToolButton;
 class EmptyResultBanner : public QFrame {
   Q_OBJECT
  public:
-  EmptyResultBanner(const QString& text, bool closable, QWidget* parent = nullptr, Tone tone = Tone::danger);
+  EmptyResultBanner(const QString& text, bool closable, QWidget* parent = nullptr,
+                    ButtonTone tone = ButtonTone::danger);
   QString text() const;
   QToolButton* closeButton() const { return close_; }  // null when it cannot be closed
 

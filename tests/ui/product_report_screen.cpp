@@ -111,7 +111,7 @@ class ProductReportScreenTest : public QObject {
     QCOMPARE(testenv::rowTexts(model, 2), QStringList({"Tarak", "—", "—", "0", "—"}));
     QCOMPARE(page.report()->summaryLine()->texts(),
              QStringList({"Ürün: 3", "Stok Değeri: ₺145,50", "Düşük Stok: 1"}));
-    QVERIFY(model->rowTone(0) == Tone::danger);
+    QVERIFY(model->rowTone(0) == ButtonTone::danger);
     QVERIFY(!model->rowTone(1));
     QVERIFY(!model->rowTone(2));
     testenv::shot(page.screen.get(), "product_report_stock");

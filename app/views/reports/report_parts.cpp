@@ -243,8 +243,8 @@ TableReport::TableReport(AuthService& auth, QWidget* page, TableReportSpec spec)
   if (spec_.excelInResults) contentColumn_->addWidget(excel_, 0, Qt::AlignRight);
   model_ = new JsonTableModel({}, this);
   if (spec_.tinted)
-    model_->setRowTone([tinted = spec_.tinted](const Json& row) -> std::optional<Tone> {
-      return tinted(row) ? std::optional<Tone>(Tone::danger) : std::nullopt;
+    model_->setRowTone([tinted = spec_.tinted](const Json& row) -> std::optional<ButtonTone> {
+      return tinted(row) ? std::optional<ButtonTone>(ButtonTone::danger) : std::nullopt;
     });
   table_ = makeDataTable(model_, new CellDelegate(model_), kRowHeight, content_);
   table_->setObjectName(QStringLiteral("reportTable"));

@@ -13,7 +13,6 @@
 #include "ui/label.h"
 #include "ui/record_list.h"
 
-#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,25 +38,32 @@ QList<Column> commissionColumns() {
 
 // Item name in bold over "staff · Fatura #id · date"; the sale and, in bold blue, the commission
 // one above the other at the right.
-RowPaint lineRow(const Json& line, int width) {
+RowLayout lineRows() {
   const auto& c = AppTheme::light();
-  const CommissionReport::LineTile tile = CommissionReport::lineTile(line);
-  const int textWidth = qMax(1, width - kAmountWidth - AppTheme::Space::lg);
-  RowPaint paint;
-  RowPart title = RowParts::text({0, 0}, textWidth, tile.title, AppTheme::font(AppTheme::Type::body, QFont::Bold),
-                                 c.text, false);
-  RowPart subtitle = RowParts::text({0, title.rect.bottom() + 3}, textWidth, tile.subtitle,
-                                    AppTheme::font(AppTheme::Type::label), c.mutedText, false);
-  const auto amount = [&](const QString& text, const QFont& font, const QColor& ink, int y) {
-    const int w = qMin(kAmountWidth, QFontMetrics(font).horizontalAdvance(text) + 2);
-    return RowParts::text({width - w, y}, w, text, font, ink, false);
-  };
-  RowPart sales = amount(tile.sales, AppTheme::font(AppTheme::Type::label), c.mutedText, 0);
-  RowPart commission =
-      amount(tile.commission, AppTheme::font(AppTheme::Type::body, QFont::Bold), c.primary, sales.rect.bottom() + 3);
-  paint.parts = {title, subtitle, sales, commission};
-  paint.height = qMax(subtitle.rect.bottom(), commission.rect.bottom()) + 1;
-  return paint;
+  return {.columns = {
+              {.flow = RowSlot::stacked,
+               .spacing = 3,
+               .parts =
+                   [&c](const Json& line) {
+                     const CommissionReport::LineTile tile = CommissionReport::lineTile(line);
+                     return QList<RowPart>{
+                         RowParts::text(tile.title, AppTheme::font(AppTheme::Type::body, QFont::Bold), c.text, false),
+                         RowParts::text(tile.subtitle, AppTheme::font(AppTheme::Type::label), c.mutedText, false)};
+                   }},
+              {.width = RowSlot::fixed,
+               .size = kAmountWidth,
+               .gap = AppTheme::Space::lg,
+               .flow = RowSlot::stacked,
+               .spacing = 3,
+               .parts =
+                   [&c](const Json& line) {
+                     const CommissionReport::LineTile tile = CommissionReport::lineTile(line);
+                     return QList<RowPart>{
+                         RowParts::text(tile.sales, AppTheme::font(AppTheme::Type::label), c.mutedText, false),
+                         RowParts::text(tile.commission, AppTheme::font(AppTheme::Type::body, QFont::Bold), c.primary,
+                                        false)};
+                   }},
+          }};
 }
 
 }  // namespace
@@ -121,7 +127,7 @@ StaffCommissionReportScreen::StaffCommissionReportScreen(const PageContext& cont
   parts->addWidget(linesHeading);
   lines_ = new RecordListView(content);
   lines_->setObjectName(QStringLiteral("commissionLines"));
-  lines_->setRowBuilder(&lineRow);
+  lines_->setRowLayout(lineRows());
   parts->addWidget(lines_, 1);
 
   QFrame* resultCard = nullptr;

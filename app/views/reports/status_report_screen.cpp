@@ -50,7 +50,7 @@ StatusReportScreen::StatusReportScreen(const PageContext& context, QWidget* pare
   form->addWidget(dateType_);
   form->addWidget(report_->runButton());
 
-  hint_ = new EmptyResultBanner(StatusReport::hint, true, column, Tone::amber);
+  hint_ = new EmptyResultBanner(StatusReport::hint, true, column, ButtonTone::amber);
   hint_->setObjectName(QStringLiteral("statusHint"));
   connect(hint_, &EmptyResultBanner::closed, this, [this] {
     hintClosed_ = true;

@@ -8,6 +8,7 @@
 #include "views/reports/service_report_screen.h"
 #include "views/reports/staff_commission_report_screen.h"
 #include "views/reports/status_report_screen.h"
+#include "views/sales/invoices_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
 #include "views/shell/dashboard_screen.h"
@@ -58,6 +59,7 @@ constexpr std::array kPages{
     PageEntry{PanelPage::reportService, make<ServiceReportScreen>},
     PageEntry{PanelPage::reportStatus, make<StatusReportScreen>},
     PageEntry{PanelPage::reportStaff, make<StaffCommissionReportScreen>},
+    PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
     PageEntry{PanelPage::lock, blank},
 };
 
