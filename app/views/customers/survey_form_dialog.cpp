@@ -364,15 +364,19 @@ QCoro::Task<void> SurveyFormDialog::save() {
   const std::optional<Json> body = state_.beginSave();
   refresh();
   if (!body) {
-    // Points that do not read: the first such field is marked and takes the focus.
-    if (const OptDraft* option = state_.unreadablePoints())
+    // Points that do not read: the first such field is marked and, when it shows, takes the focus.
+    QWidget* shown = error_;
+    const OptDraft* option = state_.error() == kInvalidNumberText ? state_.unreadablePoints() : nullptr;
+    if (option)
       for (QuestionCard* card : cards_)
         if (SurveyOptionRow* row = card->rowOf(option)) {
           AppTheme::setStyleProperty(row->pointsField(), "hasError", QStringLiteral("true"));
-          if (!card->optionsSection()->isVisible()) break;
-          row->pointsField()->setFocus();
-          bringIntoView(row);
+          if (card->optionsSection()->isVisible()) {
+            row->pointsField()->setFocus();
+            shown = row;
+          }
         }
+    bringIntoView(shown);
     co_return;
   }
   const Outcome<Json> saved =
