@@ -25,13 +25,13 @@ namespace {
 
 using nlohmann::ordered_json;
 
-struct Desk {
+struct CareShellDesk {
   testenv::DemoSession session;
   StandInServer& server = session.server;
   QString token = server.tokenFor(QStringLiteral("demo"));
   std::unique_ptr<ShellScreen> shell = std::make_unique<ShellScreen>(*session.auth);
 
-  Desk() { testenv::showAt(shell.get()); }
+  CareShellDesk() { testenv::showAt(shell.get()); }
 
   template <typename Page>
   Page* open(const char* tile, const char* entry) {
@@ -43,19 +43,19 @@ struct Desk {
   }
 };
 
-QList<QStringList> tiles(RecordListView* list) {
+QList<QStringList> tileTexts(RecordListView* list) {
   QList<QStringList> out;
   for (int row = 0; row < list->model()->rowCount(); ++row) out << list->rowTexts(row);
   return out;
 }
 
-int rowOf(RecordListView* list, const QString& title) {
+int tileRow(RecordListView* list, const QString& title) {
   for (int row = 0; row < list->model()->rowCount(); ++row)
     if (list->rowTexts(row).value(0) == title) return row;
   return -1;
 }
 
-void pick(QComboBox* combo, int index) {
+void pickEntry(QComboBox* combo, int index) {
   combo->setCurrentIndex(index);
   emit combo->activated(index);
 }
@@ -93,11 +93,11 @@ class CustomerGroupsSurveysEndToEndTest : public QObject {
   void initTestCase() { TenvaloApp::prepareApplication(); }
 
   void groupsAddedEditedAndDeleted() {
-    Desk desk;
+    CareShellDesk desk;
     auto* page = desk.open<CustomerGroupsScreen>("MÜŞTERİ", "MÜŞTERİ GRUBU");
     QVERIFY(page);
     QCOMPARE(
-        tiles(page->list()),
+        tileTexts(page->list()),
         (QList<QStringList>{{"Sadık Müşteriler", "Aktif"}, {"Gelin Paketi", "Aktif"}, {"Eski Müşteriler", "Pasif"}}));
     const auto settled = [page] {
       return QTest::qWaitFor([page] { return !page->state().loading() && !page->isSaving(); });
@@ -110,19 +110,19 @@ class CustomerGroupsSurveysEndToEndTest : public QObject {
     testenv::typeInto(page->nameField(), " Düğün ");
     QTest::keyClick(page->activeBox(), Qt::Key_Space);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QTRY_VERIFY(rowOf(page->list(), "Düğün") >= 0);
+    QTRY_VERIFY(tileRow(page->list(), "Düğün") >= 0);
     QVERIFY(settled());
-    QCOMPARE(page->list()->rowTexts(rowOf(page->list(), "Düğün")), (QStringList{"Düğün", "Pasif"}));
+    QCOMPARE(page->list()->rowTexts(tileRow(page->list(), "Düğün")), (QStringList{"Düğün", "Pasif"}));
 
     // The passive group renamed and made active.
-    QVERIFY(testenv::clickRowAction(page->list(), rowOf(page->list(), "Eski Müşteriler"), RowAction::edit));
+    QVERIFY(testenv::clickRowAction(page->list(), tileRow(page->list(), "Eski Müşteriler"), RowAction::edit));
     form = testenv::shownDialog<FormDialogFrame>(page, QStringLiteral("groupForm"));
     QVERIFY(form);
     QVERIFY(!page->activeBox()->isChecked());
     testenv::typeInto(page->nameField(), "Eski Dostlar");
     QTest::keyClick(page->activeBox(), Qt::Key_Space);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QTRY_VERIFY(rowOf(page->list(), "Eski Dostlar") >= 0);
+    QTRY_VERIFY(tileRow(page->list(), "Eski Dostlar") >= 0);
     QVERIFY(settled());
 
     const StandInReply stored = desk.server.get(QStringLiteral("/customer-groups"), desk.token);
@@ -130,13 +130,13 @@ class CustomerGroupsSurveysEndToEndTest : public QObject {
     QCOMPARE(column(stored, "groups", "is_active"), QStringLiteral("true|true|true|false"));
 
     // "İptal" keeps it, "Sil" removes it.
-    QVERIFY(testenv::clickRowAction(page->list(), rowOf(page->list(), "Düğün"), RowAction::remove));
+    QVERIFY(testenv::clickRowAction(page->list(), tileRow(page->list(), "Düğün"), RowAction::remove));
     testenv::answerConfirmation(page, false);
     QTest::qWait(50);
-    QVERIFY(rowOf(page->list(), "Düğün") >= 0);
-    QVERIFY(testenv::clickRowAction(page->list(), rowOf(page->list(), "Düğün"), RowAction::remove));
+    QVERIFY(tileRow(page->list(), "Düğün") >= 0);
+    QVERIFY(testenv::clickRowAction(page->list(), tileRow(page->list(), "Düğün"), RowAction::remove));
     testenv::answerConfirmation(page, true);
-    QTRY_COMPARE(rowOf(page->list(), "Düğün"), -1);
+    QTRY_COMPARE(tileRow(page->list(), "Düğün"), -1);
     QVERIFY(settled());
     QCOMPARE(column(desk.server.get(QStringLiteral("/customer-groups"), desk.token), "groups", "name"),
              QStringLiteral("Sadık Müşteriler|Gelin Paketi|Eski Dostlar"));
@@ -147,7 +147,7 @@ class CustomerGroupsSurveysEndToEndTest : public QObject {
   }
 
   void surveyWrittenEditedAndReadBack() {
-    Desk desk;
+    CareShellDesk desk;
     auto* page = desk.open<SurveysScreen>("ÜRÜN / HİZMET", "ANKET");
     QVERIFY(page);
     const auto settled = [page] { return QTest::qWaitFor([page] { return !page->state().loading(); }); };
@@ -156,11 +156,12 @@ class CustomerGroupsSurveysEndToEndTest : public QObject {
     };
     QCOMPARE(counters(), (QStringList{"3", "2", "6"}));
     QCOMPARE(page->list()->rowTexts(0).value(0), QStringLiteral("Hizmet Sonrası Memnuniyet"));
-    pick(page->filter(), 2);
+    pickEntry(page->filter(), 2);
     QVERIFY(settled());
-    QCOMPARE(tiles(page->list()), (QList<QStringList>{{"Yaz Kampanyası Geri Bildirimi", "Sıra: 3 · 1 soru · Pasif"}}));
+    QCOMPARE(tileTexts(page->list()),
+             (QList<QStringList>{{"Yaz Kampanyası Geri Bildirimi", "Sıra: 3 · 1 soru · Pasif"}}));
     QCOMPARE(counters(), (QStringList{"3", "2", "6"}));
-    pick(page->filter(), 0);
+    pickEntry(page->filter(), 0);
     QVERIFY(settled());
 
     // A new survey: a choice question with three options, a text question.
@@ -171,7 +172,7 @@ class CustomerGroupsSurveysEndToEndTest : public QObject {
     testenv::typeInto(editor->orderField(), "4");
     QuestionCard* first = editor->cards()[0];
     testenv::typeInto(first->textField(), "Fön nasıldı?");
-    pick(first->typeChoice(), 1);
+    pickEntry(first->typeChoice(), 1);
     QTest::keyClick(first->requiredBox(), Qt::Key_Space);
     testenv::typeInto(first->optionRows()[0]->labelField(), "Harika");
     testenv::typeInto(first->optionRows()[0]->pointsField(), "10");
@@ -182,12 +183,12 @@ class CustomerGroupsSurveysEndToEndTest : public QObject {
     testenv::typeInto(first->optionRows()[2]->labelField(), "Kötü");
     editor->addQuestionButton()->click();
     testenv::typeInto(editor->cards()[1]->textField(), "Yorumunuz");
-    pick(editor->cards()[1]->answerChoice(), 1);
+    pickEntry(editor->cards()[1]->answerChoice(), 1);
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(!testenv::shownDialog<SurveyFormDialog>(page, {}, 50));
     QVERIFY(settled());
     QCOMPARE(counters(), (QStringList{"4", "3", "8"}));
-    const int row = rowOf(page->list(), "Fön Memnuniyeti");
+    const int row = tileRow(page->list(), "Fön Memnuniyeti");
     QCOMPARE(page->list()->rowTexts(row).value(1), QStringLiteral("Sıra: 4 · 2 soru · Aktif"));
 
     // Opened again, it shows what was sent; its tree changes and is sent again whole.
@@ -213,7 +214,7 @@ class CustomerGroupsSurveysEndToEndTest : public QObject {
     QVERIFY(settled());
 
     const QString id = QString::number(
-        json::integerOr(page->list()->recordModel()->record(rowOf(page->list(), "Fön Memnuniyeti")), "id", 0));
+        json::integerOr(page->list()->recordModel()->record(tileRow(page->list(), "Fön Memnuniyeti")), "id", 0));
     const ordered_json sent = lastBody(desk.server, QStringLiteral("PUT"), QStringLiteral("/api/surveys/") + id);
     QCOMPARE(jsonText(sent["questions"]),
              QStringLiteral(R"([{"question_text":"Fön nasıldı?","sort_order":1,"question_type":"satisfaction",)"
@@ -227,9 +228,9 @@ class CustomerGroupsSurveysEndToEndTest : public QObject {
     QCOMPARE(counters(), (QStringList{"4", "3", "8"}));
 
     // Deleted after its question, with its questions.
-    QVERIFY(testenv::clickRowAction(page->list(), rowOf(page->list(), "Fön Memnuniyeti"), RowAction::remove));
+    QVERIFY(testenv::clickRowAction(page->list(), tileRow(page->list(), "Fön Memnuniyeti"), RowAction::remove));
     testenv::answerConfirmation(page, true);
-    QTRY_COMPARE(rowOf(page->list(), "Fön Memnuniyeti"), -1);
+    QTRY_COMPARE(tileRow(page->list(), "Fön Memnuniyeti"), -1);
     QVERIFY(settled());
     QCOMPARE(counters(), (QStringList{"3", "2", "6"}));
     QCOMPARE(desk.server.get(QStringLiteral("/surveys/") + id, desk.token).status, 404);
@@ -237,7 +238,7 @@ class CustomerGroupsSurveysEndToEndTest : public QObject {
 
   // Codes the editor does not offer are stored, shown as no choice, and come back unchanged.
   void unknownCodesSurviveAnEdit() {
-    Desk desk;
+    CareShellDesk desk;
     const StandInReply made = desk.server.post(
         QStringLiteral("/surveys"),
         ordered_json::parse(R"({"title":"Yeni Tip","sort_order":5,"is_active":1,"questions":[{"question_text":"NPS",)"
@@ -247,7 +248,7 @@ class CustomerGroupsSurveysEndToEndTest : public QObject {
     QVERIFY(!made.refused());
     auto* page = desk.open<SurveysScreen>("ÜRÜN / HİZMET", "ANKET");
     QVERIFY(page);
-    const int row = rowOf(page->list(), "Yeni Tip");
+    const int row = tileRow(page->list(), "Yeni Tip");
     QVERIFY(row >= 0);
     const QString id = QString::number(json::integerOr(page->list()->recordModel()->record(row), "id", 0));
     QVERIFY(testenv::clickRowAction(page->list(), row, RowAction::edit));

@@ -30,13 +30,13 @@ namespace {
 
 using tenvalo::server::Fault;
 
-struct Desk {
+struct CareDesk {
   testenv::DemoSession session;
   StandInServer& server = session.server;
   QString token = server.tokenFor(QStringLiteral("demo"));
   std::unique_ptr<ShellScreen> shell = std::make_unique<ShellScreen>(*session.auth);
 
-  Desk() { testenv::showAt(shell.get()); }
+  CareDesk() { testenv::showAt(shell.get()); }
 
   CustomerGroupsScreen* groups() {
     QTest::mouseClick(shell->sidebar()->tile(QStringLiteral("MÜŞTERİ")), Qt::LeftButton);
@@ -69,7 +69,7 @@ struct Desk {
 };
 
 // The widget is on screen: inside its scroll area's viewport and inside the window.
-bool inView(QWidget* widget, QScrollArea* scroll) {
+bool shownInScroll(QWidget* widget, QScrollArea* scroll) {
   if (!widget->isVisible()) return false;
   const QRect inViewport(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
   const QRect inWindow(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
@@ -85,7 +85,7 @@ class CustomerCareFrontDeskTest : public QObject {
 
   // Enter, in any field of the group form or the editor, sends nothing and closes nothing.
   void enterInEveryFieldSendsNothing() {
-    Desk desk;
+    CareDesk desk;
     CustomerGroupsScreen* groups = desk.groups();
     QVERIFY(groups);
     QTest::mouseClick(groups->newButton(), Qt::LeftButton);
@@ -125,14 +125,14 @@ class CustomerCareFrontDeskTest : public QObject {
 
   // A refusal after many questions is scrolled into view; a group's refusal shows in the window.
   void refusalsAreInView() {
-    Desk desk;
+    CareDesk desk;
     SurveysScreen* surveys = desk.surveys();
     QVERIFY(surveys);
     SurveyFormDialog* editor = desk.newSurvey(surveys);
     QVERIFY(editor);
     QVERIFY(editor->window()->height() <= 720);
     for (int i = 0; i < 7; ++i) editor->addQuestionButton()->click();
-    QTRY_VERIFY(inView(editor->cards().last(), editor->scrollArea()));  // a new question is shown
+    QTRY_VERIFY(shownInScroll(editor->cards().last(), editor->scrollArea()));  // a new question is shown
     testenv::typeInto(editor->titleField(), "Uzun Anket");
     desk.server.server().testHooks().setFault(QStringLiteral("/surveys"),
                                               Fault{.answer = Fault::Answer::refusal,
@@ -142,7 +142,7 @@ class CustomerCareFrontDeskTest : public QObject {
     editor->scrollArea()->ensureWidgetVisible(editor->titleField());
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(editor->error(), QStringLiteral("Anket kaydedilemedi."));
-    QTRY_VERIFY(inView(editor->errorLabel(), editor->scrollArea()));
+    QTRY_VERIFY(shownInScroll(editor->errorLabel(), editor->scrollArea()));
     testenv::shot(editor, "survey_editor_refused");
     QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!testenv::shownDialog<SurveyFormDialog>(surveys, {}, 50));
@@ -166,7 +166,7 @@ class CustomerCareFrontDeskTest : public QObject {
   // A slow list shows its progress, then the list; a slow save sends once however often it is
   // pressed, and the list follows.
   void slowServer() {
-    Desk desk;
+    CareDesk desk;
     desk.server.server().testHooks().setFault(QStringLiteral("/surveys"), Fault{.delayMs = 700});
     SurveysScreen* surveys = desk.surveysOpening();
     QVERIFY(surveys);
@@ -189,7 +189,7 @@ class CustomerCareFrontDeskTest : public QObject {
 
   // A long list of groups scrolls to its last tile, which edits and deletes as the first does.
   void longListOfGroups() {
-    Desk desk;
+    CareDesk desk;
     for (int i = 1; i <= 120; ++i)
       QVERIFY(!desk.server
                    .post(QStringLiteral("/customer-groups"),

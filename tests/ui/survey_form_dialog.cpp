@@ -51,7 +51,7 @@ struct Editor {
   }
 };
 
-void pick(QComboBox* combo, int index) {
+void pickChoice(QComboBox* combo, int index) {
   combo->setCurrentIndex(index);
   emit combo->activated(index);
 }
@@ -114,7 +114,7 @@ class SurveyFormDialogTest : public QObject {
     QuestionCard* first = e.card(0);
     testenv::typeInto(first->textField(), " Nasıldı? ");
     testenv::typeInto(first->orderField(), "x");
-    pick(first->typeChoice(), 1);
+    pickChoice(first->typeChoice(), 1);
     QTest::keyClick(first->requiredBox(), Qt::Key_Space);
     testenv::typeInto(first->optionRows()[0]->labelField(), " İyi ");
     testenv::typeInto(first->optionRows()[0]->pointsField(), " 2,5 ");
@@ -131,7 +131,7 @@ class SurveyFormDialogTest : public QObject {
     QTest::mouseClick(d.addQuestionButton(), Qt::LeftButton);
     QuestionCard* second = e.card(1);
     QCOMPARE(second->orderField()->text(), QStringLiteral("2"));
-    pick(second->answerChoice(), 1);
+    pickChoice(second->answerChoice(), 1);
     QVERIFY(!second->optionsSection()->isVisible());
     QCOMPARE(d.countLabel()->text(), QStringLiteral("2 Soru Eklendi"));
 

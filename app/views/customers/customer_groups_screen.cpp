@@ -18,15 +18,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// A tap on the tile itself does nothing; its icons edit and delete.
-RowPaint groupTile(const Json& group, int width) {
-  return ShortList::tile(CustomerGroupRecord::name(group), CustomerGroupRecord::subtitle(group), width);
-}
-
-}  // namespace
-
 CustomerGroupsScreen::CustomerGroupsScreen(const PageContext& context, QWidget* parent)
     : QWidget(parent), auth_(context.auth) {
   const ListPageSpec& page = customerGroupsPage();
@@ -41,7 +32,8 @@ CustomerGroupsScreen::CustomerGroupsScreen(const PageContext& context, QWidget* 
 
   list_ = new RecordListView;
   list_->setObjectName(QStringLiteral("groupList"));
-  list_->setRowBuilder(groupTile);
+  // A tap on the tile itself does nothing; its icons edit and delete.
+  list_->setRowLayout(ShortList::tiles(CustomerGroupRecord::name, CustomerGroupRecord::subtitle));
   connect(list_, &RecordListView::actionTriggered, this, &CustomerGroupsScreen::onRowAction);
 
   content_ = new ResultStack(list_, ListPageTexts::emptyResult, ResultStack::EmptyLook::closableBanner);

@@ -13,31 +13,33 @@ namespace {
 
 constexpr int kTileIcon = 22;
 constexpr int kTileLineGap = 2;
-constexpr int kTileTextGap = 16;
+constexpr int kTileIconGap = 16;
+
+RowSlot tileIcon(const QString& glyph, const QColor& ink, const QString& tooltip, RowAction action, int gap) {
+  return {.width = RowSlot::icon, .size = kTileIcon, .gap = gap, .parts = [=](const Json&) {
+            return QList<RowPart>{RowParts::icon(glyph, ink, tooltip, action, kTileIcon)};
+          }};
+}
 
 }  // namespace
 
 namespace ShortList {
 
-RowPaint tile(const QString& title, const QString& subtitle, int width, RowAction tap) {
+RowLayout tiles(std::function<QString(const Json&)> title, std::function<QString(const Json&)> subtitle,
+                RowAction tap) {
   const auto& c = AppTheme::light();
-  RowPart remove = RowParts::icon({}, QStringLiteral("delete_outline"), c.danger, ListPageTexts::remove,
-                                  RowAction::remove, kTileIcon);
-  RowPart edit = RowParts::icon({}, QStringLiteral("edit"), c.primary, ListPageTexts::edit, RowAction::edit, kTileIcon);
-  const int textWidth = qMax(1, width - remove.rect.width() - edit.rect.width() - kTileTextGap);
-  RowPart name = RowParts::text({0, 0}, textWidth, title, RowParts::nameFont(), c.text, true);
-  RowPart line = RowParts::text({0, name.rect.bottom() + 1 + kTileLineGap}, textWidth, subtitle,
-                                AppTheme::font(AppTheme::Type::label), c.mutedText, true);
-  RowPaint row;
-  row.height = qMax(line.rect.bottom() + 1, remove.rect.height());
-  const int shift = RowParts::centredY(row.height, line.rect.bottom() + 1);
-  name.rect.translate(0, shift);
-  line.rect.translate(0, shift);
-  remove.rect.moveTo(width - remove.rect.width(), RowParts::centredY(row.height, remove.rect.height()));
-  edit.rect.moveTo(remove.rect.left() - edit.rect.width(), remove.rect.top());
-  row.parts = {name, line, edit, remove};
-  row.tap = tap;
-  return row;
+  return {
+      .columns = {{.flow = RowSlot::stacked,
+                   .spacing = kTileLineGap,
+                   .parts =
+                       [title = std::move(title), subtitle = std::move(subtitle)](const Json& record) {
+                         return QList<RowPart>{RowParts::name(title(record)),
+                                               RowParts::text(subtitle(record), AppTheme::font(AppTheme::Type::label),
+                                                              AppTheme::light().mutedText, true)};
+                       }},
+                  tileIcon(QStringLiteral("edit"), c.primary, ListPageTexts::edit, RowAction::edit, kTileIconGap),
+                  tileIcon(QStringLiteral("delete_outline"), c.danger, ListPageTexts::remove, RowAction::remove, 0)},
+      .tap = tap};
 }
 
 QCoro::Task<bool> deleteAfterQuestion(QWidget* page, Question question, std::function<QCoro::Task<Json>()> send) {

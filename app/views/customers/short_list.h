@@ -16,8 +16,10 @@ class QWidget;
 
 namespace ShortList {
 
-// tap: what a tap elsewhere on the tile does.
-RowPaint tile(const QString& title, const QString& subtitle, int width, RowAction tap = RowAction::none);
+// The tiles of a list: each record's title over its grey line, then the two icons. tap: what a tap
+// elsewhere on a tile does.
+RowLayout tiles(std::function<QString(const Json&)> title, std::function<QString(const Json&)> subtitle,
+                RowAction tap = RowAction::none);
 
 // The question of a deletion: its title, its text and the text of the button that keeps the record.
 struct Question {

@@ -39,11 +39,6 @@ const CounterTile kCounters[] = {
     {SurveyTexts::questionsTile, "questions"},
 };
 
-// A tap on the tile edits, as its edit icon does.
-RowPaint surveyTile(const Json& survey, int width) {
-  return ShortList::tile(SurveyRecord::title(survey), SurveyRecord::subtitle(survey), width, RowAction::edit);
-}
-
 // A white counter: its small grey label over its large value; returns the value's label.
 QLabel* addCounter(QLayout* row, QWidget* parent, const QString& label) {
   auto* tile = new QFrame(parent);
@@ -153,7 +148,8 @@ SurveysScreen::SurveysScreen(const PageContext& context, QWidget* parent) : QWid
 
   list_ = new RecordListView;
   list_->setObjectName(QStringLiteral("surveyList"));
-  list_->setRowBuilder(surveyTile);
+  // A tap on the tile edits, as its edit icon does.
+  list_->setRowLayout(ShortList::tiles(SurveyRecord::title, SurveyRecord::subtitle, RowAction::edit));
   connect(list_, &RecordListView::actionTriggered, this, &SurveysScreen::onRowAction);
   content_ = new ResultStack(list_, SurveyTexts::nothingFound, ResultStack::EmptyLook::closableBanner, body);
   connect(content_, &ResultStack::emptyClosed, this, [this] {
