@@ -13,6 +13,7 @@
 #include "views/calendar/business_tools_screen.h"
 #include "views/customers/customers_screen.h"
 #include "views/shell/page_factory.h"
+#include "views/stock/products_screen.h"
 
 #include <QPushButton>
 
@@ -47,6 +48,13 @@ void openFirstCustomer(QWidget* page) {
   if (auto* screen = qobject_cast<CustomersScreen*>(page)) screen->openRow(0);
 }
 
+void pressNewProduct(QWidget* page) {
+  if (auto* screen = qobject_cast<ProductsScreen*>(page)) screen->newButton()->click();
+}
+void openFirstProduct(QWidget* page) {
+  if (auto* screen = qobject_cast<ProductsScreen*>(page)) screen->openRow(0);
+}
+
 // The detail dialog of the day's first appointment, as tapping its block does.
 void openFirstAppointment(QWidget* page) {
   auto* screen = qobject_cast<AppointmentsScreen*>(page);
@@ -75,6 +83,8 @@ const ButtonDialog kButtonDialogs[] = {
     {"new product category", PanelPage::categories, pressNew},
     {"product category edit", PanelPage::categories, pressFirstEdit},
     {"product category deletion", PanelPage::categories, pressFirstRemove},
+    {"new product", PanelPage::products, pressNewProduct},
+    {"product edit", PanelPage::products, openFirstProduct},
 };
 
 // Pages pushed over the shell rather than chosen in its panel; a new one joins with one line here.
