@@ -12,6 +12,7 @@
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -70,10 +71,10 @@ QCheckBox* productCheckBox(const QString& text, const char* name) {
   return box;
 }
 
-// A field under its label, at most `width` wide when given.
+// A field under its label, `width` wide when given.
 QWidget* productLabelled(const QString& label, QWidget* control, bool required = false, int width = 0) {
   QWidget* field = labelledField(label, required, control);
-  if (width > 0) field->setMaximumWidth(width);
+  if (width > 0) field->setFixedWidth(width);
   return field;
 }
 
@@ -133,7 +134,7 @@ QWidget* ProductFormDialog::buildForm() {
 
   currency_ = new QComboBox;
   currency_->setObjectName(QStringLiteral("currencyChoice"));
-  column->addWidget(productLabelled(QStringLiteral("Para Birimi"), currency_, false, kProductNarrowField));
+  column->addWidget(productLabelled(QStringLiteral("Para Birimi"), currency_, false, kProductNarrowField), 0, Qt::AlignLeft);
 
   if (state_.isEdit()) {
     currentStock_ = productHeading(QString());
@@ -141,7 +142,8 @@ QWidget* ProductFormDialog::buildForm() {
     column->addWidget(currentStock_);
   } else {
     stock_ = productLineField("stockField", {}, true);
-    column->addWidget(productLabelled(QStringLiteral("Başlangıç Stok"), stock_, false, kProductNarrowField));
+    column->addWidget(productLabelled(QStringLiteral("Başlangıç Stok"), stock_, false, kProductNarrowField), 0,
+                      Qt::AlignLeft);
     binder().text(stock_, state_.stock);
   }
 
@@ -314,6 +316,7 @@ void ProductFormDialog::refresh() {
 }
 
 QCoro::Task<void> ProductFormDialog::loadMeta() {
+  const bool first = state_.loading;  // not the reload after a stock operation
   ApiClient& client = auth_.client();
   const Query active{{QStringLiteral("active"), QStringLiteral("1")}};
   // The four calls run at the same time; their replies are applied together.
@@ -334,6 +337,8 @@ QCoro::Task<void> ProductFormDialog::loadMeta() {
   state_.loading = false;
   refresh();
   refit();
+  // Typing starts in the first field once the form shows.
+  if (first && !form_->isAncestorOf(QApplication::focusWidget())) name_->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<void> ProductFormDialog::save() {
