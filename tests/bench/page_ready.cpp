@@ -152,28 +152,9 @@ double openDialog(AppointmentsScreen& page) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   TenvaloApp::prepareApplication();
-  QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("bench.sqlite"));
-  {
-    StandInProcess seeding({QStringLiteral("--db"), file, QStringLiteral("--seed"), QStringLiteral("demo")});
-    if (!seeding.start()) {
-      std::fprintf(stderr, "page_ready: the server did not start: %s\n", qPrintable(seeding.standardError()));
-      return 1;
-    }
-  }
-  if (!addDays(file)) return 1;
-  StandInProcess server({QStringLiteral("--db"), file});
-  if (!server.start()) {
-    std::fprintf(stderr, "page_ready: the server did not start again\n");
-    return 1;
-  }
-
-  testenv::Sandbox sandbox;
-  auto auth = sandbox.auth(server.baseUrl(), 60000);
-  if (!testenv::await(auth->login(QStringLiteral("demo"), QStringLiteral("demo12345")))) {
-    std::fprintf(stderr, "page_ready: cannot sign in\n");
-    return 1;
-  }
+  bench::DemoStandIn standIn("page_ready", addDays);
+  if (!standIn.ready()) return 1;
+  AuthService* auth = &standIn.auth();
 
   Clock::setNowForTests(QDateTime(kEmptyDay, QTime(13, 0)));
   const int runs = bench::runs();

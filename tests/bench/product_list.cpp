@@ -62,27 +62,9 @@ bool addProducts(const QString& file) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   TenvaloApp::prepareApplication();
-  QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("bench.sqlite"));
-  {
-    StandInProcess seeding({QStringLiteral("--db"), file, QStringLiteral("--seed"), QStringLiteral("demo")});
-    if (!seeding.start()) {
-      std::fprintf(stderr, "product_list: the server did not start: %s\n", qPrintable(seeding.standardError()));
-      return 1;
-    }
-  }
-  if (!addProducts(file)) return 1;
-  StandInProcess server({QStringLiteral("--db"), file});
-  if (!server.start()) {
-    std::fprintf(stderr, "product_list: the server did not start again\n");
-    return 1;
-  }
-  testenv::Sandbox sandbox;
-  auto auth = sandbox.auth(server.baseUrl(), 60000);
-  if (!testenv::await(auth->login(QStringLiteral("demo"), QStringLiteral("demo12345")))) {
-    std::fprintf(stderr, "product_list: cannot sign in\n");
-    return 1;
-  }
+  bench::DemoStandIn standIn("product_list", addProducts);
+  if (!standIn.ready()) return 1;
+  AuthService* auth = &standIn.auth();
   const int runs = bench::runs();
   const Query active = {{QStringLiteral("active"), QStringLiteral("1")}};
 

@@ -2,11 +2,19 @@
 // event instead of sleeping between checks.
 #pragma once
 
+#include "support/await.h"
+#include "support/stand_in_server.h"
+#include "support/test_env.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace bench {
@@ -37,5 +45,42 @@ bool spinUntil(Done done, int timeoutMs) {
   }
   return true;
 }
+
+// The demo salon in a stand-in child process over a database file of its own, holding the rows a
+// benchmark adds before the server starts on it, and the demo user signed in. A step that fails
+// says so on stderr and leaves it not ready.
+class DemoStandIn {
+ public:
+  DemoStandIn(const char* name, const std::function<bool(const QString& file)>& addRows) {
+    const QString file = dir_.filePath(QStringLiteral("bench.sqlite"));
+    {
+      StandInProcess seeding({QStringLiteral("--db"), file, QStringLiteral("--seed"), QStringLiteral("demo")});
+      if (!seeding.start()) {
+        std::fprintf(stderr, "%s: the server did not start: %s\n", name, qPrintable(seeding.standardError()));
+        return;
+      }
+    }
+    if (!addRows(file)) return;
+    server_ = std::make_unique<StandInProcess>(QStringList{QStringLiteral("--db"), file});
+    if (!server_->start()) {
+      std::fprintf(stderr, "%s: the server did not start again\n", name);
+      return;
+    }
+    auth_ = sandbox_.auth(server_->baseUrl(), 60000);
+    if (!testenv::await(auth_->login(QStringLiteral("demo"), QStringLiteral("demo12345")))) {
+      std::fprintf(stderr, "%s: cannot sign in\n", name);
+      auth_.reset();
+    }
+  }
+  bool ready() const { return bool(auth_); }
+  AuthService& auth() { return *auth_; }
+  StandInProcess& server() { return *server_; }
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<StandInProcess> server_;
+  testenv::Sandbox sandbox_;
+  std::unique_ptr<AuthService> auth_;
+};
 
 }  // namespace bench
