@@ -4,7 +4,8 @@
 #pragma once
 
 #include "core/json.h"
-#include "ui/record_list.h"  // RowPart, Tone
+#include "ui/buttons.h"
+#include "ui/record_list.h"  // RowPart
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -26,11 +27,12 @@ struct Column {
   std::function<QString(const Json&)> shown;  // the cell's text (a button's or chip's label)
   // What an export reads; the shown text when not set (a money column gives the amount).
   std::function<QVariant(const Json&)> raw = {};
-  std::function<Tone(const Json&)> tone = {};  // a chip's tone
-  QString icon;                                // a button's or icon button's glyph
+  // A chip's or button's tone: neutral for a chip, primary for a button when not set.
+  std::function<ButtonTone(const Json&)> tone = {};
+  QString icon = {};                           // a button's or icon button's glyph
   int width = 0;                               // in pixels, unless the column stretches
   bool stretch = false;                        // takes what the table has to spare
-  QString action;                              // what a click on a link or button asks for
+  QString action = {};                         // what a click on a link or button asks for
 };
 
 class JsonTableModel : public QAbstractTableModel {
@@ -39,6 +41,7 @@ class JsonTableModel : public QAbstractTableModel {
   static constexpr int kRawRole = Qt::UserRole + 1;
 
   explicit JsonTableModel(QList<Column> columns, QObject* parent = nullptr);
+  ~JsonTableModel() override;
 
   // Shared, not copied: a list can hold ten thousand records, each read only when shown.
   void setRecords(std::shared_ptr<const Json> records);
@@ -56,6 +59,9 @@ class JsonTableModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
+  // The records a model lets go of: a long list is freed off this thread, after the new rows.
+  static void releaseRecords(std::shared_ptr<const Json> records);
+
   QList<Column> columns_;
   std::shared_ptr<const Json> records_ = std::make_shared<const Json>(Json::array());
 };

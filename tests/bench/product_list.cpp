@@ -1,8 +1,8 @@
 // The products page with 10,000 products from the stand-in (a child process): from Enter in the
 // search field to the rows drawn, beside the floor of the same request fetched and parsed by the
 // app's client alone, in this process. Medians and their ratio (the target is at most 1.3).
+#include "kit/bench_kit.h"
 #include "support/await.h"
-#include "support/bench.h"
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
 #include "tenvalo_app.h"
@@ -62,9 +62,9 @@ bool addProducts(const QString& file) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   TenvaloApp::prepareApplication();
-  bench::DemoStandIn standIn("product_list", addProducts);
-  if (!standIn.ready()) return 1;
-  AuthService* auth = &standIn.auth();
+  bench::SeededServer served("product_list", addProducts);
+  if (!served.ready()) return 1;
+  AuthService* const auth = &served.auth();
   const int runs = bench::runs();
   const Query active = {{QStringLiteral("active"), QStringLiteral("1")}};
 

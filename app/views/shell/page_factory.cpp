@@ -3,6 +3,7 @@
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/notes_screen.h"
 #include "views/customers/customers_screen.h"
+#include "views/sales/invoices_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
 #include "views/shell/dashboard_screen.h"
@@ -50,6 +51,7 @@ constexpr std::array kPages{
     PageEntry{PanelPage::warehouse, make<WarehousesScreen>},
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
     PageEntry{PanelPage::products, make<ProductsScreen>},
+    PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
     PageEntry{PanelPage::lock, blank},
 };
 

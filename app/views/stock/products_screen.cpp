@@ -49,7 +49,7 @@ QList<Column> productColumns() {
              .kind = CellKind::chip,
              .shown = ListRecord::stateText,
              .raw = [](const Json& p) { return QVariant(ListRecord::isActive(p)); },
-             .tone = [](const Json& p) { return ListRecord::isActive(p) ? Tone::success : Tone::danger; },
+             .tone = [](const Json& p) { return ListRecord::isActive(p) ? ButtonTone::success : ButtonTone::danger; },
              .width = 90},
       Column{.header = QStringLiteral("İşlemler"),
              .kind = CellKind::button,
