@@ -57,6 +57,15 @@ void openFirstProduct(QWidget* page) {
   if (auto* screen = qobject_cast<ProductsScreen*>(page)) screen->openRow(0);
 }
 
+// The customer area's short-list pages: their "new" button and their first tile's icons.
+void pressTilePageNew(QWidget* page) {
+  if (auto* button = page->findChild<QPushButton*>(QStringLiteral("newButton"))) button->click();
+}
+template <RowAction action>
+void pressFirstTile(QWidget* page) {
+  if (auto* list = page->findChild<RecordListView*>()) testenv::clickRowAction(list, 0, action);
+}
+
 // The detail dialog of the day's first appointment, as tapping its block does.
 void openFirstAppointment(QWidget* page) {
   auto* screen = qobject_cast<AppointmentsScreen*>(page);
@@ -92,6 +101,11 @@ const ButtonDialog kButtonDialogs[] = {
     {"product category deletion", PanelPage::categories, pressFirstRemove},
     {"new product", PanelPage::products, pressNewProduct},
     {"product edit", PanelPage::products, openFirstProduct},
+    {"new customer group", PanelPage::customerGroups, pressTilePageNew},
+    {"customer group edit", PanelPage::customerGroups, pressFirstTile<RowAction::edit>},
+    {"customer group deletion", PanelPage::customerGroups, pressFirstTile<RowAction::remove>},
+    {"new survey", PanelPage::surveys, pressTilePageNew},
+    {"survey deletion", PanelPage::surveys, pressFirstTile<RowAction::remove>},
     {"retail sale", PanelPage::cashSale,
      [](QWidget* page) {
        if (auto* screen = qobject_cast<InvoicesScreen*>(page)) screen->retailButton()->click();
