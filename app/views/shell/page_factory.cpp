@@ -17,6 +17,7 @@
 #include "views/shell/pending_page.h"
 #include "views/stock/brands_screen.h"
 #include "views/stock/product_categories_screen.h"
+#include "views/stock/products_screen.h"
 #include "views/stock/suppliers_screen.h"
 #include "views/stock/warehouses_screen.h"
 
@@ -58,6 +59,7 @@ constexpr std::array kPages{
     PageEntry{PanelPage::brands, make<BrandsScreen>},
     PageEntry{PanelPage::warehouse, make<WarehousesScreen>},
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
+    PageEntry{PanelPage::products, make<ProductsScreen>},
     PageEntry{PanelPage::reportCustomer, make<CustomerReportScreen>},
     PageEntry{PanelPage::reportProduct, make<ProductReportScreen>},
     PageEntry{PanelPage::reportService, make<ServiceReportScreen>},
