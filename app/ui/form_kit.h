@@ -8,11 +8,14 @@
 
 class QBoxLayout;
 class QDialog;
+class QPlainTextEdit;
 
 // A field's caption; a required one carries the red " *".
 QWidget* fieldCaption(const QString& text, bool required);
 // A caption above its control.
 QWidget* labelledField(const QString& text, bool required, QWidget* control);
+// A plain-text box `lines` lines high with its hint; Tab moves on rather than typing a tab.
+QPlainTextEdit* multiLineField(const QString& hint, int lines, QWidget* parent = nullptr);
 
 // Fields side by side with equal widths when the row is wider than `sideBySideAbove` pixels,
 // one under the other otherwise; `spacing` apart either way.

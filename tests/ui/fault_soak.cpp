@@ -12,6 +12,7 @@
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/business_tools_screen.h"
 #include "views/customers/customers_screen.h"
+#include "views/messaging/message_templates_screen.h"
 #include "views/shell/page_factory.h"
 
 #include <QPushButton>
@@ -47,6 +48,15 @@ void openFirstCustomer(QWidget* page) {
   if (auto* screen = qobject_cast<CustomersScreen*>(page)) screen->openRow(0);
 }
 
+// The message templates page's "Yeni Şablon", and the edit and delete buttons of its first tile.
+void pressNewTemplate(QWidget* page) {
+  if (auto* screen = qobject_cast<MessageTemplatesScreen*>(page)) screen->newButton()->click();
+}
+template <RowAction action>
+void pressFirstTemplate(QWidget* page) {
+  if (auto* screen = qobject_cast<MessageTemplatesScreen*>(page)) testenv::clickRowAction(screen->list(), 0, action);
+}
+
 // The detail dialog of the day's first appointment, as tapping its block does.
 void openFirstAppointment(QWidget* page) {
   auto* screen = qobject_cast<AppointmentsScreen*>(page);
@@ -75,6 +85,9 @@ const ButtonDialog kButtonDialogs[] = {
     {"new product category", PanelPage::categories, pressNew},
     {"product category edit", PanelPage::categories, pressFirstEdit},
     {"product category deletion", PanelPage::categories, pressFirstRemove},
+    {"new message template", PanelPage::messageTemplates, pressNewTemplate},
+    {"message template edit", PanelPage::messageTemplates, pressFirstTemplate<RowAction::edit>},
+    {"message template deletion", PanelPage::messageTemplates, pressFirstTemplate<RowAction::remove>},
 };
 
 // Pages pushed over the shell rather than chosen in its panel; a new one joins with one line here.

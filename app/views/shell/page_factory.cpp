@@ -3,6 +3,8 @@
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/notes_screen.h"
 #include "views/customers/customers_screen.h"
+#include "views/messaging/bulk_message_screen.h"
+#include "views/messaging/message_templates_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
 #include "views/shell/dashboard_screen.h"
@@ -41,6 +43,8 @@ constexpr std::array kPages{
     PageEntry{PanelPage::customers, make<CustomersScreen>},
     PageEntry{PanelPage::customerNew, make<CustomersScreen>},
     PageEntry{PanelPage::notes, make<NotesScreen>},
+    PageEntry{PanelPage::messageTemplates, make<MessageTemplatesScreen>},
+    PageEntry{PanelPage::bulkMessage, make<BulkMessageScreen>},
     PageEntry{PanelPage::changeFirm, make<LinkedAccountsScreen>},
     PageEntry{PanelPage::changePassword, make<AccountMenuScreen>},
     PageEntry{PanelPage::social, make<AccountMenuScreen>},
