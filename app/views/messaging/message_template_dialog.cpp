@@ -40,6 +40,7 @@ MessageTemplateDialog::MessageTemplateDialog(const std::optional<Json>& record, 
   body_ = multiLineField(MT::bodyHint, 5);
   body_->setObjectName(QStringLiteral("bodyField"));
   body_->installEventFilter(this);
+  body_->viewport()->installEventFilter(this);
   addField(MT::bodyLabel.trimmed(), body_, true);
 
   auto* tags = new QWidget;
@@ -93,6 +94,11 @@ void MessageTemplateDialog::insertTag(const QString& tag) {
 }
 
 bool MessageTemplateDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == body_ && event->type() == QEvent::FocusIn) bodyHadCaret_ = true;
+  // The body has had the caret once the user focused it, typed in it or pressed in it.
+  const QEvent::Type type = event->type();
+  if ((watched == body_ || watched == body_->viewport()) &&
+      (type == QEvent::FocusIn || type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
+       type == QEvent::InputMethod))
+    bodyHadCaret_ = true;
   return FormDialogFrame::eventFilter(watched, event);
 }
