@@ -129,12 +129,12 @@ class BulkMessageScreenTest : public QObject {
     QCOMPARE(p.page->model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Bakiyesi"));
     QCOMPARE(p.page->emailNote()->isVisible(), channel == QLatin1String("email"));
     const Column& balance = p.page->model()->column(3);
-    const Tone first = balance.tone(p.page->model()->record(0));
+    const ButtonTone first = balance.tone(p.page->model()->record(0));
     QCOMPARE(p.column(3).value(0), QStringLiteral("₺1.250,50"));
-    QCOMPARE(first, Tone::danger);
-    const Tone second = balance.tone(p.page->model()->record(1));
+    QCOMPARE(first, ButtonTone::danger);
+    const ButtonTone second = balance.tone(p.page->model()->record(1));
     QCOMPARE(p.column(3).value(1), QStringLiteral("₺0,00"));
-    QCOMPARE(second, Tone::neutral);
+    QCOMPARE(second, ButtonTone::neutral);
   }
 
   // Nobody reachable: the channel's own text instead of the table, and the header box does nothing.

@@ -72,7 +72,7 @@ class BulkCustomerModel : public JsonTableModel {
                .kind = CellKind::chip,
                .shown = [s](const Json& c) { return s->row(c).balanceText; },
                .raw = [s](const Json& c) { return QVariant(s->row(c).balance.lira()); },
-               .tone = [s](const Json& c) { return s->row(c).owes ? Tone::danger : Tone::neutral; },
+               .tone = [s](const Json& c) { return s->row(c).owes ? ButtonTone::danger : ButtonTone::neutral; },
                .width = 124},
     };
   }

@@ -14,7 +14,6 @@
 #include "views/messaging/message_template_dialog.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,29 +25,40 @@ constexpr int kTemplateFilterWidth = 140;
 constexpr int kTemplateSummaryLines = 3;
 constexpr int kTileGap = 12;
 
-// A template's tile: its title in bold over its label and body; at the right its state chip, the
-// edit button and the delete icon.
-RowPaint templateTile(const Json& record, int width) {
-  const auto& c = AppTheme::light();
-  RowPart chip = RowParts::chip({}, MessageTemplateRecord::isActive(record) ? ListPageTexts::active : ListPageTexts::passive,
-                                MessageTemplateRecord::isActive(record) ? Tone::success : Tone::neutral);
-  RowPart edit = RowParts::button({}, ListPageTexts::edit, QStringLiteral("edit"), SoftTint::blue, RowAction::edit);
-  RowPart remove = RowParts::icon({}, QStringLiteral("delete_outline"), c.danger, ListPageTexts::remove, RowAction::remove);
-  const int actions = chip.rect.width() + edit.rect.width() + remove.rect.width() + 3 * kTileGap;
-  const int free = qMax(1, width - actions);
-  RowPart title = RowParts::text({0, 0}, free, MessageTemplateRecord::title(record), RowParts::nameFont(), c.text, true);
-  RowPart summary = RowParts::text({0, title.rect.bottom() + 1 + AppTheme::Space::xs}, free,
-                                   MessageTemplateRecord::summary(record), AppTheme::font(), c.mutedText, true);
-  summary.rect.setHeight(qMin(summary.rect.height(), kTemplateSummaryLines * QFontMetrics(summary.font).lineSpacing()));
-  RowPaint row;
-  row.height = qMax(summary.rect.bottom() + 1, edit.rect.height());
-  int x = free + kTileGap;
-  for (RowPart* part : {&chip, &edit, &remove}) {
-    part->rect.moveTo(x, RowParts::centredY(row.height, part->rect.height()));
-    x += part->rect.width() + kTileGap;
-  }
-  row.parts = {title, summary, chip, edit, remove};
-  return row;
+// A template's tile: its title in bold over its label and body (three lines at most); at the
+// right its state chip, the edit button and the delete icon.
+RowLayout templateTiles() {
+  const auto text = [](const Json& t) {
+    RowPart title = RowParts::name(MessageTemplateRecord::title(t));
+    RowPart summary =
+        RowParts::text(MessageTemplateRecord::summary(t), AppTheme::font(), AppTheme::light().mutedText, true);
+    summary.maxLines = kTemplateSummaryLines;
+    return QList<RowPart>{title, summary};
+  };
+  const auto chip = [](const Json& t) {
+    const bool active = MessageTemplateRecord::isActive(t);
+    return QList<RowPart>{RowParts::chip(active ? ListPageTexts::active : ListPageTexts::passive,
+                                         active ? ButtonTone::success : ButtonTone::neutral)};
+  };
+  return {.columns = {
+              {.flow = RowSlot::stacked, .spacing = AppTheme::Space::xs, .parts = text},
+              {.width = RowSlot::cell, .gap = kTileGap, .parts = chip},
+              {.width = RowSlot::cell,
+               .gap = kTileGap,
+               .parts =
+                   [](const Json&) {
+                     return QList<RowPart>{RowParts::button(ListPageTexts::edit, QStringLiteral("edit"),
+                                                            ButtonTone::primary, RowAction::edit)};
+                   }},
+              {.width = RowSlot::icon,
+               .size = 20,
+               .gap = AppTheme::Space::sm,
+               .parts =
+                   [](const Json&) {
+                     return QList<RowPart>{RowParts::icon(QStringLiteral("delete_outline"), AppTheme::light().danger,
+                                                          ListPageTexts::remove, RowAction::remove)};
+                   }},
+          }};
 }
 
 }  // namespace
@@ -74,7 +84,7 @@ MessageTemplatesScreen::MessageTemplatesScreen(const PageContext& context, QWidg
 
   list_ = new RecordListView;
   list_->setObjectName(QStringLiteral("templateList"));
-  list_->setRowBuilder(templateTile);
+  list_->setRowLayout(templateTiles());
   connect(list_, &RecordListView::actionTriggered, this, &MessageTemplatesScreen::onRowAction);
 
   content_ = new ResultStack(list_, MT::nothingFound, ResultStack::EmptyLook::closableBanner);

@@ -5,6 +5,7 @@
 #include "views/customers/customers_screen.h"
 #include "views/messaging/bulk_message_screen.h"
 #include "views/messaging/message_templates_screen.h"
+#include "views/sales/invoices_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
 #include "views/shell/dashboard_screen.h"
@@ -52,6 +53,7 @@ constexpr std::array kPages{
     PageEntry{PanelPage::brands, make<BrandsScreen>},
     PageEntry{PanelPage::warehouse, make<WarehousesScreen>},
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
+    PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
     PageEntry{PanelPage::lock, blank},
 };
 
