@@ -1,5 +1,6 @@
 #include "ui/json_table.h"
 
+#include "core/release.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QtMath>
+
+#include <utility>
 
 namespace {
 
@@ -31,10 +34,37 @@ QSize checkBoxSize(const QWidget* widget) {
 JsonTableModel::JsonTableModel(QList<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns)) {}
 
+JsonTableModel::~JsonTableModel() { releaseRecords(std::move(records_)); }
+
 void JsonTableModel::setRecords(std::shared_ptr<const Json> records) {
   beginResetModel();
+  std::shared_ptr<const Json> old = std::exchange(
+      records_, records && records->is_array() ? std::move(records) : std::make_shared<const Json>(Json::array()));
+  endResetModel();
+  releaseRecords(std::move(old));
+}
+
+void JsonTableModel::releaseRecords(std::shared_ptr<const Json> records) {
+  const std::size_t entries = records ? records->size() : 0;
+  release::later(std::move(records), entries);
+}
+
+void JsonTableModel::setColumns(QList<Column> columns, std::shared_ptr<const Json> records) {
+  beginResetModel();
+  columns_ = std::move(columns);
   records_ = records && records->is_array() ? std::move(records) : std::make_shared<const Json>(Json::array());
   endResetModel();
+}
+
+void JsonTableModel::setRowTone(std::function<std::optional<ButtonTone>(const Json&)> tone) {
+  beginResetModel();
+  rowTone_ = std::move(tone);
+  endResetModel();
+}
+
+std::optional<ButtonTone> JsonTableModel::rowTone(int row) const {
+  if (!rowTone_ || row < 0 || row >= rowCount()) return std::nullopt;
+  return rowTone_(record(row));
 }
 
 const Json& JsonTableModel::record(int row) const {
@@ -83,8 +113,9 @@ QVariant JsonTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant JsonTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columns_.size()) return {};
-  return columns_[section].header;
+  if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size()) return {};
+  if (role == Qt::TextAlignmentRole && columns_[section].alignRight) return int(Qt::AlignRight | Qt::AlignVCenter);
+  return role == Qt::DisplayRole ? QVariant(columns_[section].header) : QVariant();
 }
 
 // ---------------------------------------------------------------------------------------------- cells
@@ -114,7 +145,14 @@ RowPart CellDelegate::cellPart(const QRect& cell, const QModelIndex& index) cons
       break;
   }
   if (part.kind == RowPart::Kind::text) RowParts::fitText(part, box.width());
-  part.rect.moveTo(box.left(), cell.top() + RowParts::centredY(cell.height(), part.rect.height()));
+  int left = box.left();
+  if (column.alignRight && part.kind == RowPart::Kind::text) {
+    // As wide as the text (whole pixels, with room for a fractional advance), at the right edge.
+    const int advance = qCeil(QFontMetricsF(part.font).horizontalAdvance(text)) + 1;
+    part.rect.setWidth(qBound(1, advance, qMax(1, box.width())));
+    left = box.right() + 1 - part.rect.width();
+  }
+  part.rect.moveTo(left, cell.top() + RowParts::centredY(cell.height(), part.rect.height()));
   return part;
 }
 
@@ -137,7 +175,10 @@ QRect CellDelegate::actionRect(const QRect& cell, const QModelIndex& index) cons
 void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto& c = AppTheme::light();
   painter->save();
-  if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, c.selection);
+  if (option.state & QStyle::State_Selected)
+    painter->fillRect(option.rect, c.selection);
+  else if (const std::optional<ButtonTone> tone = model_->rowTone(index.row()))
+    painter->fillRect(option.rect, toneColors(*tone).fill);
   const Column& column = model_->column(index.column());
   if (column.kind == CellKind::check) {
     // The same box as a QCheckBox beside the table.
@@ -189,6 +230,14 @@ QTableView* makeDataTable(JsonTableModel* model, CellDelegate* delegate, int row
   QHeaderView* heads = table->horizontalHeader();
   heads->setHighlightSections(false);
   heads->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  fitColumns(table);
+  return table;
+}
+
+void fitColumns(QTableView* table) {
+  const auto* model = qobject_cast<const JsonTableModel*>(table->model());
+  if (!model) return;
+  QHeaderView* heads = table->horizontalHeader();
   const QList<Column>& columns = model->columns();
   for (int i = 0; i < columns.size(); ++i) {
     // A stretching column may shrink to half its width before the table scrolls sideways.
@@ -198,5 +247,4 @@ QTableView* makeDataTable(JsonTableModel* model, CellDelegate* delegate, int row
     heads->setSectionResizeMode(i, columns[i].stretch ? QHeaderView::Stretch : QHeaderView::Interactive);
     if (columns[i].width > 0) heads->resizeSection(i, columns[i].width);
   }
-  return table;
 }

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kTemplateFilterWidth = 140;
 constexpr int kTemplateSummaryLines = 3;
-constexpr int kTileGap = 12;
+constexpr int kTemplateTileGap = 12;
 
 // A template's tile: its title in bold over its label and body (three lines at most); at the
 // right its state chip, the edit button and the delete icon.
@@ -42,9 +42,9 @@ RowLayout templateTiles() {
   };
   return {.columns = {
               {.flow = RowSlot::stacked, .spacing = AppTheme::Space::xs, .parts = text},
-              {.width = RowSlot::cell, .gap = kTileGap, .parts = chip},
+              {.width = RowSlot::cell, .gap = kTemplateTileGap, .parts = chip},
               {.width = RowSlot::cell,
-               .gap = kTileGap,
+               .gap = kTemplateTileGap,
                .parts =
                    [](const Json&) {
                      return QList<RowPart>{RowParts::button(ListPageTexts::edit, QStringLiteral("edit"),
