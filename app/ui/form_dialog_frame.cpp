@@ -3,6 +3,7 @@
 #include "core/list_page.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/containers.h"
 #include "ui/field_binder.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -109,10 +112,32 @@ void FormDialogFrame::addField(const QString& label, QWidget* field, bool requir
 
 void FormDialogFrame::addRow(QWidget* row) { body_->insertWidget(body_->indexOf(error_), row); }
 
+void FormDialogFrame::setScrollingBody(int width) {
+  if (scroll_) return;
+  scrollWidth_ = width;
+  auto* root = static_cast<QVBoxLayout*>(layout());
+  QWidget* bodyBox = body_->parentWidget();
+  const int at = root->indexOf(bodyBox);
+  root->removeWidget(bodyBox);
+  scroll_ = verticalScroll(bodyBox, this);
+  scroll_->viewport()->setAutoFillBackground(false);
+  bodyBox->setAutoFillBackground(false);
+  root->insertWidget(at, scroll_, 1);
+  // Sized by the window when shown, not by the body's height.
+  root->setSizeConstraint(QLayout::SetDefaultConstraint);
+  header_->setMinimumWidth(0);
+  header_->setMaximumWidth(QWIDGETSIZE_MAX);
+  setMinimumWidth(0);
+  setMaximumWidth(QWIDGETSIZE_MAX);
+  resize(width, height());
+}
+
 void FormDialogFrame::setError(const std::optional<QString>& text) {
   refusalShown_ = false;
   error_->setText(text.value_or(QString()));
   error_->setVisible(text.has_value());
+  // Once the body has made room for it.
+  if (scroll_ && text) QTimer::singleShot(0, this, [this] { scroll_->ensureWidgetVisible(error_); });
 }
 
 QString FormDialogFrame::error() const { return error_->isVisible() ? error_->text() : QString(); }
@@ -162,6 +187,14 @@ void FormDialogFrame::showEvent(QShowEvent* event) {
   // Centred over the window it belongs to.
   if (QWidget* owner = parentWidget()) {
     const QRect area = owner->window()->geometry();
+    if (scroll_) {
+      constexpr int kSideRoom = 36;
+      constexpr int kEndRoom = 20;
+      constexpr double kHeightShare = 0.9;
+      const int w = qMin(scrollWidth_, area.width() - 2 * kSideRoom);
+      const int h = qMin(int(area.height() * kHeightShare), area.height() - 2 * kEndRoom);
+      setFixedSize(qMax(w, 320), qMax(h, 240));
+    }
     move(area.center() - QPoint(width() / 2, height() / 2));
   }
 }

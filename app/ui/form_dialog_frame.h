@@ -10,6 +10,7 @@
 
 class FieldBinder;
 class QLabel;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -56,6 +57,10 @@ class FormDialogFrame : public QDialog {
   FieldBinder& binder() const { return *binder_; }
   // Adds a row of its own (a check box, a row of fields) under the fields added so far.
   void addRow(QWidget* row);
+  // For a form longer than the window: the body scrolls between the header and the footer; the
+  // dialog is `width` wide and nine tenths of its window high, kept 36 from the window's sides and
+  // 20 from its top and bottom. An error shown is scrolled into view.
+  void setScrollingBody(int width);
 
   // The red text under the fields; none hides it.
   void setError(const std::optional<QString>& text);
@@ -86,6 +91,8 @@ class FormDialogFrame : public QDialog {
   DialogTitleBar* header_;
   FieldBinder* binder_;
   QVBoxLayout* body_;
+  QScrollArea* scroll_ = nullptr;
+  int scrollWidth_ = 0;
   QLabel* error_;
   QWidget* divider_;
   QWidget* firstField_ = nullptr;

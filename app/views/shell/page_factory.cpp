@@ -8,6 +8,7 @@
 #include "views/session/linked_accounts_screen.h"
 #include "views/shell/dashboard_screen.h"
 #include "views/shell/pending_page.h"
+#include "views/staff/staff_screen.h"
 #include "views/stock/brands_screen.h"
 #include "views/stock/product_categories_screen.h"
 #include "views/stock/suppliers_screen.h"
@@ -50,6 +51,7 @@ constexpr std::array kPages{
     PageEntry{PanelPage::warehouse, make<WarehousesScreen>},
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
     PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
+    PageEntry{PanelPage::staff, make<StaffScreen>},
     PageEntry{PanelPage::lock, blank},
 };
 
