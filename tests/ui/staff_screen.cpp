@@ -399,7 +399,9 @@ class StaffScreenTest : public QObject {
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);  // while the first one runs
     QVERIFY(form->state().saving());
+    QCOMPARE(form->saveButton()->text(), QStringLiteral("…"));
     QTRY_COMPARE(form->error(), QStringLiteral("Bu telefon kayıtlı"));
+    QCOMPARE(form->saveButton()->text(), QStringLiteral("Kaydet"));
     QTRY_VERIFY(inView());
     QVERIFY(form->isVisible());
     QCOMPARE(form->nameField()->text(), QStringLiteral("Gül Şahin"));
