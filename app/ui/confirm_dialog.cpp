@@ -12,9 +12,10 @@
 
 namespace {
 
-// The title over the text and a row of buttons at the right: "Vazgeç" when asked, then the verb.
-QDialog* messageDialog(QWidget* parent, const QString& title, const QString& text, const QString& verb, bool asks,
-                       const char* name) {
+// The title over the text and a row of buttons at the right: the cancel button when there is a
+// cancel text, then the verb.
+QDialog* messageDialog(QWidget* parent, const QString& title, const QString& text, const QString& verb,
+                       const QString& cancelText, const char* name) {
   auto* dialog = new QDialog(parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(title);
@@ -36,8 +37,8 @@ QDialog* messageDialog(QWidget* parent, const QString& title, const QString& tex
 
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  if (asks) {
-    auto* cancel = textButton(ConfirmTexts::cancel, dialog);
+  if (!cancelText.isEmpty()) {
+    auto* cancel = textButton(cancelText, dialog);
     cancel->setObjectName(QStringLiteral("confirmCancel"));
     row->addWidget(cancel);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
@@ -53,12 +54,12 @@ QDialog* messageDialog(QWidget* parent, const QString& title, const QString& tex
 
 }  // namespace
 
-QCoro::Task<bool> confirmAction(QWidget* parent, QString title, QString question, QString verb) {
-  QDialog* dialog = messageDialog(parent, title, question, verb, true, "confirmDialog");
+QCoro::Task<bool> confirmAction(QWidget* parent, QString title, QString question, QString verb, QString cancelText) {
+  QDialog* dialog = messageDialog(parent, title, question, verb, cancelText, "confirmDialog");
   co_return co_await openDismissible(dialog) == QDialog::Accepted;
 }
 
 QCoro::Task<void> showNotice(QWidget* parent, QString title, QString text) {
-  QDialog* dialog = messageDialog(parent, title, text, ConfirmTexts::ok, false, "noticeDialog");
+  QDialog* dialog = messageDialog(parent, title, text, ConfirmTexts::ok, QString(), "noticeDialog");
   co_await openDismissible(dialog);
 }

@@ -2,7 +2,9 @@
 
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/notes_screen.h"
+#include "views/customers/customer_groups_screen.h"
 #include "views/customers/customers_screen.h"
+#include "views/customers/surveys_screen.h"
 #include "views/sales/invoices_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
@@ -11,6 +13,7 @@
 #include "views/staff/staff_screen.h"
 #include "views/stock/brands_screen.h"
 #include "views/stock/product_categories_screen.h"
+#include "views/stock/products_screen.h"
 #include "views/stock/suppliers_screen.h"
 #include "views/stock/warehouses_screen.h"
 
@@ -43,6 +46,8 @@ constexpr std::array kPages{
     PageEntry{PanelPage::customers, make<CustomersScreen>},
     PageEntry{PanelPage::customerNew, make<CustomersScreen>},
     PageEntry{PanelPage::notes, make<NotesScreen>},
+    PageEntry{PanelPage::customerGroups, make<CustomerGroupsScreen>},
+    PageEntry{PanelPage::surveys, make<SurveysScreen>},
     PageEntry{PanelPage::changeFirm, make<LinkedAccountsScreen>},
     PageEntry{PanelPage::changePassword, make<AccountMenuScreen>},
     PageEntry{PanelPage::social, make<AccountMenuScreen>},
@@ -50,6 +55,7 @@ constexpr std::array kPages{
     PageEntry{PanelPage::brands, make<BrandsScreen>},
     PageEntry{PanelPage::warehouse, make<WarehousesScreen>},
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
+    PageEntry{PanelPage::products, make<ProductsScreen>},
     PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
     PageEntry{PanelPage::staff, make<StaffScreen>},
     PageEntry{PanelPage::lock, blank},

@@ -190,7 +190,7 @@ StaffFormDialog::StaffFormDialog(AuthService& auth, std::optional<Json> member, 
       auth_(auth),
       state_(std::move(member), AppTheme::light().info.name()) {
   setObjectName(QStringLiteral("staffForm"));
-  setScrollingBody(kStaffWidth);
+  fitToWindow({.maxWidth = kStaffWidth, .heightShare = 0.9, .keep = {36, 20}, .fillHeight = true});
 
   name_ = staffLine("nameField", QStringLiteral("Adı Soyadı"));
   addField(QStringLiteral("Adı Soyadı"), name_, true);
