@@ -13,6 +13,7 @@
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/business_tools_screen.h"
 #include "views/customers/customers_screen.h"
+#include "views/reports/report_parts.h"
 #include "views/sales/invoices_screen.h"
 #include "views/shell/page_factory.h"
 #include "views/staff/staff_screen.h"
@@ -111,6 +112,9 @@ const ButtonDialog kButtonDialogs[] = {
     {"new staff member", PanelPage::staff, pressNew},
     {"staff member edit", PanelPage::staff, openFirstStaffMember},
     {"staff member made passive", PanelPage::staff, pressFirstRemove},
+    {"new message template", PanelPage::messageTemplates, pressTilePageNew},
+    {"message template edit", PanelPage::messageTemplates, pressFirstTile<RowAction::edit>},
+    {"message template deletion", PanelPage::messageTemplates, pressFirstTile<RowAction::remove>},
     {"new product", PanelPage::products, pressNewProduct},
     {"product edit", PanelPage::products, openFirstProduct},
     {"new customer group", PanelPage::customerGroups, pressTilePageNew},
@@ -118,6 +122,10 @@ const ButtonDialog kButtonDialogs[] = {
     {"customer group deletion", PanelPage::customerGroups, pressFirstTile<RowAction::remove>},
     {"new survey", PanelPage::surveys, pressTilePageNew},
     {"survey deletion", PanelPage::surveys, pressFirstTile<RowAction::remove>},
+    {"report date picker", PanelPage::reportStaff,
+     [](QWidget* page) {
+       if (auto* dates = page->findChild<ReportDates*>()) dates->fromField()->click();
+     }},
     {"retail sale", PanelPage::cashSale,
      [](QWidget* page) {
        if (auto* screen = qobject_cast<InvoicesScreen*>(page)) screen->retailButton()->click();
