@@ -45,7 +45,10 @@ void JsonTableModel::setRecords(std::shared_ptr<const Json> records) {
 }
 
 void JsonTableModel::releaseRecords(std::shared_ptr<const Json> records) {
-  const std::size_t entries = records ? records->size() : 0;
+  // Only the last owner reads the list: a page may lend rows it owns itself, and they can be
+  // gone by the time the model is.
+  if (records.use_count() != 1) return;
+  const std::size_t entries = records->size();
   release::later(std::move(records), entries);
 }
 

@@ -1,5 +1,6 @@
 // The page kit: the result stack's states, the page scaffold's parts and the data table.
 #include "core/money.h"
+#include "core/release.h"
 #include "theme/app_theme.h"
 #include "support/runner/test_main.h"
 #include "support/ui/data_table.h"
@@ -226,6 +227,22 @@ class PageKitTest : public QObject {
     const RowPart part = delegate.cellPart(QRect(0, 0, 180, 56), model.index(0, 0));
     QCOMPARE(QFontMetrics(part.font).elidedText(part.text, Qt::ElideRight, part.rect.width()), name);
     QVERIFY(delegate.actionRect(QRect(0, 0, 180, 56), model.index(0, 0)).width() < part.rect.width());
+  }
+
+  // A page may lend the model rows it owns itself; the model must not read them once their owner
+  // is gone, nor free them as if they were its own (the sanitizer tree reads this).
+  void lentRowsAreNeverReadAfterTheirOwner() {
+    auto model = std::make_unique<JsonTableModel>(
+        QList<Column>{Column{.header = kHeads[1], .shown = [](const Json& r) { return json::text(r, "full_name"); }}});
+    {
+      Json rows = Json::array();
+      for (std::size_t i = 0; i < release::kLargeList; ++i) rows.push_back(person("Ayşe Kaya", 0, true));
+      model->setRecords(std::shared_ptr<const Json>(std::shared_ptr<void>(), &rows));
+      QCOMPARE(model->rowCount(), int(release::kLargeList));
+      model->setRecords(std::shared_ptr<const Json>(std::shared_ptr<void>(), &rows));
+    }
+    model.reset();
+    release::waitForFreed();
   }
 
   // Each row is laid out once for a width: painting again, the pointer's moves and hit tests read
