@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyleOptionComboBox>
@@ -152,4 +153,22 @@ void ElidingComboBox::paintEvent(QPaintEvent*) {
 
 void keepEnterFromButtons(QDialog* dialog) {
   if (dialog) new EnterKeeper(dialog);
+}
+
+// ------------------------------------------------------------------------------------ form tabs
+
+QVBoxLayout* formTabColumn(QWidget* tab) {
+  tab->setProperty("role", QStringLiteral("surface"));
+  tab->setAttribute(Qt::WA_StyledBackground);
+  auto* column = new QVBoxLayout(tab);
+  column->setContentsMargins(20, 18, 20, 18);
+  column->setSpacing(14);
+  return column;
+}
+
+QPlainTextEdit* linesBox(int lines, QWidget* parent) {
+  auto* box = new QPlainTextEdit(parent);
+  box->setTabChangesFocus(true);
+  box->setFixedHeight(lines * box->fontMetrics().lineSpacing() + 2 * AppTheme::Space::lg + 8);
+  return box;
 }

@@ -8,6 +8,8 @@
 
 class QBoxLayout;
 class QDialog;
+class QPlainTextEdit;
+class QVBoxLayout;
 
 // A field's caption; a required one carries the red " *".
 QWidget* fieldCaption(const QString& text, bool required);
@@ -57,3 +59,8 @@ class ElidingComboBox : public QComboBox {
 // Enter presses no button of the dialog: its push buttons are not auto-default and an Enter that
 // a field leaves unused is dropped at the dialog. Escape still closes it.
 void keepEnterFromButtons(QDialog* dialog);
+
+// A form tab's white ground and the column its rows go in.
+QVBoxLayout* formTabColumn(QWidget* tab);
+// A multi-line box as high as `lines` lines; Tab moves on to the next field.
+QPlainTextEdit* linesBox(int lines, QWidget* parent = nullptr);

@@ -12,6 +12,7 @@
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/business_tools_screen.h"
 #include "views/customers/customers_screen.h"
+#include "views/settings/support_screen.h"
 #include "views/shell/page_factory.h"
 
 #include <QPushButton>
@@ -75,6 +76,10 @@ const ButtonDialog kButtonDialogs[] = {
     {"new product category", PanelPage::categories, pressNew},
     {"product category edit", PanelPage::categories, pressFirstEdit},
     {"product category deletion", PanelPage::categories, pressFirstRemove},
+    {"new support request", PanelPage::support,
+     [](QWidget* page) {
+       if (auto* screen = qobject_cast<SupportScreen*>(page)) screen->createButton()->click();
+     }},
 };
 
 // Pages pushed over the shell rather than chosen in its panel; a new one joins with one line here.

@@ -21,6 +21,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class RetryView;
+class TextLimit;
 class QStackedWidget;
 class QTabWidget;
 class QToolButton;
@@ -87,15 +88,13 @@ class CustomerFormScreen : public QDialog {
   QWidget* otherTab();
   void fill();  // the fields from the state, after a load
   void setNoteMode(int mode);
-  void onNoteEdited();
   void fillDistricts();
   void fitToWindow();
 
   AuthService& auth_;
   CustomerFormState state_;
   int noteMode_ = 0;
-  QString shownNote_;  // the note box's text before the last change
-  bool filling_ = false;
+  TextLimit* noteLimit_;  // typing stops at the note's limit
   bool saving_ = false;
 
   QStackedWidget* views_;

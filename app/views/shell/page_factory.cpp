@@ -5,6 +5,9 @@
 #include "views/customers/customers_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
+#include "views/settings/company_settings_screen.h"
+#include "views/settings/firm_info_screen.h"
+#include "views/settings/support_screen.h"
 #include "views/shell/dashboard_screen.h"
 #include "views/shell/pending_page.h"
 #include "views/stock/brands_screen.h"
@@ -48,6 +51,9 @@ constexpr std::array kPages{
     PageEntry{PanelPage::brands, make<BrandsScreen>},
     PageEntry{PanelPage::warehouse, make<WarehousesScreen>},
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
+    PageEntry{PanelPage::companySettings, make<CompanySettingsScreen>},
+    PageEntry{PanelPage::account, make<FirmInfoScreen>},
+    PageEntry{PanelPage::support, make<SupportScreen>},
     PageEntry{PanelPage::lock, blank},
 };
 
