@@ -136,6 +136,8 @@ class CompanySettingsScreenTest : public QObject {
     QVERIFY(!form()->currencySwitch("EUR")->isChecked());
     QCOMPARE(form()->numberFor("birthday_discount_percent")->text(), QString("10"));
     QCOMPARE(form()->numberFor("online_booking_limit")->text(), QString("0"));
+    form()->tabs()->setCurrentIndex(3);
+    shot(screen_.get(), "company_settings_company");
     form()->tabs()->setCurrentIndex(6);
     shot(screen_.get(), "company_settings_currencies");
     QTest::mouseClick(screen_->backButton(), Qt::LeftButton);

@@ -75,6 +75,7 @@ class FirmInfoScreenTest : public QObject {
     QVERIFY(screen_->saveButton()->isEnabled());
     // No logo: no preview.
     QVERIFY(!screen_->logoPreview()->isVisible());
+    shot(screen_.get(), "firm_info");
     screen_->tabs()->setCurrentIndex(1);
     struct Day {
       const char* key;
