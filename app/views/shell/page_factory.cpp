@@ -3,6 +3,7 @@
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/notes_screen.h"
 #include "views/customers/customers_screen.h"
+#include "views/sales/invoices_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
 #include "views/settings/company_settings_screen.h"
@@ -54,6 +55,7 @@ constexpr std::array kPages{
     PageEntry{PanelPage::companySettings, make<CompanySettingsScreen>},
     PageEntry{PanelPage::account, make<FirmInfoScreen>},
     PageEntry{PanelPage::support, make<SupportScreen>},
+    PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
     PageEntry{PanelPage::lock, blank},
 };
 
