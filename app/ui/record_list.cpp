@@ -1,5 +1,7 @@
 #include "ui/record_list.h"
 
+#include "ui/elided_label.h"
+
 #include "core/list_page.h"
 #include "theme/app_theme.h"
 
@@ -65,6 +67,7 @@ void fitText(RowPart& part, int width) {
     part.rect.setSize(QSize(w, fm.height()));
     return;
   }
+  if (part.maxLines > 0) part.text = clampedLines(part.text, part.font, w, part.maxLines).join(QLatin1Char('\n'));
   const QRect used = fm.boundingRect(QRect(0, 0, w, INT_MAX), Qt::TextWordWrap, part.text);
   part.rect.setSize(QSize(qBound(1, used.width() + 2, w), qMax(fm.height(), used.height())));
 }

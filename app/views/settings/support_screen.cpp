@@ -73,26 +73,30 @@ class IconCircle : public QWidget {
   QColor color_;
 };
 
-// Subject in bold; status, date and message under it; "Kapat" at the right unless closed.
-RowPaint ticketRow(const Json& ticket, int width) {
-  const auto& c = AppTheme::light();
-  const bool closable = SupportScreenState::canClose(ticket);
-  RowPart close = RowParts::button({}, kCloseTicket, QStringLiteral("close"), Tone::primary, RowAction::remove);
-  const int textWidth = qMax(1, width - (closable ? close.rect.width() + AppTheme::Space::xl : 0));
-  RowPart title = RowParts::text({0, 0}, textWidth, json::text(ticket, "subject"), RowParts::nameFont(), c.text, false);
-  const QFont small = AppTheme::font(AppTheme::Type::label);
-  const QString subtitle = clampedLines(SupportScreenState::ticketSubtitle(ticket, Clock::now()), small, textWidth,
-                                        kSubtitleLines)
-                               .join(QLatin1Char('\n'));
-  RowPart lines = RowParts::text({0, title.rect.bottom() + 1 + kTicketLineGap}, textWidth, subtitle, small, c.mutedText, true);
-  RowPaint row;
-  row.height = qMax(lines.rect.bottom() + 1, close.rect.height());
-  row.parts = {title, lines};
-  if (closable) {
-    close.rect.moveTo(width - close.rect.width(), RowParts::centredY(row.height, close.rect.height()));
-    row.parts.append(close);
-  }
-  return row;
+// Subject in bold; status, date and message under it, three lines in all; "Kapat" at the right
+// unless the request is closed.
+RowLayout ticketRows() {
+  return {.columns = {
+      {.flow = RowSlot::stacked,
+       .spacing = kTicketLineGap,
+       .parts =
+           [](const Json& ticket) {
+             const auto& c = AppTheme::light();
+             RowPart lines = RowParts::text(SupportScreenState::ticketSubtitle(ticket, Clock::now()),
+                                            AppTheme::font(AppTheme::Type::label), c.mutedText, true);
+             lines.maxLines = kSubtitleLines;
+             return QList<RowPart>{
+                 RowParts::text(json::text(ticket, "subject"), RowParts::nameFont(), c.text, false), lines};
+           }},
+      {.width = RowSlot::cell,
+       .gap = AppTheme::Space::xl,
+       .parts =
+           [](const Json& ticket) {
+             if (!SupportScreenState::canClose(ticket)) return QList<RowPart>{};
+             return QList<RowPart>{
+                 RowParts::button(kCloseTicket, QStringLiteral("close"), ButtonTone::primary, RowAction::remove)};
+           }},
+  }};
 }
 
 }  // namespace
@@ -192,7 +196,7 @@ SupportScreen::SupportScreen(const PageContext& context, QWidget* parent)
 
   tickets_ = new RecordListView(content);
   tickets_->setObjectName(QStringLiteral("ticketList"));
-  tickets_->setRowBuilder(ticketRow);
+  tickets_->setRowLayout(ticketRows());
   inner->addWidget(tickets_, 1);
   connect(tickets_, &RecordListView::actionTriggered, this, [this](int row, RowAction action) {
     if (action == RowAction::remove) startDetached(closeTicket(row));
