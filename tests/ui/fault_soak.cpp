@@ -50,6 +50,15 @@ void openFirstCustomer(QWidget* page) {
   if (auto* screen = qobject_cast<CustomersScreen*>(page)) screen->openRow(0);
 }
 
+// The customer area's short-list pages: their "new" button and their first tile's icons.
+void pressTilePageNew(QWidget* page) {
+  if (auto* button = page->findChild<QPushButton*>(QStringLiteral("newButton"))) button->click();
+}
+template <RowAction action>
+void pressFirstTile(QWidget* page) {
+  if (auto* list = page->findChild<RecordListView*>()) testenv::clickRowAction(list, 0, action);
+}
+
 // The detail dialog of the day's first appointment, as tapping its block does.
 void openFirstAppointment(QWidget* page) {
   auto* screen = qobject_cast<AppointmentsScreen*>(page);
@@ -83,6 +92,11 @@ const ButtonDialog kButtonDialogs[] = {
     {"new product category", PanelPage::categories, pressNew},
     {"product category edit", PanelPage::categories, pressFirstEdit},
     {"product category deletion", PanelPage::categories, pressFirstRemove},
+    {"new customer group", PanelPage::customerGroups, pressTilePageNew},
+    {"customer group edit", PanelPage::customerGroups, pressFirstTile<RowAction::edit>},
+    {"customer group deletion", PanelPage::customerGroups, pressFirstTile<RowAction::remove>},
+    {"new survey", PanelPage::surveys, pressTilePageNew},
+    {"survey deletion", PanelPage::surveys, pressFirstTile<RowAction::remove>},
     {"new support request", PanelPage::support,
      [](QWidget* page) {
        if (auto* screen = qobject_cast<SupportScreen*>(page)) screen->createButton()->click();

@@ -289,7 +289,7 @@ class ShellScreenTest : public QObject {
     QTest::addColumn<QString>("title");
     QTest::addColumn<PanelPage>("after");
     QTest::newRow("customer groups back to customers")
-        << PanelPage::customerGroups << "MÜŞTERİ GRUBU" << PanelPage::customers;
+        << PanelPage::customerGroups << "Müşteri Grupları" << PanelPage::customers;
     QTest::newRow("products back home") << PanelPage::products << "ÜRÜNLER" << PanelPage::home;
     QTest::newRow("menu page back home") << PanelPage::social << "Sosyal Medya" << PanelPage::home;
   }

@@ -2,7 +2,9 @@
 
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/notes_screen.h"
+#include "views/customers/customer_groups_screen.h"
 #include "views/customers/customers_screen.h"
+#include "views/customers/surveys_screen.h"
 #include "views/sales/invoices_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
@@ -45,6 +47,8 @@ constexpr std::array kPages{
     PageEntry{PanelPage::customers, make<CustomersScreen>},
     PageEntry{PanelPage::customerNew, make<CustomersScreen>},
     PageEntry{PanelPage::notes, make<NotesScreen>},
+    PageEntry{PanelPage::customerGroups, make<CustomerGroupsScreen>},
+    PageEntry{PanelPage::surveys, make<SurveysScreen>},
     PageEntry{PanelPage::changeFirm, make<LinkedAccountsScreen>},
     PageEntry{PanelPage::changePassword, make<AccountMenuScreen>},
     PageEntry{PanelPage::social, make<AccountMenuScreen>},
