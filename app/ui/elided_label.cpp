@@ -1,5 +1,6 @@
 #include "ui/elided_label.h"
 
+#include <QFontMetrics>
 #include <QResizeEvent>
 #include <QTextLayout>
 
@@ -39,7 +40,6 @@ ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent)
 }
 
 QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines) {
-  maxLines = qMax(1, maxLines);
   const QFontMetrics metrics(font);
   const int room = qMax(1, width);
   const QStringList paragraphs = text.split(QLatin1Char('\n'));
@@ -59,7 +59,7 @@ QStringList clampedLines(const QString& text, const QFont& font, int width, int 
       layout.endLayout();
     }
     for (qsizetype l = 0; l < starts.size(); ++l) {
-      const bool lastRoom = shown.size() + 1 == maxLines;
+      const bool lastRoom = shown.size() + 1 == qMax(1, maxLines);
       const bool moreAfter = l + 1 < starts.size() || p + 1 < paragraphs.size();
       if (lastRoom && moreAfter) {
         // The last line that shows ends with an ellipsis: the text goes on.
@@ -75,8 +75,6 @@ QStringList clampedLines(const QString& text, const QFont& font, int width, int 
   }
   return shown;
 }
-
-QStringList ClampedLabel::fit(int width) const { return clampedLines(full_, font(), width, maxLines_); }
 
 int ClampedLabel::heightForWidth(int width) const {
   const auto lines = static_cast<int>(fit(width).size());

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -45,6 +46,17 @@ class EnterKeeper : public QObject {
 
 }  // namespace
 
+QLineEdit* toolSearchField(const QString& hint, int width, QWidget* parent) {
+  auto* search = new QLineEdit(parent);
+  search->setObjectName(QStringLiteral("searchField"));
+  search->setProperty("role", QStringLiteral("compact"));
+  search->setPlaceholderText(hint);
+  search->addAction(AppTheme::icon(QStringLiteral("search"), AppTheme::light().mutedText, 18),
+                    QLineEdit::LeadingPosition);
+  search->setFixedWidth(width);
+  return search;
+}
+
 QWidget* fieldCaption(const QString& text, bool required) {
   auto* box = new QWidget;
   auto* row = new QHBoxLayout(box);
@@ -70,6 +82,15 @@ QWidget* labelledField(const QString& text, bool required, QWidget* control) {
   column->setSpacing(AppTheme::Space::sm);
   column->addWidget(fieldCaption(text, required));
   column->addWidget(control);
+  return box;
+}
+
+QPlainTextEdit* multiLineField(const QString& hint, int lines, QWidget* parent) {
+  auto* box = new QPlainTextEdit(parent);
+  box->setPlaceholderText(hint);
+  box->setTabChangesFocus(true);
+  // The lines, the style sheet's inner spacing above and below, and the frame.
+  box->setFixedHeight(lines * box->fontMetrics().lineSpacing() + 2 * AppTheme::Space::lg + 8);
   return box;
 }
 

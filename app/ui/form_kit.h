@@ -8,6 +8,7 @@
 
 class QBoxLayout;
 class QDialog;
+class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
 
@@ -15,6 +16,12 @@ class QVBoxLayout;
 QWidget* fieldCaption(const QString& text, bool required);
 // A caption above its control.
 QWidget* labelledField(const QString& text, bool required, QWidget* control);
+// A plain-text box `lines` lines high with its hint; Tab moves on rather than typing a tab.
+QPlainTextEdit* multiLineField(const QString& hint, int lines, QWidget* parent = nullptr);
+
+// The compact search field of a page's title row: the search icon before the hint, `width` wide,
+// named "searchField".
+QLineEdit* toolSearchField(const QString& hint, int width, QWidget* parent = nullptr);
 
 // Fields side by side with equal widths when the row is wider than `sideBySideAbove` pixels,
 // one under the other otherwise; `spacing` apart either way.

@@ -5,6 +5,13 @@
 #include "views/customers/customer_groups_screen.h"
 #include "views/customers/customers_screen.h"
 #include "views/customers/surveys_screen.h"
+#include "views/messaging/bulk_message_screen.h"
+#include "views/messaging/message_templates_screen.h"
+#include "views/reports/customer_report_screen.h"
+#include "views/reports/product_report_screen.h"
+#include "views/reports/service_report_screen.h"
+#include "views/reports/staff_commission_report_screen.h"
+#include "views/reports/status_report_screen.h"
 #include "views/sales/invoices_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
@@ -15,6 +22,7 @@
 #include "views/shell/pending_page.h"
 #include "views/stock/brands_screen.h"
 #include "views/stock/product_categories_screen.h"
+#include "views/stock/products_screen.h"
 #include "views/stock/suppliers_screen.h"
 #include "views/stock/warehouses_screen.h"
 
@@ -47,6 +55,8 @@ constexpr std::array kPages{
     PageEntry{PanelPage::customers, make<CustomersScreen>},
     PageEntry{PanelPage::customerNew, make<CustomersScreen>},
     PageEntry{PanelPage::notes, make<NotesScreen>},
+    PageEntry{PanelPage::messageTemplates, make<MessageTemplatesScreen>},
+    PageEntry{PanelPage::bulkMessage, make<BulkMessageScreen>},
     PageEntry{PanelPage::customerGroups, make<CustomerGroupsScreen>},
     PageEntry{PanelPage::surveys, make<SurveysScreen>},
     PageEntry{PanelPage::changeFirm, make<LinkedAccountsScreen>},
@@ -56,6 +66,12 @@ constexpr std::array kPages{
     PageEntry{PanelPage::brands, make<BrandsScreen>},
     PageEntry{PanelPage::warehouse, make<WarehousesScreen>},
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
+    PageEntry{PanelPage::products, make<ProductsScreen>},
+    PageEntry{PanelPage::reportCustomer, make<CustomerReportScreen>},
+    PageEntry{PanelPage::reportProduct, make<ProductReportScreen>},
+    PageEntry{PanelPage::reportService, make<ServiceReportScreen>},
+    PageEntry{PanelPage::reportStatus, make<StatusReportScreen>},
+    PageEntry{PanelPage::reportStaff, make<StaffCommissionReportScreen>},
     PageEntry{PanelPage::companySettings, make<CompanySettingsScreen>},
     PageEntry{PanelPage::account, make<FirmInfoScreen>},
     PageEntry{PanelPage::support, make<SupportScreen>},
