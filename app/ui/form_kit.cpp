@@ -186,10 +186,3 @@ QVBoxLayout* formTabColumn(QWidget* tab) {
   column->setSpacing(14);
   return column;
 }
-
-QPlainTextEdit* linesBox(int lines, QWidget* parent) {
-  auto* box = new QPlainTextEdit(parent);
-  box->setTabChangesFocus(true);
-  box->setFixedHeight(lines * box->fontMetrics().lineSpacing() + 2 * AppTheme::Space::lg + 8);
-  return box;
-}

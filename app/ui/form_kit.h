@@ -69,5 +69,3 @@ void keepEnterFromButtons(QDialog* dialog);
 
 // A form tab's white ground and the column its rows go in.
 QVBoxLayout* formTabColumn(QWidget* tab);
-// A multi-line box as high as `lines` lines; Tab moves on to the next field.
-QPlainTextEdit* linesBox(int lines, QWidget* parent = nullptr);

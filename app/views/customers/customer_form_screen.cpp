@@ -84,9 +84,8 @@ QLineEdit* lineField(const char* name, const QString& hint, QWidget* parent) {
 }
 
 QPlainTextEdit* boxField(const char* name, const QString& hint, int lines, QWidget* parent) {
-  QPlainTextEdit* box = linesBox(lines, parent);
+  QPlainTextEdit* box = multiLineField(hint, lines, parent);
   box->setObjectName(QString::fromLatin1(name));
-  box->setPlaceholderText(hint);
   return box;
 }
 

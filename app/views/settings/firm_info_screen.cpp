@@ -95,8 +95,7 @@ QWidget* FirmInfoScreen::textField(const char* key, const QString& hint, int lin
                                    bool inAddressTab) {
   QWidget* control = nullptr;
   if (lines > 1) {
-    QPlainTextEdit* box = linesBox(lines, parent);
-    box->setPlaceholderText(hint);
+    QPlainTextEdit* box = multiLineField(hint, lines, parent);
     binder_->text(box, state_.text(key));
     control = box;
   } else {
@@ -178,9 +177,8 @@ QWidget* FirmInfoScreen::infoTab() {
   exportLabel_->setObjectName(QStringLiteral("exportLabel"));
   exportLabel_->setFont(AppTheme::font(AppTheme::Type::body, QFont::DemiBold));
   column->addWidget(exportLabel_);
-  export_ = linesBox(5, tab);
+  export_ = multiLineField(QStringLiteral("Dışa aktarım metnini giriniz..."), 5, tab);
   export_->setObjectName(QStringLiteral("export_text"));
-  export_->setPlaceholderText(QStringLiteral("Dışa aktarım metnini giriniz..."));
   fields_.insert(QStringLiteral("export_text"), export_);
   exportLimit_ = new TextLimit(export_, FirmInfoTexts::exportTextLimit);
   connect(exportLimit_, &TextLimit::edited, this, [this](const QString& text) {

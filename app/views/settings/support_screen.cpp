@@ -122,10 +122,8 @@ SupportRequestDialog::SupportRequestDialog(QWidget* parent) : QDialog(parent) {
   subject_ = new QLineEdit(this);
   subject_->setObjectName(QStringLiteral("subjectField"));
   fields->addWidget(labelledField(QStringLiteral("Konu"), true, subject_));
-  message_ = new QPlainTextEdit(this);
+  message_ = multiLineField(QString(), 4, this);
   message_->setObjectName(QStringLiteral("messageBox"));
-  message_->setTabChangesFocus(true);
-  message_->setFixedHeight(4 * message_->fontMetrics().lineSpacing() + 2 * AppTheme::Space::lg + 8);
   fields->addWidget(labelledField(QStringLiteral("Mesaj"), true, message_));
   column->addLayout(fields);
 
