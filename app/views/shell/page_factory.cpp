@@ -20,6 +20,7 @@
 #include "views/settings/support_screen.h"
 #include "views/shell/dashboard_screen.h"
 #include "views/shell/pending_page.h"
+#include "views/staff/staff_screen.h"
 #include "views/stock/brands_screen.h"
 #include "views/stock/product_categories_screen.h"
 #include "views/stock/products_screen.h"
@@ -76,6 +77,7 @@ constexpr std::array kPages{
     PageEntry{PanelPage::account, make<FirmInfoScreen>},
     PageEntry{PanelPage::support, make<SupportScreen>},
     PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
+    PageEntry{PanelPage::staff, make<StaffScreen>},
     PageEntry{PanelPage::lock, blank},
 };
 
