@@ -33,6 +33,9 @@ struct ListPageSpec {
   std::string listKey;  // the list's member in the reply
   QString confirmTitle;
   QString confirmQuestion;
+  // Put before the description of a failure that is no refusal of the server (a page that names
+  // it); empty: the app's "Sunucu yanıtı okunamadı" alone.
+  QString unexpectedFailure = {};
 };
 
 // An entry of a fixed drop-down: the code sent, the label shown.

@@ -15,6 +15,9 @@ QWidget* fieldCaption(const QString& text, bool required);
 // A caption above its control.
 QWidget* labelledField(const QString& text, bool required, QWidget* control);
 
+// A form's single-line field, named for tests, with its hint and the keyboard it asks for.
+QLineEdit* formLineField(const char* name, const QString& hint = {}, Qt::InputMethodHints keys = Qt::ImhNone);
+
 // The compact search field of a page's title row: the search icon before the hint, `width` wide,
 // named "searchField".
 QLineEdit* toolSearchField(const QString& hint, int width, QWidget* parent = nullptr);

@@ -4,7 +4,8 @@
 
 const ListPageSpec& packagesPage() {
   static const ListPageSpec spec{QStringLiteral("Paketler"), QStringLiteral("Yeni Paket Ekle"), QStringLiteral("/packages"),
-                                 "packages",                 QStringLiteral("Paketi sil"),      QStringLiteral("Bu paket silinsin mi?")};
+                                 "packages",                 QStringLiteral("Paketi sil"),      QStringLiteral("Bu paket silinsin mi?"),
+                                 PackageTexts::loadFailed};
   return spec;
 }
 

@@ -11,6 +11,7 @@
 #include "views/shell/dashboard_screen.h"
 #include "views/shell/pending_page.h"
 #include "views/stock/brands_screen.h"
+#include "views/stock/packages_screen.h"
 #include "views/stock/product_categories_screen.h"
 #include "views/stock/products_screen.h"
 #include "views/stock/suppliers_screen.h"
@@ -55,6 +56,7 @@ constexpr std::array kPages{
     PageEntry{PanelPage::warehouse, make<WarehousesScreen>},
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
     PageEntry{PanelPage::products, make<ProductsScreen>},
+    PageEntry{PanelPage::packages, make<PackagesScreen>},
     PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
     PageEntry{PanelPage::lock, blank},
 };

@@ -49,17 +49,12 @@ QCoro::Task<void> SupplierFormDialog::save() {
   const std::optional<Json> body = state_.beginSave();
   refresh();
   if (!body) co_return;
-  ApiClient& client = auth_.client();
-  const QString path = state_.savePath();
-  QCoro::Task<Json> request = state_.isEdit() ? client.put(path, *body) : client.post(path, *body);
-  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(request)));
-  if (!outcome) {
+  const auto failed = [this](const Outcome<Json>& outcome) {
     state_.failSave(*outcome.failure);
     refresh();
-    co_return;
-  }
-  // Closed meanwhile ("Kapat"): the page already has its false.
-  if (isVisible()) accept();
+  };
+  QCoro::Task<void> sending = sendSave(auth_, state_.isEdit(), state_.savePath(), *body, failed);
+  co_await std::move(sending);
 }
 
 QCoro::Task<bool> showSupplierFormDialog(AuthService& auth, QWidget* parent, std::optional<Json> supplier) {
