@@ -303,6 +303,24 @@ class PackagesScreenTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return !screen.isFormOpen(); }));
   }
 
+  // While the services are slow the picker shows its progress indicator; the fields can be typed.
+  void slowServicesShowProgress() {
+    PackagesDesk desk;
+    desk.session.server.server().testHooks().setFault("/services", Fault{.delayMs = 600});
+    QTest::mouseClick(desk.frame()->newButton(), Qt::LeftButton);
+    auto* dialog = testenv::shownDialog<PackageFormDialog>(desk.screen.get());
+    QVERIFY(dialog);
+    QVERIFY(dialog->isLoading());
+    QVERIFY(!dialog->servicePicker()->isVisible());
+    QVERIFY(!dialog->noServicesText()->isVisible());
+    testenv::typeInto(dialog->nameField(), QStringLiteral("Yavaş"));
+    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isLoading(); }, 5000));
+    QVERIFY(dialog->servicePicker()->isVisible());
+    QCOMPARE(dialog->nameField()->text(), QStringLiteral("Yavaş"));
+    QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    desk.settle();
+  }
+
   // Enter in any field sends nothing and closes nothing; the dialog keeps to its window.
   void enterInEveryField() {
     PackagesDesk desk;
