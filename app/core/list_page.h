@@ -33,6 +33,7 @@ struct ListPageSpec {
   std::string listKey;  // the list's member in the reply
   QString confirmTitle;
   QString confirmQuestion;
+  QString confirmVerb = QStringLiteral("Sil");  // the question's yes button
   // Put before the description of a failure that is no refusal of the server (a page that names
   // it); empty: the app's "Sunucu yanıtı okunamadı" alone.
   QString unexpectedFailure = {};
