@@ -238,7 +238,7 @@ void CustomerSaleDialog::refresh() {
     const SaleLine& line = state_.cart[i];
     lines->addWidget(cartLineRow(json::text(line.name), line.typeText(), [this, i] {
       if (state_.removeLine(i)) refresh();
-    }, !state_.cartLocked()));
+    }, !state_.cartLocked(), true));
   }
   refreshFrame(state_.payment.busy(), state_.total(), state_.payment.error());
 }

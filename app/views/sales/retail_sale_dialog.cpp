@@ -65,7 +65,7 @@ void RetailSaleDialog::refresh() {
     const SaleLine& line = state_.cart[i];
     lines->addWidget(cartLineRow(json::text(line.name), line.quantityText(), [this, i] {
       if (state_.removeLine(i)) refresh();
-    }, !state_.cartLocked()));
+    }, !state_.cartLocked(), false));
   }
   search_->setEnabled(!state_.cartLocked());
   refreshFrame(state_.payment.busy(), state_.total(), state_.payment.error());

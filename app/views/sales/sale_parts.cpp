@@ -108,11 +108,12 @@ QStringList PaymentPanel::titles() const {
   return out;
 }
 
-QWidget* cartLineRow(const QString& name, const QString& detail, std::function<void()> onRemove, bool removable) {
+QWidget* cartLineRow(const QString& name, const QString& detail, std::function<void()> onRemove, bool removable,
+                     bool outlined) {
   using namespace AppTheme;
   auto* row = new QFrame;
   row->setObjectName(QStringLiteral("cartLine"));
-  row->setProperty("role", QStringLiteral("cartLine"));
+  if (outlined) row->setProperty("role", QStringLiteral("cartLine"));
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(Space::lg, Space::sm, Space::xs, Space::sm);
   line->setSpacing(Space::md);
@@ -144,6 +145,11 @@ SaleDialogFrame::SaleDialogFrame(const QString& title, QSize size, bool allowBal
   root_->setContentsMargins(0, 0, 0, 0);
   root_->setSpacing(0);
   titleBar_ = new DialogTitleBar(title, this);
+  // The cart before the title, white on the blue bar.
+  if (auto* bar = qobject_cast<QHBoxLayout*>(titleBar_->layout())) {
+    bar->insertWidget(0, iconLabel(QStringLiteral("shopping_cart"), light().onPrimary, 20, titleBar_));
+    bar->insertSpacing(1, Space::md);
+  }
   connect(titleBar_, &DialogTitleBar::closeRequested, this, &QDialog::reject);
   root_->addWidget(titleBar_);
 

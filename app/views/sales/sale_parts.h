@@ -121,8 +121,10 @@ class SaleDialogFrame : public QDialog {
   QLabel* error_ = nullptr;
 };
 
-// One cart line: its name, a grey line under it and a red delete icon.
-QWidget* cartLineRow(const QString& name, const QString& detail, std::function<void()> onRemove, bool removable);
+// One cart line: its name, a grey line under it and a red delete icon; outlined, or bare between
+// dividers.
+QWidget* cartLineRow(const QString& name, const QString& detail, std::function<void()> onRemove, bool removable,
+                     bool outlined);
 
 namespace SaleRun {
 // Sends the calls the sale's state asks for, one after another, handing each reply back, until it
