@@ -200,6 +200,7 @@ void CustomerSaleDialog::refresh() {
     const Json& found = state_.customerResults[size_t(i)];
     ListRows::add(customerResults_, json::text(found, "full_name"), json::text(found, "phone"));
   }
+  fitResults(customerResults_);
   customerResults_->setVisible(shownCustomers > 0 && !chosenOrNew);
   const std::optional<QString> offer = state_.newCustomerOffer();
   offer_->setVisible(offer.has_value() && !chosenOrNew);
@@ -230,7 +231,7 @@ void CustomerSaleDialog::refresh() {
     const CatalogueHit hit = state_.itemType == SaleItemType::product ? productHit(record) : serviceHit(record);
     ListRows::add(itemResults_, hit.name, hit.priceText);
   }
-  itemResults_->setVisible(shownItems > 0);
+  fitResults(itemResults_);
 
   QVBoxLayout* lines = cartLines();
   clearLayout(lines);

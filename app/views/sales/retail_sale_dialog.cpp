@@ -51,7 +51,7 @@ void RetailSaleDialog::refresh() {
     const CatalogueHit hit = productHit(product);
     ListRows::add(results_, hit.name, hit.stockText);
   }
-  results_->setVisible(!state_.results.empty());
+  fitResults(results_);
 
   QVBoxLayout* lines = cartLines();
   clearLayout(lines);

@@ -234,11 +234,18 @@ void SaleDialogFrame::refreshFrame(bool busy, Kurus total, const std::optional<Q
   titleBar_->closeButton()->setEnabled(!busy);
 }
 
+void SaleDialogFrame::fitResults(QListWidget* list) {
+  int height = 2 * list->frameWidth();
+  for (int row = 0; row < list->count(); ++row) height += list->sizeHintForRow(row);
+  list->setFixedHeight(qMin(height, list->property("mostHeight").toInt()));
+  list->setVisible(list->count() > 0);
+}
+
 QListWidget* SaleDialogFrame::resultsList(const char* name, int maxHeight) {
   auto* list = new QListWidget;
   list->setObjectName(QString::fromLatin1(name));
   list->setProperty("role", QStringLiteral("results"));
-  list->setMaximumHeight(maxHeight);
+  list->setProperty("mostHeight", maxHeight);
   list->setItemDelegate(new TitledRowDelegate(QMargins(10, 5, 10, 5), list));
   return list;
 }

@@ -107,6 +107,8 @@ class SaleDialogFrame : public QDialog {
   void refreshFrame(bool busy, Kurus total, const std::optional<QString>& error);
   // A list of search results: each row a title with a grey line under it.
   static QListWidget* resultsList(const char* name, int maxHeight);
+  // As high as its rows, up to the height it was made with; hidden without rows.
+  static void fitResults(QListWidget* list);
 
  private:
   QSize wanted_;
