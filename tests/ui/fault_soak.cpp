@@ -100,7 +100,7 @@ struct PushedPage {
 };
 const PushedPage kPushedPages[] = {
     {"calendar blocks",
-     [](AuthService& auth) -> QWidget* { return new BusinessToolsScreen(auth, BusinessToolsTexts::calendarMode); }},
+     [](AuthService& auth) -> QWidget* { return new BusinessToolsScreen(PageContext{PanelPage::home, auth}); }},
 };
 
 QString pageName(PanelPage page) { return panelPageText(page).section(QLatin1Char('.'), 1); }
