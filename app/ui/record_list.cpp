@@ -2,6 +2,7 @@
 
 #include "core/list_page.h"
 #include "theme/app_theme.h"
+#include "ui/elided_label.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -65,6 +66,13 @@ void fitText(RowPart& part, int width) {
     part.rect.setSize(QSize(w, fm.height()));
     return;
   }
+  if (part.maxLines > 0) {
+    const QStringList lines = clampedLines(part.text, part.font, w, part.maxLines);
+    int widest = 0;
+    for (const QString& line : lines) widest = qMax(widest, fm.horizontalAdvance(line));
+    part.rect.setSize(QSize(qBound(1, widest + 2, w), qMax(fm.height(), int(lines.size()) * fm.lineSpacing())));
+    return;
+  }
   const QRect used = fm.boundingRect(QRect(0, 0, w, INT_MAX), Qt::TextWordWrap, part.text);
   part.rect.setSize(QSize(qBound(1, used.width() + 2, w), qMax(fm.height(), used.height())));
 }
@@ -114,6 +122,17 @@ RowPart icon(const QString& iconName, const QColor& ink, const QString& tooltip,
   part.tooltip = tooltip;
   part.action = action;
   part.rect.setSize(QSize(iconBox(size), iconBox(size)));
+  return part;
+}
+
+RowPart avatar(const QString& letter, const QColor& colour, int size) {
+  RowPart part;
+  part.kind = RowPart::Kind::avatar;
+  part.text = letter;
+  part.font = AppTheme::font(AppTheme::Type::bodyLarge, QFont::Bold);
+  part.ink = AppTheme::light().onPrimary;
+  part.ground = colour;
+  part.rect.setSize(QSize(size, size));
   return part;
 }
 
@@ -252,7 +271,11 @@ void paintRowPart(QPainter& p, const RowPart& part, bool hovered, bool pressed) 
     case RowPart::Kind::text:
       p.setPen(part.ink);
       p.setFont(part.font);
-      if (part.wrap) {
+      if (part.wrap && part.maxLines > 0) {
+        // The lines as fitted, so the cut falls where fitText measured it.
+        const QStringList lines = clampedLines(part.text, part.font, part.rect.width() + 2, part.maxLines);
+        p.drawText(part.rect, Qt::AlignLeft | Qt::AlignTop, lines.join(QLatin1Char('\n')));
+      } else if (part.wrap) {
         p.drawText(part.rect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, part.text);
       } else {
         const QString shown = QFontMetrics(part.font).elidedText(part.text, Qt::ElideRight, part.rect.width());
@@ -280,6 +303,14 @@ void paintRowPart(QPainter& p, const RowPart& part, bool hovered, bool pressed) 
                  part.text);
       break;
     }
+    case RowPart::Kind::avatar:
+      p.setPen(Qt::NoPen);
+      p.setBrush(part.ground);
+      p.drawEllipse(r);
+      p.setPen(part.ink);
+      p.setFont(part.font);
+      p.drawText(part.rect, Qt::AlignCenter, part.text);
+      break;
     case RowPart::Kind::icon: {
       if (hovered || pressed) {
         p.setPen(Qt::NoPen);
