@@ -11,10 +11,14 @@
 #include "ui/list_page_frame.h"
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/business_tools_screen.h"
+#include "views/catalogue/services_screen.h"
 #include "views/customers/customers_screen.h"
 #include "views/shell/page_factory.h"
 
+#include <QMenu>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -55,6 +59,24 @@ void openFirstAppointment(QWidget* page) {
     if (appointment.id) return screen->openAppointment(*appointment.id);
 }
 
+// The service catalogue's editor (new, from the first main category; and the first service's),
+// and its ready-made services.
+void openNewService(QWidget* page) {
+  if (auto* button = page->findChild<QToolButton*>(QStringLiteral("addServiceButton"))) button->click();
+}
+void openFirstService(QWidget* page) {
+  auto* screen = qobject_cast<ServicesScreen*>(page);
+  auto* table = page->findChild<QTableView*>(QStringLiteral("servicesTable"));
+  if (!screen || !table) return;
+  if (QMenu* menu = screen->openServiceMenu(table, 0)) {
+    menu->actions().constFirst()->trigger();
+    menu->close();
+  }
+}
+void openReadyMade(QWidget* page) {
+  if (auto* screen = qobject_cast<ServicesScreen*>(page)) screen->templatesButton()->click();
+}
+
 const ButtonDialog kButtonDialogs[] = {
     {"new customer", PanelPage::customers, pressNewCustomer},
     {"customer form", PanelPage::customers, openFirstCustomer},
@@ -75,6 +97,9 @@ const ButtonDialog kButtonDialogs[] = {
     {"new product category", PanelPage::categories, pressNew},
     {"product category edit", PanelPage::categories, pressFirstEdit},
     {"product category deletion", PanelPage::categories, pressFirstRemove},
+    {"new service", PanelPage::services, openNewService},
+    {"service edit", PanelPage::services, openFirstService},
+    {"ready-made services", PanelPage::servicePrices, openReadyMade},
 };
 
 // Pages pushed over the shell rather than chosen in its panel; a new one joins with one line here.

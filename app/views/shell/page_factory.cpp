@@ -2,6 +2,7 @@
 
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/notes_screen.h"
+#include "views/catalogue/services_screen.h"
 #include "views/customers/customers_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
@@ -48,6 +49,8 @@ constexpr std::array kPages{
     PageEntry{PanelPage::brands, make<BrandsScreen>},
     PageEntry{PanelPage::warehouse, make<WarehousesScreen>},
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
+    PageEntry{PanelPage::services, make<ServicesScreen>},
+    PageEntry{PanelPage::servicePrices, make<ServicesScreen>},
     PageEntry{PanelPage::lock, blank},
 };
 
