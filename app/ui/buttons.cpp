@@ -37,22 +37,10 @@ QString toneName(ButtonTone tone) {
     case ButtonTone::danger: return QStringLiteral("danger");
     case ButtonTone::teal: return QStringLiteral("teal");
     case ButtonTone::accentPurple: return QStringLiteral("accentPurple");
+    case ButtonTone::success: return QStringLiteral("success");
+    case ButtonTone::neutral: return QStringLiteral("neutral");
   }
   return {};
-}
-
-// The ink of a tinted button's label and icon.
-QColor tintInk(ButtonTone tone) {
-  const auto& c = AppTheme::light();
-  switch (tone) {
-    case ButtonTone::primary: return c.primary;
-    case ButtonTone::primaryStrong: return c.primaryStrong;
-    case ButtonTone::amber: return c.amberInk;
-    case ButtonTone::danger: return c.danger;
-    case ButtonTone::teal: return c.tealInk;
-    case ButtonTone::accentPurple: return c.accentPurple;
-  }
-  return c.primary;
 }
 
 // A push button of a kind drawn without a frame of its own.
@@ -68,6 +56,22 @@ constexpr int kBadgeGlyph = 16;
 constexpr int kBadgeGap = AppTheme::Space::sm;  // between the square and the label, drawn into the icon
 
 }  // namespace
+
+ToneColors toneColors(ButtonTone tone) {
+  const auto& c = AppTheme::light();
+  switch (tone) {
+    case ButtonTone::primary: return {c.primary, c.primaryFill, c.primaryFillHover, c.primaryFill};
+    case ButtonTone::primaryStrong: return {c.primaryStrong, c.primaryFillStrong, c.primaryFillHover, c.primaryFillStrong};
+    case ButtonTone::amber: return {c.amberInk, c.amberFill, c.amberFillHover, c.amberFill};
+    case ButtonTone::danger: return {c.danger, c.dangerFill, c.dangerFillHover, c.dangerFill};
+    case ButtonTone::teal: return {c.tealInk, c.tealFill, c.tealFillHover, c.tealFillStrong};
+    // Only its ink is drawn (the private note's tab); the grounds are the neutral ones.
+    case ButtonTone::accentPurple: return {c.accentPurple, c.neutralFill, c.border, c.neutralFill};
+    case ButtonTone::success: return {c.success, c.successFill, c.successFill, c.successFill};
+    case ButtonTone::neutral: return {c.mutedText, c.neutralFill, c.border, c.neutralFill};
+  }
+  return {c.text, c.neutralFill, c.border, c.neutralFill};
+}
 
 BusyButton::BusyButton(const QString& label, QWidget* parent)
     : QPushButton(label, parent),
@@ -188,7 +192,7 @@ QPushButton* tabButton(const QString& text, QWidget* parent) { return flatOfRole
 QPushButton* lineTabButton(const QString& text, const QString& iconName, ButtonTone tone, QWidget* parent) {
   auto* tab = withRole(new QPushButton(text, parent), "lineTab");
   tab->setProperty("tone", toneName(tone));
-  tab->setIcon(AppTheme::icon(iconName, tintInk(tone), 18));
+  tab->setIcon(AppTheme::icon(iconName, toneColors(tone).ink, 18));
   return tab;
 }
 
@@ -226,7 +230,7 @@ QPushButton* tintedButton(const QString& text, const QString& iconName, ButtonTo
   auto* button = withRole(new QPushButton(text, parent), "tinted");
   button->setProperty("tone", toneName(tone));
   if (!iconName.isEmpty()) {
-    button->setIcon(AppTheme::icon(iconName, tintInk(tone), kIcon));
+    button->setIcon(AppTheme::icon(iconName, toneColors(tone).ink, kIcon));
     button->setIconSize(QSize(kIcon, kIcon));
   }
   return button;

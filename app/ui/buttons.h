@@ -10,8 +10,19 @@
 class QToolButton;
 class Spinner;
 
-// The tones a button comes in (the theme's tones of the same names).
-enum class ButtonTone { primary, primaryStrong, amber, danger, teal, accentPurple };
+// The tones a button, a painted row button or a chip comes in (the theme's tones of the same
+// names): the one list of tones and of the colours each is drawn in.
+enum class ButtonTone { primary, primaryStrong, amber, danger, teal, accentPurple, success, neutral };
+
+// A tone's colours: the ink of labels and icons, the pale ground of a tinted button and that
+// ground under the pointer, and the ground of a chip (a badge) of the tone.
+struct ToneColors {
+  QColor ink;
+  QColor fill;
+  QColor fillHover;
+  QColor badge;
+};
+ToneColors toneColors(ButtonTone tone);
 
 // A filled button that can show progress instead of its label while its action runs.
 class BusyButton : public QPushButton {

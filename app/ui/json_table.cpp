@@ -80,15 +80,17 @@ RowPart CellDelegate::cellPart(const QRect& cell, const QModelIndex& index) cons
   const QString text = column.shown ? column.shown(record) : QString();
   const QRect box = cell.adjusted(kPadding, 0, -kPadding, 0);
   const auto& c = AppTheme::light();
+  const auto toneOr = [&](ButtonTone fallback) { return column.tone ? column.tone(record) : fallback; };
   RowPart part;
   switch (column.kind) {
     case CellKind::text:
-    case CellKind::money: part = RowParts::text({}, box.width(), text, AppTheme::font(), c.text, false); break;
-    case CellKind::link: part = RowParts::text({}, box.width(), text, linkFont(), c.primary, false); break;
-    case CellKind::chip: part = RowParts::chip({}, text, column.tone ? column.tone(record) : Tone::neutral); break;
-    case CellKind::button: part = RowParts::button({}, text, column.icon, Tone::primary, RowAction::none); break;
-    case CellKind::iconButton: part = RowParts::icon({}, column.icon, c.mutedText, text, RowAction::none); break;
+    case CellKind::money: part = RowParts::text(text, AppTheme::font(), c.text, false); break;
+    case CellKind::link: part = RowParts::text(text, linkFont(), c.primary, false); break;
+    case CellKind::chip: part = RowParts::chip(text, toneOr(ButtonTone::neutral)); break;
+    case CellKind::button: part = RowParts::button(text, column.icon, toneOr(ButtonTone::primary), RowAction::none); break;
+    case CellKind::iconButton: part = RowParts::icon(column.icon, c.mutedText, text, RowAction::none); break;
   }
+  if (part.kind == RowPart::Kind::text) RowParts::fitText(part, box.width());
   part.rect.moveTo(box.left(), cell.top() + RowParts::centredY(cell.height(), part.rect.height()));
   return part;
 }

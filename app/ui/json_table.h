@@ -4,7 +4,8 @@
 #pragma once
 
 #include "core/json.h"
-#include "ui/record_list.h"  // RowPart, Tone
+#include "ui/buttons.h"
+#include "ui/record_list.h"  // RowPart
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -26,11 +27,12 @@ struct Column {
   std::function<QString(const Json&)> shown;  // the cell's text (a button's or chip's label)
   // What an export reads; the shown text when not set (a money column gives the amount).
   std::function<QVariant(const Json&)> raw = {};
-  std::function<Tone(const Json&)> tone = {};  // a chip's tone
-  QString icon;                                // a button's or icon button's glyph
+  // A chip's or button's tone: neutral for a chip, primary for a button when not set.
+  std::function<ButtonTone(const Json&)> tone = {};
+  QString icon = {};                           // a button's or icon button's glyph
   int width = 0;                               // in pixels, unless the column stretches
   bool stretch = false;                        // takes what the table has to spare
-  QString action;                              // what a click on a link or button asks for
+  QString action = {};                         // what a click on a link or button asks for
 };
 
 class JsonTableModel : public QAbstractTableModel {

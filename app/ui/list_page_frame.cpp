@@ -77,15 +77,16 @@ ListPageFrame::ListPageFrame(AuthService& auth, ListPageSpec spec, std::function
   startDetached(load());
 }
 
-void ListPageFrame::setRows(RowBuilder rows, HeaderBuilder header) {
-  list_->setRowBuilder(std::move(rows));
+void ListPageFrame::setRows(RowLayout rows) {
+  const bool header = rows.hasHeader();
+  list_->setRowLayout(std::move(rows));
   if (header_) {
     recordsLayout_->removeWidget(header_);
     delete header_;
     header_ = nullptr;
   }
   if (header) {
-    header_ = new ColumnHeader(std::move(header), list_, records_);
+    header_ = new ColumnHeader(list_, records_);
     header_->setObjectName(QStringLiteral("columnHeader"));
     recordsLayout_->insertWidget(0, header_);
   }

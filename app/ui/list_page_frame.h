@@ -23,8 +23,6 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
-// A filled button with rounded corners on a pale tint: its icon, then its label in bold.
-
 // The compact drop-down "Aktif" / "Pasif" / "Tümü".
 class ActiveFilter : public QComboBox {
   Q_OBJECT
@@ -44,8 +42,8 @@ class ListPageFrame : public QWidget {
  public:
   ListPageFrame(AuthService& auth, ListPageSpec spec, std::function<void()> onBack, QWidget* parent = nullptr);
 
-  // How each record's row looks; a header builder adds the grey column labels above the rows.
-  void setRows(RowBuilder rows, HeaderBuilder header = {});
+  // How each record's row looks; slots with header labels add the grey column header row.
+  void setRows(RowLayout rows);
 
   // Fetches the records for the current filter. Loads may overlap; only the newest one shows.
   QCoro::Task<void> load();

@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -30,22 +31,6 @@ QFont buttonFont() { return AppTheme::font(AppTheme::Type::label, QFont::Bold); 
 
 }  // namespace
 
-TintColors toneColors(Tone tone) {
-  const auto& c = AppTheme::light();
-  switch (tone) {
-    case Tone::primary: return {c.primary, c.primaryFill, c.primaryFillHover};
-    case Tone::success: return {c.success, c.successFill, c.successFill};
-    case Tone::danger: return {c.danger, c.dangerFill, c.dangerFillHover};
-    case Tone::warning: return {c.warningInk, c.warningFill, c.warningFill};
-    case Tone::teal: return {c.tealInk, c.tealFillStrong, c.tealFill};
-    case Tone::neutral: return {c.mutedText, c.neutralFill, c.border};
-    case Tone::amber: return {c.amberInk, c.amberFill, c.amberFillHover};
-  }
-  return {c.text, c.neutralFill, c.border};
-}
-
-TintColors tintColors(SoftTint tint) { return toneColors(tint == SoftTint::amber ? Tone::amber : Tone::primary); }
-
 QStringList RowPaint::texts() const {
   QStringList out;
   for (const RowPart& part : parts)
@@ -61,88 +46,203 @@ QFont nameFont() { return AppTheme::font(AppTheme::Type::bodyLarge, QFont::Bold)
 
 int iconBox(int glyph) { return glyph + 2 * kIconPad; }
 
-QSize sizeOf(const RowPart& part) {
-  const QFontMetrics fm(part.font);
-  switch (part.kind) {
-    case RowPart::Kind::chip: return {fm.horizontalAdvance(part.text) + 2 * kChipPadX, fm.height() + 2 * kChipPadY};
-    case RowPart::Kind::button:
-      return {kButtonPadX * 2 + kButtonIcon + kButtonGap + fm.horizontalAdvance(part.text),
-              qMax(kButtonIcon, fm.height()) + 2 * kButtonPadY};
-    case RowPart::Kind::icon:
-    case RowPart::Kind::text: return part.rect.size();
-  }
-  return {};
-}
-
-RowPart text(QPoint at, int w, const QString& text, const QFont& font, const QColor& ink, bool wrap) {
+RowPart text(const QString& text, const QFont& font, const QColor& ink, bool wrap) {
   RowPart part;
   part.kind = RowPart::Kind::text;
   part.text = text;
   part.font = font;
   part.ink = ink;
   part.wrap = wrap;
-  const QFontMetrics fm(font);
-  if (!wrap) {
-    part.rect = QRect(at, QSize(qMax(1, w), fm.height()));
-    return part;
-  }
-  // As wide as its widest line, so that what follows it can stand right after the text; the
-  // lines break the same way in that width.
-  const QRect used = fm.boundingRect(QRect(0, 0, qMax(1, w), INT_MAX), Qt::TextWordWrap, text);
-  part.rect = QRect(at, QSize(qBound(1, used.width() + 2, qMax(1, w)), qMax(fm.height(), used.height())));
   return part;
 }
 
-RowPart chip(QPoint at, bool active) {
-  RowPart part = chip(at, active ? ListPageTexts::active : ListPageTexts::passive, active ? Tone::success : Tone::danger);
+RowPart name(const QString& shown) { return text(shown, nameFont(), AppTheme::light().text, true); }
+
+void fitText(RowPart& part, int width) {
+  const QFontMetrics fm(part.font);
+  const int w = qMax(1, width);
+  if (!part.wrap) {
+    part.rect.setSize(QSize(w, fm.height()));
+    return;
+  }
+  const QRect used = fm.boundingRect(QRect(0, 0, w, INT_MAX), Qt::TextWordWrap, part.text);
+  part.rect.setSize(QSize(qBound(1, used.width() + 2, w), qMax(fm.height(), used.height())));
+}
+
+RowPart chip(bool active) {
+  RowPart part = chip(active ? ListPageTexts::active : ListPageTexts::passive,
+                      active ? ButtonTone::success : ButtonTone::danger);
   part.active = active;
   return part;
 }
 
-RowPart chip(QPoint at, const QString& text, Tone tone) {
+RowPart chip(const QString& text, ButtonTone tone) {
   RowPart part;
   part.kind = RowPart::Kind::chip;
   part.text = text;
   part.font = chipFont();
-  const TintColors colors = toneColors(tone);
+  const ToneColors colors = toneColors(tone);
   part.ink = colors.ink;
-  part.ground = colors.ground;
-  part.rect = QRect(at, sizeOf(part));
+  part.ground = colors.badge;
+  const QFontMetrics fm(part.font);
+  part.rect.setSize({fm.horizontalAdvance(text) + 2 * kChipPadX, fm.height() + 2 * kChipPadY});
   return part;
 }
 
-RowPart button(QPoint at, const QString& label, const QString& iconName, SoftTint tint, RowAction action) {
-  return button(at, label, iconName, tint == SoftTint::amber ? Tone::amber : Tone::primary, action);
-}
-
-RowPart button(QPoint at, const QString& label, const QString& iconName, Tone tone, RowAction action) {
+RowPart button(const QString& label, const QString& iconName, ButtonTone tone, RowAction action) {
   RowPart part;
   part.kind = RowPart::Kind::button;
   part.text = label;
   part.icon = iconName;
   part.font = buttonFont();
-  const TintColors colors = toneColors(tone);
+  const ToneColors colors = toneColors(tone);
   part.ink = colors.ink;
-  part.ground = colors.ground;
-  part.hover = colors.hover;
+  part.ground = colors.fill;
+  part.hover = colors.fillHover;
   part.action = action;
-  part.rect = QRect(at, sizeOf(part));
+  const QFontMetrics fm(part.font);
+  part.rect.setSize({kButtonPadX * 2 + kButtonIcon + kButtonGap + fm.horizontalAdvance(label),
+                     qMax(kButtonIcon, fm.height()) + 2 * kButtonPadY});
   return part;
 }
 
-RowPart icon(QPoint at, const QString& iconName, const QColor& ink, const QString& tooltip, RowAction action,
-             int size) {
+RowPart icon(const QString& iconName, const QColor& ink, const QString& tooltip, RowAction action, int size) {
   RowPart part;
   part.kind = RowPart::Kind::icon;
   part.icon = iconName;
   part.ink = ink;
   part.tooltip = tooltip;
   part.action = action;
-  part.rect = QRect(at, QSize(iconBox(size), iconBox(size)));
+  part.rect.setSize(QSize(iconBox(size), iconBox(size)));
   return part;
 }
 
 }  // namespace RowParts
+
+// ---------------------------------------------------------------------------------------------- layout
+
+namespace {
+
+QList<RowPart> slotParts(const RowSlot& slot, const Json& record) {
+  return slot.parts ? slot.parts(record) : QList<RowPart>();
+}
+
+// Sizes the texts of a slot's parts for its width; what the slot's parts take together.
+QSize fitSlot(const RowSlot& slot, QList<RowPart>& parts, int width) {
+  const int between = slot.spacing * qMax(0, int(parts.size()) - 1);
+  if (slot.flow == RowSlot::stacked) {
+    QSize used(0, between);
+    for (RowPart& part : parts) {
+      if (part.kind == RowPart::Kind::text) RowParts::fitText(part, width);
+      used = {qMax(used.width(), part.rect.width()), used.height() + part.rect.height()};
+    }
+    return used;
+  }
+  int fixedWidth = between;
+  int texts = 0;
+  for (const RowPart& part : parts) {
+    if (part.kind == RowPart::Kind::text)
+      ++texts;
+    else
+      fixedWidth += part.rect.width();
+  }
+  QSize used(0, 0);
+  for (RowPart& part : parts) {
+    if (part.kind == RowPart::Kind::text) RowParts::fitText(part, (width - fixedWidth) / qMax(1, texts));
+    used = {used.width() + part.rect.width(), qMax(used.height(), part.rect.height())};
+  }
+  used.rwidth() += between;
+  return used;
+}
+
+// A cell's own width: its parts' natural width, texts unwrapped.
+int cellWidth(const RowSlot& slot) {
+  const QList<RowPart> parts = slotParts(slot, Json());
+  int width = 0;
+  for (const RowPart& part : parts) {
+    const int own =
+        part.kind == RowPart::Kind::text ? QFontMetrics(part.font).horizontalAdvance(part.text) : part.rect.width();
+    width = slot.flow == RowSlot::stacked ? qMax(width, own) : width + own;
+  }
+  if (slot.flow == RowSlot::beside) width += slot.spacing * qMax(0, int(parts.size()) - 1);
+  return width;
+}
+
+}  // namespace
+
+QList<RowLayout::Span> RowLayout::spans(int width) const {
+  QList<Span> out(columns.size());
+  int taken = 0;
+  int shares = 0;
+  for (int i = 0; i < columns.size(); ++i) {
+    const RowSlot& slot = columns[i];
+    taken += slot.gap;
+    switch (slot.width) {
+      case RowSlot::fill: shares += qMax(1, slot.size); break;
+      case RowSlot::fixed: out[i].width = slot.size; break;
+      case RowSlot::cell: out[i].width = cellWidth(slot); break;
+      case RowSlot::icon: out[i].width = RowParts::iconBox(slot.size); break;
+    }
+    taken += out[i].width;
+  }
+  // The fill slots share what is left by their shares; the last one takes the rounding.
+  const int free = qMax(0, width - taken);
+  int given = 0;
+  int sharesSeen = 0;
+  for (int i = 0; i < columns.size(); ++i) {
+    if (columns[i].width != RowSlot::fill) continue;
+    sharesSeen += qMax(1, columns[i].size);
+    const int upTo = shares ? free * sharesSeen / shares : 0;
+    out[i].width = upTo - given;
+    given = upTo;
+  }
+  int x = 0;
+  for (int i = 0; i < columns.size(); ++i) {
+    x += columns[i].gap;
+    out[i].x = x;
+    x += out[i].width;
+  }
+  return out;
+}
+
+RowPaint RowLayout::lay(const Json& record, const QList<Span>& spans) const {
+  RowPaint row;
+  row.tap = tap;
+  QList<QList<RowPart>> partsOf;
+  QList<QSize> used;
+  for (int i = 0; i < columns.size(); ++i) {
+    partsOf << slotParts(columns[i], record);
+    used << fitSlot(columns[i], partsOf.last(), spans.value(i).width);
+    row.height = qMax(row.height, used.last().height());
+  }
+  for (int i = 0; i < columns.size(); ++i) {
+    const RowSlot& slot = columns[i];
+    int x = spans.value(i).x;
+    int y = RowParts::centredY(row.height, used[i].height());
+    for (RowPart& part : partsOf[i]) {
+      if (slot.flow == RowSlot::stacked) {
+        part.rect.moveTo(x, y);
+        y += part.rect.height() + slot.spacing;
+      } else {
+        part.rect.moveTo(x, RowParts::centredY(row.height, part.rect.height()));
+        x += part.rect.width() + slot.spacing;
+      }
+      row.parts << part;
+    }
+  }
+  return row;
+}
+
+QList<HeaderCell> RowLayout::header(const QList<Span>& at) const {
+  QList<HeaderCell> out;
+  for (int i = 0; i < columns.size(); ++i)
+    if (!columns[i].header.isEmpty()) out << HeaderCell{columns[i].header, at[i].x};
+  return out;
+}
+
+bool RowLayout::hasHeader() const {
+  return std::any_of(columns.begin(), columns.end(), [](const RowSlot& slot) { return !slot.header.isEmpty(); });
+}
 
 void paintRowPart(QPainter& p, const RowPart& part, bool hovered, bool pressed) {
   p.save();
@@ -287,8 +387,8 @@ void RecordListView::forgetLayouts() {
   layoutWidth_ = -1;
 }
 
-void RecordListView::setRowBuilder(RowBuilder builder) {
-  builder_ = std::move(builder);
+void RecordListView::setRowLayout(RowLayout layout) {
+  layout_ = std::move(layout);
   forgetLayouts();
   scheduleDelayedItemsLayout();
 }
@@ -300,16 +400,23 @@ void RecordListView::setRecords(Json records) {
 
 int RecordListView::contentWidth() const { return qMax(1, viewport()->width() - 1 - 2 * kPaddingX); }
 
-const RowPaint& RecordListView::rowPaint(int row) const {
-  static const RowPaint none;
-  if (!builder_ || row < 0 || row >= model_->rowCount()) return none;
+const QList<RowLayout::Span>& RecordListView::spans() const {
   const int width = contentWidth();
-  if (width != layoutWidth_ || layouts_.size() != size_t(model_->rowCount())) {
-    layouts_.assign(size_t(model_->rowCount()), std::nullopt);
+  if (width != layoutWidth_) {
+    spans_ = layout_.spans(width);
+    layouts_.clear();
     layoutWidth_ = width;
   }
+  return spans_;
+}
+
+const RowPaint& RecordListView::rowPaint(int row) const {
+  static const RowPaint none;
+  if (row < 0 || row >= model_->rowCount()) return none;
+  spans();  // a new width forgets the rows laid out for the old one
+  if (layouts_.size() != size_t(model_->rowCount())) layouts_.assign(size_t(model_->rowCount()), std::nullopt);
   std::optional<RowPaint>& layout = layouts_[size_t(row)];
-  if (!layout) layout = builder_(model_->record(row), width);
+  if (!layout) layout = layout_.lay(model_->record(row), spans_);
   return *layout;
 }
 
@@ -412,8 +519,7 @@ void RecordListView::resizeEvent(QResizeEvent* event) {
 
 // ---------------------------------------------------------------------------------------------- header
 
-ColumnHeader::ColumnHeader(HeaderBuilder builder, RecordListView* list, QWidget* parent)
-    : QWidget(parent), builder_(std::move(builder)), list_(list) {
+ColumnHeader::ColumnHeader(RecordListView* list, QWidget* parent) : QWidget(parent), list_(list) {
   setFont(AppTheme::font(AppTheme::Type::label, QFont::Bold));
   // The columns move when the list's scroll bar comes or goes.
   viewport_ = list_->viewport();
@@ -428,7 +534,7 @@ bool ColumnHeader::eventFilter(QObject* watched, QEvent* event) {
 
 QStringList ColumnHeader::labels() const {
   QStringList out;
-  for (const HeaderCell& cell : builder_(list_->contentWidth())) out << cell.label;
+  for (const HeaderCell& cell : list_->rowLayout().header(list_->spans())) out << cell.label;
   return out;
 }
 
@@ -440,7 +546,7 @@ void ColumnHeader::paintEvent(QPaintEvent*) {
   p.setFont(font());
   // The labels stand over the row boxes' content, wherever the list sits beside this header.
   const int left = list_->geometry().left() - geometry().left() + RecordListView::kPaddingX;
-  for (const HeaderCell& cell : builder_(list_->contentWidth()))
+  for (const HeaderCell& cell : list_->rowLayout().header(list_->spans()))
     p.drawText(QRect(left + cell.x, 0, width() - left - cell.x, height()), Qt::AlignLeft | Qt::AlignVCenter,
                cell.label);
 }

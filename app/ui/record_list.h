@@ -1,8 +1,9 @@
 // Long lists of server records drawn as bordered row boxes: one model over the records, one view
-// that paints each row from the parts a page's row builder lays out, and acts on their taps.
+// that paints each row from its declared row layout, and acts on their taps.
 #pragma once
 
 #include "core/json.h"
+#include "ui/buttons.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -18,19 +19,6 @@
 
 // What a tap on a part of a row does.
 enum class RowAction { none, edit, remove };
-
-// The tints of tinted buttons, drawn or styled: an ink for the label and icon on a pale ground.
-enum class SoftTint { blue, amber };
-struct TintColors {
-  QColor ink;
-  QColor ground;
-  QColor hover;  // the ground under the pointer
-};
-TintColors tintColors(SoftTint tint);
-
-// The tones a drawn chip or button comes in, each an ink on its pale ground (the theme's roles).
-enum class Tone { primary, success, danger, warning, teal, neutral, amber };
-TintColors toneColors(Tone tone);
 
 // One drawn piece of a row; rects are relative to the row's content box.
 struct RowPart {
@@ -56,31 +44,75 @@ struct RowPaint {
   QStringList texts() const;        // the texts of the parts, in order
 };
 
-// Lays out one record's row for a content box of the given width.
-using RowBuilder = std::function<RowPaint(const Json& record, int width)>;
-
-// Parts of a row. Sizes follow the fonts, so a row builder only places them.
+// Parts of a row, sized by their fonts; a row layout gives texts their width and places them.
 namespace RowParts {
 QFont nameFont();
-// A text of width w, as tall as its lines (wrapped when wrap is set, else one line, elided).
-RowPart text(QPoint at, int w, const QString& text, const QFont& font, const QColor& ink, bool wrap);
+// A text: one line cut with "…", or wrapped onto the lines it needs when wrap is set.
+RowPart text(const QString& text, const QFont& font, const QColor& ink, bool wrap);
+// A record's name: bold, wrapping.
+RowPart name(const QString& text);
 // The "Aktif" / "Pasif" chip: green on pale green, red on pale red.
-RowPart chip(QPoint at, bool active);
-// A chip with its own text in a tone.
-RowPart chip(QPoint at, const QString& text, Tone tone);
+RowPart chip(bool active);
+// A chip with its own text on the badge ground of a tone.
+RowPart chip(const QString& text, ButtonTone tone);
 // A tinted button with an icon and a bold label.
-RowPart button(QPoint at, const QString& label, const QString& icon, SoftTint tint, RowAction action);
-RowPart button(QPoint at, const QString& label, const QString& icon, Tone tone, RowAction action);
+RowPart button(const QString& label, const QString& icon, ButtonTone tone, RowAction action);
 // A round icon button of the given glyph size.
-RowPart icon(QPoint at, const QString& icon, const QColor& ink, const QString& tooltip, RowAction action,
-             int size = 20);
-QSize sizeOf(const RowPart& part);  // the size a part takes before it is placed
-int iconBox(int glyph);             // the square an icon button of that glyph size takes
+RowPart icon(const QString& icon, const QColor& ink, const QString& tooltip, RowAction action, int size = 20);
+// Gives a text its width: one line as tall as the font, a wrapped one as wide as its widest line
+// (so what follows can stand right after it) and as tall as its lines.
+void fitText(RowPart& part, int width);
+int iconBox(int glyph);  // the square an icon button of that glyph size takes
 // Centres a part of the given height in a row of height h.
 inline int centredY(int h, int partHeight) { return (h - partHeight) / 2; }
 }  // namespace RowParts
 
-// Paints a row part; the chip is also drawn by other pages' views.
+// A row declared once as slots across it. The rows' parts, their hit areas and the header labels
+// all come from the same declaration, so a page places nothing by hand.
+struct RowSlot {
+  enum Width {
+    fill,   // a share of the width the other slots leave
+    fixed,  // a width of its own
+    cell,   // as wide as its parts (read from the parts of an empty record)
+    icon,   // the square of an icon button of glyph size `size`
+  };
+  enum Flow { beside, stacked };
+  Width width = fill;
+  int size = 1;    // fill: its share; fixed: its width; icon: the glyph size
+  QString header = {};  // the label over it in the column header row
+  int gap = 0;     // the room before it
+  Flow flow = beside;
+  int spacing = 0;  // between its parts
+  // Its parts for a record. Beside each other each part is centred in the row's height and the
+  // texts share what the others leave; stacked, the block is centred and each text takes the width.
+  std::function<QList<RowPart>(const Json& record)> parts = {};
+};
+
+// The column header row's labels, each over its slot.
+struct HeaderCell {
+  QString label;
+  int x = 0;  // in the row's content box
+};
+
+struct RowLayout {
+  QList<RowSlot> columns = {};
+  RowAction tap = RowAction::none;  // a tap on the row outside its acting parts
+
+  struct Span {
+    int x = 0;
+    int width = 0;
+  };
+  // Where each slot stands in a content box of this width; the same for every record.
+  QList<Span> spans(int width) const;
+  // One record's row in those spans.
+  RowPaint lay(const Json& record, const QList<Span>& spans) const;
+  RowPaint lay(const Json& record, int width) const { return lay(record, spans(width)); }
+  QList<HeaderCell> header(const QList<Span>& spans) const;
+  QList<HeaderCell> header(int width) const { return header(spans(width)); }
+  bool hasHeader() const;
+};
+
+// Paints a row part; data table cells are drawn by it too.
 void paintRowPart(QPainter& painter, const RowPart& part, bool hovered, bool pressed);
 
 class RecordListModel : public QAbstractListModel {
@@ -108,12 +140,15 @@ class RecordListView : public QListView {
   static constexpr int kPaddingY = 12;
 
   explicit RecordListView(QWidget* parent = nullptr);
-  void setRowBuilder(RowBuilder builder);
+  void setRowLayout(RowLayout layout);
+  const RowLayout& rowLayout() const { return layout_; }
   void setRecords(Json records);
   RecordListModel* recordModel() const { return model_; }
 
-  // The width a row builder gets: the viewport's, less the row box's padding.
+  // The width of a row's content box: the viewport's, less the row box's padding.
   int contentWidth() const;
+  // The slots' spans for the current width.
+  const QList<RowLayout::Span>& spans() const;
   // The row as laid out for the current width. Each row is laid out once per width and records;
   // painting, size hints and hit tests read that layout.
   const RowPaint& rowPaint(int row) const;
@@ -145,24 +180,19 @@ class RecordListView : public QListView {
   void forgetLayouts();
 
   RecordListModel* model_;
-  RowBuilder builder_;
+  RowLayout layout_;
+  mutable QList<RowLayout::Span> spans_;                  // for layoutWidth_
   mutable std::vector<std::optional<RowPaint>> layouts_;  // by row, for layoutWidth_
   mutable int layoutWidth_ = -1;
   Hit pressed_;
   QPoint hover_{-1, -1};
 };
 
-// The column header row above a list: grey bold labels over the columns of a row.
-struct HeaderCell {
-  QString label;
-  int x = 0;  // in the row's content box
-};
-using HeaderBuilder = std::function<QList<HeaderCell>(int width)>;
-
+// The column header row above a list: grey bold labels over the slots of its row layout.
 class ColumnHeader : public QWidget {
   Q_OBJECT
  public:
-  ColumnHeader(HeaderBuilder builder, RecordListView* list, QWidget* parent = nullptr);
+  explicit ColumnHeader(RecordListView* list, QWidget* parent = nullptr);
   QStringList labels() const;
   QSize sizeHint() const override;
 
@@ -171,7 +201,6 @@ class ColumnHeader : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  HeaderBuilder builder_;
   RecordListView* list_;
   QObject* viewport_;
 };

@@ -52,7 +52,7 @@ class BusinessToolsScreenTest : public QObject {
     QTRY_VERIFY(screen_->state().blocksReply.has_value());
   }
   void openAsIs() {
-    screen_ = std::make_unique<BusinessToolsScreen>(*session_->auth, QStringLiteral("calendar"));
+    screen_ = std::make_unique<BusinessToolsScreen>(PageContext{PanelPage::home, *session_->auth});
     showAt(screen_.get());
   }
   QStringList rows() const {
@@ -275,7 +275,7 @@ class BusinessToolsScreenTest : public QObject {
     session_->server.onJson("GET", "/api/calendar-blocks", kBlocks);
     QWidget host;
     showAt(&host);
-    auto* page = new BusinessToolsScreen(*session_->auth, QStringLiteral("calendar"));
+    auto* page = new BusinessToolsScreen(PageContext{PanelPage::home, *session_->auth});
     PageStack::push(&host, page);
     QPointer<QWidget> pushed = page;
     QTRY_VERIFY(page->state().blocksReply.has_value());
@@ -283,10 +283,26 @@ class BusinessToolsScreenTest : public QObject {
     QTRY_VERIFY(!pushed);
   }
 
+  // Built like every page from its context, in the mode "calendar"; a back the context gives runs
+  // in place of closing the page.
+  void contextBackRunsInsteadOfClosing() {
+    session_->server.onJson("GET", "/api/calendar-blocks", kBlocks);
+    session_->server.onJson("GET", "/api/staff", kToolsStaff);
+    int backs = 0;
+    screen_ = std::make_unique<BusinessToolsScreen>(
+        PageContext{.page = PanelPage::home, .auth = *session_->auth, .back = [&backs] { ++backs; }});
+    showAt(screen_.get());
+    QCOMPARE(screen_->mode(), QStringLiteral("calendar"));
+    QTRY_VERIFY(screen_->state().blocksReply.has_value());
+    QTest::mouseClick(screen_->backButton(), Qt::LeftButton);
+    QCOMPARE(backs, 1);
+    QVERIFY(screen_->isVisible());
+  }
+
   // Against the stand-in: a block for one member is listed with the member's name.
   void blockAgainstTheStandIn() {
     DemoSession demo;
-    screen_ = std::make_unique<BusinessToolsScreen>(*demo.auth, QStringLiteral("calendar"));
+    screen_ = std::make_unique<BusinessToolsScreen>(PageContext{PanelPage::home, *demo.auth});
     showAt(screen_.get());
     QTRY_VERIFY_WITH_TIMEOUT(screen_->state().blocksReply.has_value(), 10000);
     const QStringList before = rows();

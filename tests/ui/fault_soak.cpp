@@ -1,6 +1,7 @@
 // Every page the shell builds, and every dialog a page opens on a button, under every fault mode
 // of the stand-in: each settles within the client's time-out plus a second, leaves no progress
 // indicator running and survives being left while its calls are under way.
+#include "core/async.h"
 #include "support/panel_page_type.h"
 #include "support/runner/test_main.h"
 #include "support/sessions.h"
@@ -13,6 +14,7 @@
 #include "views/calendar/business_tools_screen.h"
 #include "views/catalogue/services_screen.h"
 #include "views/customers/customers_screen.h"
+#include "views/sales/invoices_screen.h"
 #include "views/shell/page_factory.h"
 
 #include <QMenu>
@@ -77,6 +79,11 @@ void openReadyMade(QWidget* page) {
   if (auto* screen = qobject_cast<ServicesScreen*>(page)) screen->templatesButton()->click();
 }
 
+// The cash desk's first invoice, as tapping its row does.
+void openFirstInvoice(QWidget* page) {
+  if (auto* screen = qobject_cast<InvoicesScreen*>(page)) startDetached(screen->openDetail(0));
+}
+
 const ButtonDialog kButtonDialogs[] = {
     {"new customer", PanelPage::customers, pressNewCustomer},
     {"customer form", PanelPage::customers, openFirstCustomer},
@@ -100,6 +107,15 @@ const ButtonDialog kButtonDialogs[] = {
     {"new service", PanelPage::services, openNewService},
     {"service edit", PanelPage::services, openFirstService},
     {"ready-made services", PanelPage::servicePrices, openReadyMade},
+    {"retail sale", PanelPage::cashSale,
+     [](QWidget* page) {
+       if (auto* screen = qobject_cast<InvoicesScreen*>(page)) screen->retailButton()->click();
+     }},
+    {"customer sale", PanelPage::cashSale,
+     [](QWidget* page) {
+       if (auto* screen = qobject_cast<InvoicesScreen*>(page)) screen->customerButton()->click();
+     }},
+    {"invoice detail", PanelPage::cashSale, openFirstInvoice},
 };
 
 // Pages pushed over the shell rather than chosen in its panel; a new one joins with one line here.
@@ -109,7 +125,7 @@ struct PushedPage {
 };
 const PushedPage kPushedPages[] = {
     {"calendar blocks",
-     [](AuthService& auth) -> QWidget* { return new BusinessToolsScreen(auth, BusinessToolsTexts::calendarMode); }},
+     [](AuthService& auth) -> QWidget* { return new BusinessToolsScreen(PageContext{PanelPage::home, auth}); }},
 };
 
 QString pageName(PanelPage page) { return panelPageText(page).section(QLatin1Char('.'), 1); }

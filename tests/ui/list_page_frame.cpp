@@ -22,14 +22,15 @@ namespace {
 const ListPageSpec kSpec{"Raflar", "Yeni Raf Ekle", "/shelves", "shelves", "Rafı sil", "Bu raf silinsin mi?"};
 
 // The name and a delete icon: enough of a row to drive the frame.
-RowPaint plainRow(const Json& record, int width) {
-  RowPaint row;
+RowLayout plainRows() {
   const auto& c = AppTheme::light();
-  RowPart name = RowParts::text({0, 0}, width - 40, ListRecord::name(record), RowParts::nameFont(), c.text, false);
-  RowPart remove = RowParts::icon({width - 36, 0}, "delete_outline", c.danger, "Sil", RowAction::remove);
-  row.parts = {name, remove};
-  row.height = remove.rect.height();
-  return row;
+  return {.columns = {{.parts = [&c](const Json& record) {
+                         return QList<RowPart>{
+                             RowParts::text(ListRecord::name(record), RowParts::nameFont(), c.text, false)};
+                       }},
+                      {.width = RowSlot::icon, .size = 20, .gap = 4, .parts = [&c](const Json&) {
+                         return QList<RowPart>{RowParts::icon("delete_outline", c.danger, "Sil", RowAction::remove)};
+                       }}}};
 }
 
 QByteArray okBody(const QByteArray& members) { return R"({"success":true)" + members + "}"; }
@@ -50,7 +51,7 @@ struct Frame {
     server.onDynamic("GET", "/api/shelves", [this](const LoggedRequest& r) { return byQuery.value(r.query()); });
     auth = sandbox.auth(server.baseUrl(), timeoutMs);
     frame = std::make_unique<ListPageFrame>(*auth, kSpec, [] {});
-    frame->setRows(plainRow);
+    frame->setRows(plainRows());
     testenv::showAt(frame.get());
   }
   void settle() {

@@ -39,7 +39,7 @@ struct Table {
       Column{.header = kHeads[3], .kind = CellKind::chip,
              .shown = [](const Json& r) { return json::flag(r, "is_active") ? QStringLiteral("Aktif") : QStringLiteral("Pasif"); },
              .raw = [](const Json& r) { return QVariant(json::flag(r, "is_active")); },
-             .tone = [](const Json& r) { return json::flag(r, "is_active") ? Tone::teal : Tone::neutral; }, .width = 90},
+             .tone = [](const Json& r) { return json::flag(r, "is_active") ? ButtonTone::teal : ButtonTone::neutral; }, .width = 90},
       Column{.header = kHeads[4], .kind = CellKind::button, .shown = [](const Json&) { return QStringLiteral("Düzenle"); },
              .icon = "edit", .width = 130, .action = "edit"},
       Column{.header = kHeads[5], .kind = CellKind::iconButton, .shown = [](const Json&) { return QStringLiteral("Sil"); },
@@ -233,15 +233,16 @@ class PageKitTest : public QObject {
   void rowsAreLaidOutOncePerWidth() {
     RecordListView list;
     int built = 0;
-    list.setRowBuilder([&](const Json& record, int width) {
-      ++built;
-      RowPaint row;
-      row.parts = {RowParts::text({0, 0}, width - 40, json::text(record, "name"), AppTheme::font(), QColor(), false),
-                   RowParts::icon({width - 36, 0}, QStringLiteral("edit"), QColor(), QStringLiteral("Düzenle"),
-                                  RowAction::edit)};
-      row.height = row.parts[1].rect.height();
-      return row;
-    });
+    // Counts the rows laid out: a cell slot's width reads the parts of an empty record too.
+    list.setRowLayout({.columns = {{.parts = [&](const Json& record) {
+                                      if (!record.is_null()) ++built;
+                                      return QList<RowPart>{
+                                          RowParts::text(json::text(record, "name"), AppTheme::font(), QColor(), false)};
+                                    }},
+                                   {.width = RowSlot::icon, .size = 20, .parts = [](const Json&) {
+                                      return QList<RowPart>{RowParts::icon(QStringLiteral("edit"), QColor(),
+                                                                           QStringLiteral("Düzenle"), RowAction::edit)};
+                                    }}}});
     Json records = Json::array();
     for (const char* name : {"Ada", "Bora", "Cem", "Deniz", "Ece"}) records.push_back({{"name", name}});
     list.resize(600, 400);

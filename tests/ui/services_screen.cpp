@@ -255,10 +255,10 @@ class ServicesScreenTest : public QObject {
     bool added = false;
     page.server.onDynamic("GET", "/api/services/categories", [&added](const LoggedRequest&) {
       FakeReply reply;
-      reply.body = added ? bodyOf({{"success", true},
+      reply.body = added ? bodyOf(Json{{"success", true},
                                    {"categories", Json::array({{{"id", 3}, {"name", "Cilt Bakım"}}})},
                                    {"uncategorized", Json::array()}})
-                         : bodyOf({{"success", true}, {"categories", Json::array()}});
+                         : bodyOf(Json{{"success", true}, {"categories", Json::array()}});
       return reply;
     });
     page.server.onDynamic("POST", "/api/services/categories", [&added](const LoggedRequest&) {

@@ -39,9 +39,8 @@ QLineEdit* pickerField(const char* name) {
 
 }  // namespace
 
-BusinessToolsScreen::BusinessToolsScreen(AuthService& auth, QString mode, std::function<void()> onBack,
-                                         QWidget* parent)
-    : QWidget(parent), auth_(auth), mode_(std::move(mode)) {
+BusinessToolsScreen::BusinessToolsScreen(const PageContext& context, QWidget* parent)
+    : QWidget(parent), auth_(context.auth), mode_(BusinessToolsTexts::calendarMode) {
   using namespace AppTheme;
   setObjectName(QStringLiteral("businessToolsScreen"));
   setProperty("role", QStringLiteral("page"));
@@ -57,7 +56,7 @@ BusinessToolsScreen::BusinessToolsScreen(AuthService& auth, QString mode, std::f
   back_ = outlinedButton(QStringLiteral("Geri Dön"));
   back_->setObjectName(QStringLiteral("backButton"));
   back_->setIcon(icon(QStringLiteral("arrow_back"), c.primary, 18));
-  connect(back_, &QPushButton::clicked, this, [this, onBack = std::move(onBack)] {
+  connect(back_, &QPushButton::clicked, this, [this, onBack = context.back] {
     if (onBack)
       onBack();
     else
@@ -135,7 +134,7 @@ BusinessToolsScreen::BusinessToolsScreen(AuthService& auth, QString mode, std::f
 
   list_ = new RecordListView(this);
   list_->setObjectName(QStringLiteral("blockList"));
-  list_->setRowBuilder([this](const Json& block, int width) { return blockRow(block, width); });
+  list_->setRowLayout(blockRows());
   connect(list_, &RecordListView::actionTriggered, this, [this](int row, RowAction action) {
     if (action == RowAction::remove && !state_.busy) startDetached(removeBlock(list_->recordModel()->record(row)));
   });
@@ -146,24 +145,32 @@ BusinessToolsScreen::BusinessToolsScreen(AuthService& auth, QString mode, std::f
   startDetached(load());
 }
 
-RowPaint BusinessToolsScreen::blockRow(const Json& block, int width) const {
+RowLayout BusinessToolsScreen::blockRows() const {
   const auto& c = AppTheme::light();
-  RowPart remove = RowParts::button({}, BusinessToolsTexts::remove, QStringLiteral("delete_outline"), SoftTint::blue, RowAction::remove);
-  if (state_.busy) {
-    remove.action = RowAction::none;
-    remove.ink = c.mutedText;
-    remove.hover = remove.ground;
-  }
-  const int textWidth = qMax(1, width - remove.rect.width() - 16);
-  RowPart title = RowParts::text({0, 0}, textWidth, BusinessToolsScreenState::rowTitle(block), RowParts::nameFont(),
-                                 c.text, true);
-  RowPart subtitle = RowParts::text({0, title.rect.bottom() + 3}, textWidth, BusinessToolsScreenState::rowSubtitle(block),
-                                    AppTheme::font(AppTheme::Type::label), c.mutedText, true);
-  RowPaint row;
-  row.height = qMax(subtitle.rect.bottom() + 1, remove.rect.height());
-  remove.rect.moveTo(width - remove.rect.width(), RowParts::centredY(row.height, remove.rect.height()));
-  row.parts = {title, subtitle, remove};
-  return row;
+  return {.columns = {
+              {.flow = RowSlot::stacked,
+               .spacing = 2,
+               .parts =
+                   [&c](const Json& block) {
+                     return QList<RowPart>{RowParts::name(BusinessToolsScreenState::rowTitle(block)),
+                                           RowParts::text(BusinessToolsScreenState::rowSubtitle(block),
+                                                          AppTheme::font(AppTheme::Type::label), c.mutedText, true)};
+                   }},
+              {.width = RowSlot::cell,
+               .gap = 16,
+               .parts =
+                   [this, &c](const Json&) {
+                     RowPart remove = RowParts::button(BusinessToolsTexts::remove, QStringLiteral("delete_outline"),
+                                                       ButtonTone::primary, RowAction::remove);
+                     // While a change runs the button stays, greyed and without its action.
+                     if (state_.busy) {
+                       remove.action = RowAction::none;
+                       remove.ink = c.mutedText;
+                       remove.hover = remove.ground;
+                     }
+                     return QList<RowPart>{remove};
+                   }},
+          }};
 }
 
 void BusinessToolsScreen::fillStaff() {

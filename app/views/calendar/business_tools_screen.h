@@ -4,6 +4,7 @@
 
 #include "core/calendar/business_tools.h"
 #include "core/json.h"
+#include "ui/page_context.h"
 #include "ui/record_list.h"
 
 #include <QWidget>
@@ -22,8 +23,9 @@ class RecordListView;
 class BusinessToolsScreen : public QWidget {
   Q_OBJECT
  public:
-  // onBack closes the page; without it the back control closes the pushed page itself.
-  BusinessToolsScreen(AuthService& auth, QString mode, std::function<void()> onBack = {}, QWidget* parent = nullptr);
+  // Built in its one mode, "calendar". The context's back closes the page; without one the back
+  // control closes the pushed page itself.
+  explicit BusinessToolsScreen(const PageContext& context, QWidget* parent = nullptr);
 
   QString mode() const { return mode_; }
   const BusinessToolsScreenState& state() const { return state_; }
@@ -57,7 +59,7 @@ class BusinessToolsScreen : public QWidget {
   QCoro::Task<void> act(QCoro::Task<Json> action);
   void refresh();
   void fillStaff();
-  RowPaint blockRow(const Json& block, int width) const;
+  RowLayout blockRows() const;
 
   AuthService& auth_;
   QString mode_;

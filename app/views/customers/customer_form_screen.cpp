@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/containers.h"
+#include "ui/field_binder.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
@@ -44,16 +45,16 @@ const QString kTabs[] = {QStringLiteral("Müşteri Bilgileri"), QStringLiteral("
                          QStringLiteral("Bildirimler"), QStringLiteral("Müşteri Formu"), QStringLiteral("Diğer")};
 
 // Whatever the user puts in (typed, pasted, dropped) keeps its ASCII digits only, up to a count;
-// a loaded text is left as it is. A validator sees every change before the field takes it.
+// a loaded text is left as it is. A validator sees every change before the field takes it, the
+// form's own setText included.
 class DigitInput : public QValidator {
  public:
   DigitInput(QLineEdit* field, int most, bool phone) : QValidator(field), most_(most), phone_(phone) {
     field->setValidator(this);
   }
-  // Puts a loaded text into the field as it stands.
-  static void load(QLineEdit* field, const QString& text) {
+  // The form is about to put a loaded text into the field: it passes as it stands.
+  static void expect(QLineEdit* field, const QString& text) {
     if (auto* input = dynamic_cast<const DigitInput*>(field->validator())) input->shown_ = text;
-    field->setText(text);
   }
 
   State validate(QString& text, int& caret) const override {
@@ -135,7 +136,7 @@ QVBoxLayout* tabColumn(QWidget* tab) {
 }  // namespace
 
 CustomerFormScreen::CustomerFormScreen(AuthService& auth, std::optional<qint64> customerId, QWidget* parent)
-    : QDialog(parent), auth_(auth), state_(customerId) {
+    : QDialog(parent), auth_(auth), state_(customerId), binder_(new FieldBinder(this)) {
   setObjectName(QStringLiteral("customerForm"));
   setWindowTitle(state_.title());
   auto* layout = new QVBoxLayout(this);
@@ -212,8 +213,8 @@ QWidget* CustomerFormScreen::identityTab() {
   new DigitInput(phone_, kPhoneDigits, true);
   column->addWidget(sideBySide(tab, {labelledField(QStringLiteral("Ad ve Soyad"), true, name_),
                                      labelledField(QStringLiteral("Telefon Numarası"), true, phone_)}));
-  connect(name_, &QLineEdit::textChanged, this, [&f](const QString& text) { f.name = text; });
-  connect(phone_, &QLineEdit::textChanged, this, [&f](const QString& text) { f.phone = text; });
+  binder_->text(name_, f.name);
+  binder_->text(phone_, f.phone);
 
   identity_ = lineField("identityField", QStringLiteral("TC Kimlik Numarası"), tab);
   identity_->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -223,18 +224,17 @@ QWidget* CustomerFormScreen::identityTab() {
   gender_->setCurrentIndex(0);
   column->addWidget(sideBySide(tab, {labelledField(QStringLiteral("TC Kimlik Numarası"), false, identity_),
                                      labelledField(QStringLiteral("Cinsiyet"), false, gender_)}));
-  connect(identity_, &QLineEdit::textChanged, this, [&f](const QString& text) { f.identityNo = text; });
+  binder_->text(identity_, f.identityNo);
   connect(gender_, &QComboBox::activated, this,
           [&f](int index) { f.gender = genderOptions().value(index).sent(); });
 
   code_ = lineField("codeField", QStringLiteral("Müşteri Kodu"), tab);
   active_ = new QCheckBox(QStringLiteral("Aktif"), tab);
   active_->setObjectName(QStringLiteral("activeBox"));
-  active_->setChecked(f.active);
   column->addWidget(sideBySide(tab, {labelledField(QStringLiteral("Müşteri Kodu"), false, code_),
                                      labelledField(QStringLiteral("Müşteri Durumu"), false, active_)}));
-  connect(code_, &QLineEdit::textChanged, this, [&f](const QString& text) { f.customerCode = text; });
-  connect(active_, &QCheckBox::toggled, this, [&f](bool on) { f.active = on; });
+  binder_->text(code_, f.customerCode);
+  binder_->check(active_, f.active);
 
   auto* chips = new QHBoxLayout;
   chips->setSpacing(4);
@@ -283,12 +283,12 @@ QWidget* CustomerFormScreen::addressTab() {
   taxNumber_ = lineField("taxNumberField", QStringLiteral("Vergi Numarası"), tab);
   column->addWidget(sideBySide(tab, {labelledField(QStringLiteral("Vergi Dairesi"), false, taxOffice_),
                                      labelledField(QStringLiteral("Vergi Numarası"), false, taxNumber_)}));
-  connect(taxOffice_, &QLineEdit::textChanged, this, [&f](const QString& text) { f.taxOffice = text; });
-  connect(taxNumber_, &QLineEdit::textChanged, this, [&f](const QString& text) { f.taxNumber = text; });
+  binder_->text(taxOffice_, f.taxOffice);
+  binder_->text(taxNumber_, f.taxNumber);
 
   address_ = boxField("addressBox", QStringLiteral("Adres"), 4, tab);
   column->addWidget(labelledField(QStringLiteral("Adres"), false, address_));
-  connect(address_, &QPlainTextEdit::textChanged, this, [this] { state_.fields.address = address_->toPlainText(); });
+  binder_->text(address_, f.address);
   column->addStretch(1);
   return scrollingTab(tab, tabs_);
 }
@@ -301,9 +301,8 @@ QWidget* CustomerFormScreen::notificationsTab() {
   const auto box = [&](QCheckBox*& out, const char* name, const QString& label, bool& flag) {
     out = new QCheckBox(label, tab);
     out->setObjectName(QString::fromLatin1(name));
-    out->setChecked(flag);
     column->addWidget(out);
-    connect(out, &QCheckBox::toggled, this, [&flag](bool on) { flag = on; });
+    binder_->check(out, flag);
   };
   box(sms_, "smsBox", QStringLiteral("Sms Bildirimi"), f.notifySms);
   box(whatsapp_, "whatsappBox", QStringLiteral("WhatsApp Bildirimi"), f.notifyWhatsapp);
@@ -319,10 +318,10 @@ QWidget* CustomerFormScreen::otherTab() {
   email_ = lineField("emailField", QStringLiteral("ornek@eposta.com"), tab);
   email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   column->addWidget(labelledField(QStringLiteral("E-Posta"), false, email_));
-  connect(email_, &QLineEdit::textChanged, this, [this](const QString& text) { state_.fields.email = text; });
+  binder_->text(email_, state_.fields.email);
   extra_ = boxField("extraBox", QStringLiteral("Diğer notlar"), 4, tab);
   column->addWidget(labelledField(QStringLiteral("Ek Bilgi"), false, extra_));
-  connect(extra_, &QPlainTextEdit::textChanged, this, [this] { state_.fields.extra = extra_->toPlainText(); });
+  binder_->text(extra_, state_.fields.extra);
   column->addStretch(1);
   return scrollingTab(tab, tabs_);
 }
@@ -361,28 +360,16 @@ void CustomerFormScreen::onNoteEdited() {
 void CustomerFormScreen::fillDistricts() { setChoices(district_, districtsOf(state_.fields.city), state_.fields.district); }
 
 void CustomerFormScreen::fill() {
-  // Copies first: setting a field writes back into the state.
-  const CustomerFields f = state_.fields;
-  name_->setText(f.name);
-  DigitInput::load(phone_, f.phone);
-  DigitInput::load(identity_, f.identityNo);
-  code_->setText(f.customerCode);
-  email_->setText(f.email);
-  taxOffice_->setText(f.taxOffice);
-  taxNumber_->setText(f.taxNumber);
-  address_->setPlainText(f.address);
-  extra_->setPlainText(f.extra);
+  // The bound fields show the loaded texts; a stored phone or identity number as it was stored,
+  // since only what the user puts in is filtered.
+  DigitInput::expect(phone_, state_.fields.phone);
+  DigitInput::expect(identity_, state_.fields.identityNo);
+  binder_->show();
   int gender = 0;
   for (int i = 0; i < genderOptions().size(); ++i)
-    if (f.gender && genderOptions()[i].sent() == f.gender) gender = i;
+    if (state_.fields.gender && genderOptions()[i].sent() == state_.fields.gender) gender = i;
   gender_->setCurrentIndex(gender);
-  active_->setChecked(f.active);
-  sms_->setChecked(f.notifySms);
-  whatsapp_->setChecked(f.notifyWhatsapp);
-  mail_->setChecked(f.notifyEmail);
-  specialDays_->setChecked(f.notifySpecialDays);
-  state_.fields = f;
-  setChoices(city_, cityList(), f.city);
+  setChoices(city_, cityList(), state_.fields.city);
   fillDistricts();
   setNoteMode(0);
   items_->rebuild();

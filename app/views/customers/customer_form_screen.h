@@ -14,6 +14,7 @@
 class AuthService;
 class BusyButton;
 class ElidingComboBox;
+class FieldBinder;
 class FormItemsTab;
 class QCheckBox;
 class QLabel;
@@ -93,6 +94,7 @@ class CustomerFormScreen : public QDialog {
 
   AuthService& auth_;
   CustomerFormState state_;
+  FieldBinder* binder_;
   int noteMode_ = 0;
   QString shownNote_;  // the note box's text before the last change
   bool filling_ = false;

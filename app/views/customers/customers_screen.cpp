@@ -45,11 +45,12 @@ QList<Column> customerColumns() {
                return CustomerRecord::isActive(customer) ? CustomerListTexts::active : CustomerListTexts::passive;
              },
              .raw = [](const Json& customer) { return QVariant(CustomerRecord::isActive(customer)); },
-             .tone = [](const Json& customer) { return CustomerRecord::isActive(customer) ? Tone::teal : Tone::neutral; },
+             .tone = [](const Json& customer) { return CustomerRecord::isActive(customer) ? ButtonTone::teal : ButtonTone::neutral; },
              .width = 90},
       Column{.header = titles[6],
              .kind = CellKind::button,
              .shown = [](const Json&) { return CustomerListTexts::edit; },
+             .tone = [](const Json&) { return ButtonTone::primaryStrong; },
              .icon = QStringLiteral("edit"),
              .width = 120,
              .action = kOpen},

@@ -257,5 +257,5 @@ void DashboardScreen::navigate(PanelPage page) {
 
 void DashboardScreen::openCalendarBlocks() {
   // Nothing is read back and nothing reloads when the page closes.
-  PageStack::push(this, new BusinessToolsScreen(auth_, BusinessToolsTexts::calendarMode));
+  PageStack::push(this, new BusinessToolsScreen(PageContext{.page = PanelPage::home, .auth = auth_}));
 }

@@ -4,6 +4,7 @@
 #include "views/calendar/notes_screen.h"
 #include "views/catalogue/services_screen.h"
 #include "views/customers/customers_screen.h"
+#include "views/sales/invoices_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
 #include "views/shell/dashboard_screen.h"
@@ -51,6 +52,7 @@ constexpr std::array kPages{
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
     PageEntry{PanelPage::services, make<ServicesScreen>},
     PageEntry{PanelPage::servicePrices, make<ServicesScreen>},
+    PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
     PageEntry{PanelPage::lock, blank},
 };
 

@@ -26,9 +26,7 @@ NamedRecordScreen::NamedRecordScreen(const PageContext& context, const NamedReco
           [this](int row) { startDetached(openForm(frame_->record(row))); });
 }
 
-void NamedRecordScreen::setRows(RowBuilder rows, HeaderBuilder header) {
-  frame_->setRows(std::move(rows), std::move(header));
-}
+void NamedRecordScreen::setRows(RowLayout rows) { frame_->setRows(std::move(rows)); }
 
 QCoro::Task<void> NamedRecordScreen::openForm(std::optional<Json> record) {
   // One dialog at a time, and no new one while a save is under way.
@@ -81,18 +79,16 @@ QCoro::Task<void> NamedRecordScreen::openForm(std::optional<Json> record) {
 
 namespace NamedRows {
 
-RowPart name(QPoint at, int width, const Json& record) {
-  return RowParts::text(at, width, ListRecord::name(record), RowParts::nameFont(), AppTheme::light().text, true);
+RowPart name(const Json& record) { return RowParts::name(ListRecord::name(record)); }
+
+RowPart chip(const Json& record) { return RowParts::chip(ListRecord::isActive(record)); }
+
+RowPart editButton(ButtonTone tone) {
+  return RowParts::button(ListPageTexts::edit, QStringLiteral("edit"), tone, RowAction::edit);
 }
 
-RowPart chip(QPoint at, const Json& record) { return RowParts::chip(at, ListRecord::isActive(record)); }
-
-RowPart editButton(QPoint at, SoftTint tint) {
-  return RowParts::button(at, ListPageTexts::edit, QStringLiteral("edit"), tint, RowAction::edit);
-}
-
-RowPart deleteIcon(QPoint at, int size) {
-  return RowParts::icon(at, QStringLiteral("delete_outline"), AppTheme::light().danger, ListPageTexts::remove,
+RowPart deleteIcon(int size) {
+  return RowParts::icon(QStringLiteral("delete_outline"), AppTheme::light().danger, ListPageTexts::remove,
                         RowAction::remove, size);
 }
 

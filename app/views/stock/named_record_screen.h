@@ -33,7 +33,7 @@ class NamedRecordScreen : public QWidget {
 
  protected:
   NamedRecordScreen(const PageContext& context, const NamedRecordTexts& texts, QWidget* parent);
-  void setRows(RowBuilder rows, HeaderBuilder header = {});
+  void setRows(RowLayout rows);
 
  private:
   AuthService& auth_;
@@ -50,8 +50,8 @@ namespace NamedRows {
 inline constexpr int kActionsWidth = 140;
 inline constexpr int kGap = 12;
 inline constexpr int kLargeDeleteIcon = 24;
-RowPart name(QPoint at, int width, const Json& record);
-RowPart chip(QPoint at, const Json& record);
-RowPart editButton(QPoint at, SoftTint tint);
-RowPart deleteIcon(QPoint at, int size = 20);
+RowPart name(const Json& record);
+RowPart chip(const Json& record);
+RowPart editButton(ButtonTone tone);
+RowPart deleteIcon(int size = 20);
 }  // namespace NamedRows

@@ -1,41 +1,29 @@
 #include "views/stock/product_categories_screen.h"
 
-#include <algorithm>
-
 namespace {
 
-using NamedRows::kActionsWidth;
-using NamedRows::kGap;
-
-// Three parts of the free width for the name, one for the state.
-int stateColumn(int width) { return qMax(1, (width - kActionsWidth) * 3 / 4); }
-
-RowPaint categoryRow(const Json& record, int width) {
-  const int stateX = stateColumn(width);
-  RowPart name = NamedRows::name({0, 0}, qMax(1, stateX - kGap), record);
-  RowPart chip = NamedRows::chip({}, record);
-  RowPart edit = NamedRows::editButton({}, SoftTint::blue);
-  RowPart remove = NamedRows::deleteIcon({});
-  RowPaint row;
-  row.height = std::max({name.rect.height(), chip.rect.height(), edit.rect.height(), remove.rect.height()});
-  name.rect.moveTop(RowParts::centredY(row.height, name.rect.height()));
-  chip.rect.moveTo(stateX, RowParts::centredY(row.height, chip.rect.height()));
-  const int cell = width - kActionsWidth;
-  edit.rect.moveTo(cell, RowParts::centredY(row.height, edit.rect.height()));
-  remove.rect.moveTo(edit.rect.right() + 1 + 4, RowParts::centredY(row.height, remove.rect.height()));
-  row.parts = {name, chip, edit, remove};
-  return row;
-}
-
-QList<HeaderCell> categoryHeader(int width) {
-  return {{QStringLiteral("Ürün Kategori Adı"), 0},
-          {QStringLiteral("Durumu"), stateColumn(width)},
-          {QStringLiteral("İşlemler"), width - kActionsWidth}};
+// Three parts of the free width for the name, one for the state, then the 140 cell of actions.
+RowLayout categoryRows() {
+  using namespace NamedRows;
+  return {.columns = {
+              {.size = 3,
+               .header = QStringLiteral("Ürün Kategori Adı"),
+               .parts = [](const Json& category) { return QList<RowPart>{name(category)}; }},
+              {.size = 1,
+               .header = QStringLiteral("Durumu"),
+               .gap = kGap,
+               .parts = [](const Json& category) { return QList<RowPart>{chip(category)}; }},
+              {.width = RowSlot::fixed,
+               .size = kActionsWidth,
+               .header = QStringLiteral("İşlemler"),
+               .spacing = 4,
+               .parts = [](const Json&) { return QList<RowPart>{editButton(ButtonTone::primary), deleteIcon()}; }},
+          }};
 }
 
 }  // namespace
 
 ProductCategoriesScreen::ProductCategoriesScreen(const PageContext& context, QWidget* parent)
     : NamedRecordScreen(context, StockPages::productCategories(), parent) {
-  setRows(categoryRow, categoryHeader);
+  setRows(categoryRows());
 }

@@ -11,29 +11,36 @@
 namespace {
 
 constexpr int kIcon = 24;
-constexpr int kLineGap = 2;
 
 // A list tile: the name in bold over the summary line; the edit and delete icons at the right.
 // A tap on the row edits it.
-RowPaint supplierRow(const Json& supplier, int width) {
-  const auto& c = AppTheme::light();
-  RowPart remove =
-      RowParts::icon({}, QStringLiteral("delete_outline"), c.danger, ListPageTexts::remove, RowAction::remove, kIcon);
-  RowPart edit = RowParts::icon({}, QStringLiteral("edit"), c.primary, ListPageTexts::edit, RowAction::edit, kIcon);
-  const int textWidth = qMax(1, width - 2 * remove.rect.width() - 16);
-  RowPart title = RowParts::text({0, 0}, textWidth, ListRecord::name(supplier), RowParts::nameFont(), c.text, true);
-  RowPart summary = RowParts::text({0, title.rect.bottom() + 1 + kLineGap}, textWidth, supplierSummary(supplier),
-                                   AppTheme::font(AppTheme::Type::label), c.mutedText, true);
-  RowPaint row;
-  row.height = qMax(summary.rect.bottom() + 1, remove.rect.height());
-  const int shift = RowParts::centredY(row.height, summary.rect.bottom() + 1);
-  title.rect.translate(0, shift);
-  summary.rect.translate(0, shift);
-  remove.rect.moveTo(width - remove.rect.width(), RowParts::centredY(row.height, remove.rect.height()));
-  edit.rect.moveTo(remove.rect.left() - edit.rect.width(), remove.rect.top());
-  row.parts = {title, summary, edit, remove};
-  row.tap = RowAction::edit;
-  return row;
+RowLayout supplierRows() {
+  return {.columns = {
+              {.flow = RowSlot::stacked,
+               .spacing = 2,
+               .parts =
+                   [](const Json& supplier) {
+                     return QList<RowPart>{RowParts::name(ListRecord::name(supplier)),
+                                           RowParts::text(supplierSummary(supplier), AppTheme::font(AppTheme::Type::label),
+                                                          AppTheme::light().mutedText, true)};
+                   }},
+              {.width = RowSlot::icon,
+               .size = kIcon,
+               .gap = 16,
+               .parts =
+                   [](const Json&) {
+                     return QList<RowPart>{RowParts::icon(QStringLiteral("edit"), AppTheme::light().primary,
+                                                          ListPageTexts::edit, RowAction::edit, kIcon)};
+                   }},
+              {.width = RowSlot::icon,
+               .size = kIcon,
+               .parts =
+                   [](const Json&) {
+                     return QList<RowPart>{RowParts::icon(QStringLiteral("delete_outline"), AppTheme::light().danger,
+                                                          ListPageTexts::remove, RowAction::remove, kIcon)};
+                   }},
+          },
+          .tap = RowAction::edit};
 }
 
 }  // namespace
@@ -43,7 +50,7 @@ SuppliersScreen::SuppliersScreen(const PageContext& context, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(frame_);
-  frame_->setRows(supplierRow);
+  frame_->setRows(supplierRows());
   connect(frame_, &ListPageFrame::newRequested, this, [this] { startDetached(openForm()); });
   connect(frame_, &ListPageFrame::editRequested, this,
           [this](int row) { startDetached(openForm(frame_->record(row))); });

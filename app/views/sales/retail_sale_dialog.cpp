@@ -1,0 +1,111 @@
+#include "views/sales/retail_sale_dialog.h"
+
+#include "core/async.h"
+#include "core/outcome.h"
+#include "services/auth_service.h"
+#include "theme/app_theme.h"
+#include "ui/card.h"
+#include "ui/containers.h"
+#include "ui/form_kit.h"
+#include "ui/label.h"
+#include "ui/list_chooser.h"
+#include "ui/modal.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+RetailSaleDialog::RetailSaleDialog(AuthService& auth, QWidget* parent)
+    : SaleDialogFrame(SaleTexts::retailTitle, QSize(820, 520), false, parent), auth_(auth) {
+  setObjectName(QStringLiteral("retailSaleDialog"));
+  QVBoxLayout* column = leftColumn();
+
+  search_ = new QLineEdit;
+  search_->setObjectName(QStringLiteral("productSearch"));
+  search_->setPlaceholderText(SaleTexts::productHint);
+  search_->addAction(AppTheme::icon(QStringLiteral("search"), AppTheme::light().mutedText, 18),
+                     QLineEdit::LeadingPosition);
+  // Every change searches at once; Enter searches the text again.
+  connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { startDetached(search(text)); });
+  connect(search_, &QLineEdit::returnPressed, this, [this] { startDetached(search(search_->text())); });
+  column->addWidget(labelledField(SaleTexts::productLabel, true, search_));
+
+  results_ = resultsList("productResults", kResultsMaxHeight);
+  connect(results_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { addProduct(results_->row(item)); });
+  connect(results_, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { addProduct(results_->row(item)); });
+  column->addWidget(results_);
+  column->addSpacing(AppTheme::Space::md);
+  addCartArea(0);
+
+  addInfoBanner(SaleTexts::retailInfo, false, BannerPlace::bottom, [this] { state_.infoClosed = true; });
+  connect(paymentPanel(), &PaymentPanel::payRequested, this, [this](const QString& method) { startDetached(pay(method)); });
+  keepEnterFromButtons(this);
+  refresh();
+}
+
+void RetailSaleDialog::refresh() {
+  results_->clear();
+  for (const Json& product : state_.results) {
+    const CatalogueHit hit = productHit(product);
+    ListRows::add(results_, hit.name, hit.stockText);
+  }
+  results_->setVisible(!state_.results.empty());
+
+  QVBoxLayout* lines = cartLines();
+  clearLayout(lines);
+  if (state_.cart.isEmpty()) {
+    QLabel* empty = plainLabel(SaleTexts::emptyCart, nullptr, QStringLiteral("secondary"));
+    empty->setObjectName(QStringLiteral("emptyCart"));
+    lines->addWidget(empty);
+  }
+  for (int i = 0; i < state_.cart.size(); ++i) {
+    if (i > 0) lines->addWidget(makeDivider());
+    const SaleLine& line = state_.cart[i];
+    lines->addWidget(cartLineRow(json::text(line.name), line.quantityText(), [this, i] {
+      if (state_.removeLine(i)) refresh();
+    }, !state_.cartLocked()));
+  }
+  search_->setEnabled(!state_.cartLocked());
+  refreshFrame(state_.payment.busy(), state_.total(), state_.payment.error());
+}
+
+QCoro::Task<void> RetailSaleDialog::search(QString text) {
+  const int number = state_.searches.next();
+  const std::optional<Query> query = SaleCart::searchQuery(text);
+  if (!query) {
+    state_.results = Json::array();
+    refresh();
+    co_return;
+  }
+  const Outcome<Json> reply =
+      co_await guarded(this, outcomeOf(auth_.client().get(this, QStringLiteral("/products"), query)));
+  if (!state_.searches.isNewest(number)) co_return;
+  if (reply)
+    state_.productsFound(*reply);
+  else
+    state_.payment.setError(*reply.failure);
+  refresh();
+}
+
+void RetailSaleDialog::addProduct(int resultRow) {
+  if (resultRow < 0 || resultRow >= int(state_.results.size())) return;
+  const Json product = state_.results[size_t(resultRow)];
+  if (!state_.addProduct(product)) return;
+  state_.searches.next();  // a reply still on its way no longer fills the list
+  search_->clear();
+  refresh();
+}
+
+QCoro::Task<void> RetailSaleDialog::pay(QString method) {
+  const bool started = state_.pay(method);
+  refresh();
+  if (!started) co_return;
+  const bool paid = co_await SaleRun::pay(this, auth_, state_, [this] { refresh(); });
+  if (paid && isVisible()) accept();
+}
+
+QCoro::Task<bool> showRetailSaleDialog(AuthService& auth, QWidget* parent) {
+  co_return co_await openModalOnce(new RetailSaleDialog(auth, parent));
+}

@@ -1,0 +1,238 @@
+#include "views/sales/sale_parts.h"
+
+#include "core/sales/sale_dialogs.h"
+#include "core/sales/sales_codes.h"
+#include "theme/app_theme.h"
+#include "ui/buttons.h"
+#include "ui/containers.h"
+#include "ui/form_dialog_frame.h"
+#include "ui/label.h"
+#include "ui/list_chooser.h"
+#include "ui/spinner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+InfoBanner::InfoBanner(const QString& text, bool strong, QWidget* parent) : QFrame(parent) {
+  using namespace AppTheme;
+  const auto& c = light();
+  setObjectName(QStringLiteral("infoBanner"));
+  setProperty("role", QStringLiteral("infoStrip"));
+  if (strong) setProperty("tone", QStringLiteral("accentPurple"));
+  const QColor ink = strong ? c.onPrimary : c.primary;
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(Space::lg, Space::sm, Space::xs, Space::sm);
+  row->setSpacing(Space::md);
+  row->addWidget(iconLabel(QStringLiteral("info"), ink, 18, this), 0, Qt::AlignVCenter);
+  text_ = plainLabel(text, this);
+  text_->setObjectName(QStringLiteral("infoText"));
+  text_->setWordWrap(true);
+  text_->setFont(AppTheme::font(AppTheme::Type::label, QFont::DemiBold));
+  row->addWidget(text_, 1);
+  close_ = iconButton(QStringLiteral("close"), QString(), strong ? c.onPrimary : c.mutedText, this);
+  close_->setObjectName(QStringLiteral("infoClose"));
+  row->addWidget(close_, 0, Qt::AlignVCenter);
+  connect(close_, &QToolButton::clicked, this, &InfoBanner::closed);
+}
+
+QString InfoBanner::text() const { return text_->text(); }
+
+PaymentPanel::PaymentPanel(bool allowBalance, QWidget* parent) : QFrame(parent) {
+  using namespace AppTheme;
+  const auto& c = light();
+  setObjectName(QStringLiteral("paymentPanel"));
+  setProperty("role", QStringLiteral("payPanel"));
+  setFixedWidth(kWidth);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(Space::lg, Space::lg, Space::lg, Space::lg);
+  column->setSpacing(Space::md);
+  auto* heading = new QHBoxLayout;
+  heading->setSpacing(Space::md);
+  heading->addWidget(iconLabel(QStringLiteral("account_balance_wallet"), c.primary, 18, this));
+  QLabel* title = plainLabel(SaleTexts::panelTitle, this);
+  title->setFont(AppTheme::font(AppTheme::Type::label, QFont::Bold));
+  heading->addWidget(title, 1);
+  column->addLayout(heading);
+
+  const QList<QPair<QString, QColor>> looks{{QStringLiteral("payments"), c.success},
+                                            {QStringLiteral("credit_card"), c.primary},
+                                            {QStringLiteral("account_balance"), c.accentIndigo},
+                                            {QStringLiteral("savings"), c.amber}};
+  const QList<PaymentMethod::Tile> tiles = PaymentMethod::tiles(allowBalance);
+  for (int i = 0; i < tiles.size(); ++i)
+    column->addWidget(payTile(looks[i].first, tiles[i].title, tiles[i].caption, looks[i].second, tiles[i].code));
+
+  spinner_ = new Spinner(this, 18, c.primary);
+  spinner_->setObjectName(QStringLiteral("paymentSpinner"));
+  spinner_->hide();
+  column->addWidget(spinner_, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+}
+
+QPushButton* PaymentPanel::payTile(const QString& icon, const QString& title, const QString& caption,
+                                   const QColor& colour, const QString& code) {
+  QLabel* captionLabel = plainLabel(caption, nullptr, QStringLiteral("secondary"));
+  captionLabel->setFont(AppTheme::font(AppTheme::Type::caption));
+  QPushButton* tile = rowButton(iconLabel(icon, colour, 22), title, captionLabel, this);
+  tile->setObjectName(QStringLiteral("payTile_") + code);
+  tile->setProperty("role", QStringLiteral("payTile"));
+  tile->setProperty("code", code);
+  tile->setCursor(Qt::PointingHandCursor);
+  // Dropped while a payment runs: the tile is not disabled, so the panel keeps its look.
+  connect(tile, &QPushButton::clicked, this, [this, code] {
+    if (!busy_) emit payRequested(code);
+  });
+  tiles_.append(tile);
+  return tile;
+}
+
+void PaymentPanel::setBusy(bool busy) {
+  busy_ = busy;
+  spinner_->setVisible(busy);
+}
+
+QPushButton* PaymentPanel::tile(const QString& code) const {
+  for (QPushButton* tile : tiles_)
+    if (tile->property("code").toString() == code) return tile;
+  return nullptr;
+}
+
+QStringList PaymentPanel::titles() const {
+  QStringList out;
+  for (QPushButton* tile : tiles_) out << tile->accessibleName();
+  return out;
+}
+
+QWidget* cartLineRow(const QString& name, const QString& detail, std::function<void()> onRemove, bool removable) {
+  using namespace AppTheme;
+  auto* row = new QFrame;
+  row->setObjectName(QStringLiteral("cartLine"));
+  row->setProperty("role", QStringLiteral("cartLine"));
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(Space::lg, Space::sm, Space::xs, Space::sm);
+  line->setSpacing(Space::md);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(0);
+  QLabel* title = plainLabel(name, row);
+  title->setObjectName(QStringLiteral("cartLineName"));
+  title->setFont(AppTheme::font(AppTheme::Type::body, QFont::DemiBold));
+  QLabel* sub = plainLabel(detail, row, QStringLiteral("secondary"));
+  sub->setObjectName(QStringLiteral("cartLineDetail"));
+  sub->setFont(AppTheme::font(AppTheme::Type::caption));
+  texts->addWidget(title);
+  texts->addWidget(sub);
+  line->addLayout(texts, 1);
+  QToolButton* remove = iconButton(QStringLiteral("delete_outline"), QStringLiteral("Kaldır"), light().danger, row);
+  remove->setObjectName(QStringLiteral("cartLineRemove"));
+  remove->setEnabled(removable);
+  QObject::connect(remove, &QToolButton::clicked, row, [onRemove = std::move(onRemove)] { onRemove(); });
+  line->addWidget(remove, 0, Qt::AlignVCenter);
+  return row;
+}
+
+SaleDialogFrame::SaleDialogFrame(const QString& title, QSize size, bool allowBalance, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), wanted_(size) {
+  using namespace AppTheme;
+  setWindowTitle(title);
+  resize(size);
+  root_ = new QVBoxLayout(this);
+  root_->setContentsMargins(0, 0, 0, 0);
+  root_->setSpacing(0);
+  titleBar_ = new DialogTitleBar(title, this);
+  connect(titleBar_, &DialogTitleBar::closeRequested, this, &QDialog::reject);
+  root_->addWidget(titleBar_);
+
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("saleBody"));
+  body->setProperty("role", QStringLiteral("surface"));
+  auto* row = new QHBoxLayout(body);
+  row->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
+  row->setSpacing(Space::xl);
+  auto* leftContent = new QWidget;
+  leftContent->setObjectName(QStringLiteral("saleColumn"));
+  leftContent->setProperty("role", QStringLiteral("surface"));
+  left_ = new QVBoxLayout(leftContent);
+  left_->setContentsMargins(0, 0, Space::xs, 0);
+  left_->setSpacing(Space::md);
+  QScrollArea* scroll = verticalScroll(leftContent);
+  scroll->setObjectName(QStringLiteral("saleScroll"));
+  row->addWidget(scroll, 1);
+  panel_ = new PaymentPanel(allowBalance, body);
+  row->addWidget(panel_);
+  root_->addWidget(body, 1);
+}
+
+void SaleDialogFrame::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!host) return;
+  const QSize room = host->size() - QSize(2 * AppTheme::Space::xl, 2 * AppTheme::Space::xl);
+  const QSize size = wanted_.boundedTo(room.expandedTo(QSize(480, 360)));
+  resize(size);
+  move(host->mapToGlobal(QPoint((host->width() - size.width()) / 2, (host->height() - size.height()) / 2)));
+}
+
+void SaleDialogFrame::reject() {
+  if (canClose()) QDialog::reject();
+}
+
+void SaleDialogFrame::addInfoBanner(const QString& text, bool strong, BannerPlace place, std::function<void()> onClosed) {
+  banner_ = new InfoBanner(text, strong, this);
+  // Under the header, or at the foot of the dialog; either way across its whole width.
+  auto* holder = new QWidget;
+  holder->setProperty("role", QStringLiteral("surface"));
+  auto* pad = new QVBoxLayout(holder);
+  pad->setContentsMargins(AppTheme::Space::xl, place == BannerPlace::top ? AppTheme::Space::lg : 0, AppTheme::Space::xl,
+                          place == BannerPlace::bottom ? AppTheme::Space::lg : 0);
+  pad->addWidget(banner_);
+  if (place == BannerPlace::top)
+    root_->insertWidget(1, holder);
+  else
+    root_->addWidget(holder);
+  connect(banner_, &InfoBanner::closed, holder, [holder, onClosed = std::move(onClosed)] {
+    holder->hide();
+    onClosed();
+  });
+}
+
+void SaleDialogFrame::addCartArea(int lineSpacing) {
+  cart_ = new QWidget;
+  cart_->setObjectName(QStringLiteral("cart"));
+  cartLines_ = new QVBoxLayout(cart_);
+  cartLines_->setContentsMargins(0, 0, 0, 0);
+  cartLines_->setSpacing(lineSpacing);
+  left_->addWidget(cart_);
+  total_ = plainLabel(QString());
+  total_->setObjectName(QStringLiteral("saleTotal"));
+  total_->setFont(AppTheme::font(AppTheme::Type::bodyLarge, QFont::Bold));
+  total_->setAlignment(Qt::AlignRight);
+  left_->addWidget(total_);
+  error_ = plainLabel(QString(), nullptr, QStringLiteral("error"));
+  error_->setObjectName(QStringLiteral("saleError"));
+  error_->setWordWrap(true);
+  error_->setAlignment(Qt::AlignRight);
+  left_->addWidget(error_);
+  left_->addStretch(1);
+}
+
+void SaleDialogFrame::refreshFrame(bool busy, Kurus total, const std::optional<QString>& error) {
+  total_->setText(SaleTexts::totalPrefix + lira(total));
+  error_->setText(error.value_or(QString()));
+  error_->setVisible(error.has_value());
+  panel_->setBusy(busy);
+  titleBar_->closeButton()->setEnabled(!busy);
+}
+
+QListWidget* SaleDialogFrame::resultsList(const char* name, int maxHeight) {
+  auto* list = new QListWidget;
+  list->setObjectName(QString::fromLatin1(name));
+  list->setProperty("role", QStringLiteral("results"));
+  list->setMaximumHeight(maxHeight);
+  list->setItemDelegate(new TitledRowDelegate(QMargins(10, 5, 10, 5), list));
+  return list;
+}

@@ -1,0 +1,219 @@
+// The cash desk used as a front desk uses it: through the shell, in a 1280 × 720 window, against
+// the real stand-in, by keyboard where a desk would type, with a refused payment, a slow server
+// and a long period of invoices; what the operator must see stands inside the window.
+#include "views/shell/shell_screen.h"
+
+#include "support/runner/test_main.h"
+#include "support/sales_fixture.h"
+#include "support/sessions.h"
+#include "support/ui/list_pages.h"
+#include "support/ui/shot.h"
+#include "support/ui/widgets.h"
+#include "tenvalo_app.h"
+#include "ui/form_dialog_frame.h"
+#include "views/sales/customer_sale_dialog.h"
+#include "views/sales/invoice_detail_dialog.h"
+#include "views/sales/invoices_screen.h"
+#include "views/sales/refund_dialog.h"
+#include "views/sales/retail_sale_dialog.h"
+#include "views/shell/panel_sidebar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <memory>
+
+namespace {
+
+using tenvalo::server::Fault;
+
+struct Desk {
+  testenv::DemoSession session;
+  std::unique_ptr<ShellScreen> shell = std::make_unique<ShellScreen>(*session.auth);
+
+  Desk() { testenv::showAt(shell.get()); }
+  ~Desk() { shell.reset(); }
+  InvoicesScreen* open() {
+    QTest::mouseClick(shell->sidebar()->tile(QStringLiteral("KASA / SATIŞ")), Qt::LeftButton);
+    auto* page = shell->pageView() ? shell->pageView()->findChild<InvoicesScreen*>() : nullptr;
+    if (!page) page = qobject_cast<InvoicesScreen*>(shell->pageView());
+    if (page && !QTest::qWaitFor([page] { return !page->state().loading(); }, 10000)) return nullptr;
+    return page;
+  }
+  void fault(const char* path, Fault fault) { session.server.server().testHooks().setFault(QString::fromLatin1(path), fault); }
+  void clearFaults() { session.server.server().testHooks().clearFaults(); }
+  // The POSTs the stand-in received to paths ending so.
+  int posts(const QString& pathEnd) const {
+    int n = 0;
+    for (const auto& request : session.server.requests())
+      if (request.method == QLatin1String("POST") && request.target.section(QLatin1Char('?'), 0, 0).endsWith(pathEnd)) ++n;
+    return n;
+  }
+  // Wholly inside the shell's window.
+  bool inView(const QWidget* widget) const {
+    if (!widget->isVisible()) return false;
+    const QRect global(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const QRect window(shell->mapToGlobal(QPoint(0, 0)), shell->size());
+    return window.contains(global);
+  }
+};
+
+Fault refusal(const char* message) {
+  Fault fault;
+  fault.answer = Fault::Answer::refusal;
+  fault.status = 422;
+  fault.message = QString::fromUtf8(message);
+  return fault;
+}
+
+void clickItem(QListWidget* list, int row) {
+  QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && list->count() > row, 10000);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+}  // namespace
+
+class CashDeskFrontDeskTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { TenvaloApp::prepareApplication(); }
+
+  // The page fits the window with its whole filter row; Enter in the search field searches.
+  void thePageSearchesOnEnter() {
+    Desk desk;
+    InvoicesScreen* page = desk.open();
+    QVERIFY(page);
+    for (QWidget* control : std::initializer_list<QWidget*>{page->retailButton(), page->customerButton(), page->statsButton(),
+                                                            page->fromChip(), page->toChip(), page->applyButton(),
+                                                            page->paymentChoice(), page->searchField()})
+      QVERIFY2(desk.inView(control), qPrintable(control->objectName()));
+    QVERIFY(page->model()->rowCount() > 0);
+    testenv::shot(desk.shell.get(), "cash_desk_page");
+    testenv::typeInto(page->searchField(), QStringLiteral("seda"));
+    QTest::keyClick(page->searchField(), Qt::Key_Return);
+    QTRY_VERIFY(!page->state().loading());
+    QVERIFY(page->model()->rowCount() > 0);
+    for (int row = 0; row < page->model()->rowCount(); ++row)
+      QCOMPARE(page->model()->index(row, 0).data().toString(), QStringLiteral("Seda Aksoy"));
+  }
+
+  // Enter in the sale's fields presses no tile and closes nothing; a refused payment shows its
+  // message in view, and the next tap pays the same invoice.
+  void aRefusedPaymentStaysInView() {
+    Desk desk;
+    InvoicesScreen* page = desk.open();
+    QVERIFY(page);
+    QTest::mouseClick(page->customerButton(), Qt::LeftButton);
+    QPointer<CustomerSaleDialog> sale = testenv::shownDialog<CustomerSaleDialog>(page);
+    QVERIFY(sale);
+    QVERIFY(desk.inView(sale));
+    testenv::typeInto(sale->customerField(), QStringLiteral("kemal"));
+    QTest::keyClick(sale->customerField(), Qt::Key_Return);
+    clickItem(sale->customerResults(), 0);
+    QComboBox* staff = sale->staffChoice();
+    QTRY_VERIFY(staff->count() > 1);
+    staff->setCurrentIndex(1);
+    emit staff->activated(1);
+    testenv::typeInto(sale->itemField(), QStringLiteral("manikür"));
+    QTest::keyClick(sale->itemField(), Qt::Key_Return);
+    clickItem(sale->itemResults(), 0);
+    QTest::keyClick(sale->itemField(), Qt::Key_Return);
+    QVERIFY(sale->isVisible());
+    QCOMPARE(desk.posts(QStringLiteral("/invoices")), 0);
+
+    desk.fault("/invoices/*/pay", refusal("Kasa kapalı, ödeme alınamadı"));
+    QTest::mouseClick(sale->paymentPanel()->tile(QStringLiteral("cash")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(sale->errorLabel()->text(), QStringLiteral("Kasa kapalı, ödeme alınamadı"), 10000);
+    QVERIFY(desk.inView(sale->errorLabel()));
+    QVERIFY(desk.inView(sale->paymentPanel()->tile(QStringLiteral("other"))));
+    testenv::shot(desk.shell.get(), "cash_desk_refused_payment");
+    desk.clearFaults();
+    QTest::mouseClick(sale->paymentPanel()->tile(QStringLiteral("cash")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!sale, 10000);
+    QCOMPARE(desk.posts(QStringLiteral("/invoices")), 1);
+    QCOMPARE(desk.posts(QStringLiteral("/pay")), 2);
+    QTRY_VERIFY(!page->state().loading());
+  }
+
+  // A slow server: the list shows its progress while it waits, the retail sale's tiles are
+  // locked while the payment waits, and both end in place.
+  void aSlowServerShowsItsProgress() {
+    Desk desk;
+    InvoicesScreen* page = desk.open();
+    QVERIFY(page);
+    desk.fault("/invoices", Fault{.delayMs = 800});
+    QTest::mouseClick(page->applyButton(), Qt::LeftButton);
+    QTRY_COMPARE(page->content()->state(), ResultState::progress);
+    QVERIFY(desk.inView(page->content()->progressView()));
+    QTRY_COMPARE_WITH_TIMEOUT(page->content()->state(), ResultState::content, 5000);
+    desk.clearFaults();
+
+    QTest::mouseClick(page->retailButton(), Qt::LeftButton);
+    QPointer<RetailSaleDialog> sale = testenv::shownDialog<RetailSaleDialog>(page);
+    QVERIFY(sale);
+    testenv::typeInto(sale->searchField(), QStringLiteral("oje"));
+    QTest::keyClick(sale->searchField(), Qt::Key_Return);
+    clickItem(sale->resultList(), 0);
+    desk.fault("/invoices", Fault{.delayMs = 800});
+    QTest::mouseClick(sale->paymentPanel()->tile(QStringLiteral("card")), Qt::LeftButton);
+    QTRY_VERIFY(sale->paymentPanel()->isBusy());
+    QTest::keyClick(sale, Qt::Key_Escape);
+    QVERIFY(sale->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!sale, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->state().loading(), 5000);
+  }
+
+  // Two months of 3,000 invoices: the table holds them all and scrolls to the last one; its
+  // detail and refund open from it in view, and Enter in the reason saves nothing.
+  void aLongPeriodScrollsToItsEnd() {
+    Desk desk;
+    const QDate today = QDate::currentDate();
+    testenv::addSalonInvoices(desk.session.server, 3000, today.addDays(-60), today.addDays(-20));
+    InvoicesScreen* page = desk.open();
+    QVERIFY(page);
+    page->setFrom(today.addDays(-60));
+    QTest::mouseClick(page->applyButton(), Qt::LeftButton);
+    QTRY_VERIFY(!page->state().loading());
+    QVERIFY(page->model()->rowCount() > 3000);
+    page->table()->scrollToBottom();
+    const int last = page->model()->rowCount() - 1;
+    const QRect lastCell = page->table()->visualRect(page->model()->index(last, 1));
+    QVERIFY(page->table()->viewport()->rect().contains(lastCell));
+    testenv::shot(desk.shell.get(), "cash_desk_long_period");
+
+    // The oldest rows are the fixture's, every third one paid.
+    int paid = last;
+    while (paid >= 0 && !page->model()->index(paid, 1).data().toString().endsWith(QStringLiteral("Ödendi"))) --paid;
+    QVERIFY(paid >= 0);
+    page->table()->scrollTo(page->model()->index(paid, 1));
+    QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {},
+                      page->table()->visualRect(page->model()->index(paid, 1)).center());
+    QPointer<InvoiceDetailDialog> detail = testenv::shownDialog<InvoiceDetailDialog>(page);
+    QVERIFY(detail);
+    QTRY_VERIFY(detail->refundButton()->isVisible());
+    QVERIFY(desk.inView(detail));
+    QTest::mouseClick(detail->refundButton(), Qt::LeftButton);
+    QPointer<RefundDialog> refund = testenv::shownDialog<RefundDialog>(detail);
+    QVERIFY(refund);
+    QVERIFY(desk.inView(refund));
+    QTest::mouseClick(refund->moneyReturnedBox(), Qt::LeftButton);
+    testenv::typeInto(refund->reasonField(), QStringLiteral("Yanlış kayıt"));
+    QTest::keyClick(refund->reasonField(), Qt::Key_Return);
+    QTest::qWait(100);
+    QVERIFY(refund->isVisible());
+    QCOMPARE(desk.posts(QStringLiteral("/refund")), 0);
+    QTest::mouseClick(refund->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!detail, 10000);
+    QCOMPARE(desk.posts(QStringLiteral("/refund")), 1);
+    QTRY_VERIFY(!page->state().loading());
+  }
+};
+
+TENVALO_TEST_MAIN(CashDeskFrontDeskTest)
+#include "cash_desk_front_desk.moc"
