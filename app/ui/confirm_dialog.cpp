@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-QCoro::Task<bool> confirmAction(QWidget* parent, QString title, QString question, QString verb) {
+QCoro::Task<bool> confirmAction(QWidget* parent, QString title, QString question, QString verb, QString cancelText) {
   auto* dialog = new QDialog(parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(title);
@@ -32,7 +32,7 @@ QCoro::Task<bool> confirmAction(QWidget* parent, QString title, QString question
 
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  auto* cancel = textButton(ConfirmTexts::cancel, dialog);
+  auto* cancel = textButton(cancelText, dialog);
   cancel->setObjectName(QStringLiteral("confirmCancel"));
   auto* accept = filledButton(verb, dialog);
   accept->setObjectName(QStringLiteral("confirmAccept"));

@@ -10,10 +10,13 @@ namespace ConfirmTexts {
 inline const QString cancel = QStringLiteral("Vazgeç");
 }
 
-// True for the verb button; "Vazgeç", Escape and a click outside the dialog give false.
-QCoro::Task<bool> confirmAction(QWidget* parent, QString title, QString question, QString verb);
+// True for the verb button; the cancel button ("Vazgeç" unless a page names its own), Escape and
+// a click outside the dialog give false.
+QCoro::Task<bool> confirmAction(QWidget* parent, QString title, QString question, QString verb,
+                                QString cancel = ConfirmTexts::cancel);
 
-// The question before a deletion: "Vazgeç" and "Sil".
-inline QCoro::Task<bool> confirmDeletion(QWidget* parent, QString title, QString question) {
-  return confirmAction(parent, std::move(title), std::move(question), QStringLiteral("Sil"));
+// The question before a deletion: the cancel button and "Sil".
+inline QCoro::Task<bool> confirmDeletion(QWidget* parent, QString title, QString question,
+                                         QString cancel = ConfirmTexts::cancel) {
+  return confirmAction(parent, std::move(title), std::move(question), QStringLiteral("Sil"), std::move(cancel));
 }

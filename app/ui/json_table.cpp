@@ -1,5 +1,6 @@
 #include "ui/json_table.h"
 
+#include "core/release.h"
 #include "theme/app_theme.h"
 
 #include <QFontMetricsF>
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QTableView>
 #include <QtMath>
+
+#include <utility>
 
 namespace {
 
@@ -20,10 +23,19 @@ QFont linkFont() { return AppTheme::font(AppTheme::Type::body, QFont::Bold); }
 JsonTableModel::JsonTableModel(QList<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns)) {}
 
+JsonTableModel::~JsonTableModel() { releaseRecords(std::move(records_)); }
+
 void JsonTableModel::setRecords(std::shared_ptr<const Json> records) {
   beginResetModel();
-  records_ = records && records->is_array() ? std::move(records) : std::make_shared<const Json>(Json::array());
+  std::shared_ptr<const Json> old = std::exchange(
+      records_, records && records->is_array() ? std::move(records) : std::make_shared<const Json>(Json::array()));
   endResetModel();
+  releaseRecords(std::move(old));
+}
+
+void JsonTableModel::releaseRecords(std::shared_ptr<const Json> records) {
+  const std::size_t entries = records ? records->size() : 0;
+  release::later(std::move(records), entries);
 }
 
 const Json& JsonTableModel::record(int row) const {

@@ -41,6 +41,7 @@ class JsonTableModel : public QAbstractTableModel {
   static constexpr int kRawRole = Qt::UserRole + 1;
 
   explicit JsonTableModel(QList<Column> columns, QObject* parent = nullptr);
+  ~JsonTableModel() override;
 
   // Shared, not copied: a list can hold ten thousand records, each read only when shown.
   void setRecords(std::shared_ptr<const Json> records);
@@ -58,6 +59,9 @@ class JsonTableModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
+  // The records a model lets go of: a long list is freed off this thread, after the new rows.
+  static void releaseRecords(std::shared_ptr<const Json> records);
+
   QList<Column> columns_;
   std::shared_ptr<const Json> records_ = std::make_shared<const Json>(Json::array());
 };

@@ -117,3 +117,19 @@ QCoro::Task<int> openDismissible(QDialog* dialog) {
   delete barrier.data();
   co_return result;
 }
+
+void fitToWindow(QDialog* dialog, int width, double heightShare) {
+  constexpr int kSideMargin = 40;
+  constexpr int kTopMargin = 24;
+  constexpr int kLeast = 320;
+  const QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+  if (!window) {
+    dialog->resize(width, 640);
+    return;
+  }
+  const int w = qMin(width, window->width() - 2 * kSideMargin);
+  const int h = qMin(int(window->height() * heightShare), window->height() - 2 * kTopMargin);
+  dialog->resize(qMax(w, kLeast), qMax(h, kLeast));
+  const QPoint centre = window->mapToGlobal(window->rect().center());
+  dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
+}

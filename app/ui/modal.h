@@ -16,5 +16,9 @@ QCoro::Task<bool> openModalOnce(QDialog* dialog);
 // dialog, so a click outside closes it without an answer.
 QCoro::Task<int> openDismissible(QDialog* dialog);
 
+// Sizes a large dialog to its window: `width` wide and `heightShare` of the window's height, less a
+// margin on a small window, centred over it.
+void fitToWindow(QDialog* dialog, int width, double heightShare);
+
 // Resumes with the dialog's result once it finishes (or is destroyed: rejected); shows nothing.
 QCoro::Task<int> dialogFinished(QDialog* dialog);

@@ -15,7 +15,7 @@
 PageScaffold::PageScaffold(const QString& title, QWidget* parent) : QWidget(parent) {
   setProperty("role", QStringLiteral("page"));
   setAttribute(Qt::WA_StyledBackground);
-  auto* page = new QVBoxLayout(this);
+  auto* page = page_ = new QVBoxLayout(this);
   page->setContentsMargins(20, 18, 20, 20);
   page->setSpacing(14);
 
@@ -57,6 +57,11 @@ QPushButton* PageScaffold::addHeaderButton(const QString& label, const QString& 
 void PageScaffold::addBesideTitle(QWidget* widget) {
   widget->setParent(card_);
   titleRow_->insertWidget(besideTitle_++, widget);
+}
+
+void PageScaffold::addAboveCard(QWidget* strip) {
+  strip->setParent(this);
+  page_->insertWidget(page_->indexOf(card_), strip);
 }
 
 void PageScaffold::addTool(QWidget* tool) {

@@ -27,6 +27,8 @@ class PageScaffold : public QWidget {
   QPushButton* addHeaderButton(const QString& label, const QString& icon, ButtonTone tone);
   // Right after the title (a count).
   void addBesideTitle(QWidget* widget);
+  // A strip between the header buttons and the card (a notice), in order.
+  void addAboveCard(QWidget* strip);
   // At the end of the title row, in order.
   void addTool(QWidget* tool);
   // A thin line under the title row.
@@ -38,6 +40,7 @@ class PageScaffold : public QWidget {
   QFrame* card() const { return card_; }
 
  private:
+  QVBoxLayout* page_;
   FlowLayout* header_;
   QFrame* card_;
   QVBoxLayout* column_;

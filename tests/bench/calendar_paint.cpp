@@ -1,4 +1,5 @@
 // Paint cost of a crowded day: 30 staff columns with 40 appointments each.
+#include "kit/bench_kit.h"
 #include "core/calendar/calendar_state.h"
 #include "core/clock.h"
 #include "tenvalo_app.h"
@@ -60,11 +61,6 @@ Json dayReply() {
 Json visibleStaff(const Json& reply) {
   const Json kept = CalendarState::keptStaff(reply);
   return CalendarState::visibleStaff(kept, CalendarState::allIds(kept));
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -141,13 +137,13 @@ int main(int argc, char** argv) {
 
   std::printf("calendar_paint: %d staff x %d appointments (%zu blocks drawn)\n", kStaff, kPerStaff,
               body->blocks().size());
-  std::printf("calendar_paint: reply to first painted grid, median %.2f ms\n", median(firstFrame));
+  std::printf("calendar_paint: reply to first painted grid, median %.2f ms\n", bench::median(firstFrame));
   std::printf("calendar_paint: paint per frame (%dx%d view), median %.2f ms (target < 8 ms)\n", view.width(),
-              view.height(), median(frames));
+              view.height(), bench::median(frames));
   std::printf(
       "calendar_paint: scroll frame with new tiles, median %.2f ms, slowest %.2f ms over %zu frames "
       "(target < 8 ms, none over 12 ms)\n",
-      median(scrollFrames), *std::max_element(scrollFrames.begin(), scrollFrames.end()), scrollFrames.size());
-  std::printf("calendar_paint: whole body %dx%d, median %.2f ms\n", body->width(), body->height(), median(wholeFrames));
+      bench::median(scrollFrames), *std::max_element(scrollFrames.begin(), scrollFrames.end()), scrollFrames.size());
+  std::printf("calendar_paint: whole body %dx%d, median %.2f ms\n", body->width(), body->height(), bench::median(wholeFrames));
   return 0;
 }

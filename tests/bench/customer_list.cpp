@@ -1,16 +1,26 @@
-// The customer list with 10,000 customers from the stand-in: from Enter in the search field to the
-// rows drawn, beside the floor of the same request fetched and parsed by the client alone.
-// Prints the medians and their ratio (the target is at most 1.3).
+// The customer list with 10,000 customers from the stand-in, a child process so that the server's
+// work is not counted as this process's. Each figure beside its floor, measured in the same run:
+// the same request fetched and parsed into a tree by the client alone (the tree freed after the
+// clock stops). From Enter in the search field to the rows drawn, for the whole list and for a
+// search of 400 right after it; and resident memory before the list, with it shown and after the
+// page is left.
+#include "kit/bench_kit.h"
+#include "core/release.h"
 #include "support/await.h"
-#include "support/sessions.h"
+#include "support/stand_in_server.h"
+#include "support/test_env.h"
 #include "tenvalo_app.h"
 #include "views/customers/customers_screen.h"
 
-#include <store/database.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -21,26 +31,57 @@ namespace {
 
 constexpr int kCustomers = 10000;
 constexpr int kRuns = 7;
+// Every 25th customer has an e-mail at this domain: a search for it finds 400.
+const QString kSearch = QStringLiteral("kurum");
 
-void addCustomers(tenvalo::server::Database& db) {
+bool addCustomers(const QString& file) {
   static const char* first[] = {"Ayşe", "Mehmet", "Zeynep", "Ali", "Elif", "Can", "İrem", "Oğuz", "Şule", "Ümit"};
   static const char* last[] = {"Kaya", "Yılmaz", "Demir", "Şahin", "Çelik", "Öztürk", "Aydın", "Arslan", "Doğan", "Koç"};
-  db.transaction([&] {
-    for (int i = 0; i < kCustomers; ++i)
-      db.insert(
-          "INSERT INTO customers (firm_id, full_name, phone, email, identity_no, balance_kurus)"
-          " VALUES (1, :name, :phone, :email, :identity, :balance)",
-          {{":name", QStringLiteral("%1 %2 %3").arg(first[i % 10], last[(i / 10) % 10]).arg(i)},
-           {":phone", QStringLiteral("+90 532 %1").arg(i, 7, 10, QLatin1Char('0'))},
-           {":email", QStringLiteral("musteri%1@ornek.com").arg(i)},
-           {":identity", QStringLiteral("%1").arg(10000000000LL + i)},
-           {":balance", (i % 7) * 1250}});
-  });
+  bool ok = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-customers"));
+    db.setDatabaseName(file);
+    ok = db.open() && db.transaction();
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral(
+        "INSERT INTO customers (firm_id, full_name, phone, email, identity_no, balance_kurus)"
+        " VALUES (1, :name, :phone, :email, :identity, :balance)"));
+    for (int i = 0; i < kCustomers && ok; ++i) {
+      insert.bindValue(QStringLiteral(":name"), QStringLiteral("%1 %2 %3").arg(first[i % 10], last[(i / 10) % 10]).arg(i));
+      insert.bindValue(QStringLiteral(":phone"), QStringLiteral("+90 532 %1").arg(i, 7, 10, QLatin1Char('0')));
+      insert.bindValue(QStringLiteral(":email"),
+                       QStringLiteral("musteri%1@%2.com").arg(i).arg(i % 25 ? QStringLiteral("ornek") : kSearch));
+      insert.bindValue(QStringLiteral(":identity"), QString::number(10000000000LL + i));
+      insert.bindValue(QStringLiteral(":balance"), (i % 7) * 1250);
+      ok = insert.exec();
+    }
+    if (!ok) std::fprintf(stderr, "customer_list: fixtures failed: %s\n", qPrintable(insert.lastError().text()));
+    ok = ok && db.commit();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("bench-customers"));
+  return ok;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+// The request fetched and parsed by the client alone; the tree outlives the clock.
+double floorOf(ApiClient& client, const Query& query, size_t* rows) {
+  QElapsedTimer timer;
+  timer.start();
+  std::optional<Json> reply = testenv::await(client.get(QStringLiteral("/customers"), query));
+  const double ms = double(timer.nsecsElapsed()) / 1e6;
+  *rows = reply ? json::member(*reply, "customers").size() : 0;
+  return ms;
+}
+
+// Enter in the search field with `text` in it, until the rows are drawn.
+double enter(CustomersScreen& screen, const QString& text) {
+  screen.searchField()->setText(text);
+  QElapsedTimer timer;
+  timer.start();
+  QTest::keyClick(screen.searchField(), Qt::Key_Return);
+  (void)QTest::qWaitFor([&] { return !screen.state().loading(); }, 30000);
+  screen.table()->viewport()->repaint();
+  return double(timer.nsecsElapsed()) / 1e6;
 }
 
 }  // namespace
@@ -48,38 +89,60 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   TenvaloApp::prepareApplication();
-  testenv::DemoSession session;
-  addCustomers(session.server.server().db());
+  bench::SeededServer served("customer_list");
+  if (!served.ready()) return 1;
+  AuthService* const auth = &served.auth();
+
   const Query active = {{QStringLiteral("status"), QStringLiteral("active")}};
-
-  std::vector<double> floor;
-  size_t count = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    QElapsedTimer timer;
-    timer.start();
-    const std::optional<Json> reply = testenv::await(session.auth->client().get(QStringLiteral("/customers"), active));
-    floor.push_back(double(timer.nsecsElapsed()) / 1e6);
-    count = reply ? (*reply)["customers"].size() : 0;
-  }
-
-  CustomersScreen screen(PageContext{PanelPage::customers, *session.auth, [] {}});
-  screen.resize(1280, 720);
-  screen.show();
-  (void)QTest::qWaitForWindowExposed(&screen);
-  (void)QTest::qWaitFor([&] { return !screen.state().loading(); }, 30000);
-  std::vector<double> page;
-  for (int run = 0; run < kRuns; ++run) {
-    QElapsedTimer timer;
-    timer.start();
-    QTest::keyClick(screen.searchField(), Qt::Key_Return);
+  Query search = active;
+  search.emplace_back(QStringLiteral("q"), kSearch);
+  // "Before": the page shown with the demo's few customers and left, as a user who has seen it.
+  {
+    CustomersScreen screen(PageContext{PanelPage::customers, *auth, [] {}});
+    screen.resize(1280, 720);
+    screen.show();
+    (void)QTest::qWaitForWindowExposed(&screen);
     (void)QTest::qWaitFor([&] { return !screen.state().loading(); }, 30000);
     screen.table()->viewport()->repaint();
-    page.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
-  const double f = median(floor);
-  const double p = median(page);
-  std::printf("customer_list: %zu customers; fetch and parse %.1f ms, Enter to rows drawn %.1f ms (%d rows), "
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const double rssBefore = bench::residentMegabytes();
+  if (!addCustomers(served.file())) return 1;
+
+  // Floors and page runs take turns, so that a busy machine weighs on both alike.
+  std::vector<double> floor, searchFloor, page, searched;
+  size_t count = 0, found = 0;
+  double rssShown = 0;
+  {
+    CustomersScreen screen(PageContext{PanelPage::customers, *auth, [] {}});
+    screen.resize(1280, 720);
+    screen.show();
+    (void)QTest::qWaitForWindowExposed(&screen);
+    (void)QTest::qWaitFor([&] { return !screen.state().loading(); }, 30000);
+    for (int run = 0; run < kRuns; ++run) {
+      floor.push_back(floorOf(auth->client(), active, &count));
+      page.push_back(enter(screen, QString()));
+      searchFloor.push_back(floorOf(auth->client(), search, &found));
+      searched.push_back(enter(screen, kSearch));
+      if (screen.model()->rowCount() != int(found)) std::fprintf(stderr, "customer_list: the search shows another list\n");
+    }
+    enter(screen, QString());
+    rssShown = bench::residentMegabytes();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  release::waitForFreed();
+  const double rssAfter = bench::residentMegabytes();
+
+  const double f = bench::median(floor), p = bench::median(page), sf = bench::median(searchFloor), s = bench::median(searched);
+  std::printf("customer_list: %zu customers: fetch and parse %.1f ms, Enter to rows drawn %.1f ms, ratio %.2f "
+              "(target <= 1.30)\n",
+              count, f, p, p / f);
+  std::printf("customer_list: search of %zu right after them: fetch and parse %.1f ms, Enter to rows drawn %.1f ms, "
               "ratio %.2f (target <= 1.30)\n",
-              count, f, p, screen.model()->rowCount(), p / f);
+              found, sf, s, s / sf);
+  std::printf("customer_list: resident memory %.1f MB before the list, %.1f MB with it shown, %.1f MB after leaving "
+              "it (target <= 60 MB and within 8 MB of before)\n",
+              rssBefore, rssShown, rssAfter);
+  testenv::settle();
   return 0;
 }

@@ -1,5 +1,6 @@
 // liraFormat over an export's worth of amounts: 10,000 rows of four money columns, from lira read
 // off a reply and from kuruş. Prints the median time a call.
+#include "kit/bench_kit.h"
 #include "core/money.h"
 
 #include <QCoreApplication>
@@ -14,11 +15,6 @@ namespace {
 constexpr int kCalls = 40000;
 constexpr int kRuns = 7;
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 template <typename Amount>
 double nanosecondsPerCall(const std::vector<Amount>& amounts, qsizetype* written) {
   std::vector<double> runs;
@@ -28,7 +24,7 @@ double nanosecondsPerCall(const std::vector<Amount>& amounts, qsizetype* written
     for (const Amount& amount : amounts) *written += lira(amount).size();
     runs.push_back(double(timer.nsecsElapsed()) / double(amounts.size()));
   }
-  return median(runs);
+  return bench::median(runs);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // day with the app's client and JSON library, in this process. Beside it: the page from an empty
 // day to that day, from another day of as many to it, and the new-appointment dialog opened over
 // it, each until its first frame is painted; for the page, also the window's own frame alone.
-// Medians; resident memory after the 5,000-row day.
+// The floor keeps its tree until its clock stops: freeing it is no part of a fetch. Medians;
+// resident memory after the 5,000-row day.
+#include "kit/bench_kit.h"
 #include "core/async.h"
 #include "core/calendar/calendar_state.h"
 #include "core/clock.h"
@@ -37,19 +39,6 @@ constexpr int kSizes[] = {100, 1000, 5000, 10000};
 
 // Two days of each size: the first one, and the one after it.
 QDate dayOf(int sizeIndex, int second) { return kEmptyDay.addDays(10 + 2 * sizeIndex + second); }
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double residentMegabytes() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return 0;
-}
 
 bool addDays(const QString& file) {
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-days"));
@@ -94,28 +83,14 @@ bool addDays(const QString& file) {
   return ok;
 }
 
-// What a fetch of the day costs without the page: the request, the reply read and parsed.
-QCoro::Task<void> fetchDay(ApiClient& client, Query query, size_t* rows, bool* done) {
-  const Json reply = co_await client.get(QStringLiteral("/appointments"), query);
-  *rows = json::member(reply, "appointments").size();
+// What a fetch of the day costs without the page: the request, the reply read and parsed into a
+// tree. The tree goes to `kept`, to be freed after the clock stops.
+QCoro::Task<void> fetchDay(ApiClient& client, Query query, Json* kept, bool* done) {
+  *kept = co_await client.get(QStringLiteral("/appointments"), query);
   *done = true;
 }
 
-// Spins the event loop until `done`, waking on each event: a poll that sleeps between checks (as
-// QTest::qWaitFor does, 10 ms a time) would measure its own sleeps on a small day.
-template <typename Done>
-bool waitUntil(Done done, int timeoutMs) {
-  QElapsedTimer t;
-  t.start();
-  QTimer wake;  // so a wait with nothing to process still sees its deadline
-  wake.start(50);
-  while (!done()) {
-    if (t.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return true;
-}
+using bench::spinUntil;
 
 struct Shown {
   double window = 0;  // the window's next frame, which paints what changed
@@ -130,7 +105,7 @@ Shown pageTo(AppointmentsScreen& page, QDate day, QImage& frame) {
   QElapsedTimer t;
   t.start();
   page.shiftDay(int(page.selectedDay().daysTo(day)));
-  if (!waitUntil([&] { return answered && !page.loading(); }, 60000))
+  if (!spinUntil([&] { return answered && !page.loading(); }, 60000))
     std::fprintf(stderr, "page_ready: %s did not load\n", qPrintable(day.toString()));
   QCoreApplication::sendPostedEvents(page.window(), QEvent::UpdateRequest);
   Shown shown;
@@ -147,7 +122,7 @@ double openDialog(AppointmentsScreen& page) {
   t.start();
   startDetached(page.openCreate());
   AppointmentCreateDialog* dialog = nullptr;
-  const bool ready = waitUntil(
+  const bool ready = spinUntil(
       [&] {
         dialog = page.findChild<AppointmentCreateDialog*>();
         return dialog && dialog->isVisible() && !dialog->isLoading();
@@ -168,39 +143,19 @@ double openDialog(AppointmentsScreen& page) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   TenvaloApp::prepareApplication();
-  QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("bench.sqlite"));
-  {
-    StandInProcess seeding({QStringLiteral("--db"), file, QStringLiteral("--seed"), QStringLiteral("demo")});
-    if (!seeding.start()) {
-      std::fprintf(stderr, "page_ready: the server did not start: %s\n", qPrintable(seeding.standardError()));
-      return 1;
-    }
-  }
-  if (!addDays(file)) return 1;
-  StandInProcess server({QStringLiteral("--db"), file});
-  if (!server.start()) {
-    std::fprintf(stderr, "page_ready: the server did not start again\n");
-    return 1;
-  }
-
-  testenv::Sandbox sandbox;
-  auto auth = sandbox.auth(server.baseUrl(), 60000);
-  if (!testenv::await(auth->login(QStringLiteral("demo"), QStringLiteral("demo12345")))) {
-    std::fprintf(stderr, "page_ready: cannot sign in\n");
-    return 1;
-  }
+  bench::SeededServer served("page_ready", addDays);
+  if (!served.ready()) return 1;
+  AuthService* const auth = &served.auth();
 
   Clock::setNowForTests(QDateTime(kEmptyDay, QTime(13, 0)));
-  const int runs =
-      qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS") : 7;
+  const int runs = bench::runs();
   double rssAt5000 = 0;
   {
     AppointmentsScreen page(PageContext{PanelPage::appointments, *auth});
     page.resize(1280, 720);
     page.show();
     if (!QTest::qWaitFor([&] { return !page.loading(); }, 60000)) qFatal("the demo day did not load");
-    const double rssDemo = residentMegabytes();
+    const double rssDemo = bench::residentMegabytes();
     QImage frame(page.grid()->size(), QImage::Format_ARGB32_Premultiplied);
     // "window": until the window's frame with the day is painted; the other two go on to render the
     // whole grid (header, scroll bars and all) into an image, which the app itself never does.
@@ -217,10 +172,13 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         bool fetched = false;
-        startDetached(fetchDay(auth->client(), CalendarState::dayQuery(dayOf(s, 0)), &rows, &fetched));
+        Json kept;
+        startDetached(fetchDay(auth->client(), CalendarState::dayQuery(dayOf(s, 0)), &kept, &fetched));
         // A fetch still running would later write to this run's locals.
-        if (!waitUntil([&] { return fetched; }, 60000)) qFatal("page_ready: the fetch did not end");
+        if (!spinUntil([&] { return fetched; }, 60000)) qFatal("page_ready: the fetch did not end");
         floor.push_back(t.nsecsElapsed() / 1e6);
+        rows = json::member(kept, "appointments").size();
+        kept = Json();
         pageTo(page, kEmptyDay, frame);
         const Shown emptyToN = pageTo(page, dayOf(s, 0), frame);
         fromEmpty.push_back(emptyToN.grid);
@@ -230,12 +188,12 @@ int main(int argc, char** argv) {
         if (run < 3) dialog.push_back(openDialog(page));
       }
       if (rows != size_t(kSizes[s])) std::fprintf(stderr, "page_ready: the day has %zu rows\n", rows);
-      const double f = median(floor);
+      const double f = bench::median(floor);
       std::printf("page_ready: %6d %9.1f %9.1f (%4.2fx) %9.1f (%4.2fx) %9.1f (%4.2fx) %12.1f\n", kSizes[s], f,
-                  median(fromEmpty), median(fromEmpty) / f, median(fromFull), median(fromFull) / f, median(window),
-                  median(window) / f, median(dialog));
+                  bench::median(fromEmpty), bench::median(fromEmpty) / f, bench::median(fromFull), bench::median(fromFull) / f, bench::median(window),
+                  bench::median(window) / f, bench::median(dialog));
       std::fflush(stdout);
-      if (kSizes[s] == 5000) rssAt5000 = residentMegabytes();
+      if (kSizes[s] == 5000) rssAt5000 = bench::residentMegabytes();
     }
     std::printf("page_ready: resident memory %.1f MB on an empty day, %.1f MB after the 5,000-row day\n", rssDemo,
                 rssAt5000);

@@ -3,6 +3,7 @@
 // is timed twice: from the start of the process as this program saw it (loading of the libraries
 // before main included), and from the program's own static start as it reports it. The platform is
 // QT_QPA_PLATFORM as given (scripts/bench runs it on X under Xvfb and offscreen).
+#include "kit/bench_kit.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -39,11 +40,6 @@ std::optional<Sample> launch(const QString& program) {
                 m.captured(2).toDouble()};
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,15 +68,15 @@ int main(int argc, char** argv) {
     appRss.push_back(measured->rss);
   }
   const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
-  const double app_ = median(appSpawnMs), ref = median(bareSpawnMs);
+  const double app_ = bench::median(appSpawnMs), ref = bench::median(bareSpawnMs);
   std::printf(
       "startup (%s): process start to first frame %.1f ms, bare window %.1f ms, ratio %.2f (medians of %d, "
       "taking turns)\n",
       qPrintable(platform), app_, ref, app_ / ref, runs);
-  const double appMain = median(appMs), refMain = median(bareMs);
+  const double appMain = bench::median(appMs), refMain = bench::median(bareMs);
   std::printf("startup (%s): static start to first frame %.1f ms, bare window %.1f ms, ratio %.2f\n",
               qPrintable(platform), appMain, refMain, appMain / refMain);
-  std::printf("startup (%s): resident memory %.1f MB, bare window %.1f MB\n", qPrintable(platform), median(appRss),
-              median(bareRss));
+  std::printf("startup (%s): resident memory %.1f MB, bare window %.1f MB\n", qPrintable(platform), bench::median(appRss),
+              bench::median(bareRss));
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "views/customers/customers_screen.h"
 #include "views/sales/invoices_screen.h"
 #include "views/shell/page_factory.h"
+#include "views/stock/products_screen.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -51,6 +52,22 @@ void pressNewCustomer(QWidget* page) {
 // The customer table's first row, as activating it does.
 void openFirstCustomer(QWidget* page) {
   if (auto* screen = qobject_cast<CustomersScreen*>(page)) screen->openRow(0);
+}
+
+void pressNewProduct(QWidget* page) {
+  if (auto* screen = qobject_cast<ProductsScreen*>(page)) screen->newButton()->click();
+}
+void openFirstProduct(QWidget* page) {
+  if (auto* screen = qobject_cast<ProductsScreen*>(page)) screen->openRow(0);
+}
+
+// The customer area's short-list pages: their "new" button and their first tile's icons.
+void pressTilePageNew(QWidget* page) {
+  if (auto* button = page->findChild<QPushButton*>(QStringLiteral("newButton"))) button->click();
+}
+template <RowAction action>
+void pressFirstTile(QWidget* page) {
+  if (auto* list = page->findChild<RecordListView*>()) testenv::clickRowAction(list, 0, action);
 }
 
 // The detail dialog of the day's first appointment, as tapping its block does.
@@ -107,6 +124,13 @@ const ButtonDialog kButtonDialogs[] = {
     {"new service", PanelPage::services, openNewService},
     {"service edit", PanelPage::services, openFirstService},
     {"ready-made services", PanelPage::servicePrices, openReadyMade},
+    {"new product", PanelPage::products, pressNewProduct},
+    {"product edit", PanelPage::products, openFirstProduct},
+    {"new customer group", PanelPage::customerGroups, pressTilePageNew},
+    {"customer group edit", PanelPage::customerGroups, pressFirstTile<RowAction::edit>},
+    {"customer group deletion", PanelPage::customerGroups, pressFirstTile<RowAction::remove>},
+    {"new survey", PanelPage::surveys, pressTilePageNew},
+    {"survey deletion", PanelPage::surveys, pressFirstTile<RowAction::remove>},
     {"retail sale", PanelPage::cashSale,
      [](QWidget* page) {
        if (auto* screen = qobject_cast<InvoicesScreen*>(page)) screen->retailButton()->click();

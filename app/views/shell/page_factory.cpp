@@ -3,7 +3,9 @@
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/notes_screen.h"
 #include "views/catalogue/services_screen.h"
+#include "views/customers/customer_groups_screen.h"
 #include "views/customers/customers_screen.h"
+#include "views/customers/surveys_screen.h"
 #include "views/sales/invoices_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
@@ -11,6 +13,7 @@
 #include "views/shell/pending_page.h"
 #include "views/stock/brands_screen.h"
 #include "views/stock/product_categories_screen.h"
+#include "views/stock/products_screen.h"
 #include "views/stock/suppliers_screen.h"
 #include "views/stock/warehouses_screen.h"
 
@@ -43,6 +46,8 @@ constexpr std::array kPages{
     PageEntry{PanelPage::customers, make<CustomersScreen>},
     PageEntry{PanelPage::customerNew, make<CustomersScreen>},
     PageEntry{PanelPage::notes, make<NotesScreen>},
+    PageEntry{PanelPage::customerGroups, make<CustomerGroupsScreen>},
+    PageEntry{PanelPage::surveys, make<SurveysScreen>},
     PageEntry{PanelPage::changeFirm, make<LinkedAccountsScreen>},
     PageEntry{PanelPage::changePassword, make<AccountMenuScreen>},
     PageEntry{PanelPage::social, make<AccountMenuScreen>},
@@ -52,6 +57,7 @@ constexpr std::array kPages{
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
     PageEntry{PanelPage::services, make<ServicesScreen>},
     PageEntry{PanelPage::servicePrices, make<ServicesScreen>},
+    PageEntry{PanelPage::products, make<ProductsScreen>},
     PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
     PageEntry{PanelPage::lock, blank},
 };
