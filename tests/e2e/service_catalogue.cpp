@@ -82,7 +82,7 @@ struct CataloguePage {
 
 }  // namespace service_catalogue_e2e
 
-using namespace service_catalogue_e2e;
+namespace sc = service_catalogue_e2e;
 
 class ServiceCatalogueEndToEndTest : public QObject {
   Q_OBJECT
@@ -90,7 +90,7 @@ class ServiceCatalogueEndToEndTest : public QObject {
   void initTestCase() { TenvaloApp::prepareApplication(); }
 
   void serviceFromTheEditorIsOfferedForBooking() {
-    CataloguePage page;
+    sc::CataloguePage page;
     const qint64 skin = page.mainNamed(QStringLiteral("Cilt Bakımı"));
     QVERIFY(skin);
     QTest::mouseClick(page.screen.block(skin)->header()->findChild<QToolButton*>(QStringLiteral("addServiceButton")),
@@ -130,7 +130,7 @@ class ServiceCatalogueEndToEndTest : public QObject {
   // A second run of the same ready-made services creates nothing; the first put them in main
   // categories named after their catalogue categories, closed to online booking.
   void readyMadeServicesSkippedTheSecondTime() {
-    CataloguePage page;
+    sc::CataloguePage page;
     const QStringList chosen{QStringLiteral("Hydrafacial"), QStringLiteral("Lazer Epilasyon (Tüm Vücut)")};
     page.addReadyMade(chosen, QStringLiteral("750"));
     QCOMPARE(page.snack(), QStringLiteral("2 hizmet eklendi; 0 mevcut hizmet korundu."));
@@ -151,7 +151,7 @@ class ServiceCatalogueEndToEndTest : public QObject {
 
   // A service made passive leaves the active tree and shows under "Pasif" and "Tümü".
   void passiveServiceByFilter() {
-    CataloguePage page;
+    sc::CataloguePage page;
     QVERIFY(page.names().contains(QStringLiteral("Kadın Saç Kesimi")));
     QTableView* table = nullptr;
     int row = -1;

@@ -91,7 +91,7 @@ struct Templates : Desk {
 
 }  // namespace service_dialogs_test
 
-using namespace service_dialogs_test;
+namespace sd = service_dialogs_test;
 
 class ServiceDialogsTest : public QObject {
   Q_OBJECT
@@ -101,7 +101,7 @@ class ServiceDialogsTest : public QObject {
   // ------------------------------------------------------------------------------------ the editor
 
   void newServiceStartsWithTheDefaults() {
-    Desk desk;
+    sd::Desk desk;
     ServiceEditorDialog* editor = desk.editor(4);
     QCOMPARE(editor->title(), QStringLiteral("Yeni Hizmet"));
     QVERIFY(isChosen(editor->serviceTabButton()));
@@ -122,7 +122,7 @@ class ServiceDialogsTest : public QObject {
 
   // The body in its order, from both tabs, with the staff in the order they were ticked.
   void newServiceBody() {
-    Desk desk;
+    sd::Desk desk;
     ServiceEditorDialog* editor = desk.editor(4);
     testenv::typeInto(editor->nameField(), QStringLiteral(" Manikür "));
     testenv::typeInto(editor->durationField(), QStringLiteral("40"));
@@ -142,7 +142,7 @@ class ServiceDialogsTest : public QObject {
     QCOMPARE(editor->nameField()->text(), QStringLiteral(" Manikür "));
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(desk.writes().size(), 1);
-    Desk::settle();
+    sd::Desk::settle();
     QCOMPARE(desk.writes().first().method, QByteArray("POST"));
     QCOMPARE(desk.writes().first().target, QByteArray("/api/services"));
     QCOMPARE(desk.writes().first().body,
@@ -156,7 +156,7 @@ class ServiceDialogsTest : public QObject {
   // A stored service: its flags and templates as stored, a member no longer offered kept, and the
   // record's id in the path as the server wrote it.
   void editedServiceBody() {
-    Desk desk;
+    sd::Desk desk;
     const Json stored = parsed(R"({"id":"31","category_id":2,"name":"Fön","duration_minutes":30,"price":"150.5",)"
                                R"("vat_rate":8,"vat_included":0,"online_bookable":true,"staff_ids":[44,8],)"
                                R"("remind_customer":false,"remind_hours_before":2,"remind_message_customer":"",)"
@@ -168,7 +168,7 @@ class ServiceDialogsTest : public QObject {
     QCOMPARE(staff, (QStringList{"Ayşe Kaya-", "Burak Demir+", "Cem Ak-"}));
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(desk.writes().size(), 1);
-    Desk::settle();
+    sd::Desk::settle();
     QCOMPARE(desk.writes().first().method, QByteArray("PUT"));
     QCOMPARE(desk.writes().first().target, QByteArray("/api/services/31"));
     QCOMPARE(desk.writes().first().body,
@@ -195,7 +195,7 @@ class ServiceDialogsTest : public QObject {
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QString, error);
-    Desk desk;
+    sd::Desk desk;
     ServiceEditorDialog* editor = desk.editor(1);
     if (field != QStringLiteral("nameField")) testenv::typeInto(editor->nameField(), QStringLiteral("Fön"));
     auto* edit = editor->findChild<QLineEdit*>(field);
@@ -207,13 +207,13 @@ class ServiceDialogsTest : public QObject {
     QCOMPARE(editor->error(), error);
     QCOMPARE(editor->pages()->currentIndex(), 1);
     QVERIFY(editor->isVisible());
-    Desk::settle();
+    sd::Desk::settle();
     QVERIFY(desk.writes().isEmpty());
   }
 
   // Enter in any field of either tab presses nothing: the dialog stays and sends nothing.
   void enterInEveryFieldSendsNothing() {
-    Desk desk;
+    sd::Desk desk;
     ServiceEditorDialog* editor = desk.editor(1);
     testenv::typeInto(editor->nameField(), QStringLiteral("Fön"));
     for (int tab = 0; tab < 2; ++tab) {
@@ -225,14 +225,14 @@ class ServiceDialogsTest : public QObject {
       }
     }
     QVERIFY(editor->isVisible());
-    Desk::settle();
+    sd::Desk::settle();
     QVERIFY(desk.writes().isEmpty());
   }
 
   // ------------------------------------------------------------------------- ready-made services
 
   void sectorsInTheServersOrderWithTheBusinessChosen() {
-    Templates desk;
+    sd::Templates desk;
     ServiceTemplateDialog* dialog = desk.open();
     QCOMPARE(desk.sectors(), (QStringList{"Ünlü Stüdyo", "Berber", "Çocuk"}));
     QCOMPARE(dialog->sectorChoice()->currentText(), QStringLiteral("Berber"));
@@ -258,14 +258,14 @@ class ServiceDialogsTest : public QObject {
   }
   void noSectorChosenStopsTheSave() {
     QFETCH(QByteArray, sector);
-    Templates desk(catalogue(sector));
+    sd::Templates desk(sd::catalogue(sector));
     ServiceTemplateDialog* dialog = desk.open();
     QCOMPARE(dialog->sectorChoice()->currentIndex(), -1);
     QVERIFY(dialog->cards().isEmpty());
     desk.add();
     QVERIFY(dialog->sectorError()->isVisible());
     QCOMPARE(dialog->sectorError()->text(), QStringLiteral("İşletme türü seçin."));
-    Desk::settle();
+    sd::Desk::settle();
     QVERIFY(desk.writes().isEmpty());
   }
 
@@ -284,7 +284,7 @@ class ServiceDialogsTest : public QObject {
     QFETCH(QString, duration);
     QFETCH(QString, price);
     QFETCH(QStringList, errors);
-    Templates desk;
+    sd::Templates desk;
     ServiceTemplateDialog* dialog = desk.open();
     desk.tick(0, price);
     TemplateRowCard* card = dialog->cards().first();
@@ -293,14 +293,14 @@ class ServiceDialogsTest : public QObject {
     desk.add();
     QCOMPARE((QStringList{card->nameField()->error(), card->durationField()->error(), card->priceField()->error()}),
              errors);
-    Desk::settle();
+    sd::Desk::settle();
     QVERIFY(desk.writes().isEmpty());
     QVERIFY(dialog->isVisible());
   }
 
   // Ticks of another sector are never sent; they survive a change of sector and back.
   void onlyTheChosenSectorIsSent() {
-    Templates desk;
+    sd::Templates desk;
     ServiceTemplateDialog* dialog = desk.open();
     desk.tick(1, QStringLiteral("75"));
     dialog->sectorChoice()->setCurrentIndex(0);
@@ -320,7 +320,7 @@ class ServiceDialogsTest : public QObject {
   // While the save runs nothing can be changed or closed; the reply closes the dialog and is
   // handed back whole.
   void savedItemsAndTheCountsHandedBack() {
-    Templates desk;
+    sd::Templates desk;
     desk.server.on("POST", "/api/services/templates",
                    {.body = R"({"success":true,"created":1,"skipped":1})", .delayMs = 400});
     ServiceTemplateDialog* dialog = desk.open();
@@ -347,7 +347,7 @@ class ServiceDialogsTest : public QObject {
 
   // A refused save keeps every tick and value; a second try sends them again.
   void refusedSaveKeepsEverything() {
-    Templates desk;
+    sd::Templates desk;
     desk.server.onJson("POST", "/api/services/templates", R"({"success":false,"message":"Geçersiz hizmet"})", 422);
     ServiceTemplateDialog* dialog = desk.open();
     desk.tick(0, QStringLiteral("10"));
@@ -358,7 +358,7 @@ class ServiceDialogsTest : public QObject {
     QVERIFY(dialog->cards()[0]->tick()->isChecked());
     desk.add();
     QTRY_COMPARE(desk.writes().size(), 2);
-    Desk::settle();
+    sd::Desk::settle();
     QCOMPARE(desk.writes()[1].body, desk.writes()[0].body);
     QVERIFY(!dialog->reply());
   }
@@ -378,12 +378,12 @@ class ServiceDialogsTest : public QObject {
     QFETCH(QByteArray, reply);
     QFETCH(int, status);
     QFETCH(QString, error);
-    Templates desk(reply, status);
+    sd::Templates desk(reply, status);
     ServiceTemplateDialog* dialog = desk.open();
     QVERIFY(dialog->retryButton()->isVisible());
     QCOMPARE(dialog->errorLabel()->isVisible() ? dialog->errorLabel()->text() : QString(), error);
     QVERIFY(!dialog->addButton()->isEnabled());
-    desk.server.onJson("GET", "/api/services/templates", catalogue(R"("Berber")"));
+    desk.server.onJson("GET", "/api/services/templates", sd::catalogue(R"("Berber")"));
     QTest::mouseClick(dialog->retryButton(), Qt::LeftButton);
     QTRY_COMPARE(dialog->cards().size(), 2);
     QVERIFY(!dialog->errorLabel()->isVisible());
@@ -391,7 +391,7 @@ class ServiceDialogsTest : public QObject {
   }
 
   void enterInTheRowFieldsClosesNothing() {
-    Templates desk;
+    sd::Templates desk;
     ServiceTemplateDialog* dialog = desk.open();
     desk.tick(0, QStringLiteral("10"));
     for (TextField* field : dialog->cards()[0]->findChildren<TextField*>()) {
@@ -399,7 +399,7 @@ class ServiceDialogsTest : public QObject {
       QTest::keyClick(field->lineEdit(), Qt::Key_Return);
     }
     QVERIFY(dialog->isVisible());
-    Desk::settle();
+    sd::Desk::settle();
     QVERIFY(desk.writes().isEmpty());
   }
 };

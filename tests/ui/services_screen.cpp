@@ -149,7 +149,7 @@ struct Catalogue {
 
 }  // namespace services_page_test
 
-using namespace services_page_test;
+namespace sp = services_page_test;
 
 class ServicesScreenTest : public QObject {
   Q_OBJECT
@@ -157,7 +157,7 @@ class ServicesScreenTest : public QObject {
   void initTestCase() { TenvaloApp::prepareApplication(); }
 
   void treeOfMainsSubsServicesAndUncategorized() {
-    Catalogue page;
+    sp::Catalogue page;
     QCOMPARE(page.treeLoads().size(), 1);
     QCOMPARE(page.treeLoads().first().query(), QByteArray("with_services=1&active=1"));
     QCOMPARE(testenv::loadsOf(page.server, "/api/staff").first().target, QByteArray("/api/staff"));
@@ -201,7 +201,7 @@ class ServicesScreenTest : public QObject {
   }
 
   void withoutMainCategoriesTheFieldShowsAtOnce() {
-    Catalogue page({{"success", true}, {"categories", Json::array()}, {"uncategorized", nullptr}});
+    sp::Catalogue page({{"success", true}, {"categories", Json::array()}, {"uncategorized", nullptr}});
     QVERIFY(page.screen->mainInput()->isVisible());
     QVERIFY(!page.screen->newMainButton()->isVisible());
     QCOMPARE(page.screen->mainField()->placeholderText(), QStringLiteral("Ana kategori adı (örn: Cilt Bakım)"));
@@ -217,7 +217,7 @@ class ServicesScreenTest : public QObject {
   void filterQueries() {
     QFETCH(QString, label);
     QFETCH(QByteArray, query);
-    Catalogue page;
+    sp::Catalogue page;
     page.screen->filter()->choose(label);
     page.settle();
     QCOMPARE(page.treeLoads().size(), 2);
@@ -227,12 +227,12 @@ class ServicesScreenTest : public QObject {
 
   // The first load answers last; the newer load's tree stays.
   void staleReplyDropped() {
-    Catalogue page(demoTree(), false);
-    Json newer = demoTree();
+    sp::Catalogue page(sp::demoTree(), false);
+    Json newer = sp::demoTree();
     newer["categories"][0]["name"] = "Yeni Saç";
     page.server.onDynamic("GET", "/api/services/categories", [newer](const LoggedRequest& request) {
       FakeReply reply;
-      reply.body = bodyOf(request.query().endsWith("active=1") ? demoTree() : newer);
+      reply.body = bodyOf(request.query().endsWith("active=1") ? sp::demoTree() : newer);
       if (request.query().endsWith("active=1")) reply.delayMs = 600;
       return reply;
     });
@@ -251,7 +251,7 @@ class ServicesScreenTest : public QObject {
 
   // Enter twice before the server answered sends one category; once it is there the field closes.
   void doubleEnterSendsOneMainCategory() {
-    Catalogue page({{"success", true}, {"categories", Json::array()}, {"uncategorized", Json::array()}});
+    sp::Catalogue page({{"success", true}, {"categories", Json::array()}, {"uncategorized", Json::array()}});
     bool added = false;
     page.server.onDynamic("GET", "/api/services/categories", [&added](const LoggedRequest&) {
       FakeReply reply;
@@ -279,7 +279,7 @@ class ServicesScreenTest : public QObject {
   }
 
   void blankMainCategorySendsNothing() {
-    Catalogue page;
+    sp::Catalogue page;
     QTest::mouseClick(page.screen->newMainButton(), Qt::LeftButton);
     QVERIFY(page.screen->mainInput()->isVisible());
     testenv::typeInto(page.screen->mainField(), QStringLiteral("   "));
@@ -290,7 +290,7 @@ class ServicesScreenTest : public QObject {
   }
 
   void refusedMainCategoryKeepsTheText() {
-    Catalogue page;
+    sp::Catalogue page;
     page.server.onJson("POST", "/api/services/categories", R"({"success":false,"message":"Kategori adı gerekli"})",
                        422);
     QTest::mouseClick(page.screen->newMainButton(), Qt::LeftButton);
@@ -316,7 +316,7 @@ class ServicesScreenTest : public QObject {
     QFETCH(qint64, category);
     QFETCH(QString, typed);
     QFETCH(QByteArray, body);
-    Catalogue page;
+    sp::Catalogue page;
     QTest::mouseClick(page.control(category, "renameButton"), Qt::LeftButton);
     QDialog* prompt = page.prompt();
     QVERIFY(prompt);
@@ -341,7 +341,7 @@ class ServicesScreenTest : public QObject {
 
   // Enter answers the sub category's question; the new sub category is opened.
   void subCategoryAdded() {
-    Catalogue page;
+    sp::Catalogue page;
     page.server.onJson("POST", "/api/services/categories", R"({"success":true,"category_id":12})");
     page.chooseInCategoryMenu(2, QStringLiteral("Alt kategori ekle"));
     QDialog* prompt = page.prompt();
@@ -359,7 +359,7 @@ class ServicesScreenTest : public QObject {
   }
 
   void subCategoryQuestionClosedSendsNothing() {
-    Catalogue page;
+    sp::Catalogue page;
     QTest::mouseClick(page.control(1, "addSubButton"), Qt::LeftButton);
     QDialog* prompt = page.prompt();
     QVERIFY(prompt);
@@ -384,7 +384,7 @@ class ServicesScreenTest : public QObject {
     QFETCH(bool, isService);
     QFETCH(bool, yes);
     QFETCH(QByteArray, target);
-    Catalogue page;
+    sp::Catalogue page;
     if (isService)
       page.chooseInServiceMenu(1, 0, QStringLiteral("Pasife Al"));
     else
@@ -418,7 +418,7 @@ class ServicesScreenTest : public QObject {
   }
   void editingAnUncategorizedService() {
     QFETCH(QString, entry);
-    Catalogue page;
+    sp::Catalogue page;
     page.chooseInServiceMenu(std::nullopt, 0, entry);
     ServiceEditorDialog* editor = page.editor();
     QVERIFY(editor);
@@ -441,7 +441,7 @@ class ServicesScreenTest : public QObject {
 
   // The editor of a new service in a sub category offers the active staff only, all ticked.
   void newServiceInASubCategory() {
-    Catalogue page;
+    sp::Catalogue page;
     QTest::mouseClick(page.screen->block(11)->header(), Qt::LeftButton);
     QTest::mouseClick(page.control(11, "addServiceButton"), Qt::LeftButton);
     ServiceEditorDialog* editor = page.editor();
@@ -458,7 +458,7 @@ class ServicesScreenTest : public QObject {
   }
 
   void closingTheEditorReloadsNothing() {
-    Catalogue page;
+    sp::Catalogue page;
     QTest::mouseClick(page.control(2, "addServiceButton"), Qt::LeftButton);
     ServiceEditorDialog* editor = page.editor();
     QVERIFY(editor);
@@ -472,7 +472,7 @@ class ServicesScreenTest : public QObject {
 
   // A refused save, on a slow server, shows inside the dialog and in view; one tap while it runs.
   void refusedSaveOnASlowServerStaysInView() {
-    Catalogue page;
+    sp::Catalogue page;
     page.server.on("POST", "/api/services",
                    {.status = 422, .body = R"({"success":false,"message":"Bu adla bir hizmet zaten var."})",
                     .delayMs = 400});
@@ -499,7 +499,7 @@ class ServicesScreenTest : public QObject {
 
   // What the ready-made dialog added is told, the filter goes back to "Aktif" and the tree reloads.
   void readyMadeServicesAdded() {
-    Catalogue page;
+    sp::Catalogue page;
     page.server.onJson("GET", "/api/services/templates",
                        R"({"success":true,"catalog":{"Kuaför":[{"key":"k1","category":"Saç","name":"Fön",)"
                        R"("duration_minutes":30}]},"sector":"Kuaför"})");
@@ -521,7 +521,7 @@ class ServicesScreenTest : public QObject {
   }
 
   void readyMadeDialogCancelledDoesNothing() {
-    Catalogue page;
+    sp::Catalogue page;
     page.server.onJson("GET", "/api/services/templates", R"({"success":true,"catalog":{},"sector":null})");
     QTest::mouseClick(page.screen->templatesButton(), Qt::LeftButton);
     auto* dialog = testenv::shownDialog<ServiceTemplateDialog>(page.screen.get());
@@ -534,7 +534,7 @@ class ServicesScreenTest : public QObject {
   }
 
   void failedLoadShowsTheMessage() {
-    Catalogue page(demoTree(), false);
+    sp::Catalogue page(sp::demoTree(), false);
     page.server.onJson("GET", "/api/staff", R"({"success":false,"message":"Personel listesi alınamadı"})", 500);
     page.open();
     QCOMPARE(page.screen->content()->state(), ResultState::error);
@@ -550,12 +550,12 @@ class ServicesScreenTest : public QObject {
       for (int s = 1; s <= 2; ++s) {
         Json services = Json::array();
         for (int k = 1; k <= 3; ++k)
-          services.push_back(service(m * 100 + s * 10 + k, "Hizmet", 30, 100, Json::array({7}), m * 10 + s));
+          services.push_back(sp::service(m * 100 + s * 10 + k, "Hizmet", 30, 100, Json::array({7}), m * 10 + s));
         children.push_back({{"id", 1000 + m * 10 + s}, {"name", "Alt"}, {"parent_id", m}, {"services", services}});
       }
       mains.push_back({{"id", m}, {"name", "Ana " + std::to_string(m)}, {"children", children}});
     }
-    Catalogue page({{"success", true}, {"categories", mains}, {"uncategorized", Json::array()}});
+    sp::Catalogue page({{"success", true}, {"categories", mains}, {"uncategorized", Json::array()}});
     ServicesScreen& screen = *page.screen;
     QScrollBar* bar = screen.treeArea()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
