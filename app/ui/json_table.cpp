@@ -3,10 +3,12 @@
 #include "core/release.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QtMath>
 
@@ -15,6 +17,15 @@
 namespace {
 
 QFont linkFont() { return AppTheme::font(AppTheme::Type::body, QFont::Bold); }
+
+bool isChecked(const Column& column, const Json& record) { return column.checked && column.checked(record); }
+
+// The box of a check cell, as the style draws a check box's indicator.
+QSize checkBoxSize(const QWidget* widget) {
+  const QStyle* style = widget ? widget->style() : QApplication::style();
+  return {style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget),
+          style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget)};
+}
 
 }  // namespace
 
@@ -38,6 +49,24 @@ void JsonTableModel::releaseRecords(std::shared_ptr<const Json> records) {
   release::later(std::move(records), entries);
 }
 
+void JsonTableModel::setColumns(QList<Column> columns, std::shared_ptr<const Json> records) {
+  beginResetModel();
+  columns_ = std::move(columns);
+  records_ = records && records->is_array() ? std::move(records) : std::make_shared<const Json>(Json::array());
+  endResetModel();
+}
+
+void JsonTableModel::setRowTone(std::function<std::optional<ButtonTone>(const Json&)> tone) {
+  beginResetModel();
+  rowTone_ = std::move(tone);
+  endResetModel();
+}
+
+std::optional<ButtonTone> JsonTableModel::rowTone(int row) const {
+  if (!rowTone_ || row < 0 || row >= rowCount()) return std::nullopt;
+  return rowTone_(record(row));
+}
+
 const Json& JsonTableModel::record(int row) const {
   static const Json none;
   if (row < 0 || row >= rowCount()) return none;
@@ -53,7 +82,8 @@ QString JsonTableModel::shown(int row, int column) const {
 QVariant JsonTableModel::raw(int row, int column) const {
   if (column < 0 || column >= columns_.size() || row < 0 || row >= rowCount()) return {};
   const Column& c = columns_[column];
-  return c.raw ? c.raw(record(row)) : QVariant(shown(row, column));
+  if (c.raw) return c.raw(record(row));
+  return c.kind == CellKind::check ? QVariant(isChecked(c, record(row))) : QVariant(shown(row, column));
 }
 
 int JsonTableModel::rowCount(const QModelIndex& parent) const {
@@ -67,6 +97,11 @@ QVariant JsonTableModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole: return shown(index.row(), index.column());
     case kRawRole: return raw(index.row(), index.column());
+    case Qt::CheckStateRole: {
+      const Column& c = columns_[index.column()];
+      if (c.kind != CellKind::check) return {};
+      return isChecked(c, record(index.row())) ? Qt::Checked : Qt::Unchecked;
+    }
     case Qt::ToolTipRole: {
       // The texts a narrow column may cut; a button says what it does by its own label.
       const CellKind kind = columns_[index.column()].kind;
@@ -78,8 +113,9 @@ QVariant JsonTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant JsonTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columns_.size()) return {};
-  return columns_[section].header;
+  if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size()) return {};
+  if (role == Qt::TextAlignmentRole && columns_[section].alignRight) return int(Qt::AlignRight | Qt::AlignVCenter);
+  return role == Qt::DisplayRole ? QVariant(columns_[section].header) : QVariant();
 }
 
 // ---------------------------------------------------------------------------------------------- cells
@@ -101,16 +137,29 @@ RowPart CellDelegate::cellPart(const QRect& cell, const QModelIndex& index) cons
     case CellKind::chip: part = RowParts::chip(text, toneOr(ButtonTone::neutral)); break;
     case CellKind::button: part = RowParts::button(text, column.icon, toneOr(ButtonTone::primary), RowAction::none); break;
     case CellKind::iconButton: part = RowParts::icon(column.icon, c.mutedText, text, RowAction::none); break;
+    case CellKind::check:
+      // Painted by the style; the part only places it.
+      part.kind = RowPart::Kind::icon;
+      part.rect.setSize(checkBoxSize(nullptr));
+      part.tooltip = text;
+      break;
   }
   if (part.kind == RowPart::Kind::text) RowParts::fitText(part, box.width());
-  part.rect.moveTo(box.left(), cell.top() + RowParts::centredY(cell.height(), part.rect.height()));
+  int left = box.left();
+  if (column.alignRight && part.kind == RowPart::Kind::text) {
+    // As wide as the text (whole pixels, with room for a fractional advance), at the right edge.
+    const int advance = qCeil(QFontMetricsF(part.font).horizontalAdvance(text)) + 1;
+    part.rect.setWidth(qBound(1, advance, qMax(1, box.width())));
+    left = box.right() + 1 - part.rect.width();
+  }
+  part.rect.moveTo(left, cell.top() + RowParts::centredY(cell.height(), part.rect.height()));
   return part;
 }
 
 QRect CellDelegate::actionRect(const QRect& cell, const QModelIndex& index) const {
   const Column& column = model_->column(index.column());
   const bool acts = column.kind == CellKind::link || column.kind == CellKind::button ||
-                    column.kind == CellKind::iconButton;
+                    column.kind == CellKind::iconButton || column.kind == CellKind::check;
   if (!acts || column.action.isEmpty()) return {};
   QRect rect = cellPart(cell, index).rect;
   if (column.kind == CellKind::link) {
@@ -126,8 +175,21 @@ QRect CellDelegate::actionRect(const QRect& cell, const QModelIndex& index) cons
 void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto& c = AppTheme::light();
   painter->save();
-  if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, c.selection);
-  paintRowPart(*painter, cellPart(option.rect, index), false, false);
+  if (option.state & QStyle::State_Selected)
+    painter->fillRect(option.rect, c.selection);
+  else if (const std::optional<ButtonTone> tone = model_->rowTone(index.row()))
+    painter->fillRect(option.rect, toneColors(*tone).fill);
+  const Column& column = model_->column(index.column());
+  if (column.kind == CellKind::check) {
+    // The same box as a QCheckBox beside the table.
+    QStyleOptionButton box;
+    box.rect = cellPart(option.rect, index).rect;
+    box.state = QStyle::State_Enabled | (isChecked(column, model_->record(index.row())) ? QStyle::State_On : QStyle::State_Off);
+    const QWidget* widget = option.widget;
+    (widget ? widget->style() : QApplication::style())->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+  } else {
+    paintRowPart(*painter, cellPart(option.rect, index), false, false);
+  }
   painter->setPen(c.border);
   painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
   painter->restore();
@@ -168,6 +230,14 @@ QTableView* makeDataTable(JsonTableModel* model, CellDelegate* delegate, int row
   QHeaderView* heads = table->horizontalHeader();
   heads->setHighlightSections(false);
   heads->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  fitColumns(table);
+  return table;
+}
+
+void fitColumns(QTableView* table) {
+  const auto* model = qobject_cast<const JsonTableModel*>(table->model());
+  if (!model) return;
+  QHeaderView* heads = table->horizontalHeader();
   const QList<Column>& columns = model->columns();
   for (int i = 0; i < columns.size(); ++i) {
     // A stretching column may shrink to half its width before the table scrolls sideways.
@@ -177,5 +247,4 @@ QTableView* makeDataTable(JsonTableModel* model, CellDelegate* delegate, int row
     heads->setSectionResizeMode(i, columns[i].stretch ? QHeaderView::Stretch : QHeaderView::Interactive);
     if (columns[i].width > 0) heads->resizeSection(i, columns[i].width);
   }
-  return table;
 }

@@ -15,10 +15,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTableView;
 
-enum class CellKind { text, link, money, chip, button, iconButton };
+enum class CellKind { text, link, money, chip, button, iconButton, check };
 
 // One column: its heading, how a record reads in it and how the cell shows.
 struct Column {
@@ -29,10 +30,12 @@ struct Column {
   std::function<QVariant(const Json&)> raw = {};
   // A chip's or button's tone: neutral for a chip, primary for a button when not set.
   std::function<ButtonTone(const Json&)> tone = {};
+  std::function<bool(const Json&)> checked = {};  // whether a check cell's box is ticked
   QString icon = {};                           // a button's or icon button's glyph
   int width = 0;                               // in pixels, unless the column stretches
   bool stretch = false;                        // takes what the table has to spare
   QString action = {};                         // what a click on a link or button asks for
+  bool alignRight = false;                     // a text or money cell at the right edge (figures)
 };
 
 class JsonTableModel : public QAbstractTableModel {
@@ -45,6 +48,12 @@ class JsonTableModel : public QAbstractTableModel {
 
   // Shared, not copied: a list can hold ten thousand records, each read only when shown.
   void setRecords(std::shared_ptr<const Json> records);
+  // Other columns with their records, for tables whose columns come with the reply (reports);
+  // the view's widths follow with fitColumns.
+  void setColumns(QList<Column> columns, std::shared_ptr<const Json> records);
+  // A ground for whole rows (a report's low-stock rows); none keeps the table's own.
+  void setRowTone(std::function<std::optional<ButtonTone>(const Json&)> tone);
+  std::optional<ButtonTone> rowTone(int row) const;
   const Json& record(int row) const;
   const Column& column(int index) const { return columns_[index]; }
   const QList<Column>& columns() const { return columns_; }
@@ -63,12 +72,13 @@ class JsonTableModel : public QAbstractTableModel {
   static void releaseRecords(std::shared_ptr<const Json> records);
 
   QList<Column> columns_;
+  std::function<std::optional<ButtonTone>(const Json&)> rowTone_;
   std::shared_ptr<const Json> records_ = std::make_shared<const Json>(Json::array());
 };
 
 // Paints each cell by its column's kind: text and money as text, a link in bold primary, a chip
-// in its tone, a button and an icon button; a click on a link's text or on a button emits the
-// column's action.
+// in its tone, a button, an icon button and a check box; a click on a link's text, on a button or
+// on a box emits the column's action.
 class CellDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -95,3 +105,5 @@ class CellDelegate : public QStyledItemDelegate {
 // A table view over the model with the one delegate: fixed row height and the columns' widths,
 // nothing measured per row, no widget per cell.
 QTableView* makeDataTable(JsonTableModel* model, CellDelegate* delegate, int rowHeight, QWidget* parent = nullptr);
+// Gives the table's sections the widths and stretch of its model's columns (again after setColumns).
+void fitColumns(QTableView* table);

@@ -14,6 +14,7 @@
 #include "views/calendar/business_tools_screen.h"
 #include "views/catalogue/services_screen.h"
 #include "views/customers/customers_screen.h"
+#include "views/reports/report_parts.h"
 #include "views/sales/invoices_screen.h"
 #include "views/shell/page_factory.h"
 #include "views/stock/products_screen.h"
@@ -124,6 +125,9 @@ const ButtonDialog kButtonDialogs[] = {
     {"new service", PanelPage::services, openNewService},
     {"service edit", PanelPage::services, openFirstService},
     {"ready-made services", PanelPage::servicePrices, openReadyMade},
+    {"new message template", PanelPage::messageTemplates, pressTilePageNew},
+    {"message template edit", PanelPage::messageTemplates, pressFirstTile<RowAction::edit>},
+    {"message template deletion", PanelPage::messageTemplates, pressFirstTile<RowAction::remove>},
     {"new product", PanelPage::products, pressNewProduct},
     {"product edit", PanelPage::products, openFirstProduct},
     {"new customer group", PanelPage::customerGroups, pressTilePageNew},
@@ -131,6 +135,10 @@ const ButtonDialog kButtonDialogs[] = {
     {"customer group deletion", PanelPage::customerGroups, pressFirstTile<RowAction::remove>},
     {"new survey", PanelPage::surveys, pressTilePageNew},
     {"survey deletion", PanelPage::surveys, pressFirstTile<RowAction::remove>},
+    {"report date picker", PanelPage::reportStaff,
+     [](QWidget* page) {
+       if (auto* dates = page->findChild<ReportDates*>()) dates->fromField()->click();
+     }},
     {"retail sale", PanelPage::cashSale,
      [](QWidget* page) {
        if (auto* screen = qobject_cast<InvoicesScreen*>(page)) screen->retailButton()->click();

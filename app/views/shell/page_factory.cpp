@@ -6,6 +6,13 @@
 #include "views/customers/customer_groups_screen.h"
 #include "views/customers/customers_screen.h"
 #include "views/customers/surveys_screen.h"
+#include "views/messaging/bulk_message_screen.h"
+#include "views/messaging/message_templates_screen.h"
+#include "views/reports/customer_report_screen.h"
+#include "views/reports/product_report_screen.h"
+#include "views/reports/service_report_screen.h"
+#include "views/reports/staff_commission_report_screen.h"
+#include "views/reports/status_report_screen.h"
 #include "views/sales/invoices_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
@@ -46,6 +53,8 @@ constexpr std::array kPages{
     PageEntry{PanelPage::customers, make<CustomersScreen>},
     PageEntry{PanelPage::customerNew, make<CustomersScreen>},
     PageEntry{PanelPage::notes, make<NotesScreen>},
+    PageEntry{PanelPage::messageTemplates, make<MessageTemplatesScreen>},
+    PageEntry{PanelPage::bulkMessage, make<BulkMessageScreen>},
     PageEntry{PanelPage::customerGroups, make<CustomerGroupsScreen>},
     PageEntry{PanelPage::surveys, make<SurveysScreen>},
     PageEntry{PanelPage::changeFirm, make<LinkedAccountsScreen>},
@@ -58,6 +67,11 @@ constexpr std::array kPages{
     PageEntry{PanelPage::services, make<ServicesScreen>},
     PageEntry{PanelPage::servicePrices, make<ServicesScreen>},
     PageEntry{PanelPage::products, make<ProductsScreen>},
+    PageEntry{PanelPage::reportCustomer, make<CustomerReportScreen>},
+    PageEntry{PanelPage::reportProduct, make<ProductReportScreen>},
+    PageEntry{PanelPage::reportService, make<ServiceReportScreen>},
+    PageEntry{PanelPage::reportStatus, make<StatusReportScreen>},
+    PageEntry{PanelPage::reportStaff, make<StaffCommissionReportScreen>},
     PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
     PageEntry{PanelPage::lock, blank},
 };
