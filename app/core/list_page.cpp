@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 const QList<ActiveFilterEntry>& activeFilterEntries() {
   static const QList<ActiveFilterEntry> entries = {
       {ListPageTexts::active, QStringLiteral("1")},
@@ -38,6 +40,16 @@ std::optional<Json> readRecordList(const Json& reply, const std::string& key) {
   if (list.is_null()) return Json::array();
   if (!list.is_array()) return std::nullopt;
   return json::objects(reply, key.c_str());
+}
+
+std::optional<Json> takeRecordList(Json reply, const std::string& key) {
+  if (!reply.is_object() || !reply.contains(key)) return Json::array();
+  Json list = std::move(reply[key]);
+  if (list.is_null()) return Json::array();
+  if (!list.is_array()) return std::nullopt;
+  const auto notObject = [](const Json& entry) { return !entry.is_object(); };
+  list.erase(std::remove_if(list.begin(), list.end(), notObject), list.end());
+  return list;
 }
 
 bool ListPageState::finish(int load, Json records) {

@@ -67,6 +67,8 @@ QString updatePath(const QString& base, const Json& record);
 // The records of a list reply: a missing or null member is an empty list, entries that are no
 // objects are skipped. Absent when the member holds something else (the reply cannot be read).
 std::optional<Json> readRecordList(const Json& reply, const std::string& key);
+// The same, taking the list out of the reply instead of copying it (a long list).
+std::optional<Json> takeRecordList(Json reply, const std::string& key);
 
 // A list page's load (records, loading flag, error; a superseded reply is dropped), banner flag and
 // filter.

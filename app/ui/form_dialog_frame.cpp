@@ -3,6 +3,7 @@
 #include "core/list_page.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/containers.h"
 #include "ui/field_binder.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,7 +59,7 @@ FormDialogFrame::FormDialogFrame(const QString& title, Saving saving, bool withC
   setWindowTitle(title);
   setFixedWidth(kWidth);
 
-  auto* root = new QVBoxLayout(this);
+  auto* root = root_ = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
   root->setSizeConstraint(QLayout::SetFixedSize);
@@ -67,7 +70,7 @@ FormDialogFrame::FormDialogFrame(const QString& title, Saving saving, bool withC
   root->addWidget(header_);
   connect(header_, &DialogTitleBar::closeRequested, this, &QDialog::reject);
 
-  auto* bodyBox = new QWidget(this);
+  auto* bodyBox = bodyBox_ = new QWidget(this);
   body_ = new QVBoxLayout(bodyBox);
   body_->setContentsMargins(20, 18, 20, 18);
   body_->setSpacing(14);
@@ -109,10 +112,51 @@ void FormDialogFrame::addField(const QString& label, QWidget* field, bool requir
 
 void FormDialogFrame::addRow(QWidget* row) { body_->insertWidget(body_->indexOf(error_), row); }
 
+void FormDialogFrame::fitToWindow(const WindowFit& fit) {
+  fit_ = fit;
+  if (!scroll_) {
+    root_->setSizeConstraint(QLayout::SetDefaultConstraint);
+    setMinimumWidth(0);
+    setMaximumWidth(QWIDGETSIZE_MAX);
+    header_->setMinimumWidth(0);
+    header_->setMaximumWidth(QWIDGETSIZE_MAX);
+    const int at = root_->indexOf(bodyBox_);
+    root_->removeWidget(bodyBox_);
+    bodyBox_->setProperty("role", QStringLiteral("surface"));
+    scroll_ = verticalScroll(bodyBox_, this);
+    scroll_->setObjectName(QStringLiteral("dialogBody"));
+    root_->insertWidget(at, scroll_, 1);
+  }
+  refit();
+}
+
+void FormDialogFrame::refit() {
+  if (!fit_) return;
+  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  const QSize area = owner ? owner->size() : QSize(1280, 720);
+  const int width = qMax(320, qMin(fit_->maxWidth, area.width() - 2 * fit_->keep.width()));
+  const int most = qMax(240, qMin(int(area.height() * fit_->heightShare), area.height() - 2 * fit_->keep.height()));
+  int height = most;
+  if (!fit_->fillHeight) {
+    // The content's height at the width it gets (wrapped texts included).
+    const int body = body_->hasHeightForWidth() ? body_->heightForWidth(width) : bodyBox_->sizeHint().height();
+    const int natural = header_->sizeHint().height() + body + divider_->height() +
+                        root_->itemAt(root_->count() - 1)->sizeHint().height();
+    height = qMin(most, natural);
+  }
+  resize(width, height);
+  if (owner) move(owner->geometry().center() - QPoint(width / 2, height / 2));
+}
+
 void FormDialogFrame::setError(const std::optional<QString>& text) {
   refusalShown_ = false;
   error_->setText(text.value_or(QString()));
   error_->setVisible(text.has_value());
+  // In a scrolling body the message is brought into view once it is laid out.
+  if (scroll_ && text)
+    QTimer::singleShot(0, this, [this] {
+      if (error_->isVisible()) scroll_->ensureWidgetVisible(error_);
+    });
 }
 
 QString FormDialogFrame::error() const { return error_->isVisible() ? error_->text() : QString(); }
@@ -160,7 +204,9 @@ void FormDialogFrame::showEvent(QShowEvent* event) {
   // Typing starts in the first field.
   if (firstField_) firstField_->setFocus(Qt::OtherFocusReason);
   // Centred over the window it belongs to.
-  if (QWidget* owner = parentWidget()) {
+  if (fit_) {
+    refit();
+  } else if (QWidget* owner = parentWidget()) {
     const QRect area = owner->window()->geometry();
     move(area.center() - QPoint(width() / 2, height() / 2));
   }

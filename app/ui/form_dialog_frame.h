@@ -4,12 +4,14 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QSize>
 #include <QString>
 
 #include <optional>
 
 class FieldBinder;
 class QLabel;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -57,6 +59,20 @@ class FormDialogFrame : public QDialog {
   // Adds a row of its own (a check box, a row of fields) under the fields added so far.
   void addRow(QWidget* row);
 
+  // A dialog of its own size: at most maxWidth wide, and heightShare of its window's height (only
+  // as tall as its content unless fillHeight), kept `keep` from the window's sides (left, right)
+  // and from its top and bottom; the body scrolls between the header and the footer.
+  struct WindowFit {
+    int maxWidth;
+    double heightShare;
+    QSize keep;
+    bool fillHeight = false;
+  };
+  void fitToWindow(const WindowFit& fit);
+  // Sizes the dialog again after its content changed (a load ended); nothing without a fit.
+  void refit();
+  QScrollArea* bodyScroll() const { return scroll_; }
+
   // The red text under the fields; none hides it.
   void setError(const std::optional<QString>& text);
   QString error() const;
@@ -85,7 +101,11 @@ class FormDialogFrame : public QDialog {
   bool refusalShown_ = false;  // the error line shows the binder's refusal
   DialogTitleBar* header_;
   FieldBinder* binder_;
+  QVBoxLayout* root_;
+  QWidget* bodyBox_;
   QVBoxLayout* body_;
+  QScrollArea* scroll_ = nullptr;
+  std::optional<WindowFit> fit_;
   QLabel* error_;
   QWidget* divider_;
   QWidget* firstField_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyleOptionComboBox>
@@ -43,6 +44,17 @@ class EnterKeeper : public QObject {
 };
 
 }  // namespace
+
+QLineEdit* toolSearchField(const QString& hint, int width, QWidget* parent) {
+  auto* search = new QLineEdit(parent);
+  search->setObjectName(QStringLiteral("searchField"));
+  search->setProperty("role", QStringLiteral("compact"));
+  search->setPlaceholderText(hint);
+  search->addAction(AppTheme::icon(QStringLiteral("search"), AppTheme::light().mutedText, 18),
+                    QLineEdit::LeadingPosition);
+  search->setFixedWidth(width);
+  return search;
+}
 
 QWidget* fieldCaption(const QString& text, bool required) {
   auto* box = new QWidget;

@@ -8,11 +8,16 @@
 
 class QBoxLayout;
 class QDialog;
+class QLineEdit;
 
 // A field's caption; a required one carries the red " *".
 QWidget* fieldCaption(const QString& text, bool required);
 // A caption above its control.
 QWidget* labelledField(const QString& text, bool required, QWidget* control);
+
+// The compact search field of a page's title row: the search icon before the hint, `width` wide,
+// named "searchField".
+QLineEdit* toolSearchField(const QString& hint, int width, QWidget* parent = nullptr);
 
 // Fields side by side with equal widths when the row is wider than `sideBySideAbove` pixels,
 // one under the other otherwise; `spacing` apart either way.

@@ -38,6 +38,24 @@ void JsonTableModel::releaseRecords(std::shared_ptr<const Json> records) {
   release::later(std::move(records), entries);
 }
 
+void JsonTableModel::setColumns(QList<Column> columns, std::shared_ptr<const Json> records) {
+  beginResetModel();
+  columns_ = std::move(columns);
+  records_ = records && records->is_array() ? std::move(records) : std::make_shared<const Json>(Json::array());
+  endResetModel();
+}
+
+void JsonTableModel::setRowTone(std::function<std::optional<ButtonTone>(const Json&)> tone) {
+  beginResetModel();
+  rowTone_ = std::move(tone);
+  endResetModel();
+}
+
+std::optional<ButtonTone> JsonTableModel::rowTone(int row) const {
+  if (!rowTone_ || row < 0 || row >= rowCount()) return std::nullopt;
+  return rowTone_(record(row));
+}
+
 const Json& JsonTableModel::record(int row) const {
   static const Json none;
   if (row < 0 || row >= rowCount()) return none;
@@ -78,8 +96,9 @@ QVariant JsonTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant JsonTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columns_.size()) return {};
-  return columns_[section].header;
+  if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size()) return {};
+  if (role == Qt::TextAlignmentRole && columns_[section].alignRight) return int(Qt::AlignRight | Qt::AlignVCenter);
+  return role == Qt::DisplayRole ? QVariant(columns_[section].header) : QVariant();
 }
 
 // ---------------------------------------------------------------------------------------------- cells
@@ -103,7 +122,14 @@ RowPart CellDelegate::cellPart(const QRect& cell, const QModelIndex& index) cons
     case CellKind::iconButton: part = RowParts::icon(column.icon, c.mutedText, text, RowAction::none); break;
   }
   if (part.kind == RowPart::Kind::text) RowParts::fitText(part, box.width());
-  part.rect.moveTo(box.left(), cell.top() + RowParts::centredY(cell.height(), part.rect.height()));
+  int left = box.left();
+  if (column.alignRight && part.kind == RowPart::Kind::text) {
+    // As wide as the text (whole pixels, with room for a fractional advance), at the right edge.
+    const int advance = qCeil(QFontMetricsF(part.font).horizontalAdvance(text)) + 1;
+    part.rect.setWidth(qBound(1, advance, qMax(1, box.width())));
+    left = box.right() + 1 - part.rect.width();
+  }
+  part.rect.moveTo(left, cell.top() + RowParts::centredY(cell.height(), part.rect.height()));
   return part;
 }
 
@@ -126,7 +152,10 @@ QRect CellDelegate::actionRect(const QRect& cell, const QModelIndex& index) cons
 void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto& c = AppTheme::light();
   painter->save();
-  if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, c.selection);
+  if (option.state & QStyle::State_Selected)
+    painter->fillRect(option.rect, c.selection);
+  else if (const std::optional<ButtonTone> tone = model_->rowTone(index.row()))
+    painter->fillRect(option.rect, toneColors(*tone).fill);
   paintRowPart(*painter, cellPart(option.rect, index), false, false);
   painter->setPen(c.border);
   painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
@@ -168,6 +197,14 @@ QTableView* makeDataTable(JsonTableModel* model, CellDelegate* delegate, int row
   QHeaderView* heads = table->horizontalHeader();
   heads->setHighlightSections(false);
   heads->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  fitColumns(table);
+  return table;
+}
+
+void fitColumns(QTableView* table) {
+  const auto* model = qobject_cast<const JsonTableModel*>(table->model());
+  if (!model) return;
+  QHeaderView* heads = table->horizontalHeader();
   const QList<Column>& columns = model->columns();
   for (int i = 0; i < columns.size(); ++i) {
     // A stretching column may shrink to half its width before the table scrolls sideways.
@@ -177,5 +214,4 @@ QTableView* makeDataTable(JsonTableModel* model, CellDelegate* delegate, int row
     heads->setSectionResizeMode(i, columns[i].stretch ? QHeaderView::Stretch : QHeaderView::Interactive);
     if (columns[i].width > 0) heads->resizeSection(i, columns[i].width);
   }
-  return table;
 }

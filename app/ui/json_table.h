@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTableView;
 
@@ -33,6 +34,7 @@ struct Column {
   int width = 0;                               // in pixels, unless the column stretches
   bool stretch = false;                        // takes what the table has to spare
   QString action = {};                         // what a click on a link or button asks for
+  bool alignRight = false;                     // a text or money cell at the right edge (figures)
 };
 
 class JsonTableModel : public QAbstractTableModel {
@@ -45,6 +47,12 @@ class JsonTableModel : public QAbstractTableModel {
 
   // Shared, not copied: a list can hold ten thousand records, each read only when shown.
   void setRecords(std::shared_ptr<const Json> records);
+  // Other columns with their records, for tables whose columns come with the reply (reports);
+  // the view's widths follow with fitColumns.
+  void setColumns(QList<Column> columns, std::shared_ptr<const Json> records);
+  // A ground for whole rows (a report's low-stock rows); none keeps the table's own.
+  void setRowTone(std::function<std::optional<ButtonTone>(const Json&)> tone);
+  std::optional<ButtonTone> rowTone(int row) const;
   const Json& record(int row) const;
   const Column& column(int index) const { return columns_[index]; }
   const QList<Column>& columns() const { return columns_; }
@@ -63,6 +71,7 @@ class JsonTableModel : public QAbstractTableModel {
   static void releaseRecords(std::shared_ptr<const Json> records);
 
   QList<Column> columns_;
+  std::function<std::optional<ButtonTone>(const Json&)> rowTone_;
   std::shared_ptr<const Json> records_ = std::make_shared<const Json>(Json::array());
 };
 
@@ -95,3 +104,5 @@ class CellDelegate : public QStyledItemDelegate {
 // A table view over the model with the one delegate: fixed row height and the columns' widths,
 // nothing measured per row, no widget per cell.
 QTableView* makeDataTable(JsonTableModel* model, CellDelegate* delegate, int rowHeight, QWidget* parent = nullptr);
+// Gives the table's sections the widths and stretch of its model's columns (again after setColumns).
+void fitColumns(QTableView* table);

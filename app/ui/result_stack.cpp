@@ -12,25 +12,29 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-EmptyResultBanner::EmptyResultBanner(const QString& text, bool closable, QWidget* parent) : QFrame(parent) {
-  const QColor red = AppTheme::light().danger;
+EmptyResultBanner::EmptyResultBanner(const QString& text, bool closable, QWidget* parent, ButtonTone tone)
+    : QFrame(parent) {
+  const bool amber = tone == ButtonTone::amber;
+  const QColor ink = amber ? toneColors(ButtonTone::amber).ink : AppTheme::light().danger;
   setObjectName(QStringLiteral("emptyResultBanner"));
   setProperty("role", QStringLiteral("emptyBanner"));
+  if (amber) setProperty("tone", QStringLiteral("amber"));
   setAttribute(Qt::WA_StyledBackground);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 10, 8, 10);
   row->setSpacing(10);
   auto* icon = new QLabel(this);
-  icon->setPixmap(AppTheme::iconPixmap(QStringLiteral("warning_amber"), red, 20, 2.0));
+  icon->setPixmap(AppTheme::iconPixmap(QStringLiteral("warning_amber"), ink, 20, 2.0));
   icon->setFixedSize(20, 20);
   icon->setScaledContents(true);
   row->addWidget(icon);
   text_ = plainLabel(text, this, QStringLiteral("bannerText"));
+  if (amber) text_->setProperty("tone", QStringLiteral("amber"));
   text_->setWordWrap(true);
   row->addWidget(text_, 1);
   if (!closable) return;
-  close_ = iconButton(QStringLiteral("close"), QString(), red, this);
-  close_->setIcon(AppTheme::icon(QStringLiteral("close"), red, 16));
+  close_ = iconButton(QStringLiteral("close"), QString(), ink, this);
+  close_->setIcon(AppTheme::icon(QStringLiteral("close"), ink, 16));
   close_->setIconSize(QSize(16, 16));
   row->addWidget(close_);
   connect(close_, &QToolButton::clicked, this, &EmptyResultBanner::closed);

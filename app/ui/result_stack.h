@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/list_load.h"
+#include "ui/buttons.h"  // ButtonTone
 #include "ui/retry_view.h"
 
 #include <QFrame>
@@ -17,11 +18,13 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 
-// The light red strip of an empty result, with a close icon when it may be closed.
+// The light red strip of an empty result, with a close icon when it may be closed; in amber, the
+// same strip gives a hint before anything was asked.
 class EmptyResultBanner : public QFrame {
   Q_OBJECT
  public:
-  EmptyResultBanner(const QString& text, bool closable, QWidget* parent = nullptr);
+  EmptyResultBanner(const QString& text, bool closable, QWidget* parent = nullptr,
+                    ButtonTone tone = ButtonTone::danger);
   QString text() const;
   QToolButton* closeButton() const { return close_; }  // null when it cannot be closed
 

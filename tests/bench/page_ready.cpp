@@ -90,21 +90,7 @@ QCoro::Task<void> fetchDay(ApiClient& client, Query query, Json* kept, bool* don
   *done = true;
 }
 
-// Spins the event loop until `done`, waking on each event: a poll that sleeps between checks (as
-// QTest::qWaitFor does, 10 ms a time) would measure its own sleeps on a small day.
-template <typename Done>
-bool waitUntil(Done done, int timeoutMs) {
-  QElapsedTimer t;
-  t.start();
-  QTimer wake;  // so a wait with nothing to process still sees its deadline
-  wake.start(50);
-  while (!done()) {
-    if (t.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return true;
-}
+using bench::spinUntil;
 
 struct Shown {
   double window = 0;  // the window's next frame, which paints what changed
@@ -119,7 +105,7 @@ Shown pageTo(AppointmentsScreen& page, QDate day, QImage& frame) {
   QElapsedTimer t;
   t.start();
   page.shiftDay(int(page.selectedDay().daysTo(day)));
-  if (!waitUntil([&] { return answered && !page.loading(); }, 60000))
+  if (!spinUntil([&] { return answered && !page.loading(); }, 60000))
     std::fprintf(stderr, "page_ready: %s did not load\n", qPrintable(day.toString()));
   QCoreApplication::sendPostedEvents(page.window(), QEvent::UpdateRequest);
   Shown shown;
@@ -136,7 +122,7 @@ double openDialog(AppointmentsScreen& page) {
   t.start();
   startDetached(page.openCreate());
   AppointmentCreateDialog* dialog = nullptr;
-  const bool ready = waitUntil(
+  const bool ready = spinUntil(
       [&] {
         dialog = page.findChild<AppointmentCreateDialog*>();
         return dialog && dialog->isVisible() && !dialog->isLoading();
@@ -162,8 +148,7 @@ int main(int argc, char** argv) {
   AuthService* const auth = &served.auth();
 
   Clock::setNowForTests(QDateTime(kEmptyDay, QTime(13, 0)));
-  const int runs =
-      qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("TENVALO_BENCH_RUNS") : 7;
+  const int runs = bench::runs();
   double rssAt5000 = 0;
   {
     AppointmentsScreen page(PageContext{PanelPage::appointments, *auth});
@@ -190,7 +175,7 @@ int main(int argc, char** argv) {
         Json kept;
         startDetached(fetchDay(auth->client(), CalendarState::dayQuery(dayOf(s, 0)), &kept, &fetched));
         // A fetch still running would later write to this run's locals.
-        if (!waitUntil([&] { return fetched; }, 60000)) qFatal("page_ready: the fetch did not end");
+        if (!spinUntil([&] { return fetched; }, 60000)) qFatal("page_ready: the fetch did not end");
         floor.push_back(t.nsecsElapsed() / 1e6);
         rows = json::member(kept, "appointments").size();
         kept = Json();

@@ -13,8 +13,10 @@
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/business_tools_screen.h"
 #include "views/customers/customers_screen.h"
+#include "views/reports/report_parts.h"
 #include "views/sales/invoices_screen.h"
 #include "views/shell/page_factory.h"
+#include "views/stock/products_screen.h"
 
 #include <QPushButton>
 
@@ -47,6 +49,13 @@ void pressNewCustomer(QWidget* page) {
 // The customer table's first row, as activating it does.
 void openFirstCustomer(QWidget* page) {
   if (auto* screen = qobject_cast<CustomersScreen*>(page)) screen->openRow(0);
+}
+
+void pressNewProduct(QWidget* page) {
+  if (auto* screen = qobject_cast<ProductsScreen*>(page)) screen->newButton()->click();
+}
+void openFirstProduct(QWidget* page) {
+  if (auto* screen = qobject_cast<ProductsScreen*>(page)) screen->openRow(0);
 }
 
 // The customer area's short-list pages: their "new" button and their first tile's icons.
@@ -91,11 +100,17 @@ const ButtonDialog kButtonDialogs[] = {
     {"new product category", PanelPage::categories, pressNew},
     {"product category edit", PanelPage::categories, pressFirstEdit},
     {"product category deletion", PanelPage::categories, pressFirstRemove},
+    {"new product", PanelPage::products, pressNewProduct},
+    {"product edit", PanelPage::products, openFirstProduct},
     {"new customer group", PanelPage::customerGroups, pressTilePageNew},
     {"customer group edit", PanelPage::customerGroups, pressFirstTile<RowAction::edit>},
     {"customer group deletion", PanelPage::customerGroups, pressFirstTile<RowAction::remove>},
     {"new survey", PanelPage::surveys, pressTilePageNew},
     {"survey deletion", PanelPage::surveys, pressFirstTile<RowAction::remove>},
+    {"report date picker", PanelPage::reportStaff,
+     [](QWidget* page) {
+       if (auto* dates = page->findChild<ReportDates*>()) dates->fromField()->click();
+     }},
     {"retail sale", PanelPage::cashSale,
      [](QWidget* page) {
        if (auto* screen = qobject_cast<InvoicesScreen*>(page)) screen->retailButton()->click();

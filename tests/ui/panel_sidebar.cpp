@@ -1,6 +1,7 @@
 #include "support/panel_page_type.h"
 #include "support/runner/test_main.h"
-#include "views/shell/pending_page.h"
+#include "views/reports/staff_commission_report_screen.h"
+#include "views/reports/status_report_screen.h"
 #include "views/shell/shell_screen.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"
@@ -260,7 +261,7 @@ class PanelSidebarTest : public QObject {
     QTest::mouseClick(shell.sidebar()->tile(kReport), Qt::LeftButton);
     QTest::mouseClick(shell.sidebar()->subRow("DURUM RAPORU"), Qt::LeftButton);
     QCOMPARE(shell.state().page, PanelPage::reportStatus);
-    auto* page = qobject_cast<PendingPage*>(shell.pageView());
+    auto* page = qobject_cast<StatusReportScreen*>(shell.pageView());
     QVERIFY(page);
     QTest::mouseClick(page->backButton(), Qt::LeftButton);
     QCOMPARE(shell.state().page, PanelPage::home);
@@ -274,7 +275,7 @@ class PanelSidebarTest : public QObject {
     QTRY_COMPARE(shell.sidebar()->width(), 72);
     QTest::mouseClick(shell.sidebar()->tile(kReport), Qt::LeftButton);
     QCOMPARE(shell.state().page, PanelPage::reportStaff);
-    QCOMPARE(qobject_cast<PendingPage*>(shell.pageView())->title(), QStringLiteral("PERSONEL HAKEDİŞ"));
+    QVERIFY(qobject_cast<StaffCommissionReportScreen*>(shell.pageView()));
     QCOMPARE(*shell.sidebar()->openGroup(), QStringLiteral("report"));
     QVERIFY(shell.sidebar()->tile(kReport)->isSelected());
     // The home page's calls end before the session goes.

@@ -289,7 +289,7 @@ class ShellScreenTest : public QObject {
     QTest::addColumn<PanelPage>("after");
     QTest::newRow("customer groups back to customers")
         << PanelPage::customerGroups << "Müşteri Grupları" << PanelPage::customers;
-    QTest::newRow("products back home") << PanelPage::products << "ÜRÜNLER" << PanelPage::home;
+    QTest::newRow("products back home") << PanelPage::products << "Ürün Listesi" << PanelPage::home;
     QTest::newRow("menu page back home") << PanelPage::social << "Sosyal Medya" << PanelPage::home;
   }
   void backActions() {
@@ -459,7 +459,7 @@ class ShellScreenTest : public QObject {
     if (unlocked) {
       // The page comes back as a new view of the same value.
       QCOMPARE(shell->state().page, PanelPage::products);
-      QCOMPARE(pageTitleShown(*shell), QStringLiteral("ÜRÜNLER"));
+      QCOMPARE(pageTitleShown(*shell), QStringLiteral("Ürün Listesi"));
       QVERIFY(shell->sidebar());
       QCOMPARE(shell->sidebar()->current(), PanelPage::products);
       QTRY_VERIFY(!shell->lockView());

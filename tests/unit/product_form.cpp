@@ -32,11 +32,38 @@ class ProductFormTest : public QObject {
     QFETCH(QString, search);
     QFETCH(QString, query);
     ProductsScreenState state;
-    state.list.setFilter(filter);
+    state.setFilter(filter);
     state.searchText = search;
     Json sent = Json::array();
     for (const auto& [k, v] : state.query()) sent.push_back({json::str(k), json::str(v)});
     QCOMPARE(stockDump(sent), query);
+  }
+
+  // The list is read leniently; a member of another kind fails the load, and a superseded load's
+  // reply changes nothing.
+  void listReplies_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("products") << R"({"products":[{"id":1},7,{"id":2}]})" << 2 << "";
+    QTest::newRow("missing") << R"({"success":true})" << 0 << "";
+    QTest::newRow("null") << R"({"products":null})" << 0 << "";
+    QTest::newRow("an object") << R"({"products":{"id":1}})" << 0 << "Sunucu yanıtı okunamadı";
+  }
+  void listReplies() {
+    QFETCH(QString, reply);
+    QFETCH(int, rows);
+    QFETCH(QString, error);
+    ProductsScreenState state;
+    const int stale = state.beginLoad();
+    const int load = state.beginLoad();
+    QVERIFY(!state.finish(stale, stockParse(QStringLiteral(R"({"products":[{"id":9}]})"))));
+    QVERIFY(state.loading());
+    QVERIFY(state.finish(load, stockParse(reply)));
+    QVERIFY(!state.loading());
+    QCOMPARE(int(state.products()->size()), rows);
+    QCOMPARE(state.error().value_or(QString()), error);
+    QCOMPARE(state.result(), error.isEmpty() ? (rows ? ResultState::content : ResultState::empty) : ResultState::error);
   }
 
   void priceColumns() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/text_clipboard.h"
 
 #include <QDateTime>
 #include <QString>
@@ -32,12 +33,6 @@ class UrlOpener {
  public:
   virtual ~UrlOpener() = default;
   virtual bool open(const QUrl& url) = 0;
-};
-
-class TextClipboard {
- public:
-  virtual ~TextClipboard() = default;
-  virtual void setText(const QString& text) = 0;
 };
 
 class SupportScreenState {

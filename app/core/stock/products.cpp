@@ -1,5 +1,7 @@
 #include "core/stock/products.h"
 
+#include "services/api_exception.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -21,10 +23,17 @@ const QList<CodeLabel>& stockOperations() {
 }
 
 Query ProductsScreenState::query() const {
-  Query q = activeQuery(list.filter());
+  Query q = activeQuery(filter_);
   const QString text = searchText.trimmed();
   if (!text.isEmpty()) q.emplace_back(QStringLiteral("q"), text);
   return q;
+}
+
+bool ProductsScreenState::finish(int load, Json reply) {
+  if (!load_.isNewest(load)) return false;
+  std::optional<Json> records = takeRecordList(std::move(reply), "products");
+  if (!records) return load_.fail(load, ApiTexts::unreadable);
+  return load_.finish(load, std::make_shared<const Json>(std::move(*records)));
 }
 
 namespace ProductColumns {

@@ -7,6 +7,7 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/form_kit.h"
 #include "ui/json_table.h"
 #include "ui/label.h"
 #include "ui/list_page_frame.h"
@@ -88,13 +89,7 @@ CustomersScreen::CustomersScreen(const PageContext& context, QWidget* parent)
     startDetached(load());
   });
 
-  search_ = new QLineEdit;
-  search_->setObjectName(QStringLiteral("searchField"));
-  search_->setProperty("role", QStringLiteral("compact"));
-  search_->setPlaceholderText(CustomerListTexts::searchHint);
-  search_->addAction(AppTheme::icon(QStringLiteral("search"), AppTheme::light().mutedText, 18),
-                     QLineEdit::LeadingPosition);
-  search_->setFixedWidth(200);
+  search_ = toolSearchField(CustomerListTexts::searchHint, 200);
   scaffold->addTool(search_);
   // Typing alone loads nothing; Enter searches, and so does every other reload, with the text
   // the field shows then.

@@ -5,6 +5,11 @@
 #include "views/customers/customer_groups_screen.h"
 #include "views/customers/customers_screen.h"
 #include "views/customers/surveys_screen.h"
+#include "views/reports/customer_report_screen.h"
+#include "views/reports/product_report_screen.h"
+#include "views/reports/service_report_screen.h"
+#include "views/reports/staff_commission_report_screen.h"
+#include "views/reports/status_report_screen.h"
 #include "views/sales/invoices_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
@@ -12,6 +17,7 @@
 #include "views/shell/pending_page.h"
 #include "views/stock/brands_screen.h"
 #include "views/stock/product_categories_screen.h"
+#include "views/stock/products_screen.h"
 #include "views/stock/suppliers_screen.h"
 #include "views/stock/warehouses_screen.h"
 
@@ -53,6 +59,12 @@ constexpr std::array kPages{
     PageEntry{PanelPage::brands, make<BrandsScreen>},
     PageEntry{PanelPage::warehouse, make<WarehousesScreen>},
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
+    PageEntry{PanelPage::products, make<ProductsScreen>},
+    PageEntry{PanelPage::reportCustomer, make<CustomerReportScreen>},
+    PageEntry{PanelPage::reportProduct, make<ProductReportScreen>},
+    PageEntry{PanelPage::reportService, make<ServiceReportScreen>},
+    PageEntry{PanelPage::reportStatus, make<StatusReportScreen>},
+    PageEntry{PanelPage::reportStaff, make<StaffCommissionReportScreen>},
     PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
     PageEntry{PanelPage::lock, blank},
 };
