@@ -1,5 +1,6 @@
 #include "ui/elided_label.h"
 
+#include <QFontMetrics>
 #include <QResizeEvent>
 #include <QTextLayout>
 
@@ -38,10 +39,10 @@ ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent)
   setText(fit(width()).join(QLatin1Char('\n')));
 }
 
-QStringList ClampedLabel::fit(int width) const {
-  const QFontMetrics metrics = fontMetrics();
+QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines) {
+  const QFontMetrics metrics(font);
   const int room = qMax(1, width);
-  const QStringList paragraphs = full_.split(QLatin1Char('\n'));
+  const QStringList paragraphs = text.split(QLatin1Char('\n'));
   QStringList shown;
   for (qsizetype p = 0; p < paragraphs.size(); ++p) {
     const QString& paragraph = paragraphs[p];
@@ -49,7 +50,7 @@ QStringList ClampedLabel::fit(int width) const {
     QList<int> starts{0};
     if (!paragraph.isEmpty()) {
       starts.clear();
-      QTextLayout layout(paragraph, font());
+      QTextLayout layout(paragraph, font);
       layout.beginLayout();
       for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(room);
@@ -58,7 +59,7 @@ QStringList ClampedLabel::fit(int width) const {
       layout.endLayout();
     }
     for (qsizetype l = 0; l < starts.size(); ++l) {
-      const bool lastRoom = shown.size() + 1 == maxLines_;
+      const bool lastRoom = shown.size() + 1 == qMax(1, maxLines);
       const bool moreAfter = l + 1 < starts.size() || p + 1 < paragraphs.size();
       if (lastRoom && moreAfter) {
         // The last line that shows ends with an ellipsis: the text goes on.

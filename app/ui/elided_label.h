@@ -2,6 +2,13 @@
 
 #include <QLabel>
 #include <QString>
+#include <QStringList>
+
+class QFont;
+
+// The lines a plain text shows wrapped at a width onto at most `maxLines` lines, the last one cut
+// with an ellipsis when the text goes on. Line breaks in the text are kept.
+QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines);
 
 // A one-line label cut with an ellipsis when it does not fit (plain text).
 class ElidedLabel : public QLabel {
@@ -38,8 +45,7 @@ class ClampedLabel : public QLabel {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // The lines shown at a width.
-  QStringList fit(int width) const;
+  QStringList fit(int width) const { return clampedLines(full_, font(), width, maxLines_); }
   QString full_;
   int maxLines_;
 };

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyleOptionComboBox>
@@ -81,6 +82,15 @@ QWidget* labelledField(const QString& text, bool required, QWidget* control) {
   column->setSpacing(AppTheme::Space::sm);
   column->addWidget(fieldCaption(text, required));
   column->addWidget(control);
+  return box;
+}
+
+QPlainTextEdit* multiLineField(const QString& hint, int lines, QWidget* parent) {
+  auto* box = new QPlainTextEdit(parent);
+  box->setPlaceholderText(hint);
+  box->setTabChangesFocus(true);
+  // The lines, the style sheet's inner spacing above and below, and the frame.
+  box->setFixedHeight(lines * box->fontMetrics().lineSpacing() + 2 * AppTheme::Space::lg + 8);
   return box;
 }
 

@@ -9,11 +9,14 @@
 class QBoxLayout;
 class QDialog;
 class QLineEdit;
+class QPlainTextEdit;
 
 // A field's caption; a required one carries the red " *".
 QWidget* fieldCaption(const QString& text, bool required);
 // A caption above its control.
 QWidget* labelledField(const QString& text, bool required, QWidget* control);
+// A plain-text box `lines` lines high with its hint; Tab moves on rather than typing a tab.
+QPlainTextEdit* multiLineField(const QString& hint, int lines, QWidget* parent = nullptr);
 
 // The compact search field of a page's title row: the search icon before the hint, `width` wide,
 // named "searchField".

@@ -3,10 +3,12 @@
 #include "core/release.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QtMath>
 
@@ -15,6 +17,15 @@
 namespace {
 
 QFont linkFont() { return AppTheme::font(AppTheme::Type::body, QFont::Bold); }
+
+bool isChecked(const Column& column, const Json& record) { return column.checked && column.checked(record); }
+
+// The box of a check cell, as the style draws a check box's indicator.
+QSize checkBoxSize(const QWidget* widget) {
+  const QStyle* style = widget ? widget->style() : QApplication::style();
+  return {style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget),
+          style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget)};
+}
 
 }  // namespace
 
@@ -71,7 +82,8 @@ QString JsonTableModel::shown(int row, int column) const {
 QVariant JsonTableModel::raw(int row, int column) const {
   if (column < 0 || column >= columns_.size() || row < 0 || row >= rowCount()) return {};
   const Column& c = columns_[column];
-  return c.raw ? c.raw(record(row)) : QVariant(shown(row, column));
+  if (c.raw) return c.raw(record(row));
+  return c.kind == CellKind::check ? QVariant(isChecked(c, record(row))) : QVariant(shown(row, column));
 }
 
 int JsonTableModel::rowCount(const QModelIndex& parent) const {
@@ -85,6 +97,11 @@ QVariant JsonTableModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole: return shown(index.row(), index.column());
     case kRawRole: return raw(index.row(), index.column());
+    case Qt::CheckStateRole: {
+      const Column& c = columns_[index.column()];
+      if (c.kind != CellKind::check) return {};
+      return isChecked(c, record(index.row())) ? Qt::Checked : Qt::Unchecked;
+    }
     case Qt::ToolTipRole: {
       // The texts a narrow column may cut; a button says what it does by its own label.
       const CellKind kind = columns_[index.column()].kind;
@@ -120,6 +137,12 @@ RowPart CellDelegate::cellPart(const QRect& cell, const QModelIndex& index) cons
     case CellKind::chip: part = RowParts::chip(text, toneOr(ButtonTone::neutral)); break;
     case CellKind::button: part = RowParts::button(text, column.icon, toneOr(ButtonTone::primary), RowAction::none); break;
     case CellKind::iconButton: part = RowParts::icon(column.icon, c.mutedText, text, RowAction::none); break;
+    case CellKind::check:
+      // Painted by the style; the part only places it.
+      part.kind = RowPart::Kind::icon;
+      part.rect.setSize(checkBoxSize(nullptr));
+      part.tooltip = text;
+      break;
   }
   if (part.kind == RowPart::Kind::text) RowParts::fitText(part, box.width());
   int left = box.left();
@@ -136,7 +159,7 @@ RowPart CellDelegate::cellPart(const QRect& cell, const QModelIndex& index) cons
 QRect CellDelegate::actionRect(const QRect& cell, const QModelIndex& index) const {
   const Column& column = model_->column(index.column());
   const bool acts = column.kind == CellKind::link || column.kind == CellKind::button ||
-                    column.kind == CellKind::iconButton;
+                    column.kind == CellKind::iconButton || column.kind == CellKind::check;
   if (!acts || column.action.isEmpty()) return {};
   QRect rect = cellPart(cell, index).rect;
   if (column.kind == CellKind::link) {
@@ -156,7 +179,17 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->fillRect(option.rect, c.selection);
   else if (const std::optional<ButtonTone> tone = model_->rowTone(index.row()))
     painter->fillRect(option.rect, toneColors(*tone).fill);
-  paintRowPart(*painter, cellPart(option.rect, index), false, false);
+  const Column& column = model_->column(index.column());
+  if (column.kind == CellKind::check) {
+    // The same box as a QCheckBox beside the table.
+    QStyleOptionButton box;
+    box.rect = cellPart(option.rect, index).rect;
+    box.state = QStyle::State_Enabled | (isChecked(column, model_->record(index.row())) ? QStyle::State_On : QStyle::State_Off);
+    const QWidget* widget = option.widget;
+    (widget ? widget->style() : QApplication::style())->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+  } else {
+    paintRowPart(*painter, cellPart(option.rect, index), false, false);
+  }
   painter->setPen(c.border);
   painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
   painter->restore();

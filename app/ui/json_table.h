@@ -19,7 +19,7 @@
 
 class QTableView;
 
-enum class CellKind { text, link, money, chip, button, iconButton };
+enum class CellKind { text, link, money, chip, button, iconButton, check };
 
 // One column: its heading, how a record reads in it and how the cell shows.
 struct Column {
@@ -30,6 +30,7 @@ struct Column {
   std::function<QVariant(const Json&)> raw = {};
   // A chip's or button's tone: neutral for a chip, primary for a button when not set.
   std::function<ButtonTone(const Json&)> tone = {};
+  std::function<bool(const Json&)> checked = {};  // whether a check cell's box is ticked
   QString icon = {};                           // a button's or icon button's glyph
   int width = 0;                               // in pixels, unless the column stretches
   bool stretch = false;                        // takes what the table has to spare
@@ -76,8 +77,8 @@ class JsonTableModel : public QAbstractTableModel {
 };
 
 // Paints each cell by its column's kind: text and money as text, a link in bold primary, a chip
-// in its tone, a button and an icon button; a click on a link's text or on a button emits the
-// column's action.
+// in its tone, a button, an icon button and a check box; a click on a link's text, on a button or
+// on a box emits the column's action.
 class CellDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:

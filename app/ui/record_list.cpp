@@ -2,6 +2,7 @@
 
 #include "core/list_page.h"
 #include "theme/app_theme.h"
+#include "ui/elided_label.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -63,6 +64,13 @@ void fitText(RowPart& part, int width) {
   const int w = qMax(1, width);
   if (!part.wrap) {
     part.rect.setSize(QSize(w, fm.height()));
+    return;
+  }
+  if (part.maxLines > 0) {
+    const QStringList lines = clampedLines(part.text, part.font, w, part.maxLines);
+    int widest = 0;
+    for (const QString& line : lines) widest = qMax(widest, fm.horizontalAdvance(line));
+    part.rect.setSize(QSize(qBound(1, widest + 2, w), qMax(fm.height(), int(lines.size()) * fm.lineSpacing())));
     return;
   }
   const QRect used = fm.boundingRect(QRect(0, 0, w, INT_MAX), Qt::TextWordWrap, part.text);
@@ -252,7 +260,11 @@ void paintRowPart(QPainter& p, const RowPart& part, bool hovered, bool pressed) 
     case RowPart::Kind::text:
       p.setPen(part.ink);
       p.setFont(part.font);
-      if (part.wrap) {
+      if (part.wrap && part.maxLines > 0) {
+        // The lines as fitted, so the cut falls where fitText measured it.
+        const QStringList lines = clampedLines(part.text, part.font, part.rect.width() + 2, part.maxLines);
+        p.drawText(part.rect, Qt::AlignLeft | Qt::AlignTop, lines.join(QLatin1Char('\n')));
+      } else if (part.wrap) {
         p.drawText(part.rect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, part.text);
       } else {
         const QString shown = QFontMetrics(part.font).elidedText(part.text, Qt::ElideRight, part.rect.width());

@@ -32,6 +32,7 @@ struct RowPart {
   QColor ground;  // a chip's or button's fill
   QColor hover;   // a button's fill under the pointer
   bool wrap = false;
+  int maxLines = 0;     // a wrapped text's most lines, the last cut with "…"; 0 for all of them
   bool active = false;  // a chip's state
   RowAction action = RowAction::none;
   QString tooltip;

@@ -29,7 +29,7 @@ using testenv::named;
 
 namespace {
 
-const QDate kDay(2025, 3, 14);
+const QDate kDashboardDay(2025, 3, 14);
 
 // A home page over a scripted session; it records where it asked the shell to go.
 struct Home {
@@ -103,7 +103,7 @@ class DashboardScreenTest : public QObject {
   }
 
   void pastAndCancelledTabsAtTen() {
-    Clock::setNowForTests(QDateTime(kDay, QTime(10, 0)));
+    Clock::setNowForTests(QDateTime(kDashboardDay, QTime(10, 0)));
     FakeSession session;
     session.server.onJson("GET", "/api/dashboard", R"({"success":true,"upcoming_appointments":[],"today_appointments":[
         {"starts_at":"2025-03-14 09:00:00","customer_name":"Dokuz","service_name":"Fön","staff_name":"Elif","status":"pending"},

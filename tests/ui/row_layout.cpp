@@ -4,6 +4,7 @@
 #include "support/ui/widgets.h"
 #include "theme/app_theme.h"
 #include "tenvalo_app.h"
+#include "ui/elided_label.h"
 #include "ui/record_list.h"
 
 #include <QSignalSpy>
@@ -206,6 +207,32 @@ class RowLayoutTest : public QObject {
       if (RowAction(rowTap) != RowAction::none) want << qMakePair(row, rowTap);
     }
     QCOMPARE(got, want);
+  }
+
+  // A wrapped text with a most of lines is as tall as the lines it shows, never more; a text that
+  // goes on past them ends its last line with "…".
+  void wrappedTextKeepsToItsLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("one line") << "Kısa" << 1 << false;
+    QTest::newRow("two paragraphs") << "Randevu\nMerhaba" << 2 << false;
+    QTest::newRow("goes on") << QString("Merhaba {Ad}, ").repeated(30) << 3 << true;
+    QTest::newRow("many paragraphs") << "a\nb\nc\nd\ne" << 3 << true;
+  }
+  void wrappedTextKeepsToItsLines() {
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    QFETCH(bool, cut);
+    RowPart part = RowParts::text(text, AppTheme::font(), Qt::black, true);
+    part.maxLines = 3;
+    RowParts::fitText(part, 240);
+    const QFontMetrics fm(part.font);
+    QCOMPARE(part.rect.height(), qMax(fm.height(), lines * fm.lineSpacing()));
+    QVERIFY(part.rect.width() <= 240);
+    const QStringList shown = clampedLines(text, part.font, 240, 3);
+    QCOMPARE(int(shown.size()), lines);
+    QCOMPARE(shown.last().endsWith(QStringLiteral("…")), cut);
   }
 };
 

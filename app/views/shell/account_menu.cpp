@@ -1,6 +1,7 @@
 #include "views/shell/account_menu.h"
 
 #include "theme/app_theme.h"
+#include "ui/buttons.h"
 #include "ui/card.h"
 
 #include <QPushButton>

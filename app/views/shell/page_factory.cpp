@@ -5,6 +5,8 @@
 #include "views/customers/customer_groups_screen.h"
 #include "views/customers/customers_screen.h"
 #include "views/customers/surveys_screen.h"
+#include "views/messaging/bulk_message_screen.h"
+#include "views/messaging/message_templates_screen.h"
 #include "views/reports/customer_report_screen.h"
 #include "views/reports/product_report_screen.h"
 #include "views/reports/service_report_screen.h"
@@ -50,6 +52,8 @@ constexpr std::array kPages{
     PageEntry{PanelPage::customers, make<CustomersScreen>},
     PageEntry{PanelPage::customerNew, make<CustomersScreen>},
     PageEntry{PanelPage::notes, make<NotesScreen>},
+    PageEntry{PanelPage::messageTemplates, make<MessageTemplatesScreen>},
+    PageEntry{PanelPage::bulkMessage, make<BulkMessageScreen>},
     PageEntry{PanelPage::customerGroups, make<CustomerGroupsScreen>},
     PageEntry{PanelPage::surveys, make<SurveysScreen>},
     PageEntry{PanelPage::changeFirm, make<LinkedAccountsScreen>},

@@ -1,0 +1,177 @@
+#include "views/messaging/message_templates_screen.h"
+
+#include "core/async.h"
+#include "core/messaging/messaging_api.h"
+#include "core/outcome.h"
+#include "services/auth_service.h"
+#include "theme/app_theme.h"
+#include "ui/buttons.h"
+#include "ui/confirm_dialog.h"
+#include "ui/modal.h"
+#include "ui/page_scaffold.h"
+#include "ui/result_stack.h"
+#include "ui/snack_bar.h"
+#include "views/messaging/message_template_dialog.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace MT = MessageTemplateTexts;
+
+namespace {
+
+constexpr int kTemplateFilterWidth = 140;
+constexpr int kTemplateSummaryLines = 3;
+constexpr int kTemplateTileGap = 12;
+
+// A template's tile: its title in bold over its label and body (three lines at most); at the
+// right its state chip, the edit button and the delete icon.
+RowLayout templateTiles() {
+  const auto text = [](const Json& t) {
+    RowPart title = RowParts::name(MessageTemplateRecord::title(t));
+    RowPart summary =
+        RowParts::text(MessageTemplateRecord::summary(t), AppTheme::font(), AppTheme::light().mutedText, true);
+    summary.maxLines = kTemplateSummaryLines;
+    return QList<RowPart>{title, summary};
+  };
+  const auto chip = [](const Json& t) {
+    const bool active = MessageTemplateRecord::isActive(t);
+    return QList<RowPart>{RowParts::chip(active ? ListPageTexts::active : ListPageTexts::passive,
+                                         active ? ButtonTone::success : ButtonTone::neutral)};
+  };
+  return {.columns = {
+              {.flow = RowSlot::stacked, .spacing = AppTheme::Space::xs, .parts = text},
+              {.width = RowSlot::cell, .gap = kTemplateTileGap, .parts = chip},
+              {.width = RowSlot::cell,
+               .gap = kTemplateTileGap,
+               .parts =
+                   [](const Json&) {
+                     return QList<RowPart>{RowParts::button(ListPageTexts::edit, QStringLiteral("edit"),
+                                                            ButtonTone::primary, RowAction::edit)};
+                   }},
+              {.width = RowSlot::icon,
+               .size = 20,
+               .gap = AppTheme::Space::sm,
+               .parts =
+                   [](const Json&) {
+                     return QList<RowPart>{RowParts::icon(QStringLiteral("delete_outline"), AppTheme::light().danger,
+                                                          ListPageTexts::remove, RowAction::remove)};
+                   }},
+          }};
+}
+
+}  // namespace
+
+MessageTemplatesScreen::MessageTemplatesScreen(const PageContext& context, QWidget* parent)
+    : QWidget(parent), auth_(context.auth) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* scaffold = new PageScaffold(MT::title, this);
+  layout->addWidget(scaffold);
+  back_ = scaffold->addBackButton(context.back);
+  new_ = scaffold->addHeaderButton(MT::newTemplate, QStringLiteral("add"), ButtonTone::primary);
+  new_->setObjectName(QStringLiteral("newButton"));
+  connect(new_, &QPushButton::clicked, this, [this] { startDetached(openForm()); });
+
+  filter_ = new QComboBox;
+  filter_->setObjectName(QStringLiteral("stateFilter"));
+  filter_->setProperty("role", QStringLiteral("compact"));
+  for (const ActiveFilterEntry& entry : templateFilterEntries()) filter_->addItem(entry.label, entry.value);
+  filter_->setFixedWidth(kTemplateFilterWidth);
+  scaffold->addTool(filter_);
+  connect(filter_, &QComboBox::activated, this, &MessageTemplatesScreen::chooseFilter);
+
+  list_ = new RecordListView;
+  list_->setObjectName(QStringLiteral("templateList"));
+  list_->setRowLayout(templateTiles());
+  connect(list_, &RecordListView::actionTriggered, this, &MessageTemplatesScreen::onRowAction);
+
+  content_ = new ResultStack(list_, MT::nothingFound, ResultStack::EmptyLook::closableBanner);
+  scaffold->setContent(content_);
+  connect(content_, &ResultStack::emptyClosed, this, [this] {
+    state_.closeEmpty();
+    refresh();
+  });
+
+  refresh();
+  startDetached(load());
+}
+
+void MessageTemplatesScreen::refresh() {
+  content_->showState(state_.result(), state_.error().value_or(QString()));
+}
+
+void MessageTemplatesScreen::chooseFilter(int index) {
+  const QString key = filter_->itemData(index).toString();
+  state_.setFilter(key.isEmpty() ? std::nullopt : std::optional<QString>(key));
+  startDetached(load());
+}
+
+QCoro::Task<void> MessageTemplatesScreen::load() {
+  const int number = state_.beginLoad();
+  refresh();
+  const Outcome<Json> reply =
+      co_await guarded(this, outcomeOf(MessagingApi::templates(auth_.client(), this, state_.query())));
+  // A superseded load changes nothing: the newest one decides what shows.
+  const bool newest = reply ? state_.finish(number, *reply) : state_.fail(number, *reply.failure);
+  if (newest) list_->setRecords(state_.templates());
+  refresh();
+}
+
+void MessageTemplatesScreen::onRowAction(int row, RowAction action) {
+  const Json record = list_->recordModel()->record(row);
+  if (!record.is_object()) return;
+  if (action == RowAction::edit) startDetached(openForm(record));
+  if (action == RowAction::remove) startDetached(remove(record));
+}
+
+QCoro::Task<void> MessageTemplatesScreen::openForm(std::optional<Json> record) {
+  // One form at a time, and none while a save is under way.
+  if (dialog_ || saving_) co_return;
+  auto* dialog = new MessageTemplateDialog(record, this);
+  dialog_ = dialog;
+  const QPointer<MessageTemplateDialog> shown(dialog);
+  const int result = co_await guarded(this, openModal(dialog));
+  dialog_ = nullptr;
+  if (!shown) co_return;
+  // The values are read only from a form that closed with "Kaydet" and is still there.
+  const MessageTemplateForm form = shown->form();
+  shown->deleteLater();
+  if (result != QDialog::Accepted) co_return;
+
+  const std::optional<Json> body = form.requestBody();
+  if (!body) {
+    SnackBar::show(this, MT::required);
+    co_return;
+  }
+  saving_ = true;
+  const Outcome<Json> saved =
+      co_await guarded(this, outcomeOf(MessagingApi::saveTemplate(auth_.client(), record, *body)));
+  if (!saved) {
+    saving_ = false;
+    SnackBar::show(this, *saved.failure);
+    co_return;
+  }
+  co_await guarded(this, load());
+  saving_ = false;
+}
+
+QCoro::Task<void> MessageTemplatesScreen::remove(Json record) {
+  if (removing_) co_return;
+  removing_ = true;
+  const bool confirmed = co_await guarded(
+      this, confirmDeletion(this, MT::confirmTitle, MessageTemplateRecord::confirmQuestion(record)));
+  if (!confirmed) {
+    removing_ = false;
+    co_return;
+  }
+  const Outcome<Json> removed = co_await guarded(this, outcomeOf(MessagingApi::deleteTemplate(auth_.client(), record)));
+  if (!removed) {
+    removing_ = false;
+    SnackBar::show(this, *removed.failure);
+    co_return;
+  }
+  co_await guarded(this, load());
+  removing_ = false;
+}
