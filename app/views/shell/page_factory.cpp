@@ -2,6 +2,7 @@
 
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/notes_screen.h"
+#include "views/catalogue/services_screen.h"
 #include "views/customers/customer_groups_screen.h"
 #include "views/customers/customers_screen.h"
 #include "views/customers/surveys_screen.h"
@@ -65,6 +66,8 @@ constexpr std::array kPages{
     PageEntry{PanelPage::brands, make<BrandsScreen>},
     PageEntry{PanelPage::warehouse, make<WarehousesScreen>},
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
+    PageEntry{PanelPage::services, make<ServicesScreen>},
+    PageEntry{PanelPage::servicePrices, make<ServicesScreen>},
     PageEntry{PanelPage::products, make<ProductsScreen>},
     PageEntry{PanelPage::packages, make<PackagesScreen>},
     PageEntry{PanelPage::reportCustomer, make<CustomerReportScreen>},

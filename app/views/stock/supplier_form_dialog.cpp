@@ -5,6 +5,7 @@
 #include "core/outcome.h"
 #include "theme/app_theme.h"
 #include "ui/field_binder.h"
+#include "ui/form_save.h"
 #include "ui/modal.h"
 #include "ui/phone_prefix.h"
 
@@ -39,23 +40,7 @@ SupplierFormDialog::SupplierFormDialog(AuthService& auth, std::optional<Json> su
   connect(this, &FormDialogFrame::saveRequested, this, [this] { startDetached(save()); });
 }
 
-void SupplierFormDialog::refresh() {
-  setError(state_.error());
-  setSaving(state_.saving());
-}
-
-QCoro::Task<void> SupplierFormDialog::save() {
-  if (state_.saving()) co_return;
-  const std::optional<Json> body = state_.beginSave();
-  refresh();
-  if (!body) co_return;
-  const auto failed = [this](const Outcome<Json>& outcome) {
-    state_.failSave(*outcome.failure);
-    refresh();
-  };
-  QCoro::Task<void> sending = sendSave(auth_, state_.isEdit(), state_.savePath(), *body, failed);
-  co_await std::move(sending);
-}
+QCoro::Task<void> SupplierFormDialog::save() { return saveFromDialog(this, auth_, state_); }
 
 QCoro::Task<bool> showSupplierFormDialog(AuthService& auth, QWidget* parent, std::optional<Json> supplier) {
   co_return co_await openModalOnce(new SupplierFormDialog(auth, std::move(supplier), parent));
