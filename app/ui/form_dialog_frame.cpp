@@ -107,6 +107,11 @@ FormDialogFrame::FormDialogFrame(const QString& title, Saving saving, bool withC
   keepEnterFromButtons(this);
 }
 
+void FormDialogFrame::setFrameWidth(int width) {
+  setFixedWidth(width);
+  header_->setFixedWidth(width);
+}
+
 void FormDialogFrame::addField(const QString& label, QWidget* field, bool required) {
   if (!firstField_) firstField_ = field;
   addRow(labelledField(label, required, field));

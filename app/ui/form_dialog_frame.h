@@ -58,6 +58,8 @@ class FormDialogFrame : public QDialog {
 
   FormDialogFrame(const QString& title, Saving saving, bool withCloseButton, QWidget* parent = nullptr);
 
+  // A frame narrower or wider than kWidth.
+  void setFrameWidth(int width);
   // Adds a field under its label; a required field's label ends in a red " *".
   void addField(const QString& label, QWidget* field, bool required = false);
   // Binds the fields to the form's state. "Kaydet" is refused, with the binder's refusal in the

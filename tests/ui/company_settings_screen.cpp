@@ -25,7 +25,7 @@ namespace {
 // Switches as true, 1, the text "1", 0, false and missing; a value no item has; an hour count
 // beyond the list; a template code the list lacks; a key the page does not know; currencies out
 // of the alphabet's order, one without name or symbol.
-const char* const kSettings = R"({
+const char* const kCompanySettings = R"({
   "sms_customer_welcome": true,
   "sms_customer_appointment_created": 1,
   "sms_customer_appointment_cancelled": "1",
@@ -46,25 +46,25 @@ const char* const kSettings = R"({
   }
 })";
 
-QByteArray settingsReply(const char* settings = kSettings) {
+QByteArray settingsReply(const char* settings = kCompanySettings) {
   return QByteArray(R"({"success":true,"settings":)") + settings +
          R"(,"templates":[{"code":"7","title":"Hatırlatma"},"bozuk",{"code":8,"title":""}]})";
 }
 
-Json putBody(const FakeHttpServer& server) {
+Json settingsPutBody(const FakeHttpServer& server) {
   const auto writes = server.requestsTo("/api/company-settings");
   for (const LoggedRequest& r : writes)
     if (r.method == "PUT") return json::parse(r.body).value_or(Json());
   return Json();
 }
 
-int putsOf(const FakeHttpServer& server) {
+int settingsPuts(const FakeHttpServer& server) {
   int n = 0;
   for (const LoggedRequest& r : server.requestsTo("/api/company-settings")) n += r.method == "PUT";
   return n;
 }
 
-void choose(QComboBox* combo, const QString& text) {
+void chooseItem(QComboBox* combo, const QString& text) {
   const int index = combo->findText(text);
   QVERIFY2(index >= 0, qPrintable(text));
   combo->setCurrentIndex(index);
@@ -163,14 +163,14 @@ class CompanySettingsScreenTest : public QObject {
     QCOMPARE(items, (QStringList{"Seçiniz", "Hatırlatma", "8"}));
 
     save();
-    QTRY_COMPARE(putsOf(session.server), 1);
+    QTRY_COMPARE(settingsPuts(session.server), 1);
     waitIdle();
     // The map as it came: only the rates become numbers, and the booking limit joins at the end.
-    Json expected = parsed(kSettings);
+    Json expected = parsed(kCompanySettings);
     expected["currencies"]["EUR"]["rate"] = 35.1;
     expected["currencies"]["GBP"]["rate"] = 0.0;
     expected["online_booking_limit"] = 0;
-    QCOMPARE(dumped(putBody(session.server)), dumped(Json{{"settings", expected}}));
+    QCOMPARE(dumped(settingsPutBody(session.server)), dumped(Json{{"settings", expected}}));
     QCOMPARE(SnackBar::currentText(screen_.get()), QString("Ayarlar kaydedildi"));
     // The save is followed by a fresh load.
     QCOMPARE(loadsOf(session.server, "/api/company-settings").size(), 2);
@@ -183,10 +183,10 @@ class CompanySettingsScreenTest : public QObject {
     form()->switchFor("sms_customer_appointment_cancelled")->click();
     form()->switchFor("sms_customer_appointment_created")->click();
     form()->switchFor("auto_sms")->click();
-    choose(form()->choiceFor("whatsapp_integration"), "Sarvel");
-    choose(form()->choiceFor("reminder_hours"), "5");
-    choose(form()->choiceFor("tpl_reminder"), "Seçiniz");
-    choose(form()->choiceFor("tpl_wa_reminder"), "8");
+    chooseItem(form()->choiceFor("whatsapp_integration"), "Sarvel");
+    chooseItem(form()->choiceFor("reminder_hours"), "5");
+    chooseItem(form()->choiceFor("tpl_reminder"), "Seçiniz");
+    chooseItem(form()->choiceFor("tpl_wa_reminder"), "8");
     form()->tabs()->setCurrentIndex(6);
     form()->currencySwitch("EUR")->click();
     typeInto(form()->rateFor("USD"), " 34,75 ");
@@ -194,9 +194,9 @@ class CompanySettingsScreenTest : public QObject {
     typeInto(form()->numberFor("birthday_discount_percent"), "  15 ");
     typeInto(form()->numberFor("online_booking_limit"), "12a");
     save();
-    QTRY_COMPARE(putsOf(session.server), 1);
+    QTRY_COMPARE(settingsPuts(session.server), 1);
     waitIdle();
-    const Json settings = putBody(session.server)["settings"];
+    const Json settings = settingsPutBody(session.server)["settings"];
     QCOMPARE(dumped(picked(settings, {"sms_customer_appointment_cancelled", "sms_customer_appointment_created", "auto_sms",
                                       "whatsapp_integration", "reminder_hours", "tpl_reminder", "tpl_wa_reminder",
                                       "birthday_discount_percent", "online_booking_limit", "legacy_key"})),
@@ -231,7 +231,7 @@ class CompanySettingsScreenTest : public QObject {
     typeInto(form()->rateFor("EUR"), rate);
     save();
     QTRY_COMPARE(SnackBar::currentText(screen_.get()), notice);
-    QCOMPARE(putsOf(session.server), 0);
+    QCOMPARE(settingsPuts(session.server), 0);
     QVERIFY(!screen_->isSaving());
     // Nothing was written into the map either.
     QCOMPARE(json::text(screen_->state().settings(), "birthday_discount_percent"), QString("10"));
@@ -265,14 +265,14 @@ class CompanySettingsScreenTest : public QObject {
       field->setFocus();
       QTest::keyClick(field, Qt::Key_Return);
     }
-    QCOMPARE(putsOf(session.server), 0);
+    QCOMPARE(settingsPuts(session.server), 0);
     save();
     QTRY_VERIFY(screen_->isSaving());
     for (BusyButton* button : form()->saveButtons()) QVERIFY(button->isBusy());
     form()->saveButtons().first()->click();
     startDetached(screen_->save());
     waitIdle();
-    QCOMPARE(putsOf(session.server), 1);
+    QCOMPARE(settingsPuts(session.server), 1);
   }
 
   void settingsThatAreNoObjectCannotBeRead() {

@@ -16,6 +16,8 @@
 #include "views/customers/customers_screen.h"
 #include "views/reports/report_parts.h"
 #include "views/sales/invoices_screen.h"
+#include "views/settings/integrations_screen.h"
+#include "views/settings/online_booking_screen.h"
 #include "views/settings/support_screen.h"
 #include "views/shell/page_factory.h"
 #include "views/staff/staff_screen.h"
@@ -154,6 +156,31 @@ const ButtonDialog kButtonDialogs[] = {
     {"new support request", PanelPage::support,
      [](QWidget* page) {
        if (auto* screen = qobject_cast<SupportScreen*>(page)) screen->createButton()->click();
+     }},
+    {"new review", PanelPage::onlineBooking,
+     [](QWidget* page) {
+       if (auto* screen = qobject_cast<OnlineBookingScreen*>(page)) screen->addButton()->click();
+     }},
+    {"review edit", PanelPage::onlineBooking,
+     [](QWidget* page) {
+       if (auto* screen = qobject_cast<OnlineBookingScreen*>(page))
+         testenv::clickRowAction(screen->reviewList(), 0, RowAction::edit);
+     }},
+    {"new picture", PanelPage::onlineBooking,
+     [](QWidget* page) {
+       if (auto* screen = qobject_cast<OnlineBookingScreen*>(page)) {
+         screen->chooseTab(OnlineBookingScreen::galleryTab);
+         screen->addButton()->click();
+       }
+     }},
+    {"integration settings", PanelPage::integrations,
+     [](QWidget* page) {
+       auto* screen = qobject_cast<IntegrationsScreen*>(page);
+       if (screen && screen->cardButton(0)) screen->cardButton(0)->click();
+     }},
+    {"new accounting integration", PanelPage::integrations,
+     [](QWidget* page) {
+       if (auto* screen = qobject_cast<IntegrationsScreen*>(page)) screen->emptyAddButton()->click();
      }},
     {"report date picker", PanelPage::reportStaff,
      [](QWidget* page) {

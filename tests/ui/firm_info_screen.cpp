@@ -26,14 +26,14 @@ const QByteArray kFirm = R"({"success":true,"firm":{"id":4,"name":"Ece Kuaför",
   "phone":"5321112233","city":"İzmir","address":"Kordon 1","logo":null,"sms_credit":5,"tax_number":1234567890,
   "working_hours":{"1":{"open":"10:00","close":"18:00","closed":0},"2":{"closed":1},"3":"bozuk","8":{"open":"x"}}}})";
 
-QList<LoggedRequest> putsOf(const FakeHttpServer& server) {
+QList<LoggedRequest> firmPuts(const FakeHttpServer& server) {
   QList<LoggedRequest> puts;
   for (const LoggedRequest& r : server.requests())
     if (r.method == "PUT") puts << r;
   return puts;
 }
 
-void replaceText(QPlainTextEdit* box, const QString& text) {
+void replaceBoxText(QPlainTextEdit* box, const QString& text) {
   box->setFocus();
   box->selectAll();
   QTest::keyClick(box, Qt::Key_Backspace);
@@ -109,7 +109,7 @@ class FirmInfoScreenTest : public QObject {
     typeInto(screen_->addressTabField("city"), "Ankara");
     // The address tab's field and the first tab's edit one value.
     QCOMPARE(line("city")->text(), QString("Ankara"));
-    replaceText(qobject_cast<QPlainTextEdit*>(screen_->addressTabField("address")), "Atatürk Cd. 5 ");
+    replaceBoxText(qobject_cast<QPlainTextEdit*>(screen_->addressTabField("address")), "Atatürk Cd. 5 ");
     QCOMPARE(qobject_cast<QPlainTextEdit*>(screen_->field("address"))->toPlainText(), QString("Atatürk Cd. 5 "));
     screen_->tabs()->setCurrentIndex(1);
     typeInto(screen_->openField("1"), "09:30");
@@ -124,9 +124,9 @@ class FirmInfoScreenTest : public QObject {
 
     session.server.clearLog();
     screen_->saveButton()->click();
-    QTRY_COMPARE(putsOf(session.server).size(), 1);
+    QTRY_COMPARE(firmPuts(session.server).size(), 1);
     waitIdle();
-    const LoggedRequest put = putsOf(session.server).first();
+    const LoggedRequest put = firmPuts(session.server).first();
     QCOMPARE(put.path(), QByteArray("/api/firms/4"));
     QCOMPARE(dumped(*json::parse(put.body)), dumped(parsed(R"({"name":"Ece Güzellik","email":"ece@ornek.com",
       "phone":"5321112233","business_field":"","city":"Ankara","district":"","neighborhood":"","tax_office":"",
@@ -165,13 +165,13 @@ class FirmInfoScreenTest : public QObject {
     open(*session.auth);
     // Enter in a field sends nothing.
     for (const char* key : {"name", "email", "phone", "city", "logo"}) QTest::keyClick(line(key), Qt::Key_Return);
-    QCOMPARE(putsOf(session.server).size(), 0);
+    QCOMPARE(firmPuts(session.server).size(), 0);
     screen_->saveButton()->click();
     QTRY_VERIFY(screen_->saveButton()->isBusy());
     QVERIFY(!screen_->saveButton()->isEnabled());
     startDetached(screen_->save());
     waitIdle();
-    QCOMPARE(putsOf(session.server).size(), 1);
+    QCOMPARE(firmPuts(session.server).size(), 1);
   }
 
   void withoutAFirmSaveDoesNothing() {
@@ -182,7 +182,7 @@ class FirmInfoScreenTest : public QObject {
     QCOMPARE(screen_->dayStatus("7")->text(), QString("Kapalı"));
     screen_->saveButton()->click();
     QTest::qWait(50);
-    QCOMPARE(putsOf(session.server).size(), 0);
+    QCOMPARE(firmPuts(session.server).size(), 0);
     QVERIFY(!screen_->isSaving());
   }
 
@@ -194,7 +194,7 @@ class FirmInfoScreenTest : public QObject {
     QCOMPARE(screen_->content()->errorLabel()->text(), QString("Sunucu yanıtı okunamadı"));
     screen_->saveButton()->click();
     QTest::qWait(50);
-    QCOMPARE(putsOf(session.server).size(), 0);
+    QCOMPARE(firmPuts(session.server).size(), 0);
   }
 
   // A paste is cut at 3000 characters, further typing is refused, and the label counts.

@@ -16,10 +16,9 @@
 #include "ui/record_list.h"
 #include "ui/result_stack.h"
 #include "ui/snack_bar.h"
+#include "ui/system_clipboard.h"
 
-#include <QClipboard>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,11 +41,6 @@ const QString kCloseTicket = QStringLiteral("Kapat");
 class DesktopOpener : public UrlOpener {
  public:
   bool open(const QUrl& url) override { return QDesktopServices::openUrl(url); }
-};
-
-class SystemClipboard : public TextClipboard {
- public:
-  void setText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
 };
 
 // A channel's icon on a circle of its colour at 15 %.

@@ -18,6 +18,8 @@
 #include "views/session/linked_accounts_screen.h"
 #include "views/settings/company_settings_screen.h"
 #include "views/settings/firm_info_screen.h"
+#include "views/settings/integrations_screen.h"
+#include "views/settings/online_booking_screen.h"
 #include "views/settings/support_screen.h"
 #include "views/shell/dashboard_screen.h"
 #include "views/shell/pending_page.h"
@@ -81,6 +83,8 @@ constexpr std::array kPages{
     PageEntry{PanelPage::companySettings, make<CompanySettingsScreen>},
     PageEntry{PanelPage::account, make<FirmInfoScreen>},
     PageEntry{PanelPage::support, make<SupportScreen>},
+    PageEntry{PanelPage::onlineBooking, make<OnlineBookingScreen>},
+    PageEntry{PanelPage::integrations, make<IntegrationsScreen>},
     PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
     PageEntry{PanelPage::staff, make<StaffScreen>},
     PageEntry{PanelPage::lock, blank},
