@@ -165,6 +165,9 @@ InvoicesScreen::InvoicesScreen(const PageContext& context, QWidget* parent)
   startDetached(load());
 }
 
+// The table reads the state's rows in place, so its model goes before them.
+InvoicesScreen::~InvoicesScreen() { delete model_; }
+
 void InvoicesScreen::refresh() {
   fromChip_->setText(displayDate(state_.from));
   toChip_->setText(displayDate(state_.to));
