@@ -26,15 +26,10 @@ QCoro::Task<void> saveFromDialog(FormDialogFrame* dialog, AuthService& auth, For
   const std::optional<Json> body = state.beginSave();
   showSaveState(dialog, state);
   if (!body) co_return;
-  ApiClient& client = auth.client();
-  const QString path = state.savePath();
-  QCoro::Task<Json> request = state.isEdit() ? client.put(path, *body) : client.post(path, *body);
-  const Outcome<Json> outcome = co_await guarded(dialog, outcomeOf(std::move(request)));
-  if (!outcome) {
+  const auto failed = [dialog, &state](const Outcome<Json>& outcome) {
     state.failSave(*outcome.failure);
     showSaveState(dialog, state);
-    co_return;
-  }
-  // Closed meanwhile ("Kapat"): the page already has its false.
-  if (dialog->isVisible()) dialog->accept();
+  };
+  QCoro::Task<void> sending = dialog->sendSave(auth, state.isEdit(), state.savePath(), *body, failed);
+  co_await std::move(sending);
 }
