@@ -183,3 +183,14 @@ void ElidingComboBox::paintEvent(QPaintEvent*) {
 void keepEnterFromButtons(QDialog* dialog) {
   if (dialog) new EnterKeeper(dialog);
 }
+
+// ------------------------------------------------------------------------------------ form tabs
+
+QVBoxLayout* formTabColumn(QWidget* tab) {
+  tab->setProperty("role", QStringLiteral("surface"));
+  tab->setAttribute(Qt::WA_StyledBackground);
+  auto* column = new QVBoxLayout(tab);
+  column->setContentsMargins(20, 18, 20, 18);
+  column->setSpacing(14);
+  return column;
+}

@@ -10,6 +10,7 @@ class QBoxLayout;
 class QDialog;
 class QLineEdit;
 class QPlainTextEdit;
+class QVBoxLayout;
 
 // A field's caption; a required one carries the red " *".
 QWidget* fieldCaption(const QString& text, bool required);
@@ -68,3 +69,6 @@ class ElidingComboBox : public QComboBox {
 // Enter presses no button of the dialog: its push buttons are not auto-default and an Enter that
 // a field leaves unused is dropped at the dialog. Escape still closes it.
 void keepEnterFromButtons(QDialog* dialog);
+
+// A form tab's white ground and the column its rows go in.
+QVBoxLayout* formTabColumn(QWidget* tab);

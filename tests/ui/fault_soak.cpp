@@ -16,6 +16,7 @@
 #include "views/customers/customers_screen.h"
 #include "views/reports/report_parts.h"
 #include "views/sales/invoices_screen.h"
+#include "views/settings/support_screen.h"
 #include "views/shell/page_factory.h"
 #include "views/staff/staff_screen.h"
 #include "views/stock/products_screen.h"
@@ -150,6 +151,10 @@ const ButtonDialog kButtonDialogs[] = {
     {"customer group deletion", PanelPage::customerGroups, pressFirstTile<RowAction::remove>},
     {"new survey", PanelPage::surveys, pressTilePageNew},
     {"survey deletion", PanelPage::surveys, pressFirstTile<RowAction::remove>},
+    {"new support request", PanelPage::support,
+     [](QWidget* page) {
+       if (auto* screen = qobject_cast<SupportScreen*>(page)) screen->createButton()->click();
+     }},
     {"report date picker", PanelPage::reportStaff,
      [](QWidget* page) {
        if (auto* dates = page->findChild<ReportDates*>()) dates->fromField()->click();

@@ -16,6 +16,9 @@
 #include "views/sales/invoices_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
+#include "views/settings/company_settings_screen.h"
+#include "views/settings/firm_info_screen.h"
+#include "views/settings/support_screen.h"
 #include "views/shell/dashboard_screen.h"
 #include "views/shell/pending_page.h"
 #include "views/staff/staff_screen.h"
@@ -75,6 +78,9 @@ constexpr std::array kPages{
     PageEntry{PanelPage::reportService, make<ServiceReportScreen>},
     PageEntry{PanelPage::reportStatus, make<StatusReportScreen>},
     PageEntry{PanelPage::reportStaff, make<StaffCommissionReportScreen>},
+    PageEntry{PanelPage::companySettings, make<CompanySettingsScreen>},
+    PageEntry{PanelPage::account, make<FirmInfoScreen>},
+    PageEntry{PanelPage::support, make<SupportScreen>},
     PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
     PageEntry{PanelPage::staff, make<StaffScreen>},
     PageEntry{PanelPage::lock, blank},
