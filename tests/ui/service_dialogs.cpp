@@ -120,6 +120,16 @@ class ServiceDialogsTest : public QObject {
     testenv::shot(editor, "service_editor_new");
   }
 
+  // In a low window the dialog keeps 24 from its top and bottom; its tabs scroll.
+  void editorFitsALowWindow() {
+    sd::Desk desk;
+    desk.window.resize(1280, 560);
+    QTRY_COMPARE(desk.window.height(), 560);
+    ServiceEditorDialog* editor = desk.editor(1);
+    QVERIFY(editor->height() <= 560 - 2 * 24);
+    QVERIFY(editor->saveButton()->isVisible());
+  }
+
   // The body in its order, from both tabs, with the staff in the order they were ticked.
   void newServiceBody() {
     sd::Desk desk;

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int kPagesHeight = 400;
+constexpr int kLeastPagesHeight = 160;
+constexpr int kWindowMarginY = 24;
 constexpr int kSideBySideFrom = 420;
 constexpr int kTemplateLines = 3;
 
@@ -170,6 +172,19 @@ QWidget* ServiceEditorDialog::remindTab() {
   binder().text(msgCustomer_, state_.msgCustomer);
   binder().text(msgStaff_, state_.msgStaff);
   return page;
+}
+
+void ServiceEditorDialog::showEvent(QShowEvent* event) {
+  // At most 640 high and 24 from the window's top and bottom: the tabs' scrolling body gives way.
+  if (QWidget* owner = parentWidget()) {
+    const int most = qMin(kMostHeight, owner->window()->height() - 2 * kWindowMarginY);
+    // Laid out by now: what is not the tabs' body keeps its height.
+    const int rest = height() - pages_->height();
+    const int pages = qBound(kLeastPagesHeight, most - rest, kPagesHeight);
+    pages_->setFixedHeight(pages);
+    setFixedHeight(rest + pages);
+  }
+  FormDialogFrame::showEvent(event);
 }
 
 void ServiceEditorDialog::showTab(int tab) {

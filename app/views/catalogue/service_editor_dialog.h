@@ -51,6 +51,9 @@ class ServiceEditorDialog : public FormDialogFrame {
   QPlainTextEdit* customerMessageField() const { return msgCustomer_; }
   QPlainTextEdit* staffMessageField() const { return msgStaff_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   QWidget* serviceTab();
   QWidget* remindTab();
