@@ -102,6 +102,16 @@ Json objects(const Json& obj, const char* key) {
   return out;
 }
 
+Json objects(Json&& obj, const char* key) {
+  Json out = Json::array();
+  if (!obj.is_object()) return out;
+  const auto list = obj.find(key);
+  if (list == obj.end() || !list->is_array()) return out;
+  for (auto& entry : *list)
+    if (entry.is_object()) out.push_back(std::move(entry));
+  return out;
+}
+
 namespace {
 // Counts open arrays and objects outside strings; cheap enough to run before every parse.
 bool nestsTooDeep(const QByteArray& utf8) {

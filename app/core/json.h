@@ -39,6 +39,8 @@ bool flag(const Json& obj, const char* key, bool textOneCounts = false);
 // A list member: missing, null or not an array gives an empty list; entries that are not objects
 // are skipped.
 Json objects(const Json& obj, const char* key);
+// The same, moving the entries out of a reply that is no longer needed (a long list is not copied).
+Json objects(Json&& obj, const char* key);
 
 // The member when obj is an object that has it, else null.
 const Json& member(const Json& obj, const char* key);

@@ -28,6 +28,10 @@ class ElidedLabel : public QLabel {
   QString full_;
 };
 
+// The lines of a text wrapped at a width onto at most `maxLines` lines, the last one cut with an
+// ellipsis when the text goes on. Line breaks in the text are kept.
+QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines);
+
 // Plain text wrapped at its width onto at most `maxLines` lines, the last one cut with an ellipsis
 // when the text goes on. Line breaks in the text are kept.
 class ClampedLabel : public QLabel {

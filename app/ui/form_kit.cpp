@@ -46,6 +46,14 @@ class EnterKeeper : public QObject {
 
 }  // namespace
 
+QLineEdit* formLineField(const char* name, const QString& hint, Qt::InputMethodHints keys) {
+  auto* edit = new QLineEdit;
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setPlaceholderText(hint);
+  edit->setInputMethodHints(keys);
+  return edit;
+}
+
 QLineEdit* toolSearchField(const QString& hint, int width, QWidget* parent) {
   auto* search = new QLineEdit(parent);
   search->setObjectName(QStringLiteral("searchField"));
@@ -174,4 +182,15 @@ void ElidingComboBox::paintEvent(QPaintEvent*) {
 
 void keepEnterFromButtons(QDialog* dialog) {
   if (dialog) new EnterKeeper(dialog);
+}
+
+// ------------------------------------------------------------------------------------ form tabs
+
+QVBoxLayout* formTabColumn(QWidget* tab) {
+  tab->setProperty("role", QStringLiteral("surface"));
+  tab->setAttribute(Qt::WA_StyledBackground);
+  auto* column = new QVBoxLayout(tab);
+  column->setContentsMargins(20, 18, 20, 18);
+  column->setSpacing(14);
+  return column;
 }

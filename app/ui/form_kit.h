@@ -10,6 +10,7 @@ class QBoxLayout;
 class QDialog;
 class QLineEdit;
 class QPlainTextEdit;
+class QVBoxLayout;
 
 // A field's caption; a required one carries the red " *".
 QWidget* fieldCaption(const QString& text, bool required);
@@ -17,6 +18,9 @@ QWidget* fieldCaption(const QString& text, bool required);
 QWidget* labelledField(const QString& text, bool required, QWidget* control);
 // A plain-text box `lines` lines high with its hint; Tab moves on rather than typing a tab.
 QPlainTextEdit* multiLineField(const QString& hint, int lines, QWidget* parent = nullptr);
+
+// A form's single-line field, named for tests, with its hint and the keyboard it asks for.
+QLineEdit* formLineField(const char* name, const QString& hint = {}, Qt::InputMethodHints keys = Qt::ImhNone);
 
 // The compact search field of a page's title row: the search icon before the hint, `width` wide,
 // named "searchField".
@@ -65,3 +69,6 @@ class ElidingComboBox : public QComboBox {
 // Enter presses no button of the dialog: its push buttons are not auto-default and an Enter that
 // a field leaves unused is dropped at the dialog. Escape still closes it.
 void keepEnterFromButtons(QDialog* dialog);
+
+// A form tab's white ground and the column its rows go in.
+QVBoxLayout* formTabColumn(QWidget* tab);

@@ -75,3 +75,17 @@ void PageScaffold::setContent(QWidget* content) {
   content->setParent(card_);
   column_->addWidget(content, 1);
 }
+
+QVBoxLayout* cardsPage(QWidget* page, std::function<void()> onBack) {
+  page->setProperty("role", QStringLiteral("page"));
+  page->setAttribute(Qt::WA_StyledBackground);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(20, 18, 20, 20);
+  column->setSpacing(14);
+  QPushButton* back = ::backButton(page);
+  QObject::connect(back, &QPushButton::clicked, page, [onBack = std::move(onBack)] {
+    if (onBack) onBack();
+  });
+  column->addWidget(back, 0, Qt::AlignLeft);
+  return column;
+}

@@ -16,6 +16,10 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
+// A page of several cards: the page ground, "Geri Dön" at the left (calling onBack) and the column
+// the cards go in under it.
+QVBoxLayout* cardsPage(QWidget* page, std::function<void()> onBack);
+
 class PageScaffold : public QWidget {
   Q_OBJECT
  public:

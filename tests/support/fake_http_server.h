@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
@@ -21,6 +22,9 @@ struct FakeReply {
   QByteArray raw = {};    // when set, the whole reply (head and body) exactly as these bytes
   bool keepOpen = false;  // leave the connection open once the reply is written
 };
+
+// A reply as a column of a data-driven test.
+Q_DECLARE_METATYPE(FakeReply)
 
 struct LoggedRequest {
   QByteArray method;

@@ -12,14 +12,21 @@
 #include "ui/list_page_frame.h"
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/business_tools_screen.h"
+#include "views/catalogue/services_screen.h"
 #include "views/customers/customers_screen.h"
 #include "views/reports/report_parts.h"
 #include "views/sales/invoices_screen.h"
+#include "views/settings/integrations_screen.h"
+#include "views/settings/online_booking_screen.h"
+#include "views/settings/support_screen.h"
 #include "views/shell/page_factory.h"
 #include "views/staff/staff_screen.h"
 #include "views/stock/products_screen.h"
 
+#include <QMenu>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -76,6 +83,24 @@ void openFirstAppointment(QWidget* page) {
     if (appointment.id) return screen->openAppointment(*appointment.id);
 }
 
+// The service catalogue's editor (new, from the first main category; and the first service's),
+// and its ready-made services.
+void openNewService(QWidget* page) {
+  if (auto* button = page->findChild<QToolButton*>(QStringLiteral("addServiceButton"))) button->click();
+}
+void openFirstService(QWidget* page) {
+  auto* screen = qobject_cast<ServicesScreen*>(page);
+  auto* table = page->findChild<QTableView*>(QStringLiteral("servicesTable"));
+  if (!screen || !table) return;
+  if (QMenu* menu = screen->openServiceMenu(table, 0)) {
+    menu->actions().constFirst()->trigger();
+    menu->close();
+  }
+}
+void openReadyMade(QWidget* page) {
+  if (auto* screen = qobject_cast<ServicesScreen*>(page)) screen->templatesButton()->click();
+}
+
 // The cash desk's first invoice, as tapping its row does.
 void openFirstInvoice(QWidget* page) {
   if (auto* screen = qobject_cast<InvoicesScreen*>(page)) startDetached(screen->openDetail(0));
@@ -109,6 +134,9 @@ const ButtonDialog kButtonDialogs[] = {
     {"new product category", PanelPage::categories, pressNew},
     {"product category edit", PanelPage::categories, pressFirstEdit},
     {"product category deletion", PanelPage::categories, pressFirstRemove},
+    {"new service", PanelPage::services, openNewService},
+    {"service edit", PanelPage::services, openFirstService},
+    {"ready-made services", PanelPage::servicePrices, openReadyMade},
     {"new staff member", PanelPage::staff, pressNew},
     {"staff member edit", PanelPage::staff, openFirstStaffMember},
     {"staff member made passive", PanelPage::staff, pressFirstRemove},
@@ -117,11 +145,43 @@ const ButtonDialog kButtonDialogs[] = {
     {"message template deletion", PanelPage::messageTemplates, pressFirstTile<RowAction::remove>},
     {"new product", PanelPage::products, pressNewProduct},
     {"product edit", PanelPage::products, openFirstProduct},
+    {"new package", PanelPage::packages, pressNew},
+    {"package edit", PanelPage::packages, pressFirstEdit},
+    {"package deletion", PanelPage::packages, pressFirstRemove},
     {"new customer group", PanelPage::customerGroups, pressTilePageNew},
     {"customer group edit", PanelPage::customerGroups, pressFirstTile<RowAction::edit>},
     {"customer group deletion", PanelPage::customerGroups, pressFirstTile<RowAction::remove>},
     {"new survey", PanelPage::surveys, pressTilePageNew},
     {"survey deletion", PanelPage::surveys, pressFirstTile<RowAction::remove>},
+    {"new support request", PanelPage::support,
+     [](QWidget* page) {
+       if (auto* screen = qobject_cast<SupportScreen*>(page)) screen->createButton()->click();
+     }},
+    {"new review", PanelPage::onlineBooking,
+     [](QWidget* page) {
+       if (auto* screen = qobject_cast<OnlineBookingScreen*>(page)) screen->addButton()->click();
+     }},
+    {"review edit", PanelPage::onlineBooking,
+     [](QWidget* page) {
+       if (auto* screen = qobject_cast<OnlineBookingScreen*>(page))
+         testenv::clickRowAction(screen->reviewList(), 0, RowAction::edit);
+     }},
+    {"new picture", PanelPage::onlineBooking,
+     [](QWidget* page) {
+       if (auto* screen = qobject_cast<OnlineBookingScreen*>(page)) {
+         screen->chooseTab(OnlineBookingScreen::galleryTab);
+         screen->addButton()->click();
+       }
+     }},
+    {"integration settings", PanelPage::integrations,
+     [](QWidget* page) {
+       auto* screen = qobject_cast<IntegrationsScreen*>(page);
+       if (screen && screen->cardButton(0)) screen->cardButton(0)->click();
+     }},
+    {"new accounting integration", PanelPage::integrations,
+     [](QWidget* page) {
+       if (auto* screen = qobject_cast<IntegrationsScreen*>(page)) screen->emptyAddButton()->click();
+     }},
     {"report date picker", PanelPage::reportStaff,
      [](QWidget* page) {
        if (auto* dates = page->findChild<ReportDates*>()) dates->fromField()->click();

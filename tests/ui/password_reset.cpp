@@ -15,8 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-Q_DECLARE_METATYPE(FakeReply)
-
 namespace {
 
 const QString kDemoEmail = QStringLiteral("demo@tenvalo.local");

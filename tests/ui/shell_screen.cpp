@@ -3,6 +3,7 @@
 #include "views/calendar/appointments_screen.h"
 #include "views/session/linked_accounts_screen.h"
 #include "views/shell/page_factory.h"
+#include "views/settings/support_screen.h"
 #include "views/shell/pending_page.h"
 #include "views/shell/shell_screen.h"
 #include "views/calendar/notes_screen.h"
@@ -132,7 +133,7 @@ class ShellScreenTest : public QObject {
 
     QTest::mouseClick(panel->tile("PAKET TANIMI"), Qt::LeftButton);
     QCOMPARE(shell->state().page, PanelPage::packages);
-    QCOMPARE(pageTitleShown(*shell), QStringLiteral("PAKET TANIMI"));
+    QCOMPARE(pageTitleShown(*shell), QStringLiteral("Paketler"));
     QVERIFY(!shell->drawerOpen());
 
     // The search in the drawer: the customer list opens and the typed text goes with the drawer.
@@ -365,7 +366,8 @@ class ShellScreenTest : public QObject {
     QCOMPARE(support->toolTip(), QStringLiteral("Destek"));
     QTest::mouseClick(support, Qt::LeftButton);
     QCOMPARE(shell->state().page, PanelPage::support);
-    QCOMPARE(pageTitleShown(*shell), QStringLiteral("DESTEK"));
+    QVERIFY(qobject_cast<SupportScreen*>(shell->pageView()));
+    QCOMPARE(named<QLabel>(shell->pageView(), "dialogTitle")->text(), QStringLiteral("Destek"));
     QVERIFY(shell->sidebar()->tile("DESTEK")->isSelected());
   }
 
@@ -373,7 +375,7 @@ class ShellScreenTest : public QObject {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<PanelPage>("page");
     QTest::addColumn<QString>("title");
-    QTest::newRow("Hesabım") << "Hesabım" << PanelPage::account << "Hesabım";
+    QTest::newRow("Hesabım") << "Hesabım" << PanelPage::account << "Firma Bilgileri";
     QTest::newRow("Notlarım") << "Notlarım" << PanelPage::notes << "Notlarım";
     QTest::newRow("İşletme Değiştir") << "İşletme Değiştir" << PanelPage::changeFirm << "İşletmelerim";
     QTest::newRow("Şifre Değiştir") << "Şifre Değiştir" << PanelPage::changePassword << "Şifre Değiştir";

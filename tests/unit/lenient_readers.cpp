@@ -90,6 +90,11 @@ class LenientReaders : public QObject {
     QVERIFY(json::objects(v, "b").empty());
     QVERIFY(json::objects(v, "c").empty());
     QVERIFY(json::objects(v, "missing").empty());
+    // Taken from a reply no longer needed, the same records come out.
+    QCOMPARE(json::dump(json::objects(Json(v), "a")), json::dump(json::objects(v, "a")));
+    QVERIFY(json::objects(Json(v), "b").empty());
+    QVERIFY(json::objects(Json(v), "c").empty());
+    QVERIFY(json::objects(Json::array(), "a").empty());
   }
 
   void readersToleratesNonObjects() {

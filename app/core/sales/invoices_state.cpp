@@ -59,8 +59,10 @@ Query InvoicesScreenState::statsQuery() const {
   return {{QStringLiteral("from"), serverDate(from)}, {QStringLiteral("to"), serverDate(to)}};
 }
 
-bool InvoicesScreenState::finish(int load, const Json& reply) {
-  if (!load_.finish(load, json::objects(reply, "invoices"))) return false;
+bool InvoicesScreenState::finish(int load, const Json& reply) { return finish(load, Json(reply)); }
+
+bool InvoicesScreenState::finish(int load, Json&& reply) {
+  if (!load_.finish(load, json::objects(std::move(reply), "invoices"))) return false;
   bannerClosed = false;
   return true;
 }

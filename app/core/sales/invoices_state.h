@@ -85,6 +85,7 @@ class InvoicesScreenState {
   int beginLoad() { return load_.begin(); }
   // The reply's "invoices" objects; opens the banner again. False when superseded.
   bool finish(int load, const Json& reply);
+  bool finish(int load, Json&& reply);
   // The rows of the last load stay behind the error.
   bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
 

@@ -172,6 +172,10 @@ void CompanySettingsState::choose(const SettingRow& row, const QString& value) {
     settings_[row.key] = json::str(value);
 }
 
+QString& CompanySettingsState::numberText(const char* key) {
+  return qstrcmp(key, "birthday_discount_percent") == 0 ? birthdayDiscount : bookingLimit;
+}
+
 std::vector<CurrencyRow> CompanySettingsState::currencies() const {
   std::vector<CurrencyRow> rows;
   const Json& currencies = currenciesOf(settings_);

@@ -75,6 +75,8 @@ class CompanySettingsState {
   // The two number fields, as loaded and as typed.
   QString birthdayDiscount;
   QString bookingLimit;
+  // The field of a number row's key: the discount's or the booking limit's.
+  QString& numberText(const char* key);
 
   // The currency rows in the order the server sent them.
   std::vector<CurrencyRow> currencies() const;

@@ -17,6 +17,7 @@
 #include "ui/retry_view.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
+#include "ui/text_limit.h"
 #include "views/customers/form_items_tab.h"
 
 #include <QCheckBox>
@@ -83,12 +84,8 @@ QLineEdit* lineField(const char* name, const QString& hint, QWidget* parent) {
 }
 
 QPlainTextEdit* boxField(const char* name, const QString& hint, int lines, QWidget* parent) {
-  auto* box = new QPlainTextEdit(parent);
+  QPlainTextEdit* box = multiLineField(hint, lines, parent);
   box->setObjectName(QString::fromLatin1(name));
-  box->setPlaceholderText(hint);
-  box->setTabChangesFocus(true);
-  const int line = box->fontMetrics().lineSpacing();
-  box->setFixedHeight(lines * line + 2 * AppTheme::Space::lg + 8);
   return box;
 }
 
@@ -122,15 +119,6 @@ QWidget* sideBySide(QWidget* parent, std::initializer_list<QWidget*> fields) {
 QWidget* scrollingTab(QWidget* content, QWidget* parent) {
   QScrollArea* scroll = verticalScroll(content, parent);
   return scroll;
-}
-
-QVBoxLayout* tabColumn(QWidget* tab) {
-  tab->setProperty("role", QStringLiteral("surface"));
-  tab->setAttribute(Qt::WA_StyledBackground);
-  auto* column = new QVBoxLayout(tab);
-  column->setContentsMargins(20, 18, 20, 18);
-  column->setSpacing(14);
-  return column;
 }
 
 }  // namespace
@@ -203,7 +191,7 @@ QWidget* CustomerFormScreen::buildForm() {
 
 QWidget* CustomerFormScreen::identityTab() {
   auto* tab = new QWidget;
-  QVBoxLayout* column = tabColumn(tab);
+  QVBoxLayout* column = formTabColumn(tab);
   CustomerFields& f = state_.fields;
 
   name_ = lineField("nameField", QStringLiteral("Ad ve Soyad"), tab);
@@ -250,7 +238,13 @@ QWidget* CustomerFormScreen::identityTab() {
 
   note_ = boxField("noteBox", QStringLiteral("Müşteri Notu"), 5, tab);
   column->addWidget(note_);
-  connect(note_, &QPlainTextEdit::textChanged, this, &CustomerFormScreen::onNoteEdited);
+  // Typing or pasting stops at 1000 characters (a paste is cut there); a longer stored note is
+  // shown and kept whole.
+  noteLimit_ = new TextLimit(note_, kCustomerNoteLimit);
+  connect(noteLimit_, &TextLimit::edited, this, [this](const QString& text) {
+    (noteMode_ == 0 ? state_.fields.note : state_.fields.privateNote) = text;
+    counter_->setText(CustomerFormTexts::counter + QString::number(text.size()));
+  });
   counter_ = plainLabel(CustomerFormTexts::counter + QStringLiteral("0"), tab, QStringLiteral("counter"));
   counter_->setObjectName(QStringLiteral("noteCounter"));
   column->addWidget(counter_);
@@ -263,7 +257,7 @@ QWidget* CustomerFormScreen::identityTab() {
 
 QWidget* CustomerFormScreen::addressTab() {
   auto* tab = new QWidget;
-  QVBoxLayout* column = tabColumn(tab);
+  QVBoxLayout* column = formTabColumn(tab);
   CustomerFields& f = state_.fields;
   city_ = choiceField("cityChoice", tab);
   district_ = choiceField("districtChoice", tab);
@@ -295,7 +289,7 @@ QWidget* CustomerFormScreen::addressTab() {
 
 QWidget* CustomerFormScreen::notificationsTab() {
   auto* tab = new QWidget;
-  QVBoxLayout* column = tabColumn(tab);
+  QVBoxLayout* column = formTabColumn(tab);
   column->addWidget(headingLabel(QStringLiteral("Bildirimler"), tab));
   CustomerFields& f = state_.fields;
   const auto box = [&](QCheckBox*& out, const char* name, const QString& label, bool& flag) {
@@ -314,7 +308,7 @@ QWidget* CustomerFormScreen::notificationsTab() {
 
 QWidget* CustomerFormScreen::otherTab() {
   auto* tab = new QWidget;
-  QVBoxLayout* column = tabColumn(tab);
+  QVBoxLayout* column = formTabColumn(tab);
   email_ = lineField("emailField", QStringLiteral("ornek@eposta.com"), tab);
   email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   column->addWidget(labelledField(QStringLiteral("E-Posta"), false, email_));
@@ -331,30 +325,7 @@ void CustomerFormScreen::setNoteMode(int mode) {
   setChosen(noteChip_, mode == 0);
   setChosen(privateChip_, mode == 1);
   note_->setPlaceholderText(mode == 0 ? QStringLiteral("Müşteri Notu") : QStringLiteral("Müşteri Özel Not"));
-  filling_ = true;
-  note_->setPlainText(mode == 0 ? state_.fields.note : state_.fields.privateNote);
-  filling_ = false;
-  shownNote_ = note_->toPlainText();
-  counter_->setText(CustomerFormTexts::counter + QString::number(shownNote_.size()));
-}
-
-// Typing or pasting stops at 1000 characters (a paste is cut there); a longer stored note is shown
-// and kept whole.
-void CustomerFormScreen::onNoteEdited() {
-  QString text = note_->toPlainText();
-  if (!filling_ && text.size() > kCustomerNoteLimit && text.size() > shownNote_.size()) {
-    const FieldEdit cut = limitInput(shownNote_, text, kCustomerNoteLimit);
-    filling_ = true;
-    note_->setPlainText(cut.text);
-    filling_ = false;
-    QTextCursor cursor = note_->textCursor();
-    cursor.setPosition(cut.caret);
-    note_->setTextCursor(cursor);
-    text = cut.text;
-  }
-  shownNote_ = text;
-  (noteMode_ == 0 ? state_.fields.note : state_.fields.privateNote) = text;
-  counter_->setText(CustomerFormTexts::counter + QString::number(text.size()));
+  noteLimit_->load(mode == 0 ? state_.fields.note : state_.fields.privateNote);
 }
 
 void CustomerFormScreen::fillDistricts() { setChoices(district_, districtsOf(state_.fields.city), state_.fields.district); }

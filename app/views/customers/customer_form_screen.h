@@ -22,6 +22,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class RetryView;
+class TextLimit;
 class QStackedWidget;
 class QTabWidget;
 class QToolButton;
@@ -88,7 +89,6 @@ class CustomerFormScreen : public QDialog {
   QWidget* otherTab();
   void fill();  // the fields from the state, after a load
   void setNoteMode(int mode);
-  void onNoteEdited();
   void fillDistricts();
   void fitToWindow();
 
@@ -96,8 +96,7 @@ class CustomerFormScreen : public QDialog {
   CustomerFormState state_;
   FieldBinder* binder_;
   int noteMode_ = 0;
-  QString shownNote_;  // the note box's text before the last change
-  bool filling_ = false;
+  TextLimit* noteLimit_;  // typing stops at the note's limit
   bool saving_ = false;
 
   QStackedWidget* views_;

@@ -165,6 +165,9 @@ InvoicesScreen::InvoicesScreen(const PageContext& context, QWidget* parent)
   startDetached(load());
 }
 
+// The table reads the state's rows in place, so its model goes before them.
+InvoicesScreen::~InvoicesScreen() { delete model_; }
+
 void InvoicesScreen::refresh() {
   fromChip_->setText(displayDate(state_.from));
   toChip_->setText(displayDate(state_.to));
@@ -197,9 +200,9 @@ QCoro::Task<void> InvoicesScreen::pickDate(bool first) {
 QCoro::Task<void> InvoicesScreen::load() {
   const int number = state_.beginLoad();
   refresh();
-  const Outcome<Json> reply =
+  Outcome<Json> reply =
       co_await guarded(this, outcomeOf(auth_.client().get(this, QStringLiteral("/invoices"), state_.query())));
-  const bool settled = reply ? state_.finish(number, *reply) : state_.fail(number, *reply.failure);
+  const bool settled = reply ? state_.finish(number, std::move(*reply)) : state_.fail(number, *reply.failure);
   if (settled) model_->setRecords(std::shared_ptr<const Json>(std::shared_ptr<void>(), &state_.rows()));
   refresh();
 }

@@ -23,6 +23,7 @@ class InvoicesScreen : public QWidget {
   static constexpr int kRowHeight = 60;
 
   explicit InvoicesScreen(const PageContext& context, QWidget* parent = nullptr);
+  ~InvoicesScreen() override;
 
   QCoro::Task<void> load();
   QCoro::Task<void> openStats();

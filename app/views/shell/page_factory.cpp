@@ -2,6 +2,7 @@
 
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/notes_screen.h"
+#include "views/catalogue/services_screen.h"
 #include "views/customers/customer_groups_screen.h"
 #include "views/customers/customers_screen.h"
 #include "views/customers/surveys_screen.h"
@@ -15,10 +16,16 @@
 #include "views/sales/invoices_screen.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/linked_accounts_screen.h"
+#include "views/settings/company_settings_screen.h"
+#include "views/settings/firm_info_screen.h"
+#include "views/settings/integrations_screen.h"
+#include "views/settings/online_booking_screen.h"
+#include "views/settings/support_screen.h"
 #include "views/shell/dashboard_screen.h"
 #include "views/shell/pending_page.h"
 #include "views/staff/staff_screen.h"
 #include "views/stock/brands_screen.h"
+#include "views/stock/packages_screen.h"
 #include "views/stock/product_categories_screen.h"
 #include "views/stock/products_screen.h"
 #include "views/stock/suppliers_screen.h"
@@ -64,12 +71,20 @@ constexpr std::array kPages{
     PageEntry{PanelPage::brands, make<BrandsScreen>},
     PageEntry{PanelPage::warehouse, make<WarehousesScreen>},
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
+    PageEntry{PanelPage::services, make<ServicesScreen>},
+    PageEntry{PanelPage::servicePrices, make<ServicesScreen>},
     PageEntry{PanelPage::products, make<ProductsScreen>},
+    PageEntry{PanelPage::packages, make<PackagesScreen>},
     PageEntry{PanelPage::reportCustomer, make<CustomerReportScreen>},
     PageEntry{PanelPage::reportProduct, make<ProductReportScreen>},
     PageEntry{PanelPage::reportService, make<ServiceReportScreen>},
     PageEntry{PanelPage::reportStatus, make<StatusReportScreen>},
     PageEntry{PanelPage::reportStaff, make<StaffCommissionReportScreen>},
+    PageEntry{PanelPage::companySettings, make<CompanySettingsScreen>},
+    PageEntry{PanelPage::account, make<FirmInfoScreen>},
+    PageEntry{PanelPage::support, make<SupportScreen>},
+    PageEntry{PanelPage::onlineBooking, make<OnlineBookingScreen>},
+    PageEntry{PanelPage::integrations, make<IntegrationsScreen>},
     PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
     PageEntry{PanelPage::staff, make<StaffScreen>},
     PageEntry{PanelPage::lock, blank},

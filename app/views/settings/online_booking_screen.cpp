@@ -1,0 +1,542 @@
+#include "views/settings/online_booking_screen.h"
+
+#include "core/async.h"
+#include "core/list_page.h"
+#include "core/outcome.h"
+#include "services/api_exception.h"
+#include "services/auth_service.h"
+#include "theme/app_theme.h"
+#include "ui/buttons.h"
+#include "ui/card.h"
+#include "ui/containers.h"
+#include "ui/elided_label.h"
+#include "ui/field_binder.h"
+#include "ui/form_dialog_frame.h"
+#include "ui/form_kit.h"
+#include "ui/label.h"
+#include "ui/modal.h"
+#include "ui/page_scaffold.h"
+#include "ui/record_list.h"
+#include "ui/result_stack.h"
+#include "ui/snack_bar.h"
+#include "ui/system_clipboard.h"
+#include "ui/toggle_switch.h"
+#include "ui/url_image.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kBookingDialogWidth = 420;
+constexpr int kReviewFilterWidth = 120;
+constexpr int kGalleryThumbnail = 56;
+constexpr int kReviewIcon = 20;
+
+const QString kReviewsPath = QStringLiteral("/online-booking/reviews");
+const QString kGalleryPath = QStringLiteral("/online-booking/gallery");
+const QString kReviewApproved = QStringLiteral("Onaylı");
+
+struct ReviewFilterEntry {
+  QString label;
+  QString value;
+};
+const ReviewFilterEntry kReviewFilters[] = {{QStringLiteral("Tümü"), QStringLiteral("all")},
+                                {QStringLiteral("Onaylı"), QStringLiteral("approved")},
+                                {QStringLiteral("Bekleyen"), QStringLiteral("pending")}};
+
+// A label, an optional grey line under it, and a switch at the right.
+QWidget* bookingSwitchRow(const QString& label, const QString& subtitle, ToggleSwitch* toggle, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  QLabel* title = plainLabel(label, row);
+  title->setFont(AppTheme::font(AppTheme::Type::body, QFont::DemiBold));
+  texts->addWidget(title);
+  if (!subtitle.isEmpty()) {
+    QLabel* under = plainLabel(subtitle, row, QStringLiteral("secondary"));
+    under->setFont(AppTheme::font(AppTheme::Type::label));
+    texts->addWidget(under);
+  }
+  line->addLayout(texts, 1);
+  toggle->setParent(row);
+  line->addWidget(toggle, 0, Qt::AlignVCenter);
+  return row;
+}
+
+// The name in bold over the stars and the comment; the approval chip, edit and delete at the right.
+RowLayout bookingReviewRows() {
+  const QFont small = AppTheme::font(AppTheme::Type::label);
+  return {.columns = {
+      {.flow = RowSlot::stacked,
+       .spacing = 3,
+       .parts =
+           [small](const Json& review) {
+             const auto& c = AppTheme::light();
+             return QList<RowPart>{
+                 RowParts::text(json::text(review, "customer_name"), RowParts::nameFont(), c.text, false),
+                 RowParts::text(reviewSubtitle(review), small, c.mutedText, false)};
+           }},
+      {.width = RowSlot::fixed,
+       .size = RowParts::chip(kReviewApproved, ButtonTone::success).rect.width(),
+       .gap = 16,
+       .parts =
+           [](const Json& review) {
+             if (!json::flag(review, "is_approved")) return QList<RowPart>{};
+             return QList<RowPart>{RowParts::chip(kReviewApproved, ButtonTone::success)};
+           }},
+      {.width = RowSlot::icon,
+       .size = kReviewIcon,
+       .gap = 8,
+       .parts =
+           [](const Json&) {
+             return QList<RowPart>{RowParts::icon(QStringLiteral("edit"), AppTheme::light().primary,
+                                                  ListPageTexts::edit, RowAction::edit, kReviewIcon)};
+           }},
+      {.width = RowSlot::icon,
+       .size = kReviewIcon,
+       .parts =
+           [](const Json&) {
+             return QList<RowPart>{RowParts::icon(QStringLiteral("delete_outline"), AppTheme::light().danger,
+                                                  ListPageTexts::remove, RowAction::remove, kReviewIcon)};
+           }},
+  }};
+}
+
+}  // namespace
+
+OnlineBookingScreen::OnlineBookingScreen(const PageContext& context, QWidget* parent)
+    : QWidget(parent),
+      auth_(context.auth),
+      systemClipboard_(std::make_unique<SystemClipboard>()),
+      clipboard_(systemClipboard_.get()) {
+  QVBoxLayout* page = cardsPage(this, context.back);
+
+  auto* cards = new QWidget;
+  auto* column = new QVBoxLayout(cards);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(14);
+  column->addWidget(settingsCard());
+  column->addWidget(contentCard(), 1);
+  body_ = new ResultStack(cards, QString(), ResultStack::EmptyLook::note, this);
+  page->addWidget(body_, 1);
+
+  body_->showState(ResultState::progress);
+  refreshTab();
+  startDetached(bootstrap());
+}
+
+OnlineBookingScreen::~OnlineBookingScreen() = default;
+
+void OnlineBookingScreen::setClipboard(TextClipboard* clipboard) {
+  clipboard_ = clipboard ? clipboard : systemClipboard_.get();
+}
+
+// ----------------------------------------------------------------------------------------- cards
+
+QWidget* OnlineBookingScreen::settingsCard() {
+  QFrame* card = makeCard();
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(20, 16, 20, 16);
+  column->setSpacing(12);
+  column->addWidget(headingLabel(QStringLiteral("Online Randevu"), card));
+  bookingSwitch_ = new ToggleSwitch;
+  bookingSwitch_->setObjectName(QStringLiteral("bookingSwitch"));
+  column->addWidget(bookingSwitchRow(QStringLiteral("Online randevu açık"), QString(), bookingSwitch_, card));
+  approvalSwitch_ = new ToggleSwitch;
+  approvalSwitch_->setObjectName(QStringLiteral("approvalSwitch"));
+  column->addWidget(bookingSwitchRow(QStringLiteral("Onay zorunlu"), QStringLiteral("Online talepler bekleyen olarak gelsin"),
+                                     approvalSwitch_, card));
+  // Only the page's flags change: nothing goes out before "Ayarları Kaydet".
+  connect(bookingSwitch_, &ToggleSwitch::clicked, this, [this](bool on) { settings_.bookingEnabled = on; });
+  connect(approvalSwitch_, &ToggleSwitch::clicked, this, [this](bool on) { settings_.requireApproval = on; });
+
+  linkRow_ = new QWidget(card);
+  auto* link = new QHBoxLayout(linkRow_);
+  link->setContentsMargins(0, 0, 0, 0);
+  link_ = plainLabel(QString(), linkRow_, QStringLiteral("secondary"));
+  link_->setObjectName(QStringLiteral("bookingLink"));
+  link_->setFont(AppTheme::font(AppTheme::Type::label));
+  link_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  link->addWidget(link_, 1);
+  copy_ = textButton(QStringLiteral("Kopyala"), linkRow_);
+  copy_->setObjectName(QStringLiteral("copyButton"));
+  copy_->setIcon(AppTheme::icon(QStringLiteral("content_copy"), AppTheme::light().primary, 16));
+  link->addWidget(copy_);
+  connect(copy_, &QPushButton::clicked, this, &OnlineBookingScreen::copyLink);
+  column->addWidget(linkRow_);
+
+  auto* footer = new QHBoxLayout;
+  footer->addStretch(1);
+  save_ = new BusyButton(QStringLiteral("Ayarları Kaydet"), card);
+  save_->setObjectName(QStringLiteral("saveButton"));
+  setFilledLook(save_, QStringLiteral("save"), ButtonTone::primary);
+  footer->addWidget(save_);
+  column->addLayout(footer);
+  connect(save_, &QPushButton::clicked, this, [this] { startDetached(saveSettings()); });
+  return card;
+}
+
+QWidget* OnlineBookingScreen::contentCard() {
+  QFrame* card = makeCard();
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(20, 12, 20, 16);
+  column->setSpacing(10);
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(4);
+  reviewsTabButton_ = lineTabButton(QStringLiteral("Müşteri Yorumları"), QStringLiteral("chat"), ButtonTone::primary, card);
+  reviewsTabButton_->setObjectName(QStringLiteral("reviewsTab"));
+  galleryTabButton_ = lineTabButton(QStringLiteral("Galeri"), QStringLiteral("photo_library"), ButtonTone::primary, card);
+  galleryTabButton_->setObjectName(QStringLiteral("galleryTab"));
+  top->addWidget(reviewsTabButton_);
+  top->addWidget(galleryTabButton_);
+  top->addStretch(1);
+  connect(reviewsTabButton_, &QPushButton::clicked, this, [this] { chooseTab(reviewsTab); });
+  connect(galleryTabButton_, &QPushButton::clicked, this, [this] { chooseTab(galleryTab); });
+  filterChoice_ = new QComboBox(card);
+  filterChoice_->setObjectName(QStringLiteral("reviewFilter"));
+  filterChoice_->setProperty("role", QStringLiteral("compact"));
+  filterChoice_->setFixedWidth(kReviewFilterWidth);
+  for (const ReviewFilterEntry& entry : kReviewFilters) filterChoice_->addItem(entry.label, entry.value);
+  top->addWidget(filterChoice_);
+  connect(filterChoice_, &QComboBox::activated, this,
+          [this](int index) { chooseFilter(index >= 0 ? filterChoice_->itemData(index).toString() : QString()); });
+  column->addLayout(top);
+  column->addWidget(makeDivider(card));
+
+  auto* actions = new QHBoxLayout;
+  actions->addStretch(1);
+  add_ = filledButton(QString(), QStringLiteral("add"), ButtonTone::primary, card);
+  add_->setObjectName(QStringLiteral("addButton"));
+  actions->addWidget(add_);
+  column->addLayout(actions);
+  connect(add_, &QPushButton::clicked, this, [this] {
+    startDetached(tab_ == reviewsTab ? openReviewForm() : openGalleryForm());
+  });
+
+  reviewList_ = new RecordListView;
+  reviewList_->setObjectName(QStringLiteral("reviewList"));
+  reviewList_->setRowLayout(bookingReviewRows());
+  connect(reviewList_, &RecordListView::actionTriggered, this, [this](int row, RowAction action) {
+    if (action == RowAction::edit && row >= 0 && row < int(reviews_.size()))
+      startDetached(openReviewForm(reviews_[size_t(row)]));
+    else if (action == RowAction::remove)
+      startDetached(deleteReview(row));
+  });
+  reviewResult_ = new ResultStack(reviewList_, ListPageTexts::emptyResult, ResultStack::EmptyLook::closableBanner);
+  connect(reviewResult_, &ResultStack::emptyClosed, this, [this] {
+    emptyDismissed_ = true;
+    refreshLists();
+  });
+
+  auto* pictures = new QWidget;
+  pictures->setProperty("role", QStringLiteral("surface"));
+  pictures->setAttribute(Qt::WA_StyledBackground);
+  galleryColumn_ = new QVBoxLayout(pictures);
+  galleryColumn_->setContentsMargins(0, 0, 0, 0);
+  galleryColumn_->setSpacing(RecordListView::kRowGap);
+  galleryColumn_->addStretch(1);
+  galleryResult_ = new ResultStack(verticalScroll(pictures), ListPageTexts::emptyResult,
+                                   ResultStack::EmptyLook::closableBanner);
+  connect(galleryResult_, &ResultStack::emptyClosed, this, [this] {
+    emptyDismissed_ = true;
+    refreshLists();
+  });
+
+  lists_ = new QStackedWidget(card);
+  lists_->addWidget(reviewResult_);
+  lists_->addWidget(galleryResult_);
+  column->addWidget(lists_, 1);
+  return card;
+}
+
+// ---------------------------------------------------------------------------------------- shown
+
+void OnlineBookingScreen::fillSettings() {
+  bookingSwitch_->setChecked(settings_.bookingEnabled);
+  approvalSwitch_->setChecked(settings_.requireApproval);
+  link_->setText(settings_.bookingPath);
+  linkRow_->setVisible(!settings_.bookingPath.isEmpty());
+}
+
+void OnlineBookingScreen::refreshTab() {
+  setChosen(reviewsTabButton_, tab_ == reviewsTab);
+  setChosen(galleryTabButton_, tab_ == galleryTab);
+  filterChoice_->setVisible(tab_ == reviewsTab);
+  add_->setText(tab_ == reviewsTab ? QStringLiteral("Yorum Ekle") : QStringLiteral("Galeri Ekle"));
+  lists_->setCurrentIndex(tab_);
+  refreshLists();
+}
+
+void OnlineBookingScreen::refreshLists() {
+  reviewResult_->showState(resultState(false, false, !reviews_.empty(), emptyDismissed_));
+  galleryResult_->showState(resultState(false, false, !gallery_.empty(), emptyDismissed_));
+}
+
+QList<QWidget*> OnlineBookingScreen::galleryRows() const { return galleryRows_; }
+
+void OnlineBookingScreen::fillGallery() {
+  for (QWidget* row : std::as_const(galleryRows_)) {
+    galleryColumn_->removeWidget(row);
+    row->hide();
+    row->deleteLater();
+  }
+  galleryRows_.clear();
+  const auto& c = AppTheme::light();
+  QWidget* parent = galleryColumn_->parentWidget();
+  for (size_t i = 0; i < gallery_.size(); ++i) {
+    const Json& item = gallery_[i];
+    QFrame* row = makeCard(parent);
+    row->setObjectName(QStringLiteral("galleryRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(RecordListView::kPaddingX, RecordListView::kPaddingY / 2, RecordListView::kPaddingX / 2,
+                             RecordListView::kPaddingY / 2);
+    line->setSpacing(AppTheme::Space::lg);
+    auto* thumbnail = new UrlImage(QSize(kGalleryThumbnail, kGalleryThumbnail), AppTheme::Radius::md, row);
+    thumbnail->setObjectName(QStringLiteral("thumbnail"));
+    thumbnail->setUrl(json::text(item, "image_url"));
+    line->addWidget(thumbnail);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel* title = plainLabel(galleryTitle(item), row);
+    title->setObjectName(QStringLiteral("galleryTitle"));
+    title->setFont(RowParts::nameFont());
+    texts->addWidget(title);
+    auto* address = new ElidedLabel(json::text(item, "image_url"), row);
+    address->setObjectName(QStringLiteral("galleryAddress"));
+    AppTheme::setRole(address, QStringLiteral("secondary"));
+    address->setFont(AppTheme::font(AppTheme::Type::label));
+    texts->addWidget(address);
+    line->addLayout(texts, 1);
+    QToolButton* edit = iconButton(QStringLiteral("edit"), ListPageTexts::edit, c.primary, row);
+    edit->setObjectName(QStringLiteral("editButton"));
+    QToolButton* remove = iconButton(QStringLiteral("delete_outline"), ListPageTexts::remove, c.danger, row);
+    remove->setObjectName(QStringLiteral("deleteButton"));
+    line->addWidget(edit);
+    line->addWidget(remove);
+    const int index = int(i);
+    connect(edit, &QToolButton::clicked, this, [this, index] {
+      if (index < int(gallery_.size())) startDetached(openGalleryForm(gallery_[size_t(index)]));
+    });
+    connect(remove, &QToolButton::clicked, this, [this, index] { startDetached(deleteGallery(index)); });
+    galleryColumn_->insertWidget(galleryColumn_->count() - 1, row);
+    galleryRows_.append(row);
+  }
+}
+
+// ------------------------------------------------------------------------------------------ loads
+
+QCoro::Task<void> OnlineBookingScreen::bootstrap() {
+  loading_ = true;
+  body_->showState(ResultState::progress);
+  ++busy_;
+  const Outcome<Json> reply =
+      co_await guarded(this, outcomeOf(auth_.client().get(this, QStringLiteral("/online-booking/settings"))));
+  --busy_;
+  std::optional<QString> failure = reply.failure;
+  std::optional<OnlineBookingSettings> loaded;
+  if (reply) {
+    loaded = OnlineBookingSettings::fromReply(*reply);
+    // Settings that are no object cannot be shown or saved.
+    if (!loaded) failure = ApiTexts::unreadable;
+  }
+  if (failure) {
+    loading_ = false;
+    body_->showState(ResultState::error, *failure);
+    co_return;
+  }
+  settings_ = *loaded;
+  fillSettings();
+  co_await guarded(this, loadTab());
+  loading_ = false;
+  body_->showState(ResultState::content);
+}
+
+QCoro::Task<void> OnlineBookingScreen::loadTab() {
+  const Tab tab = tab_;
+  Generation& loads = tab == galleryTab ? galleryLoads_ : reviewLoads_;
+  const int number = loads.next();
+  ++busy_;
+  const std::optional<Query> query = tab == galleryTab ? std::nullopt : std::optional<Query>(reviewsQuery(filter_));
+  const QString& path = tab == galleryTab ? kGalleryPath : kReviewsPath;
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(this, path, query)));
+  --busy_;
+  // A later load of the same list (another filter) decides what it shows.
+  if (!loads.isNewest(number)) co_return;
+  if (!reply) {
+    SnackBar::show(this, *reply.failure);
+    co_return;
+  }
+  emptyDismissed_ = false;
+  if (tab == galleryTab) {
+    gallery_ = json::objects(*reply, "items");
+    fillGallery();
+  } else {
+    reviews_ = json::objects(*reply, "reviews");
+    reviewList_->setRecords(reviews_);
+  }
+  refreshLists();
+}
+
+void OnlineBookingScreen::chooseTab(Tab tab) {
+  if (tab == tab_) return;
+  tab_ = tab;
+  emptyDismissed_ = false;
+  refreshTab();
+  startDetached(loadTab());
+}
+
+void OnlineBookingScreen::chooseFilter(const QString& filter) {
+  filter_ = filter.isEmpty() ? QStringLiteral("all") : filter;
+  for (int i = 0; i < filterChoice_->count(); ++i)
+    if (filterChoice_->itemData(i).toString() == filter_) filterChoice_->setCurrentIndex(i);
+  startDetached(loadTab());
+}
+
+// ----------------------------------------------------------------------------------------- writes
+
+QCoro::Task<void> OnlineBookingScreen::saveSettings() {
+  if (savingSettings_) co_return;
+  savingSettings_ = true;
+  save_->setBusy(true);
+  ++busy_;
+  const Outcome<Json> reply = co_await guarded(
+      this, outcomeOf(auth_.client().put(QStringLiteral("/online-booking/settings"), settings_.body())));
+  --busy_;
+  SnackBar::show(this, reply ? OnlineBookingTexts::saved : *reply.failure);
+  savingSettings_ = false;
+  save_->setBusy(false);
+}
+
+void OnlineBookingScreen::copyLink() {
+  clipboard_->setText(settings_.bookingPath);
+  SnackBar::show(this, OnlineBookingTexts::linkCopied);
+}
+
+FormDialogFrame* OnlineBookingScreen::reviewDialog() {
+  const bool isNew = !reviewForm_.id;
+  auto* dialog = new FormDialogFrame(isNew ? QStringLiteral("Yorum Ekle") : QStringLiteral("Yorum Düzenle"),
+                                     FormDialogFrame::Saving::pageSide, true, this);
+  dialog->setObjectName(QStringLiteral("reviewDialog"));
+  dialog->setFrameWidth(kBookingDialogWidth);
+  dialog->closeButton()->setText(QStringLiteral("İptal"));
+  auto* name = new QLineEdit(dialog);
+  name->setObjectName(QStringLiteral("nameField"));
+  dialog->addField(QStringLiteral("Müşteri Adı"), name, true);
+  dialog->binder().text(name, reviewForm_.customerName);
+  QPlainTextEdit* comment = multiLineField(QString(), 3, dialog);
+  comment->setObjectName(QStringLiteral("commentBox"));
+  dialog->addField(QStringLiteral("Yorum"), comment, true);
+  dialog->binder().text(comment, reviewForm_.comment);
+  auto* rating = new ElidingComboBox(dialog);
+  rating->setObjectName(QStringLiteral("ratingChoice"));
+  for (int r = 1; r <= 5; ++r) rating->addItem(QString::number(r), r);
+  rating->setCurrentIndex(reviewForm_.rating - 1);
+  dialog->addField(QStringLiteral("Puan"), rating);
+  dialog->binder().choice(rating, [this](qint64 r) { reviewForm_.rating = int(r); });
+  auto* approved = new QCheckBox(kReviewApproved, dialog);
+  approved->setObjectName(QStringLiteral("approvedBox"));
+  dialog->binder().check(approved, reviewForm_.approved);
+  dialog->addRow(approved);
+  return dialog;
+}
+
+FormDialogFrame* OnlineBookingScreen::galleryDialog() {
+  const bool isNew = !galleryForm_.id;
+  auto* dialog = new FormDialogFrame(isNew ? QStringLiteral("Galeri Ekle") : QStringLiteral("Galeri Düzenle"),
+                                     FormDialogFrame::Saving::pageSide, true, this);
+  dialog->setObjectName(QStringLiteral("galleryDialog"));
+  dialog->setFrameWidth(kBookingDialogWidth);
+  dialog->closeButton()->setText(QStringLiteral("İptal"));
+  auto* title = new QLineEdit(dialog);
+  title->setObjectName(QStringLiteral("titleField"));
+  dialog->addField(QStringLiteral("Başlık"), title);
+  dialog->binder().text(title, galleryForm_.title);
+  auto* address = new QLineEdit(dialog);
+  address->setObjectName(QStringLiteral("addressField"));
+  dialog->addField(QStringLiteral("Görsel URL"), address, true);
+  dialog->binder().text(address, galleryForm_.imageUrl);
+  return dialog;
+}
+
+QCoro::Task<void> OnlineBookingScreen::openReviewForm(std::optional<Json> review) {
+  if (formOpen_) co_return;
+  formOpen_ = true;
+  reviewForm_ = ReviewForm::of(review);
+  // A new review starts approved.
+  if (!review) reviewForm_.approved = true;
+  dialog_ = reviewDialog();
+  const int result = co_await guarded(this, openModal(dialog_));
+  if (dialog_) dialog_->deleteLater();
+  formOpen_ = false;
+  if (result != QDialog::Accepted) co_return;
+  const std::optional<Json> body = reviewForm_.body();
+  if (!body) {
+    SnackBar::show(this, OnlineBookingTexts::reviewRequired);
+    co_return;
+  }
+  co_await guarded(this, send(reviewForm_.path(), !reviewForm_.id, *body));
+}
+
+QCoro::Task<void> OnlineBookingScreen::openGalleryForm(std::optional<Json> item) {
+  if (formOpen_) co_return;
+  formOpen_ = true;
+  galleryForm_ = GalleryForm::of(item);
+  dialog_ = galleryDialog();
+  const int result = co_await guarded(this, openModal(dialog_));
+  if (dialog_) dialog_->deleteLater();
+  formOpen_ = false;
+  if (result != QDialog::Accepted) co_return;
+  const std::optional<Json> body = galleryForm_.body();
+  if (!body) {
+    SnackBar::show(this, OnlineBookingTexts::imageRequired);
+    co_return;
+  }
+  co_await guarded(this, send(galleryForm_.path(), !galleryForm_.id, *body));
+}
+
+QCoro::Task<void> OnlineBookingScreen::send(QString path, bool isNew, Json body) {
+  ++busy_;
+  QCoro::Task<Json> call = isNew ? auth_.client().post(path, body) : auth_.client().put(path, body);
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(call)));
+  --busy_;
+  if (!reply) {
+    SnackBar::show(this, *reply.failure);
+    co_return;
+  }
+  co_await guarded(this, loadTab());
+}
+
+QCoro::Task<void> OnlineBookingScreen::deleteReview(int row) {
+  if (row < 0 || row >= int(reviews_.size())) co_return;
+  co_await guarded(this, removeAt(reviewDeletePath(reviews_[size_t(row)])));
+}
+
+QCoro::Task<void> OnlineBookingScreen::deleteGallery(int row) {
+  if (row < 0 || row >= int(gallery_.size())) co_return;
+  co_await guarded(this, removeAt(galleryDeletePath(gallery_[size_t(row)])));
+}
+
+// Sent at once, without a question.
+QCoro::Task<void> OnlineBookingScreen::removeAt(std::optional<QString> path) {
+  if (!path) co_return;
+  ++busy_;
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().del(*path)));
+  --busy_;
+  if (!reply) {
+    SnackBar::show(this, *reply.failure);
+    co_return;
+  }
+  co_await guarded(this, loadTab());
+}
