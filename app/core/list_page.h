@@ -34,6 +34,9 @@ struct ListPageSpec {
   QString confirmTitle;
   QString confirmQuestion;
   QString confirmVerb = QStringLiteral("Sil");  // the question's yes button
+  // Put before the description of a failure that is no refusal of the server (a page that names
+  // it); empty: the app's "Sunucu yanıtı okunamadı" alone.
+  QString unexpectedFailure = {};
 };
 
 // An entry of a fixed drop-down: the code sent, the label shown.

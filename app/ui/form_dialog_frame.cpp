@@ -1,6 +1,8 @@
 #include "ui/form_dialog_frame.h"
 
+#include "core/async.h"
 #include "core/list_page.h"
+#include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/containers.h"
@@ -146,6 +148,19 @@ void FormDialogFrame::refit() {
   }
   resize(width, height);
   if (owner) move(owner->geometry().center() - QPoint(width / 2, height / 2));
+}
+
+QCoro::Task<void> FormDialogFrame::sendSave(AuthService& auth, bool existing, QString path, Json body,
+                                            std::function<void(const Outcome<Json>&)> onFailure) {
+  ApiClient& client = auth.client();
+  // Chosen before the await: GCC 12 mishandles a conditional inside a co_await operand.
+  QCoro::Task<Json> request = existing ? client.put(path, body) : client.post(path, body);
+  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(request)));
+  if (!outcome) {
+    onFailure(outcome);
+    co_return;
+  }
+  if (isVisible()) accept();
 }
 
 void FormDialogFrame::setError(const std::optional<QString>& text) {

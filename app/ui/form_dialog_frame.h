@@ -2,13 +2,20 @@
 // their labels, a divider and a footer of tinted buttons. Its result is true only through "Kaydet".
 #pragma once
 
+#include "core/json.h"
+#include "core/outcome.h"
+
 #include <QDialog>
 #include <QPushButton>
 #include <QSize>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
 #include <optional>
 
+class AuthService;
 class FieldBinder;
 class QLabel;
 class QScrollArea;
@@ -72,6 +79,12 @@ class FormDialogFrame : public QDialog {
   // Sizes the dialog again after its content changed (a load ended); nothing without a fit.
   void refit();
   QScrollArea* bodyScroll() const { return scroll_; }
+
+  // A dialog-side save: POST to path for a new record, PUT for an existing one. Once the server
+  // took it the dialog closes with true (unless it was closed meanwhile); a failure goes to
+  // onFailure with the call's outcome.
+  QCoro::Task<void> sendSave(AuthService& auth, bool existing, QString path, Json body,
+                             std::function<void(const Outcome<Json>&)> onFailure);
 
   // The red text under the fields; none hides it.
   void setError(const std::optional<QString>& text);

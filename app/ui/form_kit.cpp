@@ -46,6 +46,14 @@ class EnterKeeper : public QObject {
 
 }  // namespace
 
+QLineEdit* formLineField(const char* name, const QString& hint, Qt::InputMethodHints keys) {
+  auto* edit = new QLineEdit;
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setPlaceholderText(hint);
+  edit->setInputMethodHints(keys);
+  return edit;
+}
+
 QLineEdit* toolSearchField(const QString& hint, int width, QWidget* parent) {
   auto* search = new QLineEdit(parent);
   search->setObjectName(QStringLiteral("searchField"));

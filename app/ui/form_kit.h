@@ -18,6 +18,9 @@ QWidget* labelledField(const QString& text, bool required, QWidget* control);
 // A plain-text box `lines` lines high with its hint; Tab moves on rather than typing a tab.
 QPlainTextEdit* multiLineField(const QString& hint, int lines, QWidget* parent = nullptr);
 
+// A form's single-line field, named for tests, with its hint and the keyboard it asks for.
+QLineEdit* formLineField(const char* name, const QString& hint = {}, Qt::InputMethodHints keys = Qt::ImhNone);
+
 // The compact search field of a page's title row: the search icon before the hint, `width` wide,
 // named "searchField".
 QLineEdit* toolSearchField(const QString& hint, int width, QWidget* parent = nullptr);

@@ -105,10 +105,11 @@ QCoro::Task<void> ListPageFrame::load() {
   refresh();
   const Outcome<Json> outcome = co_await guarded(this, outcomeOf(auth_.client().get(this, spec_.path, state_.query())));
   std::optional<QString> failure = outcome.failure;
+  if (outcome.unexpected && !spec_.unexpectedFailure.isEmpty()) failure = spec_.unexpectedFailure + *outcome.unexpected;
   if (outcome) {
     std::optional<Json> records = readRecordList(*outcome, spec_.listKey);
     if (!records)
-      failure = ApiTexts::unreadable;
+      failure = spec_.unexpectedFailure + ApiTexts::unreadable;
     else if (state_.finish(number, std::move(*records)))
       list_->setRecords(state_.records());
   }

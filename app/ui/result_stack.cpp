@@ -71,6 +71,15 @@ ResultStack::ResultStack(QWidget* content, const QString& emptyText, EmptyLook l
   setCurrentWidget(progress_);
 }
 
+void ResultStack::setEmptyView(QWidget* view) {
+  const int at = indexOf(emptyArea_);
+  removeWidget(emptyArea_);
+  emptyArea_->deleteLater();
+  empty_ = emptyArea_ = view;
+  insertWidget(at, view);
+  if (state_ == ResultState::empty) setCurrentWidget(view);
+}
+
 void ResultStack::setRetry(std::function<void()> retry) {
   retry_ = std::move(retry);
   error_->retryButton()->setVisible(bool(retry_));

@@ -44,6 +44,8 @@ class ResultStack : public QStackedWidget {
   // Takes content as the view of the records.
   ResultStack(QWidget* content, const QString& emptyText, EmptyLook look, QWidget* parent = nullptr);
 
+  // A page's own view of the empty result, in place of the banner or the note.
+  void setEmptyView(QWidget* view);
   // Offers "Tekrar Dene" under the failure; without it the failure's text shows alone.
   void setRetry(std::function<void()> retry);
 

@@ -12,6 +12,7 @@
 #include "ui/list_page_frame.h"
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/business_tools_screen.h"
+#include "views/catalogue/services_screen.h"
 #include "views/customers/customers_screen.h"
 #include "views/reports/report_parts.h"
 #include "views/sales/invoices_screen.h"
@@ -19,7 +20,10 @@
 #include "views/staff/staff_screen.h"
 #include "views/stock/products_screen.h"
 
+#include <QMenu>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -76,6 +80,24 @@ void openFirstAppointment(QWidget* page) {
     if (appointment.id) return screen->openAppointment(*appointment.id);
 }
 
+// The service catalogue's editor (new, from the first main category; and the first service's),
+// and its ready-made services.
+void openNewService(QWidget* page) {
+  if (auto* button = page->findChild<QToolButton*>(QStringLiteral("addServiceButton"))) button->click();
+}
+void openFirstService(QWidget* page) {
+  auto* screen = qobject_cast<ServicesScreen*>(page);
+  auto* table = page->findChild<QTableView*>(QStringLiteral("servicesTable"));
+  if (!screen || !table) return;
+  if (QMenu* menu = screen->openServiceMenu(table, 0)) {
+    menu->actions().constFirst()->trigger();
+    menu->close();
+  }
+}
+void openReadyMade(QWidget* page) {
+  if (auto* screen = qobject_cast<ServicesScreen*>(page)) screen->templatesButton()->click();
+}
+
 // The cash desk's first invoice, as tapping its row does.
 void openFirstInvoice(QWidget* page) {
   if (auto* screen = qobject_cast<InvoicesScreen*>(page)) startDetached(screen->openDetail(0));
@@ -109,6 +131,9 @@ const ButtonDialog kButtonDialogs[] = {
     {"new product category", PanelPage::categories, pressNew},
     {"product category edit", PanelPage::categories, pressFirstEdit},
     {"product category deletion", PanelPage::categories, pressFirstRemove},
+    {"new service", PanelPage::services, openNewService},
+    {"service edit", PanelPage::services, openFirstService},
+    {"ready-made services", PanelPage::servicePrices, openReadyMade},
     {"new staff member", PanelPage::staff, pressNew},
     {"staff member edit", PanelPage::staff, openFirstStaffMember},
     {"staff member made passive", PanelPage::staff, pressFirstRemove},
@@ -117,6 +142,9 @@ const ButtonDialog kButtonDialogs[] = {
     {"message template deletion", PanelPage::messageTemplates, pressFirstTile<RowAction::remove>},
     {"new product", PanelPage::products, pressNewProduct},
     {"product edit", PanelPage::products, openFirstProduct},
+    {"new package", PanelPage::packages, pressNew},
+    {"package edit", PanelPage::packages, pressFirstEdit},
+    {"package deletion", PanelPage::packages, pressFirstRemove},
     {"new customer group", PanelPage::customerGroups, pressTilePageNew},
     {"customer group edit", PanelPage::customerGroups, pressFirstTile<RowAction::edit>},
     {"customer group deletion", PanelPage::customerGroups, pressFirstTile<RowAction::remove>},

@@ -64,13 +64,7 @@ struct ProductDialogDesk {
     return dialog;
   }
   // The writes the dialog sent since it loaded: "POST /api/products {...}".
-  QStringList writes() const {
-    QStringList out;
-    for (const auto& r : session.server.requests())
-      if (r.method != QLatin1String("GET"))
-        out << r.method + QLatin1Char(' ') + r.target + QLatin1Char(' ') + QString::fromUtf8(r.body);
-    return out;
-  }
+  QStringList writes() const { return testenv::writeLines(session.server); }
   void save() { QTest::mouseClick(dialog->saveButton(), Qt::LeftButton); }
   bool settled() {
     return QTest::qWaitFor([this] { return !dialog || !dialog->state().saving(); }, 5000);

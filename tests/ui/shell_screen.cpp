@@ -132,7 +132,7 @@ class ShellScreenTest : public QObject {
 
     QTest::mouseClick(panel->tile("PAKET TANIMI"), Qt::LeftButton);
     QCOMPARE(shell->state().page, PanelPage::packages);
-    QCOMPARE(pageTitleShown(*shell), QStringLiteral("PAKET TANIMI"));
+    QCOMPARE(pageTitleShown(*shell), QStringLiteral("Paketler"));
     QVERIFY(!shell->drawerOpen());
 
     // The search in the drawer: the customer list opens and the typed text goes with the drawer.

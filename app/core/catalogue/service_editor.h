@@ -20,6 +20,18 @@ inline const QString defaultCustomerMessage =
 inline const QString defaultStaffMessage =
     QStringLiteral("Randevu hatırlatma: {customer_name} — {date} {time} / {service_name}");
 inline const QString placeholders = QStringLiteral("{customer_name} {date} {time} {service_name} {firm_name}");
+inline const QString nameLabel = QStringLiteral("Hizmet adı");
+inline const QString durationLabel = QStringLiteral("Süre (dk)");
+inline const QString priceLabel = QStringLiteral("Fiyat (₺)");
+inline const QString vatLabel = QStringLiteral("KDV %");
+inline const QString vatIncluded = QStringLiteral("KDV dahil");
+inline const QString online = QStringLiteral("Online randevuya açık");
+inline const QString staffQuestion = QStringLiteral("Bu işlemi hangi personeller yapar?");
+inline const QString remindCustomer = QStringLiteral("Müşteriye hatırlatıcı mesaj gönder");
+inline const QString remindStaff = QStringLiteral("Personele hatırlatıcı mesaj gönder");
+inline const QString hoursLabel = QStringLiteral("Kaç saat önce hatırlatılsın?");
+inline const QString customerMessageLabel = QStringLiteral("Müşteri mesaj şablonu");
+inline const QString staffMessageLabel = QStringLiteral("Personel mesaj şablonu");
 }  // namespace ServiceEditorTexts
 
 class ServiceEditorDialogState {

@@ -9,11 +9,12 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace ServiceTreeTexts {
-inline const QString title = QStringLiteral("Hizmetler");
+inline const QString title = QStringLiteral("Şirket Hizmetleri");
 inline const QString newMain = QStringLiteral("Yeni Ana Kategori");
 inline const QString mainHint = QStringLiteral("Ana kategori adı (örn: Cilt Bakım)");
 inline const QString mainAdded = QStringLiteral("Ana kategori eklendi");
@@ -32,6 +33,24 @@ inline const QString uncategorized = QStringLiteral("Kategorisiz hizmetler");
 inline const QString addService = QStringLiteral("Hizmet ekle");
 inline const QString templatesButton = QStringLiteral("İşletme türüne göre hazır hizmet ekle");
 inline const QString noStaff = QStringLiteral("—");
+inline const QString help = QStringLiteral(
+    "1) Ana kategori  →  2) Alt kategori  →  3) Hizmet (ad, süre, fiyat, personel)  →  4) İşlem’den hatırlatıcı");
+inline const QString cancel = QStringLiteral("İptal");
+inline const QString add = QStringLiteral("Ekle");
+inline const QString save = QStringLiteral("Kaydet");
+inline const QString renameMainTip = QStringLiteral("Kategori adını düzenle");
+inline const QString renameSubTip = QStringLiteral("Alt kategori adını düzenle");
+inline const QString addSubTip = QStringLiteral("Alt kategori ekle");
+inline const QString addToMainTip = QStringLiteral("Bu ana kategoriye hizmet ekle");
+inline const QString menuRename = QStringLiteral("Adı düzenle");
+inline const QString menuSub = QStringLiteral("Alt kategori ekle");
+inline const QString menuService = QStringLiteral("Hizmet ekle");
+inline const QString menuDeactivate = QStringLiteral("Pasife al");
+inline const QString serviceEdit = QStringLiteral("Düzenle (ad / süre / fiyat / personel)");
+inline const QString serviceRemind = QStringLiteral("Hatırlatıcı / mesaj ayarları");
+inline const QString serviceMenu = QStringLiteral("İşlem");
+inline const QStringList tableHeads = {QStringLiteral("Hizmet"), QStringLiteral("Süre"), QStringLiteral("Fiyat"),
+                                       QStringLiteral("Personel"), QStringLiteral("İşlem")};
 }  // namespace ServiceTreeTexts
 
 // The records of the tree as the page reads them: objects only, each main category's "children"

@@ -3,8 +3,13 @@
 #include "core/money.h"
 
 const ListPageSpec& packagesPage() {
-  static const ListPageSpec spec{QStringLiteral("Paketler"), QStringLiteral("Yeni Paket Ekle"), QStringLiteral("/packages"),
-                                 "packages",                 QStringLiteral("Paketi sil"),      QStringLiteral("Bu paket silinsin mi?")};
+  static const ListPageSpec spec{.title = QStringLiteral("Paketler"),
+                                 .newButton = QStringLiteral("Yeni Paket Ekle"),
+                                 .path = QStringLiteral("/packages"),
+                                 .listKey = "packages",
+                                 .confirmTitle = QStringLiteral("Paketi sil"),
+                                 .confirmQuestion = QStringLiteral("Bu paket silinsin mi?"),
+                                 .unexpectedFailure = PackageTexts::loadFailed};
   return spec;
 }
 

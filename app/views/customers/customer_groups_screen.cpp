@@ -11,6 +11,7 @@
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
 #include "ui/snack_bar.h"
+#include "ui/tile_rows.h"
 #include "views/customers/short_list.h"
 
 #include <QCheckBox>
@@ -33,7 +34,7 @@ CustomerGroupsScreen::CustomerGroupsScreen(const PageContext& context, QWidget* 
   list_ = new RecordListView;
   list_->setObjectName(QStringLiteral("groupList"));
   // A tap on the tile itself does nothing; its icons edit and delete.
-  list_->setRowLayout(ShortList::tiles(CustomerGroupRecord::name, CustomerGroupRecord::subtitle));
+  list_->setRowLayout(tileRows({.title = CustomerGroupRecord::name, .subtitle = CustomerGroupRecord::subtitle}));
   connect(list_, &RecordListView::actionTriggered, this, &CustomerGroupsScreen::onRowAction);
 
   content_ = new ResultStack(list_, ListPageTexts::emptyResult, ResultStack::EmptyLook::closableBanner);

@@ -11,6 +11,7 @@
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
 #include "ui/snack_bar.h"
+#include "ui/tile_rows.h"
 #include "views/customers/short_list.h"
 #include "views/customers/survey_form_dialog.h"
 
@@ -149,7 +150,7 @@ SurveysScreen::SurveysScreen(const PageContext& context, QWidget* parent) : QWid
   list_ = new RecordListView;
   list_->setObjectName(QStringLiteral("surveyList"));
   // A tap on the tile edits, as its edit icon does.
-  list_->setRowLayout(ShortList::tiles(SurveyRecord::title, SurveyRecord::subtitle, RowAction::edit));
+  list_->setRowLayout(tileRows({.title = SurveyRecord::title, .subtitle = SurveyRecord::subtitle, .tap = RowAction::edit}));
   connect(list_, &RecordListView::actionTriggered, this, &SurveysScreen::onRowAction);
   content_ = new ResultStack(list_, SurveyTexts::nothingFound, ResultStack::EmptyLook::closableBanner, body);
   connect(content_, &ResultStack::emptyClosed, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "views/calendar/appointments_screen.h"
 #include "views/calendar/notes_screen.h"
+#include "views/catalogue/services_screen.h"
 #include "views/customers/customer_groups_screen.h"
 #include "views/customers/customers_screen.h"
 #include "views/customers/surveys_screen.h"
@@ -19,6 +20,7 @@
 #include "views/shell/pending_page.h"
 #include "views/staff/staff_screen.h"
 #include "views/stock/brands_screen.h"
+#include "views/stock/packages_screen.h"
 #include "views/stock/product_categories_screen.h"
 #include "views/stock/products_screen.h"
 #include "views/stock/suppliers_screen.h"
@@ -64,7 +66,10 @@ constexpr std::array kPages{
     PageEntry{PanelPage::brands, make<BrandsScreen>},
     PageEntry{PanelPage::warehouse, make<WarehousesScreen>},
     PageEntry{PanelPage::categories, make<ProductCategoriesScreen>},
+    PageEntry{PanelPage::services, make<ServicesScreen>},
+    PageEntry{PanelPage::servicePrices, make<ServicesScreen>},
     PageEntry{PanelPage::products, make<ProductsScreen>},
+    PageEntry{PanelPage::packages, make<PackagesScreen>},
     PageEntry{PanelPage::reportCustomer, make<CustomerReportScreen>},
     PageEntry{PanelPage::reportProduct, make<ProductReportScreen>},
     PageEntry{PanelPage::reportService, make<ServiceReportScreen>},

@@ -57,14 +57,6 @@ void fillProductCodes(QComboBox* combo, const QList<CodeLabel>& entries, const Q
   combo->setCurrentIndex(combo->findData(current));
 }
 
-QLineEdit* productLineField(const char* name, const QString& hint = {}, bool number = false) {
-  auto* edit = new QLineEdit;
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setPlaceholderText(hint);
-  if (number) edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  return edit;
-}
-
 QCheckBox* productCheckBox(const QString& text, const char* name) {
   auto* box = new QCheckBox(text);
   box->setObjectName(QString::fromLatin1(name));
@@ -118,15 +110,15 @@ QWidget* ProductFormDialog::buildForm() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
 
-  name_ = productLineField("nameField", QStringLiteral("Ürün Adı"));
-  barcode_ = productLineField("barcodeField", QStringLiteral("Ürün Barkodu"));
-  minStock_ = productLineField("minStockField", {}, true);
+  name_ = formLineField("nameField", QStringLiteral("Ürün Adı"));
+  barcode_ = formLineField("barcodeField", QStringLiteral("Ürün Barkodu"));
+  minStock_ = formLineField("minStockField", {}, Qt::ImhFormattedNumbersOnly);
   column->addWidget(productFieldRow({productLabelled(QStringLiteral("Ürün Adı"), name_, true),
                            productLabelled(QStringLiteral("Ürün Barkodu"), barcode_),
                            productLabelled(QStringLiteral("Kritik Stok Miktarı"), minStock_)}));
 
-  sale_ = productLineField("saleField", {}, true);
-  purchase_ = productLineField("purchaseField", {}, true);
+  sale_ = formLineField("saleField", {}, Qt::ImhFormattedNumbersOnly);
+  purchase_ = formLineField("purchaseField", {}, Qt::ImhFormattedNumbersOnly);
   vat_ = new QComboBox;
   vat_->setObjectName(QStringLiteral("vatChoice"));
   column->addWidget(productFieldRow({productLabelled(QStringLiteral("Satış Fiyatı"), sale_), productLabelled(QStringLiteral("Alış Fiyatı"), purchase_),
@@ -141,7 +133,7 @@ QWidget* ProductFormDialog::buildForm() {
     currentStock_->setObjectName(QStringLiteral("currentStock"));
     column->addWidget(currentStock_);
   } else {
-    stock_ = productLineField("stockField", {}, true);
+    stock_ = formLineField("stockField", {}, Qt::ImhFormattedNumbersOnly);
     column->addWidget(productLabelled(QStringLiteral("Başlangıç Stok"), stock_, false, kProductNarrowField), 0,
                       Qt::AlignLeft);
     binder().text(stock_, state_.stock);
@@ -187,7 +179,7 @@ QWidget* ProductFormDialog::buildMore() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
 
-  sku_ = productLineField("skuField", QStringLiteral("SKU / Stok Kodu"));
+  sku_ = formLineField("skuField", QStringLiteral("SKU / Stok Kodu"));
   binder().text(sku_, state_.sku);
   unit_ = new QComboBox;
   unit_->setObjectName(QStringLiteral("unitChoice"));
@@ -236,10 +228,10 @@ QWidget* ProductFormDialog::buildStockSection() {
   fillProductCodes(operation_, stockOperations(), state_.operation);
   connect(operation_, &QComboBox::activated, this,
           [this](int row) { state_.operation = operation_->itemData(row).toString(); });
-  stockQty_ = productLineField("quantityField", {}, true);
+  stockQty_ = formLineField("quantityField", {}, Qt::ImhFormattedNumbersOnly);
   binder().text(stockQty_, state_.stockAdjQty);
   column->addWidget(productFieldRow({productLabelled(QStringLiteral("İşlem"), operation_), productLabelled(QStringLiteral("Miktar"), stockQty_)}));
-  stockNote_ = productLineField("noteField", QStringLiteral("Not (opsiyonel)"));
+  stockNote_ = formLineField("noteField", QStringLiteral("Not (opsiyonel)"));
   binder().text(stockNote_, state_.stockAdjNote);
   column->addWidget(productLabelled(QStringLiteral("Not (opsiyonel)"), stockNote_));
 
@@ -346,17 +338,12 @@ QCoro::Task<void> ProductFormDialog::save() {
   const std::optional<Json> body = state_.beginSave();
   refresh();
   if (!body) co_return;
-  ApiClient& client = auth_.client();
-  const QString path = state_.savePath();
-  QCoro::Task<Json> request = state_.isEdit() ? client.put(path, *body) : client.post(path, *body);
-  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(request)));
-  if (!outcome) {
+  const auto failed = [this](const Outcome<Json>& outcome) {
     state_.fail(outcome.unexpected.value_or(*outcome.failure));
     refresh();
-    co_return;
-  }
-  // Closed meanwhile: the page already has its false.
-  if (isVisible()) accept();
+  };
+  QCoro::Task<void> sending = sendSave(auth_, state_.isEdit(), state_.savePath(), *body, failed);
+  co_await std::move(sending);
 }
 
 QCoro::Task<void> ProductFormDialog::applyStock() {

@@ -21,16 +21,17 @@ const QString kOpenProduct = QStringLiteral("open");
 
 QString productPriceText(Kurus amount) { return lira(amount); }
 
-Column productPriceColumn(const QString& header, Kurus (*read)(const Json&)) {
+Column productPriceColumn(const QString& header, Kurus (*read)(const Json&), int width) {
   return Column{.header = header,
                 .kind = CellKind::money,
                 .shown = [read](const Json& p) { return productPriceText(read(p)); },
                 .raw = [read](const Json& p) { return QVariant(read(p).lira()); },
-                .width = 120};
+                .width = width};
 }
 
-// Nine columns; the name takes what the card has to spare and the table scrolls sideways below
-// the sum of the widths. The name and "Düzenle" open the product.
+// Nine columns, each wide enough for its heading and a thirteen-digit barcode; the name takes what
+// the card has to spare, and beside the side panel the table scrolls sideways. The name and
+// "Düzenle" open the product.
 QList<Column> productColumns() {
   return {
       Column{.header = QStringLiteral("Ürün Adı"),
@@ -39,11 +40,11 @@ QList<Column> productColumns() {
              .width = 200,
              .stretch = true,
              .action = kOpenProduct},
-      Column{.header = QStringLiteral("Barkodu"), .shown = [](const Json& p) { return json::text(p, "barcode"); }, .width = 120},
-      productPriceColumn(QStringLiteral("Satış Fiyatı"), ProductColumns::saleNet),
-      productPriceColumn(QStringLiteral("Satış Fiyatı (KDV Dahil)"), ProductColumns::saleGross),
-      productPriceColumn(QStringLiteral("Alış Fiyatı"), ProductColumns::purchaseNet),
-      productPriceColumn(QStringLiteral("Alış Fiyatı (KDV Dahil)"), ProductColumns::purchaseGross),
+      Column{.header = QStringLiteral("Barkodu"), .shown = [](const Json& p) { return json::text(p, "barcode"); }, .width = 140},
+      productPriceColumn(QStringLiteral("Satış Fiyatı"), ProductColumns::saleNet, 115),
+      productPriceColumn(QStringLiteral("Satış Fiyatı (KDV Dahil)"), ProductColumns::saleGross, 180),
+      productPriceColumn(QStringLiteral("Alış Fiyatı"), ProductColumns::purchaseNet, 115),
+      productPriceColumn(QStringLiteral("Alış Fiyatı (KDV Dahil)"), ProductColumns::purchaseGross, 175),
       Column{.header = QStringLiteral("KDV Oranı"), .shown = ProductColumns::vatRate, .width = 90},
       Column{.header = QStringLiteral("Durumu"),
              .kind = CellKind::chip,

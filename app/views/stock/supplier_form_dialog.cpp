@@ -5,6 +5,7 @@
 #include "core/outcome.h"
 #include "theme/app_theme.h"
 #include "ui/field_binder.h"
+#include "ui/form_save.h"
 #include "ui/modal.h"
 #include "ui/phone_prefix.h"
 
@@ -39,28 +40,7 @@ SupplierFormDialog::SupplierFormDialog(AuthService& auth, std::optional<Json> su
   connect(this, &FormDialogFrame::saveRequested, this, [this] { startDetached(save()); });
 }
 
-void SupplierFormDialog::refresh() {
-  setError(state_.error());
-  setSaving(state_.saving());
-}
-
-QCoro::Task<void> SupplierFormDialog::save() {
-  if (state_.saving()) co_return;
-  const std::optional<Json> body = state_.beginSave();
-  refresh();
-  if (!body) co_return;
-  ApiClient& client = auth_.client();
-  const QString path = state_.savePath();
-  QCoro::Task<Json> request = state_.isEdit() ? client.put(path, *body) : client.post(path, *body);
-  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(request)));
-  if (!outcome) {
-    state_.failSave(*outcome.failure);
-    refresh();
-    co_return;
-  }
-  // Closed meanwhile ("Kapat"): the page already has its false.
-  if (isVisible()) accept();
-}
+QCoro::Task<void> SupplierFormDialog::save() { return saveFromDialog(this, auth_, state_); }
 
 QCoro::Task<bool> showSupplierFormDialog(AuthService& auth, QWidget* parent, std::optional<Json> supplier) {
   co_return co_await openModalOnce(new SupplierFormDialog(auth, std::move(supplier), parent));

@@ -26,8 +26,6 @@ class SupplierFormDialog : public FormDialogFrame {
   QLineEdit* phoneField() const { return phone_; }
 
  private:
-  void refresh();
-
   AuthService& auth_;
   SupplierFormDialogState state_;
   QLineEdit* name_;

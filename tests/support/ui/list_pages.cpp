@@ -1,5 +1,6 @@
 #include "support/ui/list_pages.h"
 
+#include "support/stand_in_server.h"
 #include "ui/text_field.h"
 
 #include <QLineEdit>
@@ -22,6 +23,14 @@ QList<LoggedRequest> writesTo(const FakeHttpServer& server) {
   QList<LoggedRequest> out;
   for (const LoggedRequest& r : server.requests())
     if (r.method != "GET") out << r;
+  return out;
+}
+
+QStringList writeLines(const StandInServer& server) {
+  QStringList out;
+  for (const auto& r : server.requests())
+    if (r.method != QLatin1String("GET"))
+      out << r.method + QLatin1Char(' ') + r.target + QLatin1Char(' ') + QString::fromUtf8(r.body);
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 class FormDialogFrame;
+class StandInServer;
 class ListPageFrame;
 class TextField;
 
@@ -26,6 +27,8 @@ QByteArray listReply(const char* key, const nlohmann::ordered_json& list);
 // The GET requests to a path (its loads), and every request that is no GET (its writes).
 QList<LoggedRequest> loadsOf(const FakeHttpServer& server, const QByteArray& path);
 QList<LoggedRequest> writesTo(const FakeHttpServer& server);
+// The stand-in's logged requests that are no GET, each as "METHOD target body".
+QStringList writeLines(const StandInServer& server);
 
 // Clicks the part of a row that runs this action; false when the row has none.
 bool clickRowAction(RecordListView* list, int row, RowAction action);

@@ -1,0 +1,146 @@
+// The service catalogue: main categories with their sub categories and services, the services
+// without a category, the staff who perform each, and the ways to add, rename and make passive.
+// Both side-panel entries of the services show this one page.
+#pragma once
+
+#include "core/catalogue/service_tree.h"
+#include "core/json.h"
+#include "ui/page_context.h"
+
+#include <QFrame>
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class ActiveFilter;
+class AuthService;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QTableView;
+class QToolButton;
+class QVBoxLayout;
+class ResultStack;
+
+// A category's block: its header strip (chevron, icon, name and its controls; a press elsewhere on
+// it opens or closes the block) over what the category holds.
+class CategoryBlock : public QFrame {
+  Q_OBJECT
+ public:
+  enum class Level { main, sub };
+  CategoryBlock(Level level, const QString& name, QWidget* parent = nullptr);
+
+  void setOpen(bool open);
+  bool isOpen() const { return open_; }
+  QPushButton* header() const { return header_; }
+  QLabel* nameLabel() const { return name_; }
+  QVBoxLayout* body() const { return body_; }
+  // A control at the end of the header, in order.
+  void addControl(QWidget* control);
+  // What the block holds is made when it first opens, so a long tree costs only what is open.
+  void setBodyBuilder(std::function<void(QVBoxLayout* body)> build);
+
+ signals:
+  void toggled();
+
+ private:
+  bool open_ = true;
+  QPushButton* header_;
+  QLabel* chevron_;
+  QLabel* name_;
+  QWidget* bodyBox_;
+  QVBoxLayout* body_;
+  std::function<void(QVBoxLayout*)> build_;
+};
+
+class ServicesScreen : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kRowHeight = 44;
+
+  explicit ServicesScreen(const PageContext& context, QWidget* parent = nullptr);
+
+  // Loads the tree for the filter and the staff, both at once.
+  QCoro::Task<void> bootstrap();
+  QCoro::Task<void> addMainCategory();
+  QCoro::Task<void> addSubCategory(qint64 mainId);
+  QCoro::Task<void> renameCategory(Json category);
+  QCoro::Task<void> deleteCategory(Json category);
+  QCoro::Task<void> deleteService(Json service);
+  QCoro::Task<void> openServiceEditor(std::optional<qint64> categoryId, std::optional<Json> existing = std::nullopt);
+  QCoro::Task<void> addTemplates();
+
+  const ServicesScreenState& state() const { return state_; }
+  ActiveFilter* filter() const { return filter_; }
+  QPushButton* backButton() const { return back_; }
+  QPushButton* templatesButton() const { return templates_; }
+  QPushButton* newMainButton() const { return newMain_; }
+  QFrame* mainInput() const { return mainInput_; }
+  QLineEdit* mainField() const { return mainField_; }
+  QToolButton* mainAddButton() const { return mainAdd_; }
+  ResultStack* content() const { return content_; }
+  QScrollArea* treeArea() const { return treeArea_; }
+  // The block of a category on show; null when it is not shown.
+  CategoryBlock* block(qint64 categoryId) const { return blocks_.value(categoryId); }
+  // The services table of a category's block (none: the uncategorized one); null when none shows
+  // or its block has not been opened yet.
+  QTableView* servicesTable(std::optional<qint64> categoryId) const;
+  // The uncategorized block; null when there is no service without a category.
+  QFrame* uncategorized() const { return uncategorized_; }
+  // The menu of the service in that row of a table, as its "İşlem" opens it.
+  QMenu* openServiceMenu(QTableView* table, int row);
+
+ private:
+  QWidget* mainCategoryBlock(const Json& category);
+  QWidget* subCategoryBlock(const Json& category, qint64 mainId);
+  QWidget* uncategorizedBlock();
+  QWidget* servicesTable(const Json& services, std::optional<qint64> categoryId);
+  using MenuEntries = QList<std::pair<QString, std::function<void()>>>;
+  struct BlockControl {
+    const char* name;
+    QString icon;
+    QString tooltip;
+    std::function<void()> act;
+  };
+  // A block with its header's icon buttons and its menu, closed, known by its id.
+  CategoryBlock* categoryBlock(CategoryBlock::Level level, const Json& category, qint64 id,
+                               const QList<BlockControl>& controls, const MenuEntries& menu);
+  QToolButton* categoryMenu(const MenuEntries& entries, QWidget* parent);
+  // POSTs a new category; the reply once the server took it (a refusal shows in a snack bar).
+  QCoro::Task<std::optional<Json>> createCategory(Json body);
+  // After a category was made: the reload, the new one opened, the message.
+  QCoro::Task<void> showCreated(std::optional<qint64> id, QString message);
+  // Asks, then makes the record passive by DELETE path and reloads; a refusal shows in a snack bar.
+  QCoro::Task<void> deactivate(Json record, QString title, QString path);
+  void rebuildTree();
+  void showOpen();
+  void refresh();
+  void run(QCoro::Task<void>&& task);
+
+  AuthService& auth_;
+  ServicesScreenState state_;
+
+  QPushButton* back_;
+  ActiveFilter* filter_;
+  QPushButton* templates_;
+  QPushButton* newMain_;
+  QFrame* mainInput_;
+  QLineEdit* mainField_;
+  QToolButton* mainAdd_;
+  ResultStack* content_;
+  QScrollArea* treeArea_;
+  QWidget* tree_;
+  QVBoxLayout* treeColumn_;
+  QHash<qint64, CategoryBlock*> blocks_;
+  QHash<qint64, QTableView*> tables_;
+  QTableView* uncategorizedTable_ = nullptr;
+  QFrame* uncategorized_ = nullptr;
+};
