@@ -68,6 +68,29 @@ void FieldBinder::choice(QComboBox* combo, std::function<void(qint64 id)> choose
   });
 }
 
+void FieldBinder::code(QComboBox* combo, QString& field) {
+  QString* target = &field;
+  const auto put = [combo, target] { combo->setCurrentIndex(combo->findData(*target)); };
+  shows_.push_back(put);
+  put();
+  connect(combo, &QComboBox::activated, this, [this, combo, target](int row) {
+    *target = combo->itemData(row).toString();
+    notify();
+  });
+}
+
+void FieldBinder::code(QComboBox* combo, std::optional<QString>& field) {
+  std::optional<QString>* target = &field;
+  const auto put = [combo, target] { combo->setCurrentIndex(combo->findData(target->value_or(QString()))); };
+  shows_.push_back(put);
+  put();
+  connect(combo, &QComboBox::activated, this, [this, combo, target](int row) {
+    const QString chosen = combo->itemData(row).toString();
+    *target = chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+    notify();
+  });
+}
+
 void FieldBinder::amount(QLineEdit* edit, double& field, double whenEmpty) {
   double* target = &field;
   unreadable_.push_back(std::make_unique<bool>(false));

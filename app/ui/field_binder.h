@@ -33,6 +33,11 @@ class FieldBinder : public QObject {
   void choice(QComboBox* combo, std::optional<qint64>& field);
   // The same for a state that takes the chosen id through its own rule.
   void choice(QComboBox* combo, std::function<void(qint64 id)> choose);
+  // A drop-down of fixed entries whose item data is the code the state holds. A code no entry
+  // carries shows no entry and stays as it is until the user picks one.
+  void code(QComboBox* combo, QString& field);
+  // The same where none is the entry with the empty code ("Seçiniz").
+  void code(QComboBox* combo, std::optional<QString>& field);
 
   // An amount. Text that reads sets the field; an empty text sets `whenEmpty`; text that does not
   // read leaves the field as it was, and the form is refused until it is mended. The edit keeps

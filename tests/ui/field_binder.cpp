@@ -180,6 +180,54 @@ class FieldBinderTest : public QObject {
     QCOMPARE(state.name, QString("Mehmet"));
   }
 
+  // A drop-down of codes shows the held code's entry, none for a code it does not offer (kept until
+  // the user picks); where the held code may be none, that is the entry with the empty code.
+  void codesShowTheirEntry_data() {
+    QTest::addColumn<std::optional<QString>>("held");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("picked");
+    QTest::addColumn<std::optional<QString>>("after");
+    QTest::newRow("offered") << std::optional<QString>("male") << 2 << 1 << std::optional<QString>("female");
+    QTest::newRow("not offered") << std::optional<QString>("robot") << -1 << 2 << std::optional<QString>("male");
+    QTest::newRow("none, then none picked") << std::optional<QString>() << 0 << 0 << std::optional<QString>();
+  }
+  void codesShowTheirEntry() {
+    QFETCH(std::optional<QString>, held);
+    QFETCH(int, shown);
+    QFETCH(int, picked);
+    QFETCH(std::optional<QString>, after);
+    const auto entries = [](QComboBox* combo) {
+      combo->addItem(QStringLiteral("Seçiniz"), QString());
+      combo->addItem(QStringLiteral("Kadın"), QStringLiteral("female"));
+      combo->addItem(QStringLiteral("Erkek"), QStringLiteral("male"));
+    };
+    QWidget form;
+    auto* optional = new QComboBox(&form);
+    auto* plain = new QComboBox(&form);
+    entries(optional);
+    entries(plain);
+    std::optional<QString> heldOptional = held;
+    QString heldPlain = held.value_or(QString());
+    int changes = 0;
+    FieldBinder binder(&form, [&] { ++changes; });
+    binder.code(optional, heldOptional);
+    binder.code(plain, heldPlain);
+    QCOMPARE(optional->currentIndex(), shown);
+    QCOMPARE(plain->currentIndex(), shown);
+    QCOMPARE(heldOptional, held);  // showing writes nothing back
+    QCOMPARE(changes, 0);
+    for (QComboBox* combo : {optional, plain}) {
+      combo->setCurrentIndex(picked);
+      emit combo->activated(picked);
+    }
+    QCOMPARE(heldOptional, after);
+    QCOMPARE(heldPlain, after.value_or(QString()));
+    QCOMPARE(changes, 2);
+    heldOptional = held;
+    binder.show();
+    QCOMPARE(optional->currentIndex(), shown);
+  }
+
   // A row of its own goes under the fields added before it and above the error line.
   void rowsGoUnderTheFieldsAndAboveTheError() {
     PriceForm form;

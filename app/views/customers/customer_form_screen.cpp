@@ -208,13 +208,11 @@ QWidget* CustomerFormScreen::identityTab() {
   identity_->setInputMethodHints(Qt::ImhDigitsOnly);
   new DigitInput(identity_, kIdentityDigits, false);
   gender_ = choiceField("genderChoice", tab);
-  for (const GenderOption& option : genderOptions()) gender_->addItem(option.label);
-  gender_->setCurrentIndex(0);
+  for (const GenderOption& option : genderOptions()) gender_->addItem(option.label, option.value);
   column->addWidget(sideBySide(tab, {labelledField(QStringLiteral("TC Kimlik Numarası"), false, identity_),
                                      labelledField(QStringLiteral("Cinsiyet"), false, gender_)}));
   binder_->text(identity_, f.identityNo);
-  connect(gender_, &QComboBox::activated, this,
-          [&f](int index) { f.gender = genderOptions().value(index).sent(); });
+  binder_->code(gender_, f.gender);
 
   code_ = lineField("codeField", QStringLiteral("Müşteri Kodu"), tab);
   active_ = new QCheckBox(QStringLiteral("Aktif"), tab);
@@ -336,10 +334,6 @@ void CustomerFormScreen::fill() {
   DigitInput::expect(phone_, state_.fields.phone);
   DigitInput::expect(identity_, state_.fields.identityNo);
   binder_->show();
-  int gender = 0;
-  for (int i = 0; i < genderOptions().size(); ++i)
-    if (state_.fields.gender && genderOptions()[i].sent() == state_.fields.gender) gender = i;
-  gender_->setCurrentIndex(gender);
   setChoices(city_, cityList(), state_.fields.city);
   fillDistricts();
   setNoteMode(0);

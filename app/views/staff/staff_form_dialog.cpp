@@ -205,6 +205,8 @@ StaffFormDialog::StaffFormDialog(AuthService& auth, std::optional<Json> member, 
   bind.text(email_, state_.email);
   bind.text(tc_, state_.tc);
   bind.text(color_, state_.color);
+  bind.code(role_, state_.role);
+  bind.code(gender_, state_.gender);
   bind.text(title_, state_.title);
   bind.text(job_, state_.jobDesc);
   // The state reads the salary by the typed-amount rule when it saves.
@@ -239,18 +241,8 @@ QWidget* StaffFormDialog::identityRows() {
                               labelledField(QStringLiteral("Doğum Tarihi"), false, birth_)}));
 
   role_ = staffCombo("roleChoice", staffRoles());
-  role_->setCurrentIndex(role_->findData(state_.role));
-  connect(role_, &QComboBox::activated, this, [this](int index) {
-    const QString code = role_->itemData(index).toString();
-    state_.role = code.isEmpty() ? QStringLiteral("staff") : code;
-  });
+  // A stored gender the list does not know shows no entry and goes back as it came.
   gender_ = staffCombo("genderChoice", staffGenders());
-  // A stored code the list does not know shows no entry and goes back as it came.
-  gender_->setCurrentIndex(gender_->findData(state_.gender));
-  connect(gender_, &QComboBox::activated, this, [this](int index) {
-    const QString code = gender_->itemData(index).toString();
-    state_.gender = code.isEmpty() ? QStringLiteral("unspecified") : code;
-  });
   color_ = staffLine("colorField");
   QAction* swatch = color_->addAction(swatchIcon(swatchColor()), QLineEdit::LeadingPosition);
   swatch->setObjectName(QStringLiteral("swatch"));
