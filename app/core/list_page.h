@@ -33,6 +33,7 @@ struct ListPageSpec {
   std::string listKey;  // the list's member in the reply
   QString confirmTitle;
   QString confirmQuestion;
+  QString confirmVerb = QStringLiteral("Sil");  // the question's yes button
 };
 
 // An entry of a fixed drop-down: the code sent, the label shown.

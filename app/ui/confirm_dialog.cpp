@@ -10,11 +10,16 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-QCoro::Task<bool> confirmAction(QWidget* parent, QString title, QString question, QString verb, QString cancelText) {
+namespace {
+
+// The title over the text and a row of buttons at the right: the cancel button when there is a
+// cancel text, then the verb.
+QDialog* messageDialog(QWidget* parent, const QString& title, const QString& text, const QString& verb,
+                       const QString& cancelText, const char* name) {
   auto* dialog = new QDialog(parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(title);
-  dialog->setObjectName(QStringLiteral("confirmDialog"));
+  dialog->setObjectName(QLatin1String(name));
   dialog->setMinimumWidth(320);
   dialog->setMaximumWidth(480);
 
@@ -26,22 +31,35 @@ QCoro::Task<bool> confirmAction(QWidget* parent, QString title, QString question
   heading->setFont(AppTheme::font(AppTheme::Type::title, QFont::DemiBold));
   heading->setWordWrap(true);
   layout->addWidget(heading);
-  QLabel* text = plainLabel(question, dialog, QStringLiteral("secondary"));
-  text->setWordWrap(true);
-  layout->addWidget(text);
+  QLabel* body = plainLabel(text, dialog, QStringLiteral("secondary"));
+  body->setWordWrap(true);
+  layout->addWidget(body);
 
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  auto* cancel = textButton(cancelText, dialog);
-  cancel->setObjectName(QStringLiteral("confirmCancel"));
+  if (!cancelText.isEmpty()) {
+    auto* cancel = textButton(cancelText, dialog);
+    cancel->setObjectName(QStringLiteral("confirmCancel"));
+    row->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  }
   auto* accept = filledButton(verb, dialog);
   accept->setObjectName(QStringLiteral("confirmAccept"));
   accept->setDefault(true);
-  row->addWidget(cancel);
   row->addWidget(accept);
   layout->addLayout(row);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
+  return dialog;
+}
 
+}  // namespace
+
+QCoro::Task<bool> confirmAction(QWidget* parent, QString title, QString question, QString verb, QString cancelText) {
+  QDialog* dialog = messageDialog(parent, title, question, verb, cancelText, "confirmDialog");
   co_return co_await openDismissible(dialog) == QDialog::Accepted;
+}
+
+QCoro::Task<void> showNotice(QWidget* parent, QString title, QString text) {
+  QDialog* dialog = messageDialog(parent, title, text, ConfirmTexts::ok, QString(), "noticeDialog");
+  co_await openDismissible(dialog);
 }

@@ -52,8 +52,10 @@ void JsonTableModel::releaseRecords(std::shared_ptr<const Json> records) {
 void JsonTableModel::setColumns(QList<Column> columns, std::shared_ptr<const Json> records) {
   beginResetModel();
   columns_ = std::move(columns);
-  records_ = records && records->is_array() ? std::move(records) : std::make_shared<const Json>(Json::array());
+  std::shared_ptr<const Json> old = std::exchange(
+      records_, records && records->is_array() ? std::move(records) : std::make_shared<const Json>(Json::array()));
   endResetModel();
+  releaseRecords(std::move(old));
 }
 
 void JsonTableModel::setRowTone(std::function<std::optional<ButtonTone>(const Json&)> tone) {

@@ -120,7 +120,8 @@ QCoro::Task<void> ListPageFrame::load() {
 QCoro::Task<void> ListPageFrame::remove(qint64 id) {
   if (removing_) co_return;
   removing_ = true;
-  const bool confirmed = co_await guarded(this, confirmDeletion(this, spec_.confirmTitle, spec_.confirmQuestion));
+  const bool confirmed =
+      co_await guarded(this, confirmAction(this, spec_.confirmTitle, spec_.confirmQuestion, spec_.confirmVerb));
   if (!confirmed) {
     removing_ = false;
     co_return;

@@ -125,6 +125,17 @@ RowPart icon(const QString& iconName, const QColor& ink, const QString& tooltip,
   return part;
 }
 
+RowPart avatar(const QString& letter, const QColor& colour, int size) {
+  RowPart part;
+  part.kind = RowPart::Kind::avatar;
+  part.text = letter;
+  part.font = AppTheme::font(AppTheme::Type::bodyLarge, QFont::Bold);
+  part.ink = AppTheme::light().onPrimary;
+  part.ground = colour;
+  part.rect.setSize(QSize(size, size));
+  return part;
+}
+
 }  // namespace RowParts
 
 // ---------------------------------------------------------------------------------------------- layout
@@ -292,6 +303,14 @@ void paintRowPart(QPainter& p, const RowPart& part, bool hovered, bool pressed) 
                  part.text);
       break;
     }
+    case RowPart::Kind::avatar:
+      p.setPen(Qt::NoPen);
+      p.setBrush(part.ground);
+      p.drawEllipse(r);
+      p.setPen(part.ink);
+      p.setFont(part.font);
+      p.drawText(part.rect, Qt::AlignCenter, part.text);
+      break;
     case RowPart::Kind::icon: {
       if (hovered || pressed) {
         p.setPen(Qt::NoPen);

@@ -22,14 +22,14 @@ enum class RowAction { none, edit, remove };
 
 // One drawn piece of a row; rects are relative to the row's content box.
 struct RowPart {
-  enum class Kind { text, chip, button, icon };
+  enum class Kind { text, chip, button, icon, avatar };
   Kind kind = Kind::text;
   QRect rect;
-  QString text;  // the text, the chip's label, the button's label
+  QString text;  // the text, the chip's label, the button's label, the avatar's letter
   QString icon;  // icon font name of a button or icon
   QFont font;
   QColor ink;     // text colour; the button's and the icon's colour
-  QColor ground;  // a chip's or button's fill
+  QColor ground;  // a chip's, button's or avatar's fill
   QColor hover;   // a button's fill under the pointer
   bool wrap = false;
   int maxLines = 0;     // a wrapped text's most lines, the last cut with "…"; 0 for all of them
@@ -60,6 +60,8 @@ RowPart chip(const QString& text, ButtonTone tone);
 RowPart button(const QString& label, const QString& icon, ButtonTone tone, RowAction action);
 // A round icon button of the given glyph size.
 RowPart icon(const QString& icon, const QColor& ink, const QString& tooltip, RowAction action, int size = 20);
+// A round avatar of diameter `size` in a colour, its letter in bold white.
+RowPart avatar(const QString& letter, const QColor& colour, int size);
 // Gives a text its width: one line as tall as the font, a wrapped one as wide as its widest line
 // (so what follows can stand right after it) and as tall as its lines.
 void fitText(RowPart& part, int width);

@@ -6,12 +6,15 @@
 #include "core/clock.h"
 #include "support/json_text.h"
 #include "support/runner/test_main.h"
+#include "support/ui/list_pages.h"
 #include "support/ui/report_pages.h"
 #include "support/ui/shot.h"
 #include "tenvalo_app.h"
 #include "ui/snack_bar.h"
 
+#include <QCalendarWidget>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -155,6 +158,33 @@ class CustomerReportScreenTest : public QObject {
     testenv::settle();
     QCOMPARE(page.server.answered(), 2);
     QCOMPARE(page.rowTexts(0), QStringList{"Yeni"});
+  }
+
+  // The picker offers 1 January 2020 to a year after today and stands on the field's day; a
+  // chosen day replaces it, a dismissed picker changes nothing, and a from date after the to date
+  // is sent as it stands.
+  void pickedDatesAreSentUnchecked() {
+    CustomerPage page;
+    page.answer = always(R"({"success":true,"rows":[]})");
+    const auto pick = [&](QPushButton* field, std::optional<QDate> day) {
+      QTest::mouseClick(field, Qt::LeftButton);
+      auto* picker = testenv::shownDialog<QDialog>(page.screen.get(), "datePicker");
+      QVERIFY(picker);
+      auto* calendar = picker->findChild<QCalendarWidget*>("datePickerCalendar");
+      QCOMPARE(calendar->minimumDate(), QDate(2020, 1, 1));
+      QCOMPARE(calendar->maximumDate(), QDate(2031, 3, 12));
+      if (!day) return picker->reject();
+      calendar->setSelectedDate(*day);
+      picker->accept();
+    };
+    pick(page.screen->dates()->fromField(), QDate(2030, 4, 2));
+    QTRY_COMPARE(page.screen->dates()->fromField()->text(), QStringLiteral("02.04.2030"));
+    pick(page.screen->dates()->toField(), std::nullopt);
+    QTest::qWait(50);
+    QCOMPARE(page.screen->dates()->toField()->text(), QStringLiteral("12.03.2030"));
+    QVERIFY(page.queries().isEmpty());
+    page.run();
+    QCOMPARE(page.queries(), QList<QByteArray>{"from=2030-04-02&to=2030-03-12&type=balance"});
   }
 
   // Thousands of rows arrive in one reply and are all in the table, which scrolls by itself.

@@ -16,6 +16,7 @@
 #include "views/reports/report_parts.h"
 #include "views/sales/invoices_screen.h"
 #include "views/shell/page_factory.h"
+#include "views/staff/staff_screen.h"
 #include "views/stock/products_screen.h"
 
 #include <QPushButton>
@@ -80,6 +81,14 @@ void openFirstInvoice(QWidget* page) {
   if (auto* screen = qobject_cast<InvoicesScreen*>(page)) startDetached(screen->openDetail(0));
 }
 
+// The staff form on the first listed member. The page's fetch before it fails under a fault by
+// design (the form never opens on a record it could not read), so the form is opened on the row.
+void openFirstStaffMember(QWidget* page) {
+  auto* screen = qobject_cast<StaffScreen*>(page);
+  if (screen && screen->frame()->list()->model()->rowCount() > 0)
+    startDetached(screen->showForm(screen->frame()->record(0)));
+}
+
 const ButtonDialog kButtonDialogs[] = {
     {"new customer", PanelPage::customers, pressNewCustomer},
     {"customer form", PanelPage::customers, openFirstCustomer},
@@ -100,6 +109,9 @@ const ButtonDialog kButtonDialogs[] = {
     {"new product category", PanelPage::categories, pressNew},
     {"product category edit", PanelPage::categories, pressFirstEdit},
     {"product category deletion", PanelPage::categories, pressFirstRemove},
+    {"new staff member", PanelPage::staff, pressNew},
+    {"staff member edit", PanelPage::staff, openFirstStaffMember},
+    {"staff member made passive", PanelPage::staff, pressFirstRemove},
     {"new message template", PanelPage::messageTemplates, pressTilePageNew},
     {"message template edit", PanelPage::messageTemplates, pressFirstTile<RowAction::edit>},
     {"message template deletion", PanelPage::messageTemplates, pressFirstTile<RowAction::remove>},

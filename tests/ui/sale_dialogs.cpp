@@ -13,6 +13,7 @@
 #include "support/ui/widgets.h"
 #include "tenvalo_app.h"
 #include "ui/form_dialog_frame.h"
+#include "ui/record_list.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -46,14 +47,6 @@ QString bodyOf(const LoggedRequest& request) { return QString::fromUtf8(request.
 QStringList writes(const FakeHttpServer& server) {
   QStringList out;
   for (const LoggedRequest& r : testenv::writesTo(server)) out << QString::fromLatin1(r.method + ' ' + r.path());
-  return out;
-}
-
-// The texts of the shown labels of that name (rows taken down wait for their deletion hidden).
-QStringList shownTexts(const QWidget* root, const char* name) {
-  QStringList out;
-  for (const QLabel* label : root->findChildren<QLabel*>(QString::fromLatin1(name)))
-    if (label->isVisibleTo(root)) out << label->text();
   return out;
 }
 
@@ -134,7 +127,7 @@ class SaleDialogsTest : public QObject {
     sale.addProduct(dialog, QStringLiteral(" oje "));
     sale.addProduct(dialog, QStringLiteral("şampuan"), 1);
     QCOMPARE(dialog->state().cart.size(), 2);
-    QTRY_COMPARE(shownTexts(dialog, "cartLineDetail").value(0), QStringLiteral("3 x ₺90,00"));
+    QCOMPARE(dialog->cartView()->rowTexts(0).mid(0, 2), QStringList({"Kırmızı Oje", "3 x ₺90,00"}));
     QCOMPARE(dialog->totalLabel()->text(), QStringLiteral("Toplam: ₺720,00"));
     testenv::shot(dialog, "retail_sale_cart");
 
@@ -158,6 +151,10 @@ class SaleDialogsTest : public QObject {
     QVERIFY(writes(sale.server).isEmpty());
 
     sale.addProduct(dialog, QStringLiteral("oje"));
+    sale.addProduct(dialog, QStringLiteral("şampuan"), 1);
+    QVERIFY(testenv::clickRowAction(dialog->cartView(), 1, RowAction::remove));
+    QCOMPARE(dialog->state().cart.size(), 1);
+    QCOMPARE(dialog->totalLabel()->text(), QStringLiteral("Toplam: ₺90,00"));
     sale.server.onJson("POST", "/api/invoices", R"({"success":true,"invoice":{"invoice_no":"ADS-1"}})");
     Sale::tap(dialog, "cash");
     QTRY_COMPARE(dialog->errorLabel()->text(), QStringLiteral("Adisyon oluşturulamadı"));
@@ -180,6 +177,8 @@ class SaleDialogsTest : public QObject {
     QTRY_COMPARE(dialog->errorLabel()->text(), QStringLiteral("Ödeme alınamadı"));
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->searchField()->isEnabled());
+    QVERIFY(dialog->cartView()->actionRect(0, RowAction::remove).isEmpty());  // the invoice's lines stay
+    QCOMPARE(dialog->state().cart.size(), 1);
     testenv::shot(dialog, "retail_sale_refused");
     sale.server.onJson("POST", "/api/invoices/77/pay", R"({"success":true})");
     Sale::tap(dialog, "transfer");
@@ -265,8 +264,7 @@ class SaleDialogsTest : public QObject {
     sale.addItem(dialog, QStringLiteral("oje"));
     Sale::chooseStaff(dialog, QStringLiteral("Burak Demir"));
     QCOMPARE(dialog->state().cart.size(), 3);
-    QTRY_COMPARE(shownTexts(dialog, "cartLineDetail").value(0),
-             QStringLiteral("service · ₺350,50"));
+    QCOMPARE(dialog->cartView()->rowTexts(0).mid(0, 2), QStringList({"Saç Kesimi", "service · ₺350,50"}));
     QCOMPARE(dialog->totalLabel()->text(), QStringLiteral("Toplam: ₺791,00"));
     dialog->setInvoiceDate(QDate(2026, 3, 10));
     QCOMPARE(dialog->dateField()->text(), QStringLiteral("10.03.2026"));

@@ -214,6 +214,32 @@ class SurveyFormDialogTest : public QObject {
     QVERIFY(e.card(1)->optionRows().isEmpty());
   }
 
+  // Tab runs down the form as shown, through questions and options added after it opened, and
+  // only then to "Kapat" and "Kaydet".
+  void tabFollowsWhatWasAdded() {
+    Editor e;
+    SurveyFormDialog& d = *e.dialog;
+    d.addQuestionButton()->click();
+    e.card(0)->addOptionButton()->click();
+    QTRY_VERIFY(e.card(1)->isVisible() && e.card(0)->optionRows().last()->isVisible());
+    const auto tabToNext = [] {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      return QApplication::focusWidget();
+    };
+    const auto nextField = [&]() -> QWidget* {
+      for (int i = 0; i < 8; ++i)
+        if (QWidget* w = tabToNext(); qobject_cast<QLineEdit*>(w) || w == d.closeButton()) return w;
+      return nullptr;
+    };
+    e.card(0)->optionRows().last()->pointsField()->setFocus();
+    QCOMPARE(nextField(), e.card(1)->textField());
+    QCOMPARE(nextField(), e.card(1)->orderField());
+    QCOMPARE(nextField(), e.card(1)->optionRows()[0]->labelField());
+    e.card(1)->optionRows()[0]->pointsField()->setFocus();
+    QCOMPARE(nextField(), static_cast<QWidget*>(d.closeButton()));
+    QCOMPARE(tabToNext(), static_cast<QWidget*>(d.saveButton()));
+  }
+
   // Removing a question renumbers only the captions; removing all sends an empty list.
   void removingQuestions() {
     Editor e;

@@ -5,7 +5,8 @@
 const ListPageSpec& staffPage() {
   static const ListPageSpec spec{QStringLiteral("Personel"),        QStringLiteral("Yeni Personel Ekle"),
                                  QStringLiteral("/staff"),          "staff",
-                                 StaffListTexts::deactivateTitle,   StaffListTexts::deactivateQuestion};
+                                 StaffListTexts::deactivateTitle,   StaffListTexts::deactivateQuestion,
+                                 StaffListTexts::deactivate};
   return spec;
 }
 

@@ -173,7 +173,10 @@ QuestionCard::QuestionCard(QDraft& draft, int index, QWidget* parent)
   section->addLayout(optionList_);
   column->addWidget(options_);
   for (const auto& option : draft.options()) addRow(*option);
-  connect(addOption_, &QPushButton::clicked, this, [this] { addRow(draft_->addOption()); });
+  connect(addOption_, &QPushButton::clicked, this, [this] {
+    addRow(draft_->addOption());
+    emit rowsChanged();
+  });
 
   binder_->text(text_, draft.text);
   binder_->text(order_, draft.order);
@@ -209,6 +212,14 @@ void QuestionCard::removeRow(SurveyOptionRow* row) {
   optionList_->removeWidget(row);
   row->retire();
   draft_->removeOption(option);
+  emit rowsChanged();
+}
+
+QList<QWidget*> QuestionCard::tabChain() const {
+  QList<QWidget*> chain{remove_, text_, order_, type_, answer_, required_, addOption_};
+  for (const SurveyOptionRow* row : rows_)
+    chain << row->labelField() << row->orderField() << row->pointsField() << row->removeButton();
+  return chain;
 }
 
 void QuestionCard::retire() {
@@ -282,6 +293,7 @@ SurveyFormDialog::SurveyFormDialog(AuthService& auth, std::optional<Json> survey
   connect(addQuestion_, &QPushButton::clicked, this, [this] {
     QuestionCard* card = addCard(state_.addQuestion());
     refresh();
+    orderTabs();
     // The focus stays where it was.
     bringIntoView(card);
   });
@@ -317,6 +329,7 @@ SurveyFormDialog::SurveyFormDialog(AuthService& auth, std::optional<Json> survey
   binder->text(desc_, state_.desc);
   keepEnterFromButtons(this);
   refresh();
+  orderTabs();
 }
 
 QString SurveyFormDialog::title() const { return windowTitle(); }
@@ -328,6 +341,7 @@ QuestionCard* SurveyFormDialog::addCard(QDraft& question) {
   cardList_->addWidget(card);
   cards_.append(card);
   connect(card, &QuestionCard::removeRequested, this, &SurveyFormDialog::removeCard);
+  connect(card, &QuestionCard::rowsChanged, this, &SurveyFormDialog::orderTabs);
   return card;
 }
 
@@ -340,6 +354,14 @@ void SurveyFormDialog::removeCard(QuestionCard* card) {
   // Nothing is renumbered; only the captions follow the places.
   for (int i = 0; i < cards_.size(); ++i) cards_[i]->setIndex(i);
   refresh();
+  orderTabs();
+}
+
+void SurveyFormDialog::orderTabs() {
+  QList<QWidget*> chain{title_, order_, active_, desc_, addQuestion_};
+  for (const QuestionCard* card : cards_) chain << card->tabChain();
+  chain << close_ << save_;
+  for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 void SurveyFormDialog::bringIntoView(QWidget* widget) {

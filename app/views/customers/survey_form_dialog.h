@@ -73,9 +73,13 @@ class QuestionCard : public QFrame {
   QPushButton* addOptionButton() const { return addOption_; }
   QList<SurveyOptionRow*> optionRows() const { return rows_; }
   SurveyOptionRow* rowOf(const OptDraft* option) const;
+  // Its controls in the order Tab should visit them.
+  QList<QWidget*> tabChain() const;
 
  signals:
   void removeRequested(QuestionCard* card);
+  // An option row came or went.
+  void rowsChanged();
 
  private:
   void addRow(OptDraft& option);
@@ -131,6 +135,8 @@ class SurveyFormDialog : public QDialog {
  private:
   QuestionCard* addCard(QDraft& question);
   void removeCard(QuestionCard* card);
+  // Tab follows what is shown, top to bottom, also through the cards and rows added later.
+  void orderTabs();
   // Scrolls the body so that the widget shows.
   void bringIntoView(QWidget* widget);
   void refresh();

@@ -7,7 +7,6 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
-#include "ui/containers.h"
 #include "ui/date_picker.h"
 #include "ui/field_binder.h"
 #include "ui/form_kit.h"
@@ -165,7 +164,9 @@ CustomerSaleDialog::CustomerSaleDialog(AuthService& auth, QWidget* parent)
           [this](QListWidgetItem* item) { addItem(itemResults_->row(item)); });
   column->addWidget(itemResults_);
 
-  addCartArea(AppTheme::Space::sm);
+  addCartArea([this](int line) {
+    if (state_.removeLine(line)) refresh();
+  });
 
   connect(paymentPanel(), &PaymentPanel::payRequested, this, [this](const QString& method) { startDetached(pay(method)); });
   keepEnterFromButtons(this);
@@ -200,6 +201,7 @@ void CustomerSaleDialog::refresh() {
     const Json& found = state_.customerResults[size_t(i)];
     ListRows::add(customerResults_, json::text(found, "full_name"), json::text(found, "phone"));
   }
+  fitResults(customerResults_);
   customerResults_->setVisible(shownCustomers > 0 && !chosenOrNew);
   const std::optional<QString> offer = state_.newCustomerOffer();
   offer_->setVisible(offer.has_value() && !chosenOrNew);
@@ -230,16 +232,11 @@ void CustomerSaleDialog::refresh() {
     const CatalogueHit hit = state_.itemType == SaleItemType::product ? productHit(record) : serviceHit(record);
     ListRows::add(itemResults_, hit.name, hit.priceText);
   }
-  itemResults_->setVisible(shownItems > 0);
+  fitResults(itemResults_);
 
-  QVBoxLayout* lines = cartLines();
-  clearLayout(lines);
-  for (int i = 0; i < state_.cart.size(); ++i) {
-    const SaleLine& line = state_.cart[i];
-    lines->addWidget(cartLineRow(json::text(line.name), line.typeText(), [this, i] {
-      if (state_.removeLine(i)) refresh();
-    }, !state_.cartLocked()));
-  }
+  QList<CartLine> lines;
+  for (const SaleLine& line : state_.cart) lines.append({json::text(line.name), line.typeText()});
+  showCart(lines, !state_.cartLocked());
   refreshFrame(state_.payment.busy(), state_.total(), state_.payment.error());
 }
 

@@ -34,16 +34,21 @@ InvoiceDetailDialog::InvoiceDetailDialog(AuthService& auth, qint64 invoiceId, QW
 
   content_ = new QStackedWidget;
   content_->setFixedWidth(kContentWidth);
+  // Room for an invoice of a few lines from the start: the dialog is placed before it loads.
+  content_->setMinimumHeight(kContentHeight);
+  content_->setMaximumHeight(kMostContentHeight);
   content_->addWidget(makeCentredSpinner(nullptr, 28));
   error_ = plainLabel(QString(), nullptr, QStringLiteral("error"));
   error_->setObjectName(QStringLiteral("detailError"));
   error_->setWordWrap(true);
   content_->addWidget(error_);
   detail_ = new QWidget;
+  detail_->setProperty("role", QStringLiteral("surface"));
   lines_ = new QVBoxLayout(detail_);
   lines_->setContentsMargins(0, 0, 0, 0);
   lines_->setSpacing(Space::sm);
-  content_->addWidget(verticalScroll(detail_));
+  detailScroll_ = verticalScroll(detail_);
+  content_->addWidget(detailScroll_);
   root->addWidget(content_, 1);
 
   auto* buttons = new QHBoxLayout;

@@ -19,6 +19,9 @@ class InvoiceDetailDialog : public QDialog {
   Q_OBJECT
  public:
   static constexpr int kContentWidth = 420;
+  // The lines scroll beyond the first height; the dialog never grows past the second.
+  static constexpr int kContentHeight = 260;
+  static constexpr int kMostContentHeight = 420;
 
   InvoiceDetailDialog(AuthService& auth, qint64 invoiceId, QWidget* parent = nullptr);
 
@@ -49,6 +52,7 @@ class InvoiceDetailDialog : public QDialog {
   QStackedWidget* content_;
   QLabel* error_;
   QWidget* detail_;
+  QWidget* detailScroll_;
   QVBoxLayout* lines_;
   QPushButton* close_;
   QPushButton* refund_;

@@ -34,6 +34,7 @@ RefundDialog::RefundDialog(ApiClient& client, qint64 invoiceId, QString paidAmou
   root->addWidget(heading);
 
   auto* body = new QWidget;
+  body->setProperty("role", QStringLiteral("surface"));
   body->setFixedWidth(kContentWidth);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);

@@ -4,8 +4,6 @@
 #include "core/outcome.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
-#include "ui/card.h"
-#include "ui/containers.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/list_chooser.h"
@@ -37,7 +35,12 @@ RetailSaleDialog::RetailSaleDialog(AuthService& auth, QWidget* parent)
           [this](QListWidgetItem* item) { addProduct(results_->row(item)); });
   column->addWidget(results_);
   column->addSpacing(AppTheme::Space::md);
-  addCartArea(0);
+  emptyCart_ = plainLabel(SaleTexts::emptyCart, nullptr, QStringLiteral("secondary"));
+  emptyCart_->setObjectName(QStringLiteral("emptyCart"));
+  column->addWidget(emptyCart_);
+  addCartArea([this](int line) {
+    if (state_.removeLine(line)) refresh();
+  });
 
   addInfoBanner(SaleTexts::retailInfo, false, BannerPlace::bottom, [this] { state_.infoClosed = true; });
   connect(paymentPanel(), &PaymentPanel::payRequested, this, [this](const QString& method) { startDetached(pay(method)); });
@@ -51,22 +54,12 @@ void RetailSaleDialog::refresh() {
     const CatalogueHit hit = productHit(product);
     ListRows::add(results_, hit.name, hit.stockText);
   }
-  results_->setVisible(!state_.results.empty());
+  fitResults(results_);
 
-  QVBoxLayout* lines = cartLines();
-  clearLayout(lines);
-  if (state_.cart.isEmpty()) {
-    QLabel* empty = plainLabel(SaleTexts::emptyCart, nullptr, QStringLiteral("secondary"));
-    empty->setObjectName(QStringLiteral("emptyCart"));
-    lines->addWidget(empty);
-  }
-  for (int i = 0; i < state_.cart.size(); ++i) {
-    if (i > 0) lines->addWidget(makeDivider());
-    const SaleLine& line = state_.cart[i];
-    lines->addWidget(cartLineRow(json::text(line.name), line.quantityText(), [this, i] {
-      if (state_.removeLine(i)) refresh();
-    }, !state_.cartLocked()));
-  }
+  QList<CartLine> lines;
+  for (const SaleLine& line : state_.cart) lines.append({json::text(line.name), line.quantityText()});
+  showCart(lines, !state_.cartLocked());
+  emptyCart_->setVisible(state_.cart.isEmpty());
   search_->setEnabled(!state_.cartLocked());
   refreshFrame(state_.payment.busy(), state_.total(), state_.payment.error());
 }

@@ -38,6 +38,7 @@ class RetailSaleDialog : public SaleDialogFrame {
   RetailSaleDialogState state_;
   QLineEdit* search_;
   QListWidget* results_;
+  QLabel* emptyCart_;
 };
 
 // Opens a fresh retail sale over parent; resumes with true once its invoice was paid.

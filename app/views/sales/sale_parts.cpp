@@ -8,6 +8,7 @@
 #include "ui/form_dialog_frame.h"
 #include "ui/label.h"
 #include "ui/list_chooser.h"
+#include "ui/record_list.h"
 #include "ui/spinner.h"
 
 #include <QHBoxLayout>
@@ -108,33 +109,6 @@ QStringList PaymentPanel::titles() const {
   return out;
 }
 
-QWidget* cartLineRow(const QString& name, const QString& detail, std::function<void()> onRemove, bool removable) {
-  using namespace AppTheme;
-  auto* row = new QFrame;
-  row->setObjectName(QStringLiteral("cartLine"));
-  row->setProperty("role", QStringLiteral("cartLine"));
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(Space::lg, Space::sm, Space::xs, Space::sm);
-  line->setSpacing(Space::md);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(0);
-  QLabel* title = plainLabel(name, row);
-  title->setObjectName(QStringLiteral("cartLineName"));
-  title->setFont(AppTheme::font(AppTheme::Type::body, QFont::DemiBold));
-  QLabel* sub = plainLabel(detail, row, QStringLiteral("secondary"));
-  sub->setObjectName(QStringLiteral("cartLineDetail"));
-  sub->setFont(AppTheme::font(AppTheme::Type::caption));
-  texts->addWidget(title);
-  texts->addWidget(sub);
-  line->addLayout(texts, 1);
-  QToolButton* remove = iconButton(QStringLiteral("delete_outline"), QStringLiteral("Kaldır"), light().danger, row);
-  remove->setObjectName(QStringLiteral("cartLineRemove"));
-  remove->setEnabled(removable);
-  QObject::connect(remove, &QToolButton::clicked, row, [onRemove = std::move(onRemove)] { onRemove(); });
-  line->addWidget(remove, 0, Qt::AlignVCenter);
-  return row;
-}
-
 SaleDialogFrame::SaleDialogFrame(const QString& title, QSize size, bool allowBalance, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), wanted_(size) {
   using namespace AppTheme;
@@ -144,6 +118,11 @@ SaleDialogFrame::SaleDialogFrame(const QString& title, QSize size, bool allowBal
   root_->setContentsMargins(0, 0, 0, 0);
   root_->setSpacing(0);
   titleBar_ = new DialogTitleBar(title, this);
+  // The cart before the title, white on the blue bar.
+  if (auto* bar = qobject_cast<QHBoxLayout*>(titleBar_->layout())) {
+    bar->insertWidget(0, iconLabel(QStringLiteral("shopping_cart"), light().onPrimary, 20, titleBar_));
+    bar->insertSpacing(1, Space::md);
+  }
   connect(titleBar_, &DialogTitleBar::closeRequested, this, &QDialog::reject);
   root_->addWidget(titleBar_);
 
@@ -200,12 +179,36 @@ void SaleDialogFrame::addInfoBanner(const QString& text, bool strong, BannerPlac
   });
 }
 
-void SaleDialogFrame::addCartArea(int lineSpacing) {
-  cart_ = new QWidget;
+void SaleDialogFrame::addCartArea(std::function<void(int line)> onRemove) {
+  const auto& c = AppTheme::light();
+  cart_ = new RecordListView;
   cart_->setObjectName(QStringLiteral("cart"));
-  cartLines_ = new QVBoxLayout(cart_);
-  cartLines_->setContentsMargins(0, 0, 0, 0);
-  cartLines_->setSpacing(lineSpacing);
+  // The dialog's column scrolls; the cart itself stands as high as its lines.
+  cart_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  cart_->setRowLayout(
+      {.columns = {{.flow = RowSlot::stacked,
+                    .spacing = 2,
+                    .parts =
+                        [&c](const Json& line) {
+                          return QList<RowPart>{
+                              RowParts::name(json::text(line, "name")),
+                              RowParts::text(json::text(line, "detail"), AppTheme::font(AppTheme::Type::caption),
+                                             c.mutedText, false)};
+                        }},
+                   {.width = RowSlot::icon,
+                    .size = 20,
+                    .gap = AppTheme::Space::md,
+                    .parts =
+                        [this, &c](const Json&) {
+                          // A line of an invoice already made stays: the icon greys and does nothing.
+                          return QList<RowPart>{RowParts::icon(QStringLiteral("delete_outline"),
+                                                               cartRemovable_ ? c.danger : c.mutedText,
+                                                               QStringLiteral("Kaldır"),
+                                                               cartRemovable_ ? RowAction::remove : RowAction::none)};
+                        }}}});
+  connect(cart_, &RecordListView::actionTriggered, this, [onRemove = std::move(onRemove)](int row, RowAction action) {
+    if (action == RowAction::remove) onRemove(row);
+  });
   left_->addWidget(cart_);
   total_ = plainLabel(QString());
   total_->setObjectName(QStringLiteral("saleTotal"));
@@ -220,6 +223,18 @@ void SaleDialogFrame::addCartArea(int lineSpacing) {
   left_->addStretch(1);
 }
 
+void SaleDialogFrame::showCart(const QList<CartLine>& lines, bool removable) {
+  cartRemovable_ = removable;
+  Json records = Json::array();
+  for (const CartLine& line : lines) records.push_back({{"name", json::str(line.name)}, {"detail", json::str(line.detail)}});
+  cart_->setRecords(std::move(records));
+  int height = 2 * cart_->frameWidth();
+  for (int row = 0; row < int(lines.size()); ++row)
+    height += cart_->rowPaint(row).height + 2 * RecordListView::kPaddingY + RecordListView::kRowGap;
+  cart_->setFixedHeight(height);
+  cart_->setVisible(!lines.isEmpty());
+}
+
 void SaleDialogFrame::refreshFrame(bool busy, Kurus total, const std::optional<QString>& error) {
   total_->setText(SaleTexts::totalPrefix + lira(total));
   error_->setText(error.value_or(QString()));
@@ -228,11 +243,18 @@ void SaleDialogFrame::refreshFrame(bool busy, Kurus total, const std::optional<Q
   titleBar_->closeButton()->setEnabled(!busy);
 }
 
+void SaleDialogFrame::fitResults(QListWidget* list) {
+  int height = 2 * list->frameWidth();
+  for (int row = 0; row < list->count(); ++row) height += list->sizeHintForRow(row);
+  list->setFixedHeight(qMin(height, list->property("mostHeight").toInt()));
+  list->setVisible(list->count() > 0);
+}
+
 QListWidget* SaleDialogFrame::resultsList(const char* name, int maxHeight) {
   auto* list = new QListWidget;
   list->setObjectName(QString::fromLatin1(name));
   list->setProperty("role", QStringLiteral("results"));
-  list->setMaximumHeight(maxHeight);
+  list->setProperty("mostHeight", maxHeight);
   list->setItemDelegate(new TitledRowDelegate(QMargins(10, 5, 10, 5), list));
   return list;
 }

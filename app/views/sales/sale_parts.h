@@ -19,6 +19,7 @@
 #include <optional>
 
 class DialogTitleBar;
+class RecordListView;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -87,7 +88,8 @@ class SaleDialogFrame : public QDialog {
   DialogTitleBar* titleBar() const { return titleBar_; }
   PaymentPanel* paymentPanel() const { return panel_; }
   InfoBanner* infoBanner() const { return banner_; }
-  QWidget* cartView() const { return cart_; }
+  // The cart's lines as rows: the name, a grey line under it and a red delete icon.
+  RecordListView* cartView() const { return cart_; }
   QLabel* totalLabel() const { return total_; }
   QLabel* errorLabel() const { return error_; }
 
@@ -100,13 +102,20 @@ class SaleDialogFrame : public QDialog {
   // The strip, closed for the life of the dialog by its close icon (onClosed records it).
   void addInfoBanner(const QString& text, bool strong, BannerPlace place, std::function<void()> onClosed);
   // The cart's lines, then "Toplam: …" right-aligned in bold and the red error under it, at the
-  // end of the left column.
-  void addCartArea(int lineSpacing);
-  QVBoxLayout* cartLines() const { return cartLines_; }
+  // end of the left column. A tap on a line's delete icon calls onRemove with its index.
+  void addCartArea(std::function<void(int line)> onRemove);
+  struct CartLine {
+    QString name;
+    QString detail;
+  };
+  // The lines to show; their delete icons act only when removable. The list is as high as them.
+  void showCart(const QList<CartLine>& lines, bool removable);
   // While a payment runs the tiles are locked and the header's close icon too.
   void refreshFrame(bool busy, Kurus total, const std::optional<QString>& error);
   // A list of search results: each row a title with a grey line under it.
   static QListWidget* resultsList(const char* name, int maxHeight);
+  // As high as its rows, up to the height it was made with; hidden without rows.
+  static void fitResults(QListWidget* list);
 
  private:
   QSize wanted_;
@@ -115,14 +124,12 @@ class SaleDialogFrame : public QDialog {
   InfoBanner* banner_ = nullptr;
   QVBoxLayout* root_;
   QVBoxLayout* left_;
-  QWidget* cart_ = nullptr;
-  QVBoxLayout* cartLines_ = nullptr;
+  RecordListView* cart_ = nullptr;
+  bool cartRemovable_ = true;
   QLabel* total_ = nullptr;
   QLabel* error_ = nullptr;
 };
 
-// One cart line: its name, a grey line under it and a red delete icon.
-QWidget* cartLineRow(const QString& name, const QString& detail, std::function<void()> onRemove, bool removable);
 
 namespace SaleRun {
 // Sends the calls the sale's state asks for, one after another, handing each reply back, until it

@@ -17,6 +17,7 @@
 #include "views/session/linked_accounts_screen.h"
 #include "views/shell/dashboard_screen.h"
 #include "views/shell/pending_page.h"
+#include "views/staff/staff_screen.h"
 #include "views/stock/brands_screen.h"
 #include "views/stock/product_categories_screen.h"
 #include "views/stock/products_screen.h"
@@ -70,6 +71,7 @@ constexpr std::array kPages{
     PageEntry{PanelPage::reportStatus, make<StatusReportScreen>},
     PageEntry{PanelPage::reportStaff, make<StaffCommissionReportScreen>},
     PageEntry{PanelPage::cashSale, make<InvoicesScreen>},
+    PageEntry{PanelPage::staff, make<StaffScreen>},
     PageEntry{PanelPage::lock, blank},
 };
 
