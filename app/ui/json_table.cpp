@@ -137,7 +137,10 @@ RowPart CellDelegate::cellPart(const QRect& cell, const QModelIndex& index) cons
   RowPart part;
   switch (column.kind) {
     case CellKind::text:
-    case CellKind::money: part = RowParts::text(text, AppTheme::font(), c.text, false); break;
+    case CellKind::money:
+      part = RowParts::text(text, AppTheme::font(AppTheme::Type::body, column.semiBold ? QFont::DemiBold : QFont::Normal),
+                            c.text, false);
+      break;
     case CellKind::link: part = RowParts::text(text, linkFont(), c.primary, false); break;
     case CellKind::chip: part = RowParts::chip(text, toneOr(ButtonTone::neutral)); break;
     case CellKind::button: part = RowParts::button(text, column.icon, toneOr(ButtonTone::primary), RowAction::none); break;

@@ -36,6 +36,7 @@ struct Column {
   bool stretch = false;                        // takes what the table has to spare
   QString action = {};                         // what a click on a link or button asks for
   bool alignRight = false;                     // a text or money cell at the right edge (figures)
+  bool semiBold = false;                       // a text cell's text in semi-bold (a name)
 };
 
 class JsonTableModel : public QAbstractTableModel {

@@ -128,6 +128,14 @@ class BulkMessageScreenTest : public QObject {
     QCOMPARE(p.page->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Adı Ve Soyadı"));
     QCOMPARE(p.page->model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Bakiyesi"));
     QCOMPARE(p.page->emailNote()->isVisible(), channel == QLatin1String("email"));
+    // The name semi-bold, the contact in the plain weight.
+    auto* cells = qobject_cast<CellDelegate*>(p.page->table()->itemDelegate());
+    const auto weightOf = [&](int column) {
+      const QModelIndex index = p.page->model()->index(0, column);
+      return cells->cellPart(p.page->table()->visualRect(index), index).font.weight();
+    };
+    QCOMPARE(weightOf(1), QFont::DemiBold);
+    QCOMPARE(weightOf(2), QFont::Normal);
     const Column& balance = p.page->model()->column(3);
     const ButtonTone first = balance.tone(p.page->model()->record(0));
     QCOMPARE(p.column(3).value(0), QStringLiteral("₺1.250,50"));
