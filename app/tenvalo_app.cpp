@@ -1,6 +1,7 @@
 #include "tenvalo_app.h"
 
 #include "core/async.h"
+#include "core/release.h"
 #include "views/session/login_screen.h"
 #include "views/shell/shell_screen.h"
 #include "services/auth_service.h"
@@ -79,6 +80,7 @@ void TenvaloApp::prepareApplication() {
   static bool done = false;
   if (done) return;
   done = true;
+  release::holdLittleFreedMemory();
   QCoreApplication::setOrganizationName(QStringLiteral("Quillon"));
   QCoreApplication::setApplicationName(QStringLiteral("Tenvalo"));
   QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));

@@ -3,6 +3,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -40,6 +42,30 @@ void later(std::shared_ptr<const void> list, std::size_t entries) {
     list.reset();
     giveBack();
   });
+}
+
+void giveBackSoon() {
+#if defined(__GLIBC__)
+  // One trim waiting is enough: it returns whatever has been freed by the time it runs.
+  static std::atomic<bool> queued{false};
+  if (queued.exchange(true)) return;
+  freeing().start([] {
+    QThread::msleep(kSettleMs);
+    queued = false;
+    giveBack();
+  });
+#endif
+}
+
+void holdLittleFreedMemory() {
+#if defined(__GLIBC__)
+  // Fixing one limit stops glibc adjusting both; these are its initial values. Blocks from 128 KB
+  // up come straight from the system and go back to it when freed.
+  constexpr int kTrimThreshold = 128 * 1024;
+  constexpr int kMmapThreshold = 128 * 1024;
+  mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+  mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+#endif
 }
 
 void waitForFreed() { freeing().waitForDone(); }

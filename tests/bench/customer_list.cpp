@@ -106,6 +106,13 @@ int main(int argc, char** argv) {
     screen.table()->viewport()->repaint();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The fixture's own SQLite, which the app never loads, is in memory before the first figure.
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-warm"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    (void)db.open();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("bench-warm"));
   const double rssBefore = bench::residentMegabytes();
   if (!addCustomers(served.file())) return 1;
 

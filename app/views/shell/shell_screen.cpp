@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/outcome.h"
+#include "core/release.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
@@ -195,6 +196,7 @@ void ShellScreen::showPage(QWidget* view) {
     pageHost_->removeWidget(pageView_);
     pageView_->hide();
     // Later: the old page may be the one whose button asked for the switch.
+    connect(pageView_, &QObject::destroyed, [] { release::giveBackSoon(); });
     pageView_->deleteLater();
   }
   pageView_ = view;
