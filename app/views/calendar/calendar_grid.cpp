@@ -63,19 +63,28 @@ const GridFonts& fonts() {
   return made;
 }
 
-// Runs work(0) .. work(count - 1) on this thread and a painting thread together, and returns when
-// all are done. One painting thread: a second and a third took under a millisecond off a crowded
-// frame, and each holds font caches of its own (1 to 2 MB). It stays for the life of the app, so a
-// day is not painted with empty caches.
+// The painting thread, while a calendar is open. One thread: a second and a third took under a
+// millisecond off a crowded frame, and each holds font caches of its own (1 to 2 MB). It stays
+// while a calendar is open, so a day is not painted with empty caches, and goes with the last one,
+// taking its caches.
+int openBodies = 0;
+QThreadPool* paintingThread = nullptr;  // left to the end if a calendar is open then
+
+QThreadPool& paintingPool() {
+  if (!paintingThread) {
+    paintingThread = new QThreadPool;
+    paintingThread->setExpiryTimeout(-1);
+    paintingThread->setMaxThreadCount(1);
+  }
+  return *paintingThread;
+}
+
+// Runs work(0) .. work(count - 1) on this thread and the painting thread together, and returns
+// when all are done.
 template <typename Work>
 void runSideBySide(int count, const Work& work) {
   if (count <= 0) return;
-  static QThreadPool* const pool = [] {
-    auto* made = new QThreadPool;  // kept to the end, like the caches it holds
-    made->setExpiryTimeout(-1);
-    made->setMaxThreadCount(1);
-    return made;
-  }();
+  QThreadPool* const pool = &paintingPool();
   static const bool alone = QThread::idealThreadCount() < 2;
   std::atomic<int> next{0};
   const auto drain = [&] {
@@ -192,11 +201,20 @@ BlockColors blockColors(const StatusLook& look) {
 
 CalendarGridBody::CalendarGridBody(QWidget* parent)
     : QWidget(parent), tooltipTimer_(new QTimer(this)), tooltip_(new BlockTooltip(this)) {
+  ++openBodies;
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   tooltipTimer_->setSingleShot(true);
   tooltipTimer_->setInterval(kTooltipDelayMs);
   connect(tooltipTimer_, &QTimer::timeout, this, &CalendarGridBody::showTooltip);
+}
+
+CalendarGridBody::~CalendarGridBody() {
+  // Waits for the idle thread to end; nothing of this body is painted any more.
+  if (--openBodies == 0) {
+    delete paintingThread;
+    paintingThread = nullptr;
+  }
 }
 
 void CalendarGridBody::setContent(const Json& visibleStaff, DayAppointments appointments, ShownAppointments shown,

@@ -41,6 +41,7 @@ class CalendarGridBody : public QWidget {
   Q_OBJECT
  public:
   explicit CalendarGridBody(QWidget* parent = nullptr);
+  ~CalendarGridBody() override;
 
   void setContent(const Json& visibleStaff, DayAppointments appointments, ShownAppointments shown, QDate day,
                   const CalendarGrid::Scale& scale, double available);
