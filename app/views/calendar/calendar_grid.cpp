@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRawFont>
+#include <QRunnable>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -92,18 +93,28 @@ void runSideBySide(int count, const Work& work) {
   };
   const int helpers = alone ? 0 : std::min(count - 1, pool->maxThreadCount());
   QSemaphore finished;
-  for (int h = 0; h < helpers; ++h)
-    pool->start([&] {
+  std::vector<QRunnable*> started;
+  for (int h = 0; h < helpers; ++h) {
+    started.push_back(QRunnable::create([&] {
       drain();
       finished.release();
-    });
+    }));
+    pool->start(started.back());
+  }
   // The helpers read this frame's locals: they are waited for however this thread leaves.
-  const struct Wait {
+  struct Wait {
     QSemaphore& finished;
     int helpers;
     ~Wait() { finished.acquire(helpers); }
   } wait{finished, helpers};
   drain();
+  // A helper that has not begun by now would find nothing left: on a busy machine waiting for it
+  // to be scheduled only adds that delay to the frame.
+  for (QRunnable* helper : started)
+    if (pool->tryTake(helper)) {
+      delete helper;
+      --wait.helpers;
+    }
 }
 
 // Qt's raster engine hands a fill or copy of more than about a hundred rows to a pool of threads
