@@ -7,7 +7,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/label.h"
 #include "ui/page_scaffold.h"
-#include "ui/snack_bar.h"
+#include "ui/short_list.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,23 +119,12 @@ QCoro::Task<void> ListPageFrame::load() {
 }
 
 QCoro::Task<void> ListPageFrame::remove(qint64 id) {
-  if (removing_) co_return;
-  removing_ = true;
-  const bool confirmed =
-      co_await guarded(this, confirmAction(this, spec_.confirmTitle, spec_.confirmQuestion, spec_.confirmVerb));
-  if (!confirmed) {
-    removing_ = false;
-    co_return;
-  }
-  const Outcome<Json> outcome =
-      co_await guarded(this, outcomeOf(auth_.client().del(spec_.path + QLatin1Char('/') + QString::number(id))));
-  if (!outcome) {
-    removing_ = false;
-    SnackBar::show(this, *outcome.failure);
-    co_return;
-  }
-  co_await guarded(this, load());
-  removing_ = false;
+  // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
+  QCoro::Task<void> removing = ShortList::deleteThenReload(
+      this, removing_, {spec_.confirmTitle, spec_.confirmQuestion, ConfirmTexts::cancel, spec_.confirmVerb},
+      [this, id] { return auth_.client().del(spec_.path + QLatin1Char('/') + QString::number(id)); },
+      [this] { return load(); });
+  co_await guarded(this, std::move(removing));
 }
 
 void ListPageFrame::onRowAction(int row, RowAction action) {

@@ -10,9 +10,8 @@
 #include "ui/modal.h"
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
+#include "ui/short_list.h"
 #include "ui/tile_rows.h"
-#include "views/customers/short_list.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -94,30 +93,19 @@ QCoro::Task<void> CustomerGroupsScreen::openForm(std::optional<Json> group) {
   if (result != QDialog::Accepted) co_return;
 
   // The check follows the form: what was typed is gone when it fails.
-  const std::optional<Json> body = form_.body();
-  if (!body) {
-    SnackBar::show(this, CustomerGroupTexts::nameRequired, SnackBar::kDurationMs);
-    co_return;
-  }
-  saving_ = true;
-  const Outcome<Json> saved = co_await guarded(this, outcomeOf(CustomersApi::saveGroup(auth_.client(), group, *body)));
-  if (!saved) {
-    saving_ = false;
-    SnackBar::show(this, *saved.failure);
-    co_return;
-  }
-  co_await guarded(this, load());
-  saving_ = false;
+  // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
+  QCoro::Task<void> saving = ShortList::saveThenReload(
+      this, saving_,
+      {form_.body(), CustomerGroupTexts::nameRequired,
+       [auth = &auth_, group](const Json& body) { return CustomersApi::saveGroup(auth->client(), group, body); },
+       [this] { return load(); }});
+  co_await guarded(this, std::move(saving));
 }
 
 QCoro::Task<void> CustomerGroupsScreen::remove(Json group) {
-  if (removing_) co_return;
-  removing_ = true;
   const ListPageSpec& page = customerGroupsPage();
-  // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
-  QCoro::Task<bool> asked = ShortList::deleteAfterQuestion(
-      this, {page.confirmTitle, page.confirmQuestion, CustomerGroupTexts::cancel},
-      [auth = &auth_, group] { return CustomersApi::deleteGroup(auth->client(), group); });
-  if (co_await guarded(this, std::move(asked))) co_await guarded(this, load());
-  removing_ = false;
+  QCoro::Task<void> removing = ShortList::deleteThenReload(
+      this, removing_, {page.confirmTitle, page.confirmQuestion, CustomerGroupTexts::cancel},
+      [auth = &auth_, group] { return CustomersApi::deleteGroup(auth->client(), group); }, [this] { return load(); });
+  co_await guarded(this, std::move(removing));
 }
