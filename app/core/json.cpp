@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <utility>
 
 namespace json {
 
@@ -191,10 +192,12 @@ class TreeBuilder {
   Json* slot_ = nullptr;
 };
 
-// Parse events for a reply whose one list goes to a sink entry by entry; the rest is built.
+// Parse events for a reply whose one list goes to a sink entry by entry; the rest is built. The
+// events come without recursion, so the nesting is bounded here rather than by a scan before.
 class ListReader {
  public:
-  ListReader(std::string_view key, ListSink& sink) : key_(key), sink_(sink), valueTree_(value_), entryTree_(entry_) {}
+  ListReader(std::string_view key, ListSink& sink)
+      : key_(key), sink_(sink), byMember_(sink.byMember()), valueTree_(value_), entryTree_(entry_) {}
 
   Json take() { return std::move(value_); }
 
@@ -203,7 +206,13 @@ class ListReader {
   bool number_integer(Json::number_integer_t v) { return scalar(v); }
   bool number_unsigned(Json::number_unsigned_t v) { return scalar(v); }
   bool number_float(Json::number_float_t v, const std::string&) { return scalar(v); }
-  bool string(std::string& v) { return scalar(std::move(v)); }
+  bool string(std::string& v) {
+    if (place_ != Place::memberNext) return scalar(std::move(v));
+    // Not moved: the parser's buffer keeps its room for the next text.
+    sink_.take(slot_, std::as_const(v));
+    place_ = Place::members;
+    return true;
+  }
   bool binary(Json::binary_t& v) { return scalar(std::move(v)); }
   bool start_object(std::size_t) { return open(Json::value_t::object); }
   bool start_array(std::size_t) { return open(Json::value_t::array); }
@@ -227,20 +236,28 @@ class ListReader {
           entryTree_.key(name);
         }
         break;
+      case Place::members:
+        slot_ = sink_.slot(name);
+        place_ = slot_ < 0 ? Place::skipNext : Place::memberNext;
+        resume_ = Place::members;
+        break;
+      case Place::memberValue: entryTree_.key(name); break;
       case Place::skipNext:
       case Place::skipped:
       case Place::list:
-      case Place::listNext: break;
+      case Place::listNext:
+      case Place::memberNext: break;
     }
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
  private:
-  // Where the next event goes: the value built, the list's own level, one entry of it, or a value
-  // that is dropped (a member under the list's key that is no list, a member no entry needs):
-  // skipNext before it starts, skipped inside it.
-  enum class Place { value, listNext, list, entry, skipNext, skipped };
+  // Where the next event goes: the value built, the list's own level, one entry of it built whole,
+  // one taken member by member (members between them, memberNext before a member's value,
+  // memberValue inside one that nests), or a value that is dropped (a member under the list's key
+  // that is no list, a member no entry needs): skipNext before it starts, skipped inside it.
+  enum class Place { value, listNext, list, entry, members, memberNext, memberValue, skipNext, skipped };
 
   template <typename V>
   bool scalar(V&& v) {
@@ -248,14 +265,21 @@ class ListReader {
       case Place::value: valueTree_.put(std::forward<V>(v)); break;
       case Place::listNext: place_ = Place::value; break;
       case Place::list: sink_.add(Json(std::forward<V>(v))); break;
-      case Place::entry: entryTree_.put(std::forward<V>(v)); break;
+      case Place::entry:
+      case Place::memberValue: entryTree_.put(std::forward<V>(v)); break;
+      case Place::memberNext:
+        sink_.take(slot_, Json(std::forward<V>(v)));
+        place_ = Place::members;
+        break;
       case Place::skipNext: place_ = resume_; break;
+      case Place::members:  // cannot happen: a key comes first
       case Place::skipped: break;
     }
     return true;
   }
 
   bool open(Json::value_t type) {
+    if (++depth_ > kMaxDepth) return false;
     switch (place_) {
       case Place::value: valueTree_.open(type); break;
       case Place::listNext:
@@ -268,20 +292,31 @@ class ListReader {
         }
         break;
       case Place::list:
-        place_ = Place::entry;
+        if (byMember_ && type == Json::value_t::object) {
+          place_ = Place::members;
+        } else {
+          place_ = Place::entry;
+          entryTree_.open(type);
+        }
+        break;
+      case Place::memberNext:
+        place_ = Place::memberValue;
         entryTree_.open(type);
         break;
-      case Place::entry: entryTree_.open(type); break;
+      case Place::entry:
+      case Place::memberValue: entryTree_.open(type); break;
       case Place::skipNext:
         place_ = Place::skipped;
         skippedDepth_ = 1;
         break;
       case Place::skipped: ++skippedDepth_; break;
+      case Place::members: break;  // cannot happen: a key comes first
     }
     return true;
   }
 
   bool close() {
+    --depth_;
     switch (place_) {
       case Place::value: valueTree_.close(); break;
       case Place::list: place_ = Place::value; break;
@@ -293,10 +328,23 @@ class ListReader {
           place_ = Place::list;
         }
         break;
+      case Place::members:
+        sink_.entryEnds();
+        place_ = Place::list;
+        break;
+      case Place::memberValue:
+        entryTree_.close();
+        if (!entryTree_.building()) {
+          sink_.take(slot_, std::move(entry_));
+          entry_ = Json();
+          place_ = Place::members;
+        }
+        break;
       case Place::skipped:
         if (--skippedDepth_ == 0) place_ = resume_;
         break;
       case Place::listNext:
+      case Place::memberNext:
       case Place::skipNext: break;  // cannot happen: a value follows a key
     }
     return true;
@@ -304,6 +352,7 @@ class ListReader {
 
   std::string_view key_;
   ListSink& sink_;
+  const bool byMember_;
   Json value_;
   Json entry_;
   TreeBuilder valueTree_;
@@ -311,12 +360,13 @@ class ListReader {
   Place place_ = Place::value;
   Place resume_ = Place::value;  // after a dropped value
   int skippedDepth_ = 0;
+  int slot_ = -1;  // of the member whose value comes next
+  int depth_ = 0;
 };
 
 }  // namespace
 
 std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink) {
-  if (nestsTooDeep(utf8)) return std::nullopt;
   ListReader reader(key, sink);
   if (!Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &reader)) return std::nullopt;
   return reader.take();

@@ -72,6 +72,17 @@ class ListSink {
   // Whether the sink reads this member of an entry that is an object; the others are left out
   // unbuilt.
   virtual bool keeps(std::string_view /*member*/) const { return true; }
+
+  // A sink may take its object entries member by member instead, so that no entry is built as a
+  // value: slot() numbers the members it reads (-1 leaves one out unbuilt), take() gets each of
+  // them once it is read (a later member of the same key comes again), entryEnds() follows an
+  // entry's last member. Entries that are no objects still come through add().
+  virtual bool byMember() const { return false; }
+  virtual int slot(std::string_view /*member*/) const { return -1; }
+  virtual void take(int /*slot*/, Json&& /*value*/) {}
+  // A text member, in the parser's own buffer: copying it out spares building a value.
+  virtual void take(int slot, const std::string& text) { take(slot, Json(text)); }
+  virtual void entryEnds() {}
 };
 
 // Parses text as parse() does, but hands the entries of the top-level object's list `key` to

@@ -1,6 +1,6 @@
 // The signed-in user's own password and profile.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 using nlohmann::ordered_json;
 
@@ -14,15 +14,12 @@ ordered_json passwords(const char* current, const char* fresh) {
 
 }  // namespace
 
-class AccountTest : public QObject {
+class AccountTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void init() {
-    server_ = std::make_unique<StandInServer>();
-    token_ = server_->tokenFor("demo");
-  }
-  void cleanup() { server_.reset(); }
+  void init() { startServer(); }
+  void cleanup() { stopServer(); }
 
   void aPasswordChangeIsRefused_data() {
     QTest::addColumn<QString>("current");
@@ -48,12 +45,10 @@ class AccountTest : public QObject {
     QFETCH(QString, message);
     const StandInReply reply =
         server_->post("/auth/change-password", passwords(current.toUtf8().constData(), fresh.toUtf8().constData()),
-                      token_);
-    QCOMPARE(reply.status, 422);
-    QVERIFY(reply.refused());
-    QCOMPARE(reply.text("message"), message);
+                      demo_);
+    verifyRefused(reply, 422, message);
     // The password is still the old one.
-    QCOMPARE(server_->post("/auth/login", {{"username", "demo"}, {"password", demoPassword}}).status, 200);
+    QCOMPARE(login("demo", demoPassword).status, 200);
   }
 
   void aChangedPasswordSignsInAndEndsTheOtherSessions() {
@@ -61,21 +56,21 @@ class AccountTest : public QObject {
     const QString clinic = server_->tokenFor("kuzey");
     // Used once, so the server holds it in memory too.
     QCOMPARE(server_->get("/auth/me", other).status, 200);
-    const StandInReply reply = server_->post("/auth/change-password", passwords(demoPassword, " yeni şifre 10 "), token_);
+    const StandInReply reply = server_->post("/auth/change-password", passwords(demoPassword, " yeni şifre 10 "), demo_);
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.dumped("success"), QString("true"));
     // Exactly as sent, blanks included.
-    QCOMPARE(server_->post("/auth/login", {{"username", "demo"}, {"password", " yeni şifre 10 "}}).status, 200);
-    QCOMPARE(server_->post("/auth/login", {{"username", "demo"}, {"password", "yeni şifre 10"}}).status, 401);
-    QCOMPARE(server_->post("/auth/login", {{"username", "demo"}, {"password", demoPassword}}).status, 401);
-    QCOMPARE(server_->get("/auth/me", token_).status, 200);
+    QCOMPARE(login("demo", " yeni şifre 10 ").status, 200);
+    QCOMPARE(login("demo", "yeni şifre 10").status, 401);
+    QCOMPARE(login("demo", demoPassword).status, 401);
+    QCOMPARE(server_->get("/auth/me", demo_).status, 200);
     QCOMPARE(server_->get("/auth/me", other).status, 401);
     QCOMPARE(server_->get("/auth/me", clinic).status, 200);
   }
 
   void theSamePasswordAgainIsRefused() {
-    QCOMPARE(server_->post("/auth/change-password", passwords(demoPassword, "uzun-sifre-1"), token_).status, 200);
-    const StandInReply again = server_->post("/auth/change-password", passwords("uzun-sifre-1", "uzun-sifre-1"), token_);
+    QCOMPARE(server_->post("/auth/change-password", passwords(demoPassword, "uzun-sifre-1"), demo_).status, 200);
+    const StandInReply again = server_->post("/auth/change-password", passwords("uzun-sifre-1", "uzun-sifre-1"), demo_);
     QCOMPARE(again.status, 422);
     QCOMPARE(again.text("message"), QString("Yeni şifre mevcut şifreden farklı olmalıdır."));
   }
@@ -91,7 +86,7 @@ class AccountTest : public QObject {
     QCOMPARE(reply.dumped("user"),
              QString(R"({"id":1,"username":"demo","full_name":"Ayşe Demir","role":"owner","role_label":"İşletme )"
                      R"(Sahibi","firm_id":1,"email":"ayse@ornek.com","phone":"0532 123 45 67"})"));
-    QCOMPARE(server_->get("/auth/me", token_).dumped("user"), reply.dumped("user"));
+    QCOMPARE(server_->get("/auth/me", demo_).dumped("user"), reply.dumped("user"));
   }
 
   void membersLeftOutKeepTheirValues() {
@@ -128,17 +123,14 @@ class AccountTest : public QObject {
     const StandInReply reply = put(body);
     QCOMPARE(reply.status, 422);
     QCOMPARE(reply.text("message"), message);
-    QCOMPARE(jsonText(picked(server_->get("/auth/me", token_).member("user"), {"full_name", "email"})),
+    QCOMPARE(jsonText(picked(server_->get("/auth/me", demo_).member("user"), {"full_name", "email"})),
              QString(R"({"full_name":"Ayşe Yılmaz","email":"demo@tenvalo.local"})"));
   }
 
  private:
   StandInReply put(const QByteArray& body, const QString& token = {}) {
-    return StandInServer::exchange("PUT", server_->url("/auth/profile"), body, token.isEmpty() ? token_ : token);
+    return call("PUT", "/auth/profile", body, token);
   }
-
-  std::unique_ptr<StandInServer> server_;
-  QString token_;
 };
 
 TENVALO_TEST_MAIN(AccountTest)

@@ -1,6 +1,6 @@
 // Sign-in, the session token and what each business may see.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/records.h>
 #include <store/scope.h>
@@ -24,12 +24,6 @@ ordered_json credentials(const char* username, const char* password) {
   return {{"username", username}, {"password", password}};
 }
 
-void verifyRefused(const StandInReply& reply, int status) {
-  QVERIFY(reply.answered);
-  QCOMPARE(reply.status, status);
-  QVERIFY2(reply.refused(), reply.body.constData());
-}
-
 const char* const demoUser =
     R"({"id":1,"username":"demo","full_name":"Ayşe Yılmaz","role":"owner","role_label":"İşletme Sahibi","firm_id":1,"email":"demo@tenvalo.local","phone":"0532 000 00 01"})";
 // The whole business record, the one its own page reads too.
@@ -51,12 +45,12 @@ const char* const clinicFirm =
 
 }  // namespace
 
-class AuthTest : public QObject {
+class AuthTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void init() { server_ = std::make_unique<StandInServer>(); }
-  void cleanup() { server_.reset(); }
+  void init() { startServer(SignIn::none); }
+  void cleanup() { stopServer(); }
 
   void loginRepliesWithTokenUserAndFirm_data() {
     QTest::addColumn<QString>("username");
@@ -287,9 +281,6 @@ class AuthTest : public QObject {
     QVERIFY(stored.startsWith("$argon2id$"));
     QVERIFY(!stored.contains("demo12345"));
   }
-
- private:
-  std::unique_ptr<StandInServer> server_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(AuthTest)

@@ -1,7 +1,7 @@
 // Booking an appointment: the body the new-appointment dialog sends, its checks, the guard
 // against closed and taken time, a new customer and a package sale, all or nothing.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -26,10 +26,6 @@ ordered_json booking(const ordered_json& patch = ordered_json::object()) {
 
 ordered_json patchOf(const char* json) { return ordered_json::parse(json); }
 
-qint64 count(Database& db, const char* table) {
-  return db.first(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))->value(0).toLongLong();
-}
-
 // What a refused booking must not have changed.
 struct Counts {
   qint64 appointments, customers, customerPackages;
@@ -37,23 +33,20 @@ struct Counts {
 };
 
 Counts countsOf(Database& db) {
-  return {count(db, "appointments"), count(db, "customers"), count(db, "customer_packages")};
+  return {rowCount(db, "appointments"), rowCount(db, "customers"), rowCount(db, "customer_packages")};
 }
 
 }  // namespace
 
-class BookingTest : public QObject {
+class BookingTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void init() {
-    server_ = std::make_unique<StandInServer>();
-    token_ = server_->tokenFor("demo");
-  }
-  void cleanup() { server_.reset(); }
+  void init() { startServer(); }
+  void cleanup() { stopServer(); }
 
   void registeredCustomerIsBookedAndListed() {
-    const StandInReply reply = server_->post("/appointments", booking(), token_);
+    const StandInReply reply = server_->post("/appointments", booking(), demo_);
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.text("message"), QString("Randevu oluşturuldu"));
     const ordered_json created = reply.member("appointment");
@@ -66,7 +59,7 @@ class BookingTest : public QObject {
             R"("status":"pending","price":350,"notes":null,"source":"panel","billing_type":"single","customer_name":"Ayşe Kaya",)"
             R"("service_name":"Kadın Saç Kesimi","service_color":"#EC4899","staff_name":"Zeynep Arslan"})"));
 
-    const ordered_json day = server_->get("/appointments?from=2030-03-12&to=2030-03-12", token_).member("appointments");
+    const ordered_json day = server_->get("/appointments?from=2030-03-12&to=2030-03-12", demo_).member("appointments");
     QCOMPARE(day.size(), size_t(1));
     QCOMPARE(jsonText(day[0]), jsonText(created));
   }
@@ -132,8 +125,8 @@ class BookingTest : public QObject {
     QFETCH(qint64, stored);
     const QByteArray member = "\"price\":" + written + ",";
 
-    const StandInReply created = server_->post("/appointments", booking(patchOf(("{\"price\":" + price + "}").constData())), token_);
-    const StandInReply day = server_->get("/appointments?from=2030-03-12&to=2030-03-12", token_);
+    const StandInReply created = server_->post("/appointments", booking(patchOf(("{\"price\":" + price + "}").constData())), demo_);
+    const StandInReply day = server_->get("/appointments?from=2030-03-12&to=2030-03-12", demo_);
 
     QVERIFY2(created.body.contains(member), created.body.constData());
     QVERIFY2(day.body.contains(member), day.body.constData());
@@ -146,14 +139,14 @@ class BookingTest : public QObject {
   // first is on that day's list.
   void timesAreComparedAsTimesUpToTheLastYear() {
     const StandInReply first =
-        server_->post("/appointments", booking({{"starts_at", "2099-12-31 23:30:00"}, {"duration_minutes", 60}}), token_);
+        server_->post("/appointments", booking({{"starts_at", "2099-12-31 23:30:00"}, {"duration_minutes", 60}}), demo_);
     QCOMPARE(first.status, 200);
 
-    const StandInReply second = server_->post("/appointments", booking({{"starts_at", "2099-12-31 23:50:00"}}), token_);
+    const StandInReply second = server_->post("/appointments", booking({{"starts_at", "2099-12-31 23:50:00"}}), demo_);
 
     QCOMPARE(second.status, 422);
     QCOMPARE(second.text("message"), QString("Seçilen saat dolu, başka bir saat seçin."));
-    const ordered_json day = server_->get("/appointments?from=2099-12-31&to=2099-12-31", token_).member("appointments");
+    const ordered_json day = server_->get("/appointments?from=2099-12-31&to=2099-12-31", demo_).member("appointments");
     QCOMPARE(day.size(), size_t(1));
     QCOMPARE(jsonText(day[0]["id"]), jsonText(first.member("appointment")["id"]));
   }
@@ -161,7 +154,7 @@ class BookingTest : public QObject {
   void timesPriceAndNotesFollowTheBody() {
     QFETCH(QByteArray, patch);
     QFETCH(QString, expected);
-    const StandInReply reply = server_->post("/appointments", booking(patchOf(patch)), token_);
+    const StandInReply reply = server_->post("/appointments", booking(patchOf(patch)), demo_);
     QVERIFY2(reply.status == 200, reply.body.constData());
     QCOMPARE(jsonText(picked(reply.member("appointment"), {"starts_at", "ends_at", "price", "notes"})), expected);
   }
@@ -188,12 +181,12 @@ class BookingTest : public QObject {
     QFETCH(QString, phone);
     const ordered_json body =
         booking({{"customer_id", "<drop>"}, {"new_customer", ordered_json::parse(newCustomer.toStdString())}});
-    const StandInReply reply = server_->post("/appointments", body, token_);
+    const StandInReply reply = server_->post("/appointments", body, demo_);
     QVERIFY2(reply.status == 200, reply.body.constData());
     const ordered_json created = reply.member("appointment");
     QCOMPARE(created["customer_name"].get<std::string>(), name.toStdString());
 
-    const ordered_json found = server_->get("/customers?q=nazlı", token_).member("customers");
+    const ordered_json found = server_->get("/customers?q=nazlı", demo_).member("customers");
     QCOMPARE(found.size(), size_t(1));
     QCOMPARE(jsonText(found[0]["id"]), jsonText(created["customer_id"]));
     QCOMPARE(
@@ -270,10 +263,8 @@ class BookingTest : public QObject {
     QFETCH(QString, message);
     Database& db = server_->server().db();
     const Counts before = countsOf(db);
-    const StandInReply reply = server_->post("/appointments", booking(patchOf(patch)), token_);
-    QCOMPARE(reply.status, 422);
-    QVERIFY(reply.refused());
-    QCOMPARE(reply.text("message"), message);
+    const StandInReply reply = server_->post("/appointments", booking(patchOf(patch)), demo_);
+    verifyRefused(reply, 422, message);
     QVERIFY(countsOf(db) == before);
   }
 
@@ -311,7 +302,7 @@ class BookingTest : public QObject {
         "INSERT INTO calendar_blocks (firm_id, staff_id, starts_at, ends_at, reason)"
         " VALUES (:firm, :staff, '2030-03-12 12:00:00', '2030-03-12 14:00:00', 'Eğitim')",
         {{":firm", blockFirm}, {":staff", blockStaff == 0 ? QVariant() : QVariant(blockStaff)}});
-    const StandInReply reply = server_->post("/appointments", booking({{"starts_at", start.toStdString()}}), token_);
+    const StandInReply reply = server_->post("/appointments", booking({{"starts_at", start.toStdString()}}), demo_);
     QCOMPARE(reply.refused(), refused);
     if (refused) {
       QCOMPARE(reply.status, 422);
@@ -351,7 +342,7 @@ class BookingTest : public QObject {
         {{":status", existingStatus}});
     const StandInReply reply = server_->post(
         "/appointments",
-        booking({{"staff_id", staff}, {"starts_at", start.toStdString()}, {"duration_minutes", minutes}}), token_);
+        booking({{"staff_id", staff}, {"starts_at", start.toStdString()}, {"duration_minutes", minutes}}), demo_);
     QCOMPARE(reply.refused(), refused);
     if (refused) QCOMPARE(reply.text("message"), QString("Seçilen saat dolu, başka bir saat seçin."));
   }
@@ -361,7 +352,7 @@ class BookingTest : public QObject {
     server_->server().db().exec(
         "INSERT INTO appointments (firm_id, customer_id, staff_id, service_id, starts_at, ends_at)"
         " VALUES (2, 13, 5, 10, '2030-03-12 10:00:00', '2030-03-12 11:00:00')");
-    QCOMPARE(server_->post("/appointments", booking(), token_).status, 200);
+    QCOMPARE(server_->post("/appointments", booking(), demo_).status, 200);
   }
 
   // The new customer and the package sale are written before the guard runs: the refusal must
@@ -390,7 +381,7 @@ class BookingTest : public QObject {
                                        {"new_customer", {{"full_name", "Nazlı Tekin"}, {"phone", "05000000000"}}},
                                        {"billing_type", "sell_package"},
                                        {"package_id", 1}});
-    const StandInReply reply = server_->post("/appointments", body, token_);
+    const StandInReply reply = server_->post("/appointments", body, demo_);
     QVERIFY(reply.refused());
     QVERIFY(countsOf(db) == before);
     QVERIFY(!db.first("SELECT 1 FROM customers WHERE full_name = 'Nazlı Tekin'"));
@@ -404,7 +395,7 @@ class BookingTest : public QObject {
                                           {"new_customer", {{"full_name", "Nazlı Tekin"}}},
                                           {"billing_type", "sell_package"},
                                           {"package_id", 1}});
-      QCOMPARE(server_->post("/appointments", later, token_).status, 200);
+      QCOMPARE(server_->post("/appointments", later, demo_).status, 200);
       const Counts after = countsOf(db);
       QVERIFY((after == Counts{before.appointments + 1, before.customers + 1, before.customerPackages + 1}));
     }
@@ -431,7 +422,7 @@ class BookingTest : public QObject {
                                {"package_id", 1}})
                     : booking();
     const QByteArray request =
-        StandInServer::rawRequest("POST", "/api/appointments", QByteArray::fromStdString(body.dump()), token_);
+        StandInServer::rawRequest("POST", "/api/appointments", QByteArray::fromStdString(body.dump()), demo_);
     std::vector<std::unique_ptr<RawConnection>> clients;
     for (int i = 0; i < 20; ++i) clients.push_back(std::make_unique<RawConnection>(server_->port()));
     for (auto& client : clients) client->send(request);
@@ -470,12 +461,12 @@ class BookingTest : public QObject {
     db.exec("UPDATE packages SET session_count = :n WHERE id = 1", {{":n", sessions}});
     const StandInReply reply = server_->post(
         "/appointments",
-        booking({{"service_id", 5}, {"staff_id", 2}, {"billing_type", "sell_package"}, {"package_id", 1}}), token_);
+        booking({{"service_id", 5}, {"staff_id", 2}, {"billing_type", "sell_package"}, {"package_id", 1}}), demo_);
     QVERIFY2(reply.status == 200, reply.body.constData());
     const ordered_json created = reply.member("appointment");
     QCOMPARE(created["billing_type"].get<std::string>(), std::string("sell_package"));
 
-    const ordered_json sold = server_->get("/customer-packages?customer_id=1", token_).member("customer_packages");
+    const ordered_json sold = server_->get("/customer-packages?customer_id=1", demo_).member("customer_packages");
     QCOMPARE(sold.size(), size_t(1));
     QCOMPARE(jsonText(sold[0]["id"]), jsonText(created["customer_package_id"]));
     QCOMPARE(jsonText(picked(sold[0], {"customer_id", "sessions_total", "remaining", "status", "price"})),
@@ -488,15 +479,11 @@ class BookingTest : public QObject {
     const qint64 free =
         db.insert("INSERT INTO packages (firm_id, name, price_kurus, session_count) VALUES (1, 'Serbest', 50000, 4)");
     const StandInReply reply =
-        server_->post("/appointments", booking({{"billing_type", "sell_package"}, {"package_id", free}}), token_);
+        server_->post("/appointments", booking({{"billing_type", "sell_package"}, {"package_id", free}}), demo_);
     QVERIFY2(reply.status == 200, reply.body.constData());
     QCOMPARE(
         db.first("SELECT remaining FROM customer_packages WHERE package_id = :p", {{":p", free}})->value(0).toInt(), 3);
   }
-
- private:
-  std::unique_ptr<StandInServer> server_;
-  QString token_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(BookingTest)

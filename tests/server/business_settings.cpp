@@ -1,7 +1,7 @@
 // The stand-in's settings pages: the company settings kept as sent, the firm's own record and the
 // support requests with their contact channels, each within the signed-in business.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -43,16 +43,12 @@ const char* const savedLogo = R"({"name":"Kuzey Diş Kliniği","city":"İzmir","
 
 }  // namespace business_settings
 
-class BusinessSettingsTest : public QObject {
+class BusinessSettingsTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void init() {
-    server_ = std::make_unique<StandInServer>();
-    demo_ = server_->tokenFor("demo");
-    clinic_ = server_->tokenFor("kuzey");
-  }
-  void cleanup() { server_.reset(); }
+  void init() { startServer(); }
+  void cleanup() { stopServer(); }
 
   // ---- company settings
 
@@ -97,9 +93,7 @@ class BusinessSettingsTest : public QObject {
   void settingsThatAreNoObjectAreRefused() {
     QFETCH(QString, body);
     const StandInReply refused = server_->send("PUT", "/company-settings", ordered_json::parse(body.toStdString()), demo_);
-    QCOMPARE(refused.status, 422);
-    QVERIFY(refused.refused());
-    QCOMPARE(refused.text("message"), QString("Ayarlar bir nesne olarak gönderilmeli."));
+    verifyRefused(refused, 422, QString("Ayarlar bir nesne olarak gönderilmeli."));
     QCOMPARE(server_->get("/company-settings", demo_).dumped("settings"), QString(business_settings::salonSettings));
   }
 
@@ -138,7 +132,7 @@ class BusinessSettingsTest : public QObject {
         QString::fromStdString(hours.dump()) + R"(,"sms_credit":40,"whatsapp_credit":null,"whatsapp_connected":0})";
     QCOMPARE(saved.dumped("firm"), expected);
     QCOMPARE(server_->get("/auth/me", clinic_).dumped("firm"), expected);
-    QCOMPARE(server_->post("/auth/login", {{"username", "kuzey"}, {"password", "demo12345"}}).dumped("firm"), expected);
+    QCOMPARE(login("kuzey", "demo12345").dumped("firm"), expected);
 
     // A second save of one key leaves the rest as they are; a logo is kept as text.
     const ordered_json logo = {{"logo", business_settings::spacedLogo}};
@@ -172,9 +166,7 @@ class BusinessSettingsTest : public QObject {
     QFETCH(int, status);
     QFETCH(QString, message);
     const StandInReply refused = server_->send("PUT", path, ordered_json::parse(body.toStdString()), clinic_);
-    QCOMPARE(refused.status, status);
-    QVERIFY(refused.refused());
-    QCOMPARE(refused.text("message"), message);
+    verifyRefused(refused, status, message);
     // Nothing changed, in either business.
     QCOMPARE(server_->get("/firms", clinic_).dumped("firm"), QString(business_settings::clinicFirm));
     QCOMPARE(jsonText(server_->get("/firms", demo_).member("firm")["name"]), QString(R"("Demo Güzellik Salonu")"));
@@ -249,17 +241,10 @@ class BusinessSettingsTest : public QObject {
     QFETCH(QString, message);
     const StandInReply refused =
         server_->send(method.toLatin1(), path, ordered_json::parse(body.toStdString()), demo_);
-    QCOMPARE(refused.status, status);
-    QVERIFY(refused.refused());
-    QCOMPARE(refused.text("message"), message);
+    verifyRefused(refused, status, message);
     QCOMPARE(column(server_->get("/support", demo_), "tickets", "status"), QString("open|closed"));
     QCOMPARE(column(server_->get("/support", clinic_), "tickets", "status"), QString("answered"));
   }
-
- private:
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
-  QString clinic_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(BusinessSettingsTest)

@@ -1,7 +1,7 @@
 // The lists the appointment book reads: staff, appointments, services, packages, customers and
 // customer packages, each scoped to the signed-in business.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -30,16 +30,12 @@ qint64 addCustomer(Database& db, qint64 firmId, const QString& name, const QStri
 
 }  // namespace
 
-class CalendarListsTest : public QObject {
+class CalendarListsTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    server_ = std::make_unique<StandInServer>();
-    demo_ = server_->tokenFor("demo");
-    clinic_ = server_->tokenFor("kuzey");
-  }
-  void cleanupTestCase() { server_.reset(); }
+  void initTestCase() { startServer(); }
+  void cleanupTestCase() { stopServer(); }
 
   void everyListIsScopedToTheSignedInBusiness_data() {
     QTest::addColumn<QString>("path");
@@ -107,8 +103,7 @@ class CalendarListsTest : public QObject {
   void listsRefuseCallsWithoutASession() {
     QFETCH(QString, path);
     const StandInReply reply = server_->get(path);
-    QCOMPARE(reply.status, 401);
-    QVERIFY(reply.refused());
+    verifyRefused(reply, 401);
   }
 
   void staffListsEveryMemberWithHoursAndServices() {
@@ -358,9 +353,7 @@ class CalendarListsTest : public QObject {
     QFETCH(QString, path);
     QFETCH(QString, message);
     const StandInReply reply = server_->get(path, demo_);
-    QCOMPARE(reply.status, 422);
-    QVERIFY(reply.refused());
-    QCOMPARE(reply.text("message"), message);
+    verifyRefused(reply, 422, message);
   }
 
   void customerSearchFoldsCaseAndMatchesPhones_data() {
@@ -490,11 +483,6 @@ class CalendarListsTest : public QObject {
     QCOMPARE(reply.status, 422);
     QCOMPARE(reply.text("message"), message);
   }
-
- private:
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
-  QString clinic_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(CalendarListsTest)

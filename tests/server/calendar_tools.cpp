@@ -1,7 +1,7 @@
 // The appointment detail's changes (update, confirm, status), calendar blocks and the guard they
 // put on booking, and the notebook.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -16,20 +16,13 @@ ordered_json booking(qint64 staffId, const char* startsAt) {
 
 }  // namespace
 
-class CalendarToolsTest : public QObject {
+class CalendarToolsTest : public QObject, public StandInTest {
   Q_OBJECT
 
-  std::unique_ptr<StandInServer> server_;
-  QString token_;
-
-  StandInReply call(const QByteArray& method, const QString& path, const QByteArray& body = {},
-                    const QString& token = {}) const {
-    return StandInServer::exchange(method, server_->url(path), body, token.isEmpty() ? token_ : token);
-  }
   static QByteArray dumped(const ordered_json& value) { return QByteArray::fromStdString(value.dump()); }
 
   qint64 book(qint64 staffId, const char* startsAt) {
-    const StandInReply reply = server_->post("/appointments", booking(staffId, startsAt), token_);
+    const StandInReply reply = server_->post("/appointments", booking(staffId, startsAt), demo_);
     if (reply.status != 200) qFatal("booking refused: %s", qPrintable(reply.text("message")));
     return reply.member("appointment")["id"].get<qint64>();
   }
@@ -47,11 +40,8 @@ class CalendarToolsTest : public QObject {
   void clearBlocks() { server_->server().db().exec(QStringLiteral("DELETE FROM calendar_blocks")); }
 
  private slots:
-  void init() {
-    server_ = std::make_unique<StandInServer>();
-    token_ = server_->tokenFor("demo");
-  }
-  void cleanup() { server_.reset(); }
+  void init() { startServer(); }
+  void cleanup() { stopServer(); }
 
   void detailCarriesWhatTheDialogShows() {
     const qint64 id = book(1, "2030-03-12 10:00:00");
@@ -198,12 +188,12 @@ class CalendarToolsTest : public QObject {
                       R"(,"starts_at":"2030-03-12 09:00:00","ends_at":"2030-03-12 18:00:00","reason":"Tatil"})")
                  .status,
              200);
-    const StandInReply mine = server_->post("/appointments", booking(1, "2030-03-12 10:00:00"), token_);
+    const StandInReply mine = server_->post("/appointments", booking(1, "2030-03-12 10:00:00"), demo_);
     QVERIFY(mine.refused());
     QCOMPARE(mine.text("message"), QString("Seçilen saat takvimde kapalı, başka bir saat seçin."));
-    const StandInReply other = server_->post("/appointments", booking(2, "2030-03-12 10:00:00"), token_);
+    const StandInReply other = server_->post("/appointments", booking(2, "2030-03-12 10:00:00"), demo_);
     QCOMPARE(other.refused(), otherMemberRefused);
-    QCOMPARE(server_->post("/appointments", booking(1, "2030-03-12 18:00:00"), token_).status, 200);
+    QCOMPARE(server_->post("/appointments", booking(1, "2030-03-12 18:00:00"), demo_).status, 200);
     // Moving an appointment into the block is refused too; the one inside keeps its status.
     QVERIFY(update(existing, updateBody(1, "2030-03-12 15:00:00")).refused());
     QCOMPARE(jsonText(picked(detail(existing), {"status", "starts_at"})),

@@ -1,7 +1,7 @@
 // What the server does with connections: the limits in front of the HTTP layer, idle and half-sent
 // requests, keep-alive in order, Expect: 100-continue and HEAD.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <QElapsedTimer>
 
@@ -19,17 +19,16 @@ QByteArray loginBody() { return R"({"username":"demo","password":"demo12345"})";
 
 }  // namespace
 
-class ConnectionsTest : public QObject {
+class ConnectionsTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
   void init() {
     StandInServer::Options options;
     options.limits.idleMs = idleMs;
-    server_ = std::make_unique<StandInServer>(options);
-    token_ = server_->tokenFor("demo");
+    startServer(SignIn::both, options);
   }
-  void cleanup() { server_.reset(); }
+  void cleanup() { stopServer(); }
 
   void idleConnectionsAreClosedWhileOthersAreServed_data() {
     QTest::addColumn<QByteArray>("sent");
@@ -52,7 +51,7 @@ class ConnectionsTest : public QObject {
     slow.send(sent);
     if (answeredFirst) QCOMPARE(slow.nextReply().status, 200);
 
-    QCOMPARE(server_->get("/auth/me", token_).status, 200);
+    QCOMPARE(server_->get("/auth/me", demo_).status, 200);
     QCOMPARE(StandInServer::sendRaw(server_->port(), StandInServer::rawRequest("GET", "/api/health")).status, 200);
     QVERIFY(slow.isOpen());
 
@@ -64,7 +63,7 @@ class ConnectionsTest : public QObject {
   void requestBeingAnsweredIsNotCutOffByTheIdleLimit() {
     server_->server().testHooks().setFault("/auth/me", tenvalo::server::Fault{.delayMs = 2 * idleMs});
     const StandInReply reply =
-        StandInServer::sendRaw(server_->port(), StandInServer::rawRequest("GET", "/api/auth/me", {}, token_));
+        StandInServer::sendRaw(server_->port(), StandInServer::rawRequest("GET", "/api/auth/me", {}, demo_));
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.member("user")["username"].get<std::string>(), std::string("demo"));
   }
@@ -79,8 +78,8 @@ class ConnectionsTest : public QObject {
     QCOMPARE(first.status, 200);
     QCOMPARE(first.header("Connection"), QByteArray("keep-alive"));
 
-    connection.send(keepAlive("GET", "/api/auth/me", token_) + keepAlive("GET", "/api/health") +
-                    StandInServer::rawRequest("POST", "/api/auth/logout", "{}", token_));
+    connection.send(keepAlive("GET", "/api/auth/me", demo_) + keepAlive("GET", "/api/health") +
+                    StandInServer::rawRequest("POST", "/api/auth/logout", "{}", demo_));
     const StandInReply slow = connection.nextReply();
     const StandInReply quick = connection.nextReply();
     const StandInReply last = connection.nextReply();
@@ -132,7 +131,7 @@ class ConnectionsTest : public QObject {
     QCOMPARE(reply.header("Connection"), QByteArray("close"));
     QVERIFY(reply.refused());
     QCOMPARE(reply.text("message"), message);
-    QCOMPARE(server_->get("/auth/me", token_).status, 200);
+    QCOMPARE(server_->get("/auth/me", demo_).status, 200);
   }
 
   void bodyOfExactly1MbIsRead() {
@@ -179,10 +178,6 @@ class ConnectionsTest : public QObject {
     QVERIFY(connection.waitForClose());
     QCOMPARE(connection.received(), QByteArray());
   }
-
- private:
-  std::unique_ptr<StandInServer> server_;
-  QString token_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(ConnectionsTest)

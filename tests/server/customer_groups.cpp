@@ -1,23 +1,21 @@
 // Customer groups of the stand-in server: listed, created, renamed, switched and deleted within
 // the signed-in business.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
 using nlohmann::ordered_json;
 
-class CustomerGroupsTest : public QObject {
+class CustomerGroupsTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
   void init() {
-    server_ = std::make_unique<StandInServer>();
-    demo_ = server_->tokenFor("demo");
-    clinic_ = server_->tokenFor("kuzey");
+    startServer();
     server_->server().db().exec("DELETE FROM customer_groups");
   }
-  void cleanup() { server_.reset(); }
+  void cleanup() { stopServer(); }
 
   // The state goes out as a boolean whichever form the body used; the list keeps the order of making.
   void createdGroupsAreListedWithBooleans() {
@@ -57,10 +55,8 @@ class CustomerGroupsTest : public QObject {
     const qint64 id = server_->post("/customer-groups", {{"name", "Var"}}, demo_).member("id").get<qint64>();
     for (const auto& [method, path] : {std::pair<QByteArray, QString>{"POST", "/customer-groups"},
                                        {"PUT", "/customer-groups/" + QString::number(id)}}) {
-      const StandInReply reply = StandInServer::exchange(method, server_->url(path), body, demo_);
-      QCOMPARE(reply.status, status);
-      QVERIFY(reply.refused());
-      QCOMPARE(reply.text("message"), message);
+      const StandInReply reply = call(method, path, body);
+      verifyRefused(reply, status, message);
     }
     QCOMPARE(column(server_->get("/customer-groups", demo_), "groups", "name"), QString("Var"));
   }
@@ -88,8 +84,7 @@ class CustomerGroupsTest : public QObject {
       for (const QByteArray method : {"PUT", "DELETE"}) {
         const StandInReply reply =
             server_->send(method, "/customer-groups/" + id, {{"name", "X"}, {"is_active", true}}, demo_);
-        QCOMPARE(reply.status, 404);
-        QVERIFY(reply.refused());
+        verifyRefused(reply, 404);
       }
     }
     QCOMPARE(column(server_->get("/customer-groups", clinic_), "groups", "name"), QString("Kuzey"));
@@ -102,11 +97,6 @@ class CustomerGroupsTest : public QObject {
     QCOMPARE(server_->send("PUT", one, {{"name", "X"}}, demo_).text("message"), QString("Müşteri grubu bulunamadı"));
     QCOMPARE(server_->get("/customer-groups", demo_).dumped("groups"), QString("[]"));
   }
-
- private:
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
-  QString clinic_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(CustomerGroupsTest)

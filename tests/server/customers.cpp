@@ -1,7 +1,7 @@
 // The customer records of the stand-in server: the filtered list, one customer, creating and
 // changing one within the signed-in business.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -51,13 +51,12 @@ ordered_json formBody(const char* name, const char* phone) {
 
 }  // namespace
 
-class CustomersTest : public QObject {
+class CustomersTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
   void init() {
-    server_ = std::make_unique<StandInServer>();
-    demo_ = server_->tokenFor("demo");
+    startServer();
     Database& db = server_->server().db();
     fixtures_.clear();
     fixtures_ << addCustomer(db, "İrem Aksoy", "+90 532 111 22 33", 1, 0, "irem@ornek.com")
@@ -65,7 +64,7 @@ class CustomersTest : public QObject {
               << addCustomer(db, "Can Er", "+49 151 2345678", 1, 0, "", "11122233344")
               << addCustomer(db, "Ömer Işık", "0216 000 00 00", 0, 0, "OMER@ORNEK.COM");
   }
-  void cleanup() { server_.reset(); }
+  void cleanup() { stopServer(); }
 
   // Status (a missing one is all), with_balance and the search narrow the list; it is ordered by
   // name (in the order of the characters), then id, and the new-appointment dialog's query without a status still finds passive
@@ -114,8 +113,7 @@ class CustomersTest : public QObject {
 
   void unknownStatusIsRefused() {
     const StandInReply reply = server_->get("/customers?status=evet", demo_);
-    QCOMPARE(reply.status, 422);
-    QVERIFY(reply.refused());
+    verifyRefused(reply, 422);
   }
 
   // Every key the form sends is stored and given back; flags as booleans; the schema as sent, a
@@ -146,8 +144,7 @@ class CustomersTest : public QObject {
     edit["is_active"] = false;
     edit["form_schema"] = R"([{"title":"Eski","is_heading":1}])";
     edit["balance"] = 5;
-    const StandInReply updated = StandInServer::exchange("PUT", server_->url("/customers/" + QString::number(id)),
-                                                         QByteArray::fromStdString(edit.dump()), demo_);
+    const StandInReply updated = send("PUT", "/customers/" + QString::number(id), edit);
     QCOMPARE(updated.status, 200);
     const ordered_json after = server_->get("/customers/" + QString::number(id), demo_).member("customer");
     QCOMPARE(jsonText(picked(after, {"city", "district", "is_active", "form_schema", "balance"})),
@@ -191,8 +188,7 @@ class CustomersTest : public QObject {
         server_->post("/customers", formBody("İrem Yıldız", "+905321112233"), demo_).member("id").get<qint64>();
     const ordered_json edit = {
         {"full_name", "İrem Yıldız"}, {"phone", "+905321112233"}, {"email", nullptr}, {"notes", nullptr}};
-    const StandInReply updated = StandInServer::exchange("PUT", server_->url("/customers/" + QString::number(id)),
-                                                         QByteArray::fromStdString(edit.dump()), demo_);
+    const StandInReply updated = send("PUT", "/customers/" + QString::number(id), edit);
     QCOMPARE(updated.status, 200);
     QCOMPARE(jsonText(picked(updated.member("customer"), {"email", "notes", "identity_no", "private_notes"})),
              QString(R"({"email":"","notes":"","identity_no":"12345678901","private_notes":"Özel"})"));
@@ -226,10 +222,8 @@ class CustomersTest : public QObject {
     QFETCH(int, status);
     QFETCH(QString, message);
     const qint64 before = server_->server().db().first("SELECT COUNT(*) FROM customers")->value(0).toLongLong();
-    const StandInReply reply = StandInServer::exchange(method, server_->url(path), body, demo_);
-    QCOMPARE(reply.status, status);
-    QVERIFY(reply.refused());
-    QCOMPARE(reply.text("message"), message);
+    const StandInReply reply = call(method, path, body);
+    verifyRefused(reply, status, message);
     QCOMPARE(server_->server().db().first("SELECT COUNT(*) FROM customers")->value(0).toLongLong(), before);
   }
 
@@ -246,8 +240,6 @@ class CustomersTest : public QObject {
   }
 
  private:
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
   QList<qint64> fixtures_;
 };
 

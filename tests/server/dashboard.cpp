@@ -1,7 +1,7 @@
 // The home page's figures and lists, and the first set-up's steps and finish, each for the
 // signed-in business only.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -21,19 +21,18 @@ QString todayAt(const char* time, int dayOffset = 0) {
 
 }  // namespace
 
-class DashboardTest : public QObject {
+class DashboardTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
   void init() {
-    server_ = std::make_unique<StandInServer>();
+    startServer(SignIn::none);
     // The server's clock stands at noon today, so "from now on" splits the day in a known place.
     const qint64 noon = QDateTime(QDate::currentDate(), QTime(12, 0)).toSecsSinceEpoch();
     server_->server().shiftClock(noon - server_->server().now());
-    demo_ = server_->tokenFor("demo");
-    clinic_ = server_->tokenFor("kuzey");
+    signIn();
   }
-  void cleanup() { server_.reset(); }
+  void cleanup() { stopServer(); }
 
   void figuresAndListsOfToday() {
     Database& db = server_->server().db();
@@ -97,8 +96,7 @@ class DashboardTest : public QObject {
     QFETCH(QString, method);
     QFETCH(QString, path);
     const StandInReply reply = StandInServer::exchange(method.toLatin1(), server_->url(path), "{}", "yanlis-anahtar");
-    QCOMPARE(reply.status, 401);
-    QVERIFY(reply.refused());
+    verifyRefused(reply, 401);
   }
 
   void onboardingChecksTheThreeSteps_data() {
@@ -148,11 +146,6 @@ class DashboardTest : public QObject {
     QCOMPARE(server_->post("/onboarding", ordered_json::object(), demo_).status, 200);
     QCOMPARE(server_->get("/onboarding", clinic_).dumped("completed"), QString("false"));
   }
-
- private:
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
-  QString clinic_;
 };
 
 TENVALO_TEST_MAIN(DashboardTest)

@@ -1,15 +1,15 @@
 // Whatever arrives, the answer is one JSON envelope and the server keeps running.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 using nlohmann::ordered_json;
 
-class EnvelopeTest : public QObject {
+class EnvelopeTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { server_ = std::make_unique<StandInServer>(); }
-  void cleanupTestCase() { server_.reset(); }
+  void initTestCase() { startServer(SignIn::none); }
+  void cleanupTestCase() { stopServer(); }
 
   void badRequestsGetARefusalEnvelope_data() {
     QTest::addColumn<QByteArray>("method");
@@ -155,9 +155,6 @@ class EnvelopeTest : public QObject {
     QVERIFY(reply.answered);  // sendRaw only returns a reply once the server has closed
     QCOMPARE(reply.header("Connection"), QByteArray("close"));
   }
-
- private:
-  std::unique_ptr<StandInServer> server_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(EnvelopeTest)

@@ -2,7 +2,7 @@
 // reaches, and the shapes a mutation gives the real reply.
 #include "support/json_text.h"
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <testing/test_hooks.h>
 
@@ -22,15 +22,12 @@ QByteArray rawExchange(quint16 port, const QByteArray& request) {
 }
 }  // namespace
 
-class FaultModesTest : public QObject {
+class FaultModesTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void init() {
-    server_ = std::make_unique<StandInServer>();
-    token_ = server_->tokenFor("demo");
-  }
-  void cleanup() { server_.reset(); }
+  void init() { startServer(); }
+  void cleanup() { stopServer(); }
 
   void answersAreBroken_data() {
     QTest::addColumn<QByteArray>("fault");
@@ -54,21 +51,21 @@ class FaultModesTest : public QObject {
     settings["path"] = "/brands";
     setFault(settings);
 
-    const StandInReply reply = server_->get("/brands", token_);
+    const StandInReply reply = server_->get("/brands", demo_);
 
     QVERIFY(reply.answered);
     QCOMPARE(reply.status, status);
     QCOMPARE(QString::fromUtf8(reply.body), body);
-    QVERIFY(server_->get("/brands", token_).status == status);  // until cleared
-    clearFaults();
-    QCOMPARE(server_->get("/brands", token_).dumped("success"), QString("true"));
+    QVERIFY(server_->get("/brands", demo_).status == status);  // until cleared
+    QCOMPARE(clearFaults().status, 200);
+    QCOMPARE(server_->get("/brands", demo_).dumped("success"), QString("true"));
   }
 
   void cutReplyStopsHalfwayThroughTheRealBody() {
-    const QByteArray whole = rawExchange(server_->port(), StandInServer::rawRequest("GET", "/api/brands", {}, token_));
+    const QByteArray whole = rawExchange(server_->port(), StandInServer::rawRequest("GET", "/api/brands", {}, demo_));
     setFault({{"path", "/brands"}, {"answer", "cut"}});
 
-    const QByteArray cut = rawExchange(server_->port(), StandInServer::rawRequest("GET", "/api/brands", {}, token_));
+    const QByteArray cut = rawExchange(server_->port(), StandInServer::rawRequest("GET", "/api/brands", {}, demo_));
 
     QVERIFY2(cut.startsWith("HTTP/1.1 200 OK\r\n"), cut.constData());
     const qsizetype bodyStart = whole.indexOf("\r\n\r\n") + 4;
@@ -77,16 +74,16 @@ class FaultModesTest : public QObject {
     QVERIFY2(cut.size() - bodyStart > 0 && cut.size() - bodyStart < wholeBody,
              qPrintable(QStringLiteral("%1 of %2 bytes").arg(cut.size() - bodyStart).arg(wholeBody)));
     QVERIFY(whole.startsWith(cut));
-    QVERIFY(!StandInServer::exchange("GET", server_->url("/brands"), {}, token_).json.is_object());
+    QVERIFY(!call("GET", "/brands").json.is_object());
   }
 
   void resetClosesTheNextRequestsWithoutAByte() {
     setFault({{"path", "/auth/me"}, {"answer", "reset"}, {"count", 2}});
-    const QByteArray request = StandInServer::rawRequest("GET", "/api/auth/me", {}, token_);
+    const QByteArray request = StandInServer::rawRequest("GET", "/api/auth/me", {}, demo_);
 
     QCOMPARE(rawExchange(server_->port(), request), QByteArray());
     QCOMPARE(rawExchange(server_->port(), request), QByteArray());
-    QCOMPARE(server_->get("/auth/me", token_).status, 200);  // two were counted, the fault is gone
+    QCOMPARE(server_->get("/auth/me", demo_).status, 200);  // two were counted, the fault is gone
     QCOMPARE(server_->requests().size(), size_t(3));
   }
 
@@ -95,9 +92,9 @@ class FaultModesTest : public QObject {
     QVERIFY(!RawConnection(server_->port(), 2000).isOpen());
 
     QVERIFY(server_->server().resumeListening());
-    QCOMPARE(server_->get("/auth/me", token_).status, 200);
+    QCOMPARE(server_->get("/auth/me", demo_).status, 200);
     QVERIFY(server_->server().resumeListening());  // listening already: nothing changes
-    QCOMPARE(server_->get("/auth/me", token_).status, 200);
+    QCOMPARE(server_->get("/auth/me", demo_).status, 200);
   }
 
   void patternsReachTheirRoutes_data() {
@@ -120,16 +117,16 @@ class FaultModesTest : public QObject {
     for (qsizetype i = 0; i < patterns.size(); ++i)
       setFault({{"path", patterns[i].toStdString()}, {"answer", "refusal"}, {"status", statuses[i]}});
 
-    QCOMPARE(server_->get(path, token_).status, status);
+    QCOMPARE(server_->get(path, demo_).status, status);
     QCOMPARE(StandInServer::exchange("GET", server_->rootUrl("/__test/requests")).status, 200);  // never faulted
   }
 
   void delayAndMutationCombine() {
     setFault({{"path", "/auth/me"}, {"delay_ms", 200}, {"mutation", "all_null"}});
 
-    const StandInReply slow = StandInServer::exchange("GET", server_->url("/auth/me"), {}, token_, 50);
+    const StandInReply slow = StandInServer::exchange("GET", server_->url("/auth/me"), {}, demo_, 50);
     QVERIFY(!slow.answered);
-    const StandInReply reply = server_->get("/auth/me", token_);
+    const StandInReply reply = server_->get("/auth/me", demo_);
 
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.dumped("success"), QString("true"));
@@ -145,10 +142,10 @@ class FaultModesTest : public QObject {
   }
   void mutationRunsOverTheRealReplyOfAnyRoute() {
     QFETCH(QString, path);
-    const StandInReply real = server_->get(path, token_);
+    const StandInReply real = server_->get(path, demo_);
     setFault({{"path", "*"}, {"mutation", "objects_to_lists"}});
 
-    const StandInReply reply = server_->get(path, token_);
+    const StandInReply reply = server_->get(path, demo_);
 
     QCOMPARE(reply.status, real.status);
     QCOMPARE(reply.dumped("success"), QString("true"));
@@ -200,34 +197,29 @@ class FaultModesTest : public QObject {
   void faultSettingsAreRefused() {
     QFETCH(QByteArray, body);
 
-    const StandInReply reply = StandInServer::exchange("POST", server_->rootUrl("/__test/fault"), body);
+    const StandInReply reply = addFault(body);
 
     QVERIFY2(reply.refused(), reply.body.constData());
     QCOMPARE(reply.status, 422);
-    QCOMPARE(server_->get("/auth/me", token_).status, 200);
+    QCOMPARE(server_->get("/auth/me", demo_).status, 200);
   }
 
   void faultsAreBoundedInNumber() {
     for (int i = 0; i < tenvalo::server::TestHooks::kMaxFaults; ++i)
       setFault({{"path", "/yok/" + std::to_string(i)}, {"answer", "reset"}});
 
-    const StandInReply extra = StandInServer::exchange("POST", server_->rootUrl("/__test/fault"),
-                                                       bodyOf({{"path", "/auth/me"}, {"answer", "reset"}}));
+    const StandInReply extra = addFault(bodyOf({{"path", "/auth/me"}, {"answer", "reset"}}));
 
     QVERIFY(extra.refused());
-    QCOMPARE(server_->get("/auth/me", token_).status, 200);
+    QCOMPARE(server_->get("/auth/me", demo_).status, 200);
     setFault({{"path", "/yok/1"}, {"answer", "refusal"}});  // replacing one is no new fault
   }
 
  private:
   void setFault(const ordered_json& settings) {
-    const StandInReply reply = StandInServer::exchange("POST", server_->rootUrl("/__test/fault"), bodyOf(settings));
+    const StandInReply reply = addFault(bodyOf(settings));
     QVERIFY2(reply.dumped("success") == "true", reply.body.constData());
   }
-  void clearFaults() { QCOMPARE(StandInServer::exchange("DELETE", server_->rootUrl("/__test/fault")).status, 200); }
-
-  std::unique_ptr<StandInServer> server_;
-  QString token_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(FaultModesTest)

@@ -1,7 +1,7 @@
 // Bodies an attacker would send, and calls without a session: an envelope each time, nothing
 // written, and the server still answering.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 #include <http/router.h>
@@ -32,7 +32,7 @@ const QString sessionRefused = QStringLiteral("Oturumunuz geçersiz veya süresi
 QList<qint64> rowCounts(Database& db) {
   QList<qint64> counts;
   for (const char* table : {"users", "sessions", "customers", "appointments", "customer_packages"})
-    counts << db.first(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))->value(0).toLongLong();
+    counts << rowCount(db, table);
   return counts;
 }
 
@@ -45,15 +45,12 @@ QByteArray concretePath(const Router::Route& route) {
 
 }  // namespace
 
-class HostileInputTest : public QObject {
+class HostileInputTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    server_ = std::make_unique<StandInServer>();
-    token_ = server_->tokenFor("demo");
-  }
-  void cleanupTestCase() { server_.reset(); }
+  void initTestCase() { startServer(); }
+  void cleanupTestCase() { stopServer(); }
 
   void hostileBodiesAreRefusedWithAnEnvelope_data() {
     QTest::addColumn<QByteArray>("path");
@@ -124,7 +121,7 @@ class HostileInputTest : public QObject {
     Database& db = server_->server().db();
     const QList<qint64> before = rowCounts(db);
 
-    const StandInReply reply = StandInServer::sendRaw(server_->port(), StandInServer::rawRequest("POST", path, body, token_));
+    const StandInReply reply = StandInServer::sendRaw(server_->port(), StandInServer::rawRequest("POST", path, body, demo_));
 
     QVERIFY(reply.answered);
     QCOMPARE(reply.status, status);
@@ -132,7 +129,7 @@ class HostileInputTest : public QObject {
     QVERIFY2(reply.refused(), reply.body.left(200).constData());
     QCOMPARE(reply.text("message"), message);
     QCOMPARE(rowCounts(db), before);
-    QCOMPARE(server_->get("/auth/me", token_).status, 200);
+    QCOMPARE(server_->get("/auth/me", demo_).status, 200);
   }
 
   // 64 levels (the body itself and 63 inside it) are read as usual.
@@ -176,9 +173,7 @@ class HostileInputTest : public QObject {
 
     const StandInReply reply = StandInServer::sendRaw(server_->port(), StandInServer::rawRequest(method, path, body, token));
 
-    QCOMPARE(reply.status, 401);
-    QVERIFY(reply.refused());
-    QCOMPARE(reply.text("message"), sessionRefused);
+    verifyRefused(reply, 401, sessionRefused);
   }
 
   // The test fixtures are open too, and exist only in test mode.
@@ -205,10 +200,6 @@ class HostileInputTest : public QObject {
     QCOMPARE(reply.status, 200);
     QCOMPARE(jsonText(reply.json), QString(R"({"success":true,"message":"","status":"ok"})"));
   }
-
- private:
-  std::unique_ptr<StandInServer> server_;
-  QString token_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(HostileInputTest)

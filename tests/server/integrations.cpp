@@ -1,7 +1,7 @@
 // The stand-in's integrations: the offered providers per category merged with what the business
 // stored, saved by category and code, and stored secrets that never come back.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -16,16 +16,12 @@ const char* const categories[] = {"messaging", "sms", "payment", "accounting", "
 
 }  // namespace integrations
 
-class IntegrationsTest : public QObject {
+class IntegrationsTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void init() {
-    server_ = std::make_unique<StandInServer>();
-    demo_ = server_->tokenFor("demo");
-    clinic_ = server_->tokenFor("kuzey");
-  }
-  void cleanup() { server_.reset(); }
+  void init() { startServer(); }
+  void cleanup() { stopServer(); }
 
   void eachCategoryListsItsProviders_data() {
     QTest::addColumn<QString>("category");
@@ -170,9 +166,7 @@ class IntegrationsTest : public QObject {
     QFETCH(QString, body);
     QFETCH(QString, message);
     const StandInReply refused = server_->send("PUT", "/integrations", ordered_json::parse(body.toStdString()), demo_);
-    QCOMPARE(refused.status, 422);
-    QVERIFY(refused.refused());
-    QCOMPARE(refused.text("message"), message);
+    verifyRefused(refused, 422, message);
     QCOMPARE(server_->server().db().first(QStringLiteral("SELECT COUNT(*) FROM integrations"))->value(0).toInt(), 2);
   }
 
@@ -183,11 +177,6 @@ class IntegrationsTest : public QObject {
       QCOMPARE(refused.text("message"), QString("Entegrasyon kategorisi geçersiz."));
     }
   }
-
- private:
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
-  QString clinic_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(IntegrationsTest)

@@ -1,7 +1,7 @@
 // Message templates and bulk messages of the stand-in server: the template list and its checks,
 // who a bulk message reaches on each channel, and the text each recipient's outbox row holds.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <routes/messaging_rules.h>
 #include <store/database.h>
@@ -59,17 +59,15 @@ ordered_json templateBody(const char* type, const char* title, const char* body,
 
 }  // namespace
 
-class MessagingTest : public QObject {
+class MessagingTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
   void init() {
-    server_ = std::make_unique<StandInServer>();
-    demo_ = server_->tokenFor("demo");
-    clinic_ = server_->tokenFor("kuzey");
+    startServer();
     server_->server().db().exec("DELETE FROM message_templates");
   }
-  void cleanup() { server_.reset(); }
+  void cleanup() { stopServer(); }
 
   // ---- the rules
 
@@ -207,10 +205,8 @@ class MessagingTest : public QObject {
         "/sms-templates/" +
         jsonText(server_->post("/sms-templates", templateBody("other", "Var", "Var"), demo_).member("id"));
     for (const auto& [method, path] : {std::pair<QByteArray, QString>{"POST", "/sms-templates"}, {"PUT", one}}) {
-      const StandInReply reply = StandInServer::exchange(method, server_->url(path), body, demo_);
-      QCOMPARE(reply.status, 422);
-      QVERIFY(reply.refused());
-      QCOMPARE(reply.text("message"), message);
+      const StandInReply reply = call(method, path, body);
+      verifyRefused(reply, 422, message);
     }
     QCOMPARE(column(server_->get("/sms-templates", demo_), "templates", "title"), QString("Var"));
   }
@@ -365,9 +361,7 @@ class MessagingTest : public QObject {
     const ordered_json changes = ordered_json::parse(patch.constData());
     for (const auto& [key, value] : changes.items()) body[key] = value;
     const StandInReply reply = server_->post("/bulk-messages", body, demo_);
-    QCOMPARE(reply.status, 422);
-    QVERIFY(reply.refused());
-    QCOMPARE(reply.text("message"), message);
+    verifyRefused(reply, 422, message);
     QCOMPARE(server_->server().db().first("SELECT COUNT(*) FROM message_outbox")->value(0).toInt(), 0);
   }
 
@@ -394,11 +388,6 @@ class MessagingTest : public QObject {
         server_->post("/sms-templates", templateBody("other", "T", "B"), demo_).member("id").get<qint64>();
     QCOMPARE(sendAs(clinic_, "sms", salonTemplate).text("message"), QString("İleti şablonu bulunamadı"));
   }
-
- private:
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
-  QString clinic_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(MessagingTest)

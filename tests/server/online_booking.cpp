@@ -1,7 +1,7 @@
 // The stand-in's online booking set-up: the settings with the booking link, the reviews and the
 // picture gallery of each business, and the pictures served without a session.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -19,16 +19,12 @@ QString own(const StandInServer& server, const QString& path) {
 
 }  // namespace online_booking
 
-class OnlineBookingTest : public QObject {
+class OnlineBookingTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void init() {
-    server_ = std::make_unique<StandInServer>();
-    demo_ = server_->tokenFor("demo");
-    clinic_ = server_->tokenFor("kuzey");
-  }
-  void cleanup() { server_.reset(); }
+  void init() { startServer(); }
+  void cleanup() { stopServer(); }
 
   // ---- settings
 
@@ -73,8 +69,7 @@ class OnlineBookingTest : public QObject {
   void badSwitchesAreRefused() {
     for (const char* body : {R"({"online_booking_enabled":"1"})", R"({"require_booking_approval":2})"}) {
       const StandInReply refused = server_->send("PUT", "/online-booking/settings", ordered_json::parse(body), clinic_);
-      QCOMPARE(refused.status, 422);
-      QVERIFY(refused.refused());
+      verifyRefused(refused, 422);
     }
     QCOMPARE(jsonText(picked(server_->get("/online-booking/settings", clinic_).member("settings"),
                              {"online_booking_enabled", "require_booking_approval"})),
@@ -163,9 +158,7 @@ class OnlineBookingTest : public QObject {
     QFETCH(int, status);
     QFETCH(QString, message);
     const StandInReply refused = server_->send(method.toLatin1(), path, ordered_json::parse(body.toStdString()), demo_);
-    QCOMPARE(refused.status, status);
-    QVERIFY(refused.refused());
-    QCOMPARE(refused.text("message"), message);
+    verifyRefused(refused, status, message);
     QCOMPARE(column(server_->get("/online-booking/reviews", demo_), "reviews", "customer_name"),
              QString("Elif Demir|Zeynep Kara|Merve Aksoy"));
     QCOMPARE(column(server_->get("/online-booking/reviews", clinic_), "reviews", "customer_name"),
@@ -193,8 +186,7 @@ class OnlineBookingTest : public QObject {
       QCOMPARE(qsizetype(size), picture.body.size());
     }
     const StandInReply broken = StandInServer::exchange("GET", QUrl(urls.last()));
-    QCOMPARE(broken.status, 404);
-    QVERIFY(broken.refused());
+    verifyRefused(broken, 404);
   }
 
   void aPictureIsAddedChangedAndDeleted() {
@@ -247,17 +239,10 @@ class OnlineBookingTest : public QObject {
     QFETCH(QString, message);
     const StandInReply refused =
         server_->send(method.toLatin1(), path, ordered_json::parse(body.toStdString()), clinic_);
-    QCOMPARE(refused.status, status);
-    QVERIFY(refused.refused());
-    QCOMPARE(refused.text("message"), message);
+    verifyRefused(refused, status, message);
     QCOMPARE(server_->get("/online-booking/gallery", clinic_).dumped("items"), QString("[]"));
     QCOMPARE(column(server_->get("/online-booking/gallery", demo_), "items", "id"), QString("1|2|3"));
   }
-
- private:
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
-  QString clinic_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(OnlineBookingTest)

@@ -1,7 +1,7 @@
 // Packages of the stand-in: the list the packages page and the booking dialog read, the form's
 // saves with their service entries, and a deletion that a sold package refuses.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -24,15 +24,12 @@ ordered_json packageBody() {
 
 }  // namespace
 
-class PackagesTest : public QObject {
+class PackagesTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void init() {
-    server_ = std::make_unique<StandInServer>();
-    demo_ = server_->tokenFor("demo");
-  }
-  void cleanup() { server_.reset(); }
+  void init() { startServer(); }
+  void cleanup() { stopServer(); }
 
   void aPackageKeepsTheFormsBody() {
     const StandInReply created = server_->post("/packages", packageBody(), demo_);
@@ -131,14 +128,6 @@ class PackagesTest : public QObject {
     QCOMPARE(reply.status, status);
     QCOMPARE(column(reply, "packages", "name"), names);
   }
-
- private:
-  StandInReply send(const QByteArray& method, const QString& path, const ordered_json& body = ordered_json::object()) {
-    return StandInServer::exchange(method, server_->url(path), QByteArray::fromStdString(body.dump()), demo_);
-  }
-
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(PackagesTest)

@@ -1,6 +1,6 @@
 // Asking for a reset link and setting a new password with its token.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/security.h>
 
@@ -18,18 +18,14 @@ ordered_json completion(const QString& token, const QString& password) {
   return {{"token", token.toStdString()}, {"password", password.toStdString()}};
 }
 
-StandInReply login(StandInServer& server, const QString& password) {
-  return server.post("/auth/login", {{"username", "demo"}, {"password", password.toStdString()}});
-}
-
 }  // namespace
 
-class PasswordResetTest : public QObject {
+class PasswordResetTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void init() { server_ = std::make_unique<StandInServer>(); }
-  void cleanup() { server_.reset(); }
+  void init() { startServer(SignIn::none); }
+  void cleanup() { stopServer(); }
 
   void requestTellsNothingAboutTheAddress() {
     StandInServer live(StandInServer::Options{.testMode = false});
@@ -97,11 +93,11 @@ class PasswordResetTest : public QObject {
     QCOMPARE(reply.dumped("success"), QString("true"));
     QVERIFY(!reply.text("message").isEmpty());
     QVERIFY(reply.member("test_token").is_null());
-    QCOMPARE(login(*server_, "demo12345").text("message"), QString("Kullanıcı adı veya şifre hatalı"));
-    QCOMPARE(login(*server_, newPassword).dumped("success"), QString("true"));
+    QCOMPARE(login("demo", "demo12345").text("message"), QString("Kullanıcı adı veya şifre hatalı"));
+    QCOMPARE(login("demo", newPassword).dumped("success"), QString("true"));
     QCOMPARE(server_->get("/auth/me", session).status, 401);
     // Only the user's own password changed.
-    QCOMPARE(server_->post("/auth/login", {{"username", "kuzey"}, {"password", "demo12345"}}).dumped("success"),
+    QCOMPARE(login("kuzey", "demo12345").dumped("success"),
              QString("true"));
   }
 
@@ -123,7 +119,7 @@ class PasswordResetTest : public QObject {
     const StandInReply reply = server_->post("/password-reset/complete", completion(token, password));
 
     QCOMPARE(reply.dumped("success"), QString(accepted ? "true" : "false"));
-    QCOMPARE(login(*server_, password).dumped("success"), QString(accepted ? "true" : "false"));
+    QCOMPARE(login("demo", password).dumped("success"), QString(accepted ? "true" : "false"));
     if (!accepted) {
       QCOMPARE(reply.status, 422);
       QVERIFY(reply.text("message").contains("10"));
@@ -142,8 +138,8 @@ class PasswordResetTest : public QObject {
 
     QCOMPARE(again.dumped("success"), QString("false"));
     QCOMPARE(again.status, 422);
-    QCOMPARE(login(*server_, "baska-sifre-99").dumped("success"), QString("false"));
-    QCOMPARE(login(*server_, newPassword).dumped("success"), QString("true"));
+    QCOMPARE(login("demo", "baska-sifre-99").dumped("success"), QString("false"));
+    QCOMPARE(login("demo", newPassword).dumped("success"), QString("true"));
   }
 
   void completionEndsTheUsersOtherLinks() {
@@ -173,7 +169,7 @@ class PasswordResetTest : public QObject {
     const StandInReply reply = server_->post("/password-reset/complete", completion(token, newPassword));
 
     QCOMPARE(reply.dumped("success"), QString(accepted ? "true" : "false"));
-    QCOMPARE(login(*server_, newPassword).dumped("success"), QString(accepted ? "true" : "false"));
+    QCOMPARE(login("demo", newPassword).dumped("success"), QString(accepted ? "true" : "false"));
   }
 
   void unknownTokenIsRefused_data() {
@@ -191,9 +187,6 @@ class PasswordResetTest : public QObject {
     QCOMPARE(reply.status, 422);
     QVERIFY2(reply.refused(), reply.body.constData());
   }
-
- private:
-  std::unique_ptr<StandInServer> server_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(PasswordResetTest)

@@ -1,7 +1,7 @@
 // Products of the stand-in: the list with the prices the server computes, the search, the form's
 // saves, and the stock ledger with its refusals.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -38,15 +38,12 @@ ordered_json productBody() {
 
 }  // namespace
 
-class ProductsTest : public QObject {
+class ProductsTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void init() {
-    server_ = std::make_unique<StandInServer>();
-    demo_ = server_->tokenFor("demo");
-  }
-  void cleanup() { server_.reset(); }
+  void init() { startServer(); }
+  void cleanup() { stopServer(); }
 
   // Rounded to the kuruş, half away from zero.
   void netAndGrossFollowTheVatRate_data() {
@@ -169,7 +166,7 @@ class ProductsTest : public QObject {
     body["name"] = "Bambu Fırça Büyük";
     body["category_id"] = 3;
     body["category"] = "Saç Bakımı";  // a stale name: the id decides
-    const StandInReply changed = send("PUT", "/products/" + id, withMember(body, "stock_qty", 99));
+    const StandInReply changed = call("PUT", "/products/" + id, withMember(body, "stock_qty", 99).toUtf8());
     QCOMPARE(changed.status, 200);
     QCOMPARE(jsonText(picked(changed.member("product"), {"name", "brand_id", "category_id", "category", "stock_qty"})),
              QString(R"({"name":"Bambu Fırça Büyük","brand_id":4,"category_id":3,"category":"Manikür ve Pedikür","stock_qty":5})"));
@@ -242,7 +239,7 @@ class ProductsTest : public QObject {
     ordered_json body = productBody();
     body["stock_qty"] = 10;
     const QString id = server_->post("/products", body, demo_).dumped("product_id");
-    const StandInReply reply = send("POST", "/products/" + id + "/stock", text);
+    const StandInReply reply = call("POST", "/products/" + id + "/stock", text.toUtf8());
     QCOMPARE(reply.status, status);
     const ordered_json product = server_->get("/products/" + id, demo_).member("product");
     if (status == 200) {
@@ -260,7 +257,7 @@ class ProductsTest : public QObject {
     const QString id = server_->post("/products", productBody(), demo_).dumped("product_id");
     for (const char* body : {R"({"type":"out","qty":1,"note":"Satış"})", R"({"type":"adjust","qty":8,"note":null})",
                              R"({"type":"return","qty":0.25,"note":" "})"})
-      QCOMPARE(send("POST", "/products/" + id + "/stock", body).status, 200);
+      QCOMPARE(call("POST", "/products/" + id + "/stock", body).status, 200);
     const ordered_json movements = server_->get("/products/" + id, demo_).member("product")["movements"];
     QCOMPARE(column(movements, "type"), QString("return|adjust|out|in"));
     QCOMPARE(column(movements, "qty"), QString("0.25|8|1|5"));
@@ -279,7 +276,7 @@ class ProductsTest : public QObject {
     QFETCH(QByteArray, method);
     QFETCH(QString, path);
     const QString body = method == "POST" ? R"({"type":"in","qty":1,"note":null})" : method == "PUT" ? QString::fromStdString(productBody().dump()) : "{}";
-    const StandInReply reply = send(method, path, body);
+    const StandInReply reply = call(method, path, body.toUtf8());
     QCOMPARE(reply.status, 404);
     QCOMPARE(reply.text("message"), QString("Ürün bulunamadı."));
     const ordered_json clinic = server_->get("/products", server_->tokenFor("kuzey")).member("products");
@@ -316,14 +313,6 @@ class ProductsTest : public QObject {
     QCOMPARE(jsonText(product["stock_qty"]), QString("0"));
     QCOMPARE(product["movements"].size(), size_t(6));
   }
-
- private:
-  StandInReply send(const QByteArray& method, const QString& path, const QString& body) {
-    return StandInServer::exchange(method, server_->url(path), body.toUtf8(), demo_);
-  }
-
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(ProductsTest)

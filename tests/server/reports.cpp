@@ -1,7 +1,7 @@
 // The reports of the stand-in server, worked out by hand from a few sales made through the cash
 // desk's routes: a paid, an open, a retail, a refunded and a booked package sale.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -10,13 +10,12 @@
 using nlohmann::ordered_json;
 using tenvalo::server::Database;
 
-class ReportsTest : public QObject {
+class ReportsTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
   void initTestCase() {
-    server_ = std::make_unique<StandInServer>();
-    demo_ = server_->tokenFor("demo");
+    startServer();
     Database& db = server_->server().db();
     for (const char* table : {"refunds", "payments", "invoice_items", "invoices"})
       db.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
@@ -52,7 +51,7 @@ class ReportsTest : public QObject {
              200);
     today_ = QDate::currentDate().toString("yyyy-MM-dd");
   }
-  void cleanupTestCase() { server_.reset(); }
+  void cleanupTestCase() { stopServer(); }
 
   // Rows are the sum of their own rounded lines (0.005 twice is 0.02, not 0.01); retail lines have
   // no staff member and stay out; a cancelled invoice stays out.
@@ -262,8 +261,6 @@ class ReportsTest : public QObject {
     return reply;
   }
 
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
   QString today_;
   qint64 cream_ = 0;
 };

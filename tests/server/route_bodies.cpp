@@ -2,7 +2,7 @@
 // broken one member at a time: the answer is the envelope with success, or a refusal with a 4xx
 // and a message, never a fault of the server; and the server keeps answering.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -250,12 +250,12 @@ std::vector<Variant> variantsOf(const QByteArray& sample) {
 
 }  // namespace route_bodies
 
-class RouteBodiesTest : public QObject {
+class RouteBodiesTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
   void initTestCase() {
-    server_ = std::make_unique<StandInServer>();
+    startServer(SignIn::none);
     Database& db = server_->server().db();
     salon_ = db.first(QStringLiteral("SELECT firm_id FROM users WHERE username = 'demo'"))->value(0).toLongLong();
     db.exec(QStringLiteral("INSERT INTO notes (firm_id, title, body) VALUES (:firm, 'Liste', '')"),
@@ -267,7 +267,7 @@ class RouteBodiesTest : public QObject {
     resetToken_ = reset.text("test_token").toUtf8();
     QVERIFY(!resetToken_.isEmpty());
   }
-  void cleanupTestCase() { server_.reset(); }
+  void cleanupTestCase() { stopServer(); }
 
   void everyRouteWithABodyHasASample() {
     QSet<QString> listed;
@@ -347,7 +347,6 @@ class RouteBodiesTest : public QObject {
         .replace("<reset-token>", resetToken_);
   }
 
-  std::unique_ptr<StandInServer> server_;
   qint64 salon_ = 0;
   QByteArray resetToken_;
   int requests_ = 0;

@@ -1,7 +1,7 @@
 // The cash desk's invoices on the stand-in server: lines booked to the kuruş, payments of the open
 // balance, refunds of what was paid, the stock they move, the list and its statistics.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -11,20 +11,19 @@ using nlohmann::ordered_json;
 using tenvalo::server::Database;
 using tenvalo::server::Rows;
 
-class SalesTest : public QObject {
+class SalesTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
   void init() {
-    server_ = std::make_unique<StandInServer>();
-    demo_ = server_->tokenFor("demo");
+    startServer();
     Database& db = server_->server().db();
     // The seeded sales aside, so that every sum here is worked out from this file alone.
     for (const char* table : {"refunds", "payments", "invoice_items", "invoices"})
       db.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
     cream_ = db.insert("INSERT INTO products (firm_id, name, sale_price_kurus, stock_milli) VALUES (1, 'Test Krem', 12345, 5000)");
   }
-  void cleanup() { server_.reset(); }
+  void cleanup() { stopServer(); }
 
   // unit_price is read to the kuruş, half away from zero; a line is qty × unit price and the total
   // the sum of the lines, nothing added.
@@ -48,7 +47,7 @@ class SalesTest : public QObject {
     QFETCH(QString, unitAndTotal);
     const QByteArray body = R"({"items":[{"item_type":"service","ref_id":1,"name":"Kesim","qty":)" +
                             QByteArray::number(qty) + R"(,"unit_price":)" + price + "}]}";
-    const StandInReply reply = StandInServer::exchange("POST", server_->url("/invoices"), body, demo_);
+    const StandInReply reply = call("POST", "/invoices", body);
     QCOMPARE(reply.status, 200);
     const ordered_json invoice = reply.member("invoice");
     QCOMPARE(jsonText(picked(invoice["items"][0], {"unit_price", "total"})), unitAndTotal);
@@ -83,45 +82,45 @@ class SalesTest : public QObject {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message");
     const QByteArray line = R"({"item_type":"service","ref_id":1,"qty":1,"unit_price":10})";
+    // A sale of that one line with the members of patch changed; a null one is left out.
+    const auto oneLine = [&line](const ordered_json& patch) {
+      ordered_json item = ordered_json::parse(line.toStdString());
+      for (const auto& [key, value] : patch.items()) {
+        if (value.is_null())
+          item.erase(key);
+        else
+          item[key] = value;
+      }
+      ordered_json body;
+      body["items"].push_back(item);
+      return QByteArray::fromStdString(body.dump());
+    };
     QTest::newRow("no lines") << QByteArray(R"({"items":[]})") << "Adisyonda en az bir ürün veya hizmet olmalı.";
     QTest::newRow("lines not a list") << QByteArray(R"({"items":{}})") << "\"items\" bir liste olmalı.";
     QTest::newRow("a line not an object") << QByteArray("{\"items\":[" + line + ",7]}") << "2. kalem: Kalem geçersiz.";
-    QTest::newRow("qty 0") << QByteArray(R"({"items":[{"item_type":"service","ref_id":1,"qty":0,"unit_price":10}]})")
-                           << "1. kalem: Adet 1 ile 1000000 arasında bir tam sayı olmalı.";
-    QTest::newRow("qty with a fraction")
-        << QByteArray(R"({"items":[{"item_type":"service","ref_id":1,"qty":1.5,"unit_price":10}]})")
-        << "1. kalem: \"qty\" alanı geçersiz.";
-    QTest::newRow("negative price")
-        << QByteArray(R"({"items":[{"item_type":"service","ref_id":1,"qty":1,"unit_price":-0.01}]})")
-        << "1. kalem: Birim fiyat negatif olamaz.";
-    QTest::newRow("price no number")
-        << QByteArray(R"({"items":[{"item_type":"service","ref_id":1,"qty":1,"unit_price":"on"}]})")
-        << "1. kalem: Birim fiyat geçerli bir sayı olmalı.";
-    QTest::newRow("no price") << QByteArray(R"({"items":[{"item_type":"service","ref_id":1,"qty":1}]})")
-                              << "1. kalem: Birim fiyat gerekli.";
-    QTest::newRow("unknown type")
-        << QByteArray(R"({"items":[{"item_type":"package","ref_id":1,"qty":1,"unit_price":10}]})")
-        << "1. kalem: Kalem türü product ya da service olmalı.";
-    QTest::newRow("the other business's service")
-        << QByteArray(R"({"items":[{"item_type":"service","ref_id":10,"qty":1,"unit_price":10}]})")
-        << "1. kalem: Hizmet bulunamadı.";
-    QTest::newRow("the other business's staff")
-        << QByteArray(R"({"items":[{"item_type":"service","ref_id":1,"qty":1,"unit_price":10,"staff_id":5}]})")
-        << "1. kalem: Personel bulunamadı.";
+    QTest::newRow("qty 0") << oneLine({{"qty", 0}}) << "1. kalem: Adet 1 ile 1000000 arasında bir tam sayı olmalı.";
+    QTest::newRow("qty with a fraction") << oneLine({{"qty", 1.5}}) << "1. kalem: \"qty\" alanı geçersiz.";
+    QTest::newRow("negative price") << oneLine({{"unit_price", -0.01}}) << "1. kalem: Birim fiyat negatif olamaz.";
+    QTest::newRow("price no number") << oneLine({{"unit_price", "on"}})
+                                     << "1. kalem: Birim fiyat geçerli bir sayı olmalı.";
+    QTest::newRow("no price") << oneLine({{"unit_price", nullptr}}) << "1. kalem: Birim fiyat gerekli.";
+    QTest::newRow("unknown type") << oneLine({{"item_type", "package"}})
+                                  << "1. kalem: Kalem türü product ya da service olmalı.";
+    QTest::newRow("the other business's service") << oneLine({{"ref_id", 10}}) << "1. kalem: Hizmet bulunamadı.";
+    QTest::newRow("the other business's staff") << oneLine({{"staff_id", 5}}) << "1. kalem: Personel bulunamadı.";
     QTest::newRow("the other business's customer") << QByteArray("{\"customer_id\":13,\"items\":[" + line + "]}")
                                                    << "Müşteri bulunamadı.";
     QTest::newRow("more than the stock, after a first line that fits")
         << QByteArray("{\"items\":[" + line + R"(,{"item_type":"product","ref_id":<cream>,"qty":6,"unit_price":1}]})")
         << "Test Krem: Yetersiz stok";
-    QTest::newRow("beyond the largest amount")
-        << QByteArray(R"({"items":[{"item_type":"service","ref_id":1,"qty":1000000,"unit_price":100000.01}]})")
-        << "1. kalem: Tutar en fazla 100.000.000 ₺ olabilir.";
+    QTest::newRow("beyond the largest amount") << oneLine({{"qty", 1000000}, {"unit_price", 100000.01}})
+                                               << "1. kalem: Tutar en fazla 100.000.000 ₺ olabilir.";
   }
   void badSalesAreRefusedAndBookNothing() {
     QFETCH(QByteArray, body);
     QFETCH(QString, message);
     body.replace("<cream>", QByteArray::number(cream_));
-    const StandInReply reply = StandInServer::exchange("POST", server_->url("/invoices"), body, demo_);
+    const StandInReply reply = call("POST", "/invoices", body);
     QCOMPARE(reply.status, 422);
     QCOMPARE(reply.text("message"), message);
     Database& db = server_->server().db();
@@ -406,8 +405,6 @@ class SalesTest : public QObject {
     return out.join('|');
   }
 
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
   qint64 cream_ = 0;
 };
 

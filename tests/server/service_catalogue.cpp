@@ -1,7 +1,7 @@
 // The service catalogue of the stand-in: the category tree by state, the services the editor
 // saves, the flat list the booking and sale dialogs read, and the ready-made services.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -48,16 +48,12 @@ const char* const serviceKeys[] = {"category_id",     "category_name",  "name", 
 
 }  // namespace
 
-class ServiceCatalogueTest : public QObject {
+class ServiceCatalogueTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void init() {
-    server_ = std::make_unique<StandInServer>();
-    demo_ = server_->tokenFor("demo");
-    clinic_ = server_->tokenFor("kuzey");
-  }
-  void cleanup() { server_.reset(); }
+  void init() { startServer(); }
+  void cleanup() { stopServer(); }
 
   // Seed: Saç [Kesim: 1, 2; Boya: 3] with 4 and the passive 9; Cilt Bakımı: 5; Tırnak: 6, 7; 8 without
   // a category. Here Tırnak becomes passive and Cilt Bakımı gets a passive, empty sub category.
@@ -90,8 +86,7 @@ class ServiceCatalogueTest : public QObject {
 
   void treeRefusesAnUnknownStateAndListsNoServicesUnasked() {
     const StandInReply odd = server_->get("/services/categories?with_services=1&active=evet", demo_);
-    QCOMPARE(odd.status, 422);
-    QVERIFY(odd.refused());
+    verifyRefused(odd, 422);
     const StandInReply bare = server_->get("/services/categories?active=1", demo_);
     QCOMPARE(bare.status, 200);
     QCOMPARE(jsonText(picked(bare.member("categories")[0], {"id", "name", "parent_id", "services"})),
@@ -375,15 +370,6 @@ class ServiceCatalogueTest : public QObject {
     QCOMPARE(reply.text("message"), message);
     QCOMPARE(server_->get("/services?active=", demo_).member("services").size(), size_t(9));
   }
-
- private:
-  StandInReply send(const QByteArray& method, const QString& path, const ordered_json& body = ordered_json::object()) {
-    return StandInServer::exchange(method, server_->url(path), QByteArray::fromStdString(body.dump()), demo_);
-  }
-
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
-  QString clinic_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(ServiceCatalogueTest)

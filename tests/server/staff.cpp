@@ -1,7 +1,7 @@
 // The staff of the stand-in: the list and the member's record, a new member's own login with its
 // one-time temporary password, and a passive member that can no longer sign in.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -33,21 +33,14 @@ ordered_json staffBody(const char* name = "Gül Şahin") {
           {"service_ids", {4, 1}}};
 }
 
-StandInReply login(StandInServer& server, const QString& username, const QString& password) {
-  return server.post("/auth/login", {{"username", username.toStdString()}, {"password", password.toStdString()}});
-}
-
 }  // namespace
 
-class StaffTest : public QObject {
+class StaffTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void init() {
-    server_ = std::make_unique<StandInServer>();
-    demo_ = server_->tokenFor("demo");
-  }
-  void cleanup() { server_.reset(); }
+  void init() { startServer(); }
+  void cleanup() { stopServer(); }
 
   // Pay, identity number and rates are for the form only.
   void listLeavesPayAndIdentityOut() {
@@ -121,13 +114,13 @@ class StaffTest : public QObject {
     QVERIFY(stored->value(0).toString().startsWith("$argon2id$"));
     QVERIFY(!stored->value(0).toString().contains(password));
 
-    const StandInReply signedIn = login(*server_, username, password);
+    const StandInReply signedIn = login(username, password);
     QCOMPARE(signedIn.status, 200);
     const QString token = signedIn.text("token");
     const StandInReply me = server_->get("/auth/me", token);
     QCOMPARE(jsonText(picked(me.member("user"), {"username", "full_name", "role", "role_label", "firm_id"})),
              QString(R"({"username":"gul.sahin","full_name":"Gül Şahin","role":"manager","role_label":"Yönetici","firm_id":1})"));
-    QCOMPARE(login(*server_, username, "yanlis-sifre-1").status, 401);
+    QCOMPARE(login(username, "yanlis-sifre-1").status, 401);
 
     // The member's record is what the form sent; the password is nowhere in it.
     const QString id = created.dumped("staff_id");
@@ -157,7 +150,7 @@ class StaffTest : public QObject {
     QCOMPARE(changed.status, 200);
     QVERIFY(!changed.json.contains("temp_password"));
     QVERIFY(!changed.json.contains("username"));
-    QCOMPARE(login(*server_, created.text("username"), created.text("temp_password")).status, 200);
+    QCOMPARE(login(created.text("username"), created.text("temp_password")).status, 200);
     // A member without a login (the seeded ones) is saved without one.
     QCOMPARE(send("PUT", "/staff/2", staffBody("Elif Şahin")).json.contains("temp_password"), false);
   }
@@ -169,18 +162,18 @@ class StaffTest : public QObject {
     const QString id = created.dumped("staff_id");
     const QString username = created.text("username");
     const QString password = created.text("temp_password");
-    const QString token = login(*server_, username, password).text("token");
+    const QString token = login(username, password).text("token");
     QCOMPARE(server_->get("/auth/me", token).status, 200);
 
     QCOMPARE(send("DELETE", "/staff/" + id).status, 200);
     QCOMPARE(server_->get("/auth/me", token).status, 401);
-    const StandInReply refused = login(*server_, username, password);
+    const StandInReply refused = login(username, password);
     QVERIFY(refused.refused());
     QVERIFY(refused.json.value("token", "").empty());
     QCOMPARE(column(server_->get("/staff?active=0", demo_), "staff", "id"), id);
 
     QCOMPARE(send("PUT", "/staff/" + id, staffBody()).status, 200);
-    const StandInReply again = login(*server_, username, password);
+    const StandInReply again = login(username, password);
     QCOMPARE(again.status, 200);
     QCOMPARE(server_->get("/auth/me", again.text("token")).status, 200);
     // An old token stays revoked.
@@ -234,14 +227,6 @@ class StaffTest : public QObject {
     QCOMPARE(jsonText(server_->get("/staff/1", demo_).member("staff")["service_ids"]), QString("[3,4,6,9]"));
     QCOMPARE(jsonText(server_->get("/staff/4", demo_).member("staff")["service_ids"]), QString("[1,2]"));
   }
-
- private:
-  StandInReply send(const QByteArray& method, const QString& path, const ordered_json& body = ordered_json::object()) {
-    return StandInServer::exchange(method, server_->url(path), QByteArray::fromStdString(body.dump()), demo_);
-  }
-
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(StaffTest)

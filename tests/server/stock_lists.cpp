@@ -1,7 +1,7 @@
 // The stock lists of the stand-in server: brands, product categories, warehouses and suppliers,
 // each listed by state, created, updated and deactivated within the signed-in business.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -31,16 +31,12 @@ void addKindColumns() {
 
 }  // namespace
 
-class StockListsTest : public QObject {
+class StockListsTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void init() {
-    server_ = std::make_unique<StandInServer>();
-    demo_ = server_->tokenFor("demo");
-    clinic_ = server_->tokenFor("kuzey");
-  }
-  void cleanup() { server_.reset(); }
+  void init() { startServer(); }
+  void cleanup() { stopServer(); }
 
   // No "active" lists every record, 1 and 0 narrow it; by name (Turkish order, case aside), then id.
   void listsByStateAndName_data() { addKindColumns(); }
@@ -62,8 +58,7 @@ class StockListsTest : public QObject {
     QCOMPARE(jsonText(picked(first, {"id", "is_active"})), QString(R"({"id":)" + zeytin + R"(,"is_active":0})"));
 
     const StandInReply odd = server_->get(path + "?active=evet", demo_);
-    QCOMPARE(odd.status, 422);
-    QVERIFY(odd.refused());
+    verifyRefused(odd, 422);
   }
 
   void createRefusesBlankAndDuplicateNames_data() { addKindColumns(); }
@@ -109,8 +104,7 @@ class StockListsTest : public QObject {
 
     const StandInReply foreign =
         StandInServer::exchange("PUT", server_->url(one), R"({"name":"X","is_active":1})", clinic_);
-    QCOMPARE(foreign.status, 404);
-    QVERIFY(foreign.refused());
+    verifyRefused(foreign, 404);
     QCOMPARE(send("PUT", path + "/999999", {{"name", "X"}}).status, 404);
   }
 
@@ -147,8 +141,7 @@ class StockListsTest : public QObject {
     QFETCH(QByteArray, method);
     QFETCH(QString, path);
     const StandInReply reply = StandInServer::exchange(method, server_->url(path), R"({"name":"X"})");
-    QCOMPARE(reply.status, 401);
-    QVERIFY(reply.refused());
+    verifyRefused(reply, 401);
   }
 
   // A supplier's e-mail and telephone: blank is null, null clears, a missing key keeps, and what
@@ -176,15 +169,6 @@ class StockListsTest : public QObject {
                QStringLiteral("Geçerli bir telefon numarası girin."));
     QCOMPARE(send("PUT", one, {{"name", "Ege"}, {"phone", 5321112233}}).status, 422);  // not text
   }
-
- private:
-  StandInReply send(const QByteArray& method, const QString& path, const ordered_json& body = ordered_json::object()) {
-    return StandInServer::exchange(method, server_->url(path), QByteArray::fromStdString(body.dump()), demo_);
-  }
-
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
-  QString clinic_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(StockListsTest)

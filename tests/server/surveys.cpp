@@ -1,7 +1,7 @@
 // Satisfaction surveys of the stand-in server: the list with its counts, one survey's tree of
 // questions and options, and saves that store the tree as the editor sent it, all or nothing.
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <store/database.h>
 
@@ -24,25 +24,19 @@ ordered_json editorBody(const char* title = "Memnuniyet") {
        "options":[{"label":"kalan","sort_order":1,"points":null}]}]})");
 }
 
-qint64 count(Database& db, const char* table) {
-  return db.first(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))->value(0).toLongLong();
-}
-
 }  // namespace
 
-class SurveysTest : public QObject {
+class SurveysTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
   void init() {
-    server_ = std::make_unique<StandInServer>();
-    demo_ = server_->tokenFor("demo");
-    clinic_ = server_->tokenFor("kuzey");
+    startServer();
     Database& db = server_->server().db();
     for (const char* table : {"survey_options", "survey_questions", "surveys"})
       db.exec(QStringLiteral("DELETE FROM ") + table);
   }
-  void cleanup() { server_.reset(); }
+  void cleanup() { stopServer(); }
 
   // What the editor sends comes back from GET as it was sent, in its order, unknown codes included.
   void savedTreeComesBackAsSent() {
@@ -81,8 +75,8 @@ class SurveysTest : public QObject {
         QString(R"({"title":"Yeni Başlık","description":"Kısa","sort_order":5,"is_active":0,"question_count":2})"));
     QCOMPARE(jsonText(survey["questions"]), jsonText(replacement["questions"]));
     Database& db = server_->server().db();
-    QCOMPARE(count(db, "survey_questions"), 2);
-    QCOMPARE(count(db, "survey_options"), 2);
+    QCOMPARE(rowCount(db, "survey_questions"), 2);
+    QCOMPARE(rowCount(db, "survey_options"), 2);
 
     // Removing every question leaves none.
     QCOMPARE(
@@ -131,12 +125,10 @@ class SurveysTest : public QObject {
 
     for (const auto& [method, path] : {std::pair<QByteArray, QString>{"POST", "/surveys"}, {"PUT", "/surveys/" + id}}) {
       const StandInReply reply = server_->send(method, path, body, demo_);
-      QCOMPARE(reply.status, 422);
-      QVERIFY(reply.refused());
-      QCOMPARE(reply.text("message"), message);
+      verifyRefused(reply, 422, message);
     }
     QCOMPARE(server_->get("/surveys/" + id, demo_).dumped("survey"), before);
-    QCOMPARE(count(server_->server().db(), "surveys"), 1);
+    QCOMPARE(rowCount(server_->server().db(), "surveys"), 1);
   }
 
   // Only the title is checked: what is missing takes the editor's own defaults.
@@ -195,8 +187,7 @@ class SurveysTest : public QObject {
 
   void unknownFilterIsRefused() {
     const StandInReply reply = server_->get("/surveys?active=evet", demo_);
-    QCOMPARE(reply.status, 422);
-    QVERIFY(reply.refused());
+    verifyRefused(reply, 422);
   }
 
   // A deletion takes the questions and options with it; another business's survey is unknown.
@@ -209,21 +200,16 @@ class SurveysTest : public QObject {
       QCOMPARE(foreign.text("message"), QString("Anket bulunamadı"));
     }
     Database& db = server_->server().db();
-    QCOMPARE(count(db, "survey_questions"), 4);
-    QCOMPARE(count(db, "survey_options"), 8);
+    QCOMPARE(rowCount(db, "survey_questions"), 4);
+    QCOMPARE(rowCount(db, "survey_options"), 8);
 
     QCOMPARE(server_->send("DELETE", "/surveys/" + mine, ordered_json::object(), demo_).status, 200);
-    QCOMPARE(count(db, "survey_questions"), 2);
-    QCOMPARE(count(db, "survey_options"), 4);
+    QCOMPARE(rowCount(db, "survey_questions"), 2);
+    QCOMPARE(rowCount(db, "survey_options"), 4);
     QCOMPARE(server_->send("DELETE", "/surveys/" + mine, ordered_json::object(), demo_).status, 404);
     QCOMPARE(server_->get("/surveys/" + mine, demo_).status, 404);
     QCOMPARE(jsonText(server_->get("/surveys/" + theirs, clinic_).member("survey")["title"]), QString(R"("Kuzey")"));
   }
-
- private:
-  std::unique_ptr<StandInServer> server_;
-  QString demo_;
-  QString clinic_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(SurveysTest)

@@ -1,7 +1,7 @@
 // The test-mode routes: request log, reset, injected faults; and that none of it exists otherwise.
 #include "support/json_text.h"
 #include "support/runner/test_main.h"
-#include "support/stand_in_server.h"
+#include "support/stand_in_test.h"
 
 #include <QElapsedTimer>
 
@@ -10,12 +10,12 @@ using nlohmann::ordered_json;
 namespace {
 }  // namespace
 
-class TestModeTest : public QObject {
+class TestModeTest : public QObject, public StandInTest {
   Q_OBJECT
 
  private slots:
-  void init() { server_ = std::make_unique<StandInServer>(); }
-  void cleanup() { server_.reset(); }
+  void init() { startServer(SignIn::none); }
+  void cleanup() { stopServer(); }
 
   void requestLogKeepsWhatArrived() {
     const QByteArray body = R"({"username":"demo","password":"demo12345"})";
@@ -73,17 +73,16 @@ class TestModeTest : public QObject {
     const QString session = server_->tokenFor("demo");
     server_->server().db().exec("UPDATE firms SET name = 'Değişti' WHERE id = 1");
     server_->server().db().exec("DELETE FROM users WHERE username = 'kuzey'");
-    StandInServer::exchange("POST", server_->rootUrl("/__test/fault"),
-                            bodyOf({{"path", "/auth/login"}, {"refuse", true}}));
+    addFault(bodyOf({{"path", "/auth/login"}, {"refuse", true}}));
 
     const StandInReply reply = StandInServer::exchange("POST", server_->rootUrl("/__test/reset"));
 
     QCOMPARE(reply.dumped("success"), QString("true"));
     QCOMPARE(server_->get("/auth/me", session).status, 401);
-    const StandInReply demo = server_->post("/auth/login", {{"username", "demo"}, {"password", "demo12345"}});
+    const StandInReply demo = login("demo", "demo12345");
     QCOMPARE(jsonText(demo.member("firm")["name"]), QString(R"("Demo Güzellik Salonu")"));
     QCOMPARE(jsonText(demo.member("firm")["id"]), QString("1"));
-    QCOMPARE(server_->post("/auth/login", {{"username", "kuzey"}, {"password", "demo12345"}}).dumped("success"),
+    QCOMPARE(login("kuzey", "demo12345").dumped("success"),
              QString("true"));
     QCOMPARE(server_->requests().size(), size_t(3));  // the log started again: me and the two sign-ins
   }
@@ -99,7 +98,7 @@ class TestModeTest : public QObject {
     QFETCH(QString, faultPath);
     const ordered_json fault = {
         {"path", faultPath.toStdString()}, {"refuse", true}, {"status", 503}, {"message", "Bakım çalışması var"}};
-    QCOMPARE(StandInServer::exchange("POST", server_->rootUrl("/__test/fault"), bodyOf(fault)).dumped("success"),
+    QCOMPARE(addFault(bodyOf(fault)).dumped("success"),
              QString("true"));
 
     const StandInReply refused =
@@ -109,15 +108,14 @@ class TestModeTest : public QObject {
     QCOMPARE(jsonText(refused.json), QString(R"({"success":false,"message":"Bakım çalışması var"})"));
     QCOMPARE(server_->get("/auth/me", server_->tokenFor("demo")).status, 200);
 
-    QCOMPARE(StandInServer::exchange("DELETE", server_->rootUrl("/__test/fault")).status, 200);
-    QCOMPARE(server_->post("/auth/login", {{"username", "demo"}, {"password", "demo12345"}}).dumped("success"),
+    QCOMPARE(clearFaults().status, 200);
+    QCOMPARE(login("demo", "demo12345").dumped("success"),
              QString("true"));
   }
 
   void faultDelaysTheAnswer() {
     const QString session = server_->tokenFor("demo");
-    StandInServer::exchange("POST", server_->rootUrl("/__test/fault"),
-                            bodyOf({{"path", "/auth/me"}, {"delay_ms", 300}}));
+    addFault(bodyOf({{"path", "/auth/me"}, {"delay_ms", 300}}));
 
     QElapsedTimer clock;
     clock.start();
@@ -130,8 +128,7 @@ class TestModeTest : public QObject {
 
   void delayedRequestIsCarriedOutAfterTheClientGaveUp() {
     const QString session = server_->tokenFor("demo");
-    StandInServer::exchange("POST", server_->rootUrl("/__test/fault"),
-                            bodyOf({{"path", "/auth/logout"}, {"delay_ms", 300}}));
+    addFault(bodyOf({{"path", "/auth/logout"}, {"delay_ms", 300}}));
 
     const StandInReply abandoned = StandInServer::exchange("POST", server_->url("/auth/logout"), "{}", session, 50);
     QVERIFY(!abandoned.answered);
@@ -155,14 +152,11 @@ class TestModeTest : public QObject {
   void faultSettingsAreChecked() {
     QFETCH(QByteArray, body);
 
-    const StandInReply reply = StandInServer::exchange("POST", server_->rootUrl("/__test/fault"), body);
+    const StandInReply reply = addFault(body);
 
     QVERIFY2(reply.refused(), reply.body.constData());
     QCOMPARE(server_->get("/auth/me", server_->tokenFor("demo")).status, 200);
   }
-
- private:
-  std::unique_ptr<StandInServer> server_;
 };
 
 TENVALO_TEST_GUILESS_MAIN(TestModeTest)

@@ -32,6 +32,18 @@ class StreamedDayList : public QObject {
         << json << 1;
     QTest::newRow("a member given twice in a record: the later one")
         << reply(R"("appointments":[{"status":"pending","id":1,"status":"cancelled"}])") << json << 1;
+    QTest::newRow("a record without members the one before had")
+        << reply(R"("appointments":[{"id":1,"notes":"Uzun bir not, on beş harften uzun","status":"pending",)"
+                 R"("price":10},{"id":"2","status":"no_show"},{"notes":"kısa","id":3}])")
+        << json << 3;
+    QTest::newRow("read keys inside a read member's value")
+        << reply(R"("appointments":[{"customer_name":{"id":5,"status":"x","notes":[{"id":6}]},"id":4}])") << json
+        << 1;
+    // The outer object and the list count: 126 more arrays reach the limit, 127 go past it.
+    QTest::newRow("nested to the limit")
+        << reply("\"appointments\":[" + QByteArray(126, '[') + QByteArray(126, ']') + "]") << json << 0;
+    QTest::newRow("nested one past the limit")
+        << reply("\"appointments\":[" + QByteArray(127, '[') + QByteArray(127, ']') + "]") << json << -1;
     QTest::newRow("no list") << reply(R"("other":[1])") << json << 0;
     QTest::newRow("empty list") << reply(R"("appointments":[])") << json << 0;
     QTest::newRow("null") << reply(R"("appointments":null)") << json << 0;

@@ -62,8 +62,11 @@ std::optional<QColor> parseColor(const QString& text) {
 }
 
 std::optional<QColor> appointmentColor(const Json& appointment) {
-  const char* key = json::isPresent(appointment, kColorKeys[0]) ? kColorKeys[0] : kColorKeys[1];
-  return parseColor(json::text(appointment, key));
+  return appointmentColor(json::member(appointment, kColorKeys[0]), json::member(appointment, kColorKeys[1]));
+}
+
+std::optional<QColor> appointmentColor(const Json& serviceColor, const Json& staffColor) {
+  return parseColor(json::text(serviceColor.is_null() ? staffColor : serviceColor));
 }
 
 QString statusLabel(const QString& status) {
@@ -82,12 +85,17 @@ QString statusLabel(const QString& status) {
 }
 
 StatusLook appointmentStatusColor(const QString& status, const Json& appointment) {
+  return appointmentStatusColor(status, json::member(appointment, kColorKeys[0]),
+                                json::member(appointment, kColorKeys[1]));
+}
+
+StatusLook appointmentStatusColor(const QString& status, const Json& serviceColor, const Json& staffColor) {
   if (status == QLatin1String("pending")) return {BlockTone::pending, std::nullopt, false};
   if (status == QLatin1String("confirmed") || status == QLatin1String("arrived"))
     return {BlockTone::confirmed, std::nullopt, false};
   if (status == QLatin1String("completed")) return {BlockTone::completed, std::nullopt, false};
   if (isClosedStatus(status)) return {BlockTone::closed, std::nullopt, true};
-  return {BlockTone::own, appointmentColor(appointment), false};
+  return {BlockTone::own, appointmentColor(serviceColor, staffColor), false};
 }
 
 QString tooltipText(const DayAppointment& appointment) {

@@ -80,6 +80,8 @@ std::optional<QColor> parseColor(const QString& text);
 
 // service_color when present, else staff_color; an empty service_color does not fall back.
 std::optional<QColor> appointmentColor(const Json& appointment);
+// The same from the two members' values (null for one that is absent).
+std::optional<QColor> appointmentColor(const Json& serviceColor, const Json& staffColor);
 // The members appointmentColor reads.
 inline constexpr const char* kColorKeys[] = {"service_color", "staff_color"};
 
@@ -101,6 +103,7 @@ struct StatusLook {
   bool struck = false;
 };
 StatusLook appointmentStatusColor(const QString& status, const Json& appointment);
+StatusLook appointmentStatusColor(const QString& status, const Json& serviceColor, const Json& staffColor);
 
 // One drawn appointment.
 struct Block {

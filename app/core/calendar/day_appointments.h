@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,15 +47,23 @@ const DayAppointments& none();
 
 // Reads a day's list entry by entry while its reply is parsed (json::parse with a sink), giving
 // what fromList gives for the same list without holding the list's tree.
+// Each entry is taken member by member, so no entry is built as a value.
 class Reader : public json::ListSink {
  public:
   void restart() override;
   void add(Json&& entry) override;
-  bool keeps(std::string_view member) const override;
+  bool byMember() const override { return true; }
+  int slot(std::string_view member) const override;
+  void take(int slot, Json&& value) override;
+  void take(int slot, const std::string& text) override;
+  void entryEnds() override;
   DayAppointments day() const { return day_; }
+  static constexpr int kFields = 13;  // the members read
 
  private:
   std::shared_ptr<std::vector<DayAppointment>> day_ = std::make_shared<std::vector<DayAppointment>>();
+  std::array<Json, kFields> fields_;  // the entry being read; what is not in sent_ is stale
+  quint32 sent_ = 0;
 };
 
 }  // namespace DayList

@@ -107,6 +107,7 @@ AppointmentsScreen::AppointmentsScreen(const PageContext& context, QWidget* pare
   dayButton_ = flatButton({}, toolbarPanel);
   dayButton_->setObjectName(QStringLiteral("dayLabel"));
   dayButton_->setFont(AppTheme::font(AppTheme::Type::lead, QFont::Bold));
+  fitDayButton();
   next_ = iconButton(QStringLiteral("chevron_right"), QStringLiteral("Sonraki gün"), c.text, toolbarPanel);
   today_ = tintedButton(QStringLiteral("Bugün"), {}, toolbarPanel);
 
@@ -199,6 +200,27 @@ void AppointmentsScreen::afterLoad() {
   QTimer::singleShot(0, this, [this] {
     if (body_->currentWidget() == grid_) grid_->scrollToNow();
   });
+}
+
+void AppointmentsScreen::fitDayButton() {
+  // As wide as the widest label, every digit the widest one: a day change then moves neither the
+  // arrows under the pointer nor the rest of the toolbar, which would all be laid out and painted
+  // again.
+  dayButton_->ensurePolished();
+  const QFontMetrics metrics(dayButton_->font());
+  QChar widestDigit = QLatin1Char('0');
+  for (char d = '1'; d <= '9'; ++d)
+    if (metrics.horizontalAdvance(QLatin1Char(d)) > metrics.horizontalAdvance(widestDigit)) widestDigit = QLatin1Char(d);
+  int widest = 0;
+  const QDate monday = QDate(2030, 1, 7);
+  for (int d = 0; d < 7; ++d) {
+    QString label = dayLabel(monday.addDays(d));
+    for (QChar& ch : label)
+      if (ch.isDigit()) ch = widestDigit;
+    dayButton_->setText(label);
+    widest = std::max(widest, dayButton_->sizeHint().width());
+  }
+  dayButton_->setFixedWidth(widest);
 }
 
 void AppointmentsScreen::showDayChosen() { dayButton_->setText(dayLabel(selectedDay_)); }

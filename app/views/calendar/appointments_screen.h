@@ -97,6 +97,7 @@ class AppointmentsScreen : public QWidget {
   QCoro::Task<void> openConfirm(qint64 id);
   void rebuild();
   // A new day chosen: its label and the busy state; its list is laid out once it arrives.
+  void fitDayButton();
   void showDayChosen();
   // Marks a new load as the newest one and shows it as running; returns its number.
   int beginLoad();
