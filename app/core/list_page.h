@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,11 @@ struct ListPageSpec {
   // Put before the description of a failure that is no refusal of the server (a page that names
   // it); empty: the app's "Sunucu yanıtı okunamadı" alone.
   QString unexpectedFailure = {};
+  QString confirmCancel = {};  // the question's button that keeps the record; empty: "Vazgeç"
+  bool activeFilter = true;    // the "Aktif" / "Pasif" / "Tümü" drop-down and the query it sends
+  // The path a deletion sends for a record, none to send nothing; unset: path/<id> when the id reads
+  // as a whole number (ListRecord::deleteId).
+  std::function<std::optional<QString>(const Json&)> deletePath = {};
 };
 
 // An entry of a fixed drop-down: the code sent, the label shown.

@@ -7,7 +7,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/label.h"
 #include "ui/page_scaffold.h"
-#include "ui/snack_bar.h"
+#include "ui/short_list.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,10 +52,12 @@ ListPageFrame::ListPageFrame(AuthService& auth, ListPageSpec spec, std::function
   new_->setObjectName(QStringLiteral("newButton"));
   connect(new_, &QPushButton::clicked, this, &ListPageFrame::newRequested);
   title_ = scaffold->titleLabel();
-  filter_ = new ActiveFilter;
-  filter_->setObjectName(QStringLiteral("activeFilter"));
-  scaffold->addTool(filter_);
-  connect(filter_, &ActiveFilter::chosen, this, &ListPageFrame::chooseFilter);
+  if (spec_.activeFilter) {
+    filter_ = new ActiveFilter;
+    filter_->setObjectName(QStringLiteral("activeFilter"));
+    scaffold->addTool(filter_);
+    connect(filter_, &ActiveFilter::chosen, this, &ListPageFrame::chooseFilter);
+  }
 
   records_ = new QWidget;
   recordsLayout_ = new QVBoxLayout(records_);
@@ -96,14 +98,16 @@ void ListPageFrame::refresh() { content_->showState(state_.result(), state_.erro
 
 void ListPageFrame::chooseFilter(const QString& value) {
   state_.setFilter(value);
-  filter_->setValue(state_.filter());
+  if (filter_) filter_->setValue(state_.filter());
   startDetached(load());
 }
 
 QCoro::Task<void> ListPageFrame::load() {
   const int number = state_.beginLoad();
   refresh();
-  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(auth_.client().get(this, spec_.path, state_.query())));
+  // Chosen before the await: GCC 12 mishandles a conditional inside a co_await operand.
+  const std::optional<Query> query = spec_.activeFilter ? std::optional<Query>(state_.query()) : std::nullopt;
+  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(auth_.client().get(this, spec_.path, query)));
   std::optional<QString> failure = outcome.failure;
   if (outcome.unexpected && !spec_.unexpectedFailure.isEmpty()) failure = spec_.unexpectedFailure + *outcome.unexpected;
   if (outcome) {
@@ -118,29 +122,25 @@ QCoro::Task<void> ListPageFrame::load() {
   refresh();
 }
 
-QCoro::Task<void> ListPageFrame::remove(qint64 id) {
-  if (removing_) co_return;
-  removing_ = true;
-  const bool confirmed =
-      co_await guarded(this, confirmAction(this, spec_.confirmTitle, spec_.confirmQuestion, spec_.confirmVerb));
-  if (!confirmed) {
-    removing_ = false;
-    co_return;
-  }
-  const Outcome<Json> outcome =
-      co_await guarded(this, outcomeOf(auth_.client().del(spec_.path + QLatin1Char('/') + QString::number(id))));
-  if (!outcome) {
-    removing_ = false;
-    SnackBar::show(this, *outcome.failure);
-    co_return;
-  }
-  co_await guarded(this, load());
-  removing_ = false;
+QCoro::Task<void> ListPageFrame::remove(QString path) {
+  const QString cancel = spec_.confirmCancel.isEmpty() ? ConfirmTexts::cancel : spec_.confirmCancel;
+  // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
+  QCoro::Task<void> removing = ShortList::deleteThenReload(
+      this, removing_, {spec_.confirmTitle, spec_.confirmQuestion, cancel, spec_.confirmVerb},
+      [this, path] { return auth_.client().del(path); }, [this] { return load(); });
+  co_await guarded(this, std::move(removing));
+}
+
+std::optional<QString> ListPageFrame::deletePath(const Json& record) const {
+  if (spec_.deletePath) return spec_.deletePath(record);
+  // A record whose id reads as no number is not deleted at all (never as id 0).
+  const std::optional<qint64> id = ListRecord::deleteId(record);
+  if (!id) return std::nullopt;
+  return spec_.path + QLatin1Char('/') + QString::number(*id);
 }
 
 void ListPageFrame::onRowAction(int row, RowAction action) {
   if (action == RowAction::edit) emit editRequested(row);
   if (action != RowAction::remove) return;
-  // A record whose id reads as no number is not deleted at all (never as id 0).
-  if (const std::optional<qint64> id = ListRecord::deleteId(record(row))) startDetached(remove(*id));
+  if (const std::optional<QString> path = deletePath(record(row))) startDetached(remove(*path));
 }

@@ -1,5 +1,5 @@
 // The catalogue's list page: the page scaffold with "Geri Dön", the new button and the active
-// filter, over a result stack of the last load (progress, error, rows or the closable empty-result
+// filter (unless the page has none), over a result stack of the last load (progress, error, rows or the closable empty-result
 // banner). It loads and deletes itself; a page adds its rows, its column header and its add/edit
 // dialog.
 #pragma once
@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
 class AuthService;
 class QLabel;
@@ -47,8 +48,9 @@ class ListPageFrame : public QWidget {
 
   // Fetches the records for the current filter. Loads may overlap; only the newest one shows.
   QCoro::Task<void> load();
-  // Asks, then sends DELETE path/id and waits for a fresh load; a failure shows in a snack bar.
-  QCoro::Task<void> remove(qint64 id);
+  // Asks, then sends DELETE to the record's path and waits for a fresh load; a failure shows in a
+  // snack bar.
+  QCoro::Task<void> remove(QString path);
 
   const ListPageSpec& spec() const { return spec_; }
   const ListPageState& state() const { return state_; }
@@ -58,7 +60,7 @@ class ListPageFrame : public QWidget {
   QPushButton* backButton() const { return back_; }
   QPushButton* newButton() const { return new_; }
   QLabel* titleLabel() const { return title_; }
-  ActiveFilter* filter() const { return filter_; }
+  ActiveFilter* filter() const { return filter_; }  // none for a page without the filter
   ResultStack* content() const { return content_; }
   QWidget* progressView() const { return content_->progressView(); }
   QWidget* errorView() const { return content_->errorView(); }
@@ -78,6 +80,7 @@ class ListPageFrame : public QWidget {
  private:
   void refresh();
   void onRowAction(int row, RowAction action);
+  std::optional<QString> deletePath(const Json& record) const;
 
   AuthService& auth_;
   ListPageSpec spec_;
@@ -87,7 +90,7 @@ class ListPageFrame : public QWidget {
   QPushButton* back_;
   QPushButton* new_;
   QLabel* title_;
-  ActiveFilter* filter_;
+  ActiveFilter* filter_ = nullptr;
   QWidget* records_;
   QVBoxLayout* recordsLayout_;
   ColumnHeader* header_ = nullptr;

@@ -18,12 +18,12 @@ namespace {
 
 using testenv::await;
 
-// The group of that name in a fresh load of the groups page.
+// The group of that name in a fresh load of the groups page, read as its list frame reads it.
 std::optional<Json> groupNamed(AuthService& auth, const QString& name) {
-  CustomerGroupsScreenState state;
-  const int load = state.beginLoad();
-  if (!state.finish(load, await(CustomersApi::groups(auth.client(), nullptr)))) return std::nullopt;
-  for (const Json& group : state.groups())
+  const ListPageSpec& page = customerGroupsPage();
+  const std::optional<Json> groups = readRecordList(await(auth.client().get(page.path)), page.listKey);
+  if (!groups) return std::nullopt;
+  for (const Json& group : *groups)
     if (CustomerGroupRecord::name(group) == name) return group;
   return std::nullopt;
 }
@@ -65,9 +65,10 @@ class CustomerMessagingApiTest : public QObject {
     QCOMPARE(CustomerGroupRecord::subtitle(*group), QStringLiteral("Pasif"));
     QVERIFY(!CustomerGroupForm::from(group).active);
 
-    await(CustomersApi::deleteGroup(client, *group));
+    const QString deletePath = *customerGroupsPage().deletePath(*group);
+    await(client.del(deletePath));
     QVERIFY(!groupNamed(*session.auth, QStringLiteral("Düğün Misafirleri")));
-    const Outcome<Json> again = await(outcomeOf(CustomersApi::deleteGroup(client, *group)));
+    const Outcome<Json> again = await(outcomeOf(client.del(deletePath)));
     QCOMPARE(again.failure, std::optional<QString>("Müşteri grubu bulunamadı"));
   }
 

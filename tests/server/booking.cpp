@@ -197,7 +197,7 @@ class BookingTest : public QObject, public StandInTest {
             R"("notify_email":true,"notify_special_days":false,"balance":0})")
             .arg(name, phone));
     // The clinic does not get the salon's new customer.
-    QVERIFY(server_->get("/customers?q=nazlı", server_->tokenFor("kuzey")).member("customers").empty());
+    QVERIFY(server_->get("/customers?q=nazlı", clinic_).member("customers").empty());
   }
 
   void invalidBookingsAreRefusedWithoutChanges_data() {
@@ -271,7 +271,7 @@ class BookingTest : public QObject, public StandInTest {
   void bookingsOfAnotherBusinessIdsAreRefusedForTheClinicToo() {
     // The clinic's owner names the salon's service, staff and customer.
     const StandInReply reply = server_->post(
-        "/appointments", booking({{"service_id", 1}, {"staff_id", 1}, {"customer_id", 1}}), server_->tokenFor("kuzey"));
+        "/appointments", booking({{"service_id", 1}, {"staff_id", 1}, {"customer_id", 1}}), clinic_);
     QCOMPARE(reply.status, 422);
     QCOMPARE(reply.text("message"), QString("Hizmet bulunamadı."));
   }

@@ -74,7 +74,7 @@ class BusinessSettingsTest : public QObject, public StandInTest {
         R"("currencies":{"TRY":{"name":"Türk Lirası","symbol":"₺","enabled":true,"rate":1},)"
         R"("AUD":{"enabled":false,"rate":21.875,"extra":{"a":[1,"2",null]}},"CHF":{"rate":34.75}},"a_last":null})";
     const StandInReply saved =
-        server_->send("PUT", "/company-settings", {{"settings", ordered_json::parse(sent)}}, demo_);
+        send("PUT", "/company-settings", {{"settings", ordered_json::parse(sent)}});
     QCOMPARE(saved.status, 200);
     QCOMPARE(saved.text("message"), QString("Ayarlar kaydedildi"));
     QCOMPARE(server_->get("/company-settings", demo_).dumped("settings"), QString(sent));
@@ -92,7 +92,7 @@ class BusinessSettingsTest : public QObject, public StandInTest {
   }
   void settingsThatAreNoObjectAreRefused() {
     QFETCH(QString, body);
-    const StandInReply refused = server_->send("PUT", "/company-settings", ordered_json::parse(body.toStdString()), demo_);
+    const StandInReply refused = send("PUT", "/company-settings", ordered_json::parse(body.toStdString()));
     verifyRefused(refused, 422, QString("Ayarlar bir nesne olarak gönderilmeli."));
     QCOMPARE(server_->get("/company-settings", demo_).dumped("settings"), QString(business_settings::salonSettings));
   }
@@ -212,7 +212,7 @@ class BusinessSettingsTest : public QObject, public StandInTest {
                      R"("status_label":"Açık"})")
                  .arg(id));
 
-    QCOMPARE(server_->send("PUT", "/support/" + id, {{"status", "closed"}}, demo_).status, 200);
+    QCOMPARE(send("PUT", "/support/" + id, {{"status", "closed"}}).status, 200);
     QCOMPARE(column(server_->get("/support", demo_), "tickets", "status"), QString("closed|open|closed"));
   }
 
@@ -240,7 +240,7 @@ class BusinessSettingsTest : public QObject, public StandInTest {
     QFETCH(int, status);
     QFETCH(QString, message);
     const StandInReply refused =
-        server_->send(method.toLatin1(), path, ordered_json::parse(body.toStdString()), demo_);
+        send(method.toLatin1(), path, ordered_json::parse(body.toStdString()));
     verifyRefused(refused, status, message);
     QCOMPARE(column(server_->get("/support", demo_), "tickets", "status"), QString("open|closed"));
     QCOMPARE(column(server_->get("/support", clinic_), "tickets", "status"), QString("answered"));

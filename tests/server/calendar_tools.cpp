@@ -54,7 +54,7 @@ class CalendarToolsTest : public QObject, public StandInTest {
                  jsonText(shown["customer_gender"]) + R"(,"service_name":"Kadın Saç Kesimi","source":"panel"})");
     QVERIFY(shown.contains("service_vat_rate") && shown.contains("category_name"));
     QCOMPARE(call("GET", "/appointments/999999").status, 404);
-    QCOMPARE(call("GET", QStringLiteral("/appointments/%1").arg(id), {}, server_->tokenFor("kuzey")).status, 404);
+    QCOMPARE(call("GET", QStringLiteral("/appointments/%1").arg(id), {}, clinic_).status, 404);
   }
 
   // Saving an unmoved appointment must not collide with itself; its length and status stay.
@@ -133,9 +133,9 @@ class CalendarToolsTest : public QObject, public StandInTest {
     const StandInReply list = call("GET", "/calendar-blocks");
     QCOMPARE(column(list, "blocks", "staff_name"), QString("null|Zeynep Arslan"));
     QCOMPARE(column(list, "blocks", "starts_at"), QString("2030-03-11 09:00:00|2030-03-12 09:00:00"));
-    QCOMPARE(column(call("GET", "/calendar-blocks", {}, server_->tokenFor("kuzey")), "blocks", "id"), QString());
+    QCOMPARE(column(call("GET", "/calendar-blocks", {}, clinic_), "blocks", "id"), QString());
     const QString id = column(list, "blocks", "id").section(QLatin1Char('|'), 0, 0);
-    QCOMPARE(call("DELETE", "/calendar-blocks/" + id, {}, server_->tokenFor("kuzey")).status, 404);
+    QCOMPARE(call("DELETE", "/calendar-blocks/" + id, {}, clinic_).status, 404);
     QCOMPARE(call("DELETE", "/calendar-blocks/" + id).status, 200);
     QCOMPARE(column(call("GET", "/calendar-blocks"), "blocks", "staff_name"), QString("Zeynep Arslan"));
   }
@@ -256,10 +256,9 @@ class CalendarToolsTest : public QObject, public StandInTest {
     QCOMPARE(column(call("GET", "/notes?q=al%C4%B1%C5%9F"), "notes", "id"), QString::number(second));
     QCOMPARE(column(call("GET", "/notes?q=yok"), "notes", "id"), QString());
     // Another business sees none of them and cannot change them.
-    const QString other = server_->tokenFor("kuzey");
-    QCOMPARE(column(call("GET", "/notes", {}, other), "notes", "id"), QString());
-    QCOMPARE(call("PUT", QStringLiteral("/notes/%1").arg(first), R"({"title":"x"})", other).status, 404);
-    QCOMPARE(call("DELETE", QStringLiteral("/notes/%1").arg(first), {}, other).status, 404);
+    QCOMPARE(column(call("GET", "/notes", {}, clinic_), "notes", "id"), QString());
+    QCOMPARE(call("PUT", QStringLiteral("/notes/%1").arg(first), R"({"title":"x"})", clinic_).status, 404);
+    QCOMPARE(call("DELETE", QStringLiteral("/notes/%1").arg(first), {}, clinic_).status, 404);
     QCOMPARE(call("DELETE", QStringLiteral("/notes/%1").arg(first)).status, 200);
     QCOMPARE(column(call("GET", "/notes"), "notes", "id"), QString::number(second));
   }

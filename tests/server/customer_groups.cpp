@@ -66,11 +66,11 @@ class CustomerGroupsTest : public QObject, public StandInTest {
     const qint64 id =
         server_->post("/customer-groups", {{"name", "Eski Ad"}, {"is_active", true}}, demo_).member("id").get<qint64>();
     const QString one = "/customer-groups/" + QString::number(id);
-    const StandInReply renamed = server_->send("PUT", one, {{"name", " Yeni Ad "}, {"is_active", false}}, demo_);
+    const StandInReply renamed = send("PUT", one, {{"name", " Yeni Ad "}, {"is_active", false}});
     QCOMPARE(renamed.status, 200);
     QCOMPARE(jsonText(renamed.member("group")),
              QString(R"({"id":)" + QString::number(id) + R"(,"name":"Yeni Ad","is_active":false})"));
-    QCOMPARE(server_->send("PUT", one, {{"name", "Yeni Ad"}}, demo_).dumped("group"),
+    QCOMPARE(send("PUT", one, {{"name", "Yeni Ad"}}).dumped("group"),
              QString(R"({"id":)" + QString::number(id) + R"(,"name":"Yeni Ad","is_active":false})"));
     QCOMPARE(jsonText(picked(server_->get("/customer-groups", demo_).member("groups")[0], {"name", "is_active"})),
              QString(R"({"name":"Yeni Ad","is_active":false})"));
@@ -83,18 +83,18 @@ class CustomerGroupsTest : public QObject, public StandInTest {
     for (const QString& id : {QString::number(theirs), QString("999999"), QString("abc")}) {
       for (const QByteArray method : {"PUT", "DELETE"}) {
         const StandInReply reply =
-            server_->send(method, "/customer-groups/" + id, {{"name", "X"}, {"is_active", true}}, demo_);
+            send(method, "/customer-groups/" + id, {{"name", "X"}, {"is_active", true}});
         verifyRefused(reply, 404);
       }
     }
     QCOMPARE(column(server_->get("/customer-groups", clinic_), "groups", "name"), QString("Kuzey"));
 
     const QString one = "/customer-groups/" + QString::number(mine);
-    QCOMPARE(server_->send("DELETE", one, ordered_json::object(), demo_).status, 200);
-    const StandInReply again = server_->send("DELETE", one, ordered_json::object(), demo_);
+    QCOMPARE(send("DELETE", one).status, 200);
+    const StandInReply again = send("DELETE", one);
     QCOMPARE(again.status, 404);
     QCOMPARE(again.text("message"), QString("Müşteri grubu bulunamadı"));
-    QCOMPARE(server_->send("PUT", one, {{"name", "X"}}, demo_).text("message"), QString("Müşteri grubu bulunamadı"));
+    QCOMPARE(send("PUT", one, {{"name", "X"}}).text("message"), QString("Müşteri grubu bulunamadı"));
     QCOMPARE(server_->get("/customer-groups", demo_).dumped("groups"), QString("[]"));
   }
 };

@@ -74,14 +74,14 @@ class IntegrationsTest : public QObject, public StandInTest {
     const ordered_json first = {{"category", "sms"},  {"provider_code", "netileti"}, {"provider_name", "Netİleti SMS"},
                                 {"is_enabled", 1},     {"status", "active"},
                                 {"config", {{"username", "salon"}, {"password", fresh.toStdString()}, {"sender", "DEMO"}}}};
-    const StandInReply saved = server_->send("PUT", "/integrations", first, demo_);
+    const StandInReply saved = send("PUT", "/integrations", first);
     QCOMPARE(saved.status, 200);
     QCOMPARE(saved.text("message"), QString("Entegrasyon kaydedildi"));
 
     const ordered_json blank = {{"category", "sms"}, {"provider_code", "netileti"}, {"provider_name", "Netİleti SMS"},
                                 {"is_enabled", 1},    {"status", "active"},
                                 {"config", {{"username", " salon2 "}, {"password", "  "}, {"sender", "DEMO"}}}};
-    const StandInReply again = server_->send("PUT", "/integrations", blank, demo_);
+    const StandInReply again = send("PUT", "/integrations", blank);
     QCOMPARE(again.status, 200);
 
     std::vector<QByteArray> bodies = {saved.body, again.body};
@@ -137,7 +137,7 @@ class IntegrationsTest : public QObject, public StandInTest {
     const ordered_json body = {{"category", "payment"}, {"provider_code", "pavo"}, {"provider_name", "Pavo"},
                                {"is_enabled", 1},        {"status", "pending"},
                                {"config", {{"tax_number", "1234567890"}, {"contact_email", "a@b.local"}}}};
-    QCOMPARE(server_->send("PUT", "/integrations", body, demo_).status, 200);
+    QCOMPARE(send("PUT", "/integrations", body).status, 200);
     const ordered_json card = server_->get("/integrations?category=payment", demo_).member("integrations").at(1);
     QCOMPARE(jsonText(picked(card, {"code", "status", "status_label", "is_enabled"})),
              QString(R"({"code":"pavo","status":"pending","status_label":"Başvuru Bekleniyor","is_enabled":1})"));
@@ -165,7 +165,7 @@ class IntegrationsTest : public QObject, public StandInTest {
   void badSavesAreRefused() {
     QFETCH(QString, body);
     QFETCH(QString, message);
-    const StandInReply refused = server_->send("PUT", "/integrations", ordered_json::parse(body.toStdString()), demo_);
+    const StandInReply refused = send("PUT", "/integrations", ordered_json::parse(body.toStdString()));
     verifyRefused(refused, 422, message);
     QCOMPARE(server_->server().db().first(QStringLiteral("SELECT COUNT(*) FROM integrations"))->value(0).toInt(), 2);
   }

@@ -216,16 +216,16 @@ class MessagingTest : public QObject, public StandInTest {
         server_->post("/sms-templates", templateBody("other", "Eski", "Eski"), demo_).member("id").get<qint64>();
     const QString one = "/sms-templates/" + QString::number(id);
     QCOMPARE(
-        server_->send("PUT", one, templateBody("reminder", " Yeni ", " Yarın {Ad} ", 0), demo_).dumped("template"),
+        send("PUT", one, templateBody("reminder", " Yeni ", " Yarın {Ad} ", 0)).dumped("template"),
         QString(
             R"({"id":)" + QString::number(id) +
             R"(,"message_type":"reminder","message_type_label":"Hatırlatma","title":"Yeni","body":"Yarın {Ad}","is_active":0})"));
     const StandInReply foreign = server_->send("DELETE", one, ordered_json::object(), clinic_);
     QCOMPARE(foreign.status, 404);
     QCOMPARE(foreign.text("message"), QString("İleti şablonu bulunamadı"));
-    QCOMPARE(server_->send("DELETE", one, ordered_json::object(), demo_).status, 200);
-    QCOMPARE(server_->send("DELETE", one, ordered_json::object(), demo_).status, 404);
-    QCOMPARE(server_->send("PUT", one, templateBody("other", "T", "B"), demo_).status, 404);
+    QCOMPARE(send("DELETE", one).status, 200);
+    QCOMPARE(send("DELETE", one).status, 404);
+    QCOMPARE(send("PUT", one, templateBody("other", "T", "B")).status, 404);
     QCOMPARE(server_->get("/sms-templates", demo_).dumped("templates"), QString("[]"));
   }
 

@@ -115,12 +115,12 @@ class OnlineBookingTest : public QObject, public StandInTest {
 
     const ordered_json change = {{"customer_name", "Deniz Ak"}, {"comment", "Harika"}, {"rating", 5},
                                  {"is_approved", 1},            {"is_active", 1}};
-    QCOMPARE(server_->send("PUT", "/online-booking/reviews/" + id, change, demo_).status, 200);
+    QCOMPARE(send("PUT", "/online-booking/reviews/" + id, change).status, 200);
     QCOMPARE(column(server_->get("/online-booking/reviews?filter=approved", demo_), "reviews", "comment").split('|').first(),
              QString("Harika"));
 
-    QCOMPARE(server_->send("DELETE", "/online-booking/reviews/" + id, {}, demo_).status, 200);
-    const StandInReply again = server_->send("DELETE", "/online-booking/reviews/" + id, {}, demo_);
+    QCOMPARE(send("DELETE", "/online-booking/reviews/" + id, {}).status, 200);
+    const StandInReply again = send("DELETE", "/online-booking/reviews/" + id, {});
     QCOMPARE(again.status, 404);
     QCOMPARE(again.text("message"), QString("Yorum bulunamadı."));
     QCOMPARE(column(server_->get("/online-booking/reviews", demo_), "reviews", "customer_name"),
@@ -157,7 +157,7 @@ class OnlineBookingTest : public QObject, public StandInTest {
     QFETCH(QString, body);
     QFETCH(int, status);
     QFETCH(QString, message);
-    const StandInReply refused = server_->send(method.toLatin1(), path, ordered_json::parse(body.toStdString()), demo_);
+    const StandInReply refused = send(method.toLatin1(), path, ordered_json::parse(body.toStdString()));
     verifyRefused(refused, status, message);
     QCOMPARE(column(server_->get("/online-booking/reviews", demo_), "reviews", "customer_name"),
              QString("Elif Demir|Zeynep Kara|Merve Aksoy"));

@@ -279,7 +279,7 @@ class ProductsTest : public QObject, public StandInTest {
     const StandInReply reply = call(method, path, body.toUtf8());
     QCOMPARE(reply.status, 404);
     QCOMPARE(reply.text("message"), QString("Ürün bulunamadı."));
-    const ordered_json clinic = server_->get("/products", server_->tokenFor("kuzey")).member("products");
+    const ordered_json clinic = server_->get("/products", clinic_).member("products");
     QCOMPARE(jsonText(picked(clinic.at(0), {"id", "name", "stock_qty"})),
              QString(R"({"id":6,"name":"Steril Eldiven","stock_qty":100})"));
   }

@@ -342,7 +342,7 @@ class SalesTest : public QObject, public StandInTest {
              QString("package 10 Seans Cilt Bakımı"));
 
     const QString status = "/appointments/" + QString::number(appointment) + "/status";
-    QCOMPARE(server_->send("PATCH", status, {{"status", "cancelled"}}, demo_).status, 200);
+    QCOMPARE(send("PATCH", status, {{"status", "cancelled"}}).status, 200);
     QCOMPARE(jsonText(invoiceOf(appointment)["status"]), QString(R"("cancelled")"));
 
     // Once something is paid the invoice stays, for a refund to close.
@@ -353,8 +353,7 @@ class SalesTest : public QObject, public StandInTest {
                                  .member("appointment")["id"]
                                  .get<qint64>();
     QCOMPARE(pay(invoiceOf(paidVisit)["id"].get<qint64>(), "cash").status, 200);
-    QCOMPARE(server_->send("PATCH", "/appointments/" + QString::number(paidVisit) + "/status", {{"status", "cancelled"}},
-                           demo_)
+    QCOMPARE(send("PATCH", "/appointments/" + QString::number(paidVisit) + "/status", {{"status", "cancelled"}})
                  .status,
              200);
     QCOMPARE(jsonText(invoiceOf(paidVisit)["status"]), QString(R"("paid")"));

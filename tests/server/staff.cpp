@@ -94,7 +94,7 @@ class StaffTest : public QObject, public StandInTest {
     const StandInReply reply = send(method, path, method == "PUT" ? staffBody() : ordered_json::object());
     QCOMPARE(reply.status, 404);
     QCOMPARE(reply.text("message"), QString("Personel bulunamadı."));
-    QCOMPARE(column(server_->get("/staff", server_->tokenFor("kuzey")), "staff", "is_active"), QString("1"));
+    QCOMPARE(column(server_->get("/staff", clinic_), "staff", "is_active"), QString("1"));
   }
 
   // The login of a new member: a user name of its own and a temporary password made from the

@@ -103,7 +103,7 @@ class StockListsTest : public QObject, public StandInTest {
     QCOMPARE(taken.text("message"), duplicate);
 
     const StandInReply foreign =
-        StandInServer::exchange("PUT", server_->url(one), R"({"name":"X","is_active":1})", clinic_);
+        call("PUT", one, R"({"name":"X","is_active":1})", clinic_);
     verifyRefused(foreign, 404);
     QCOMPARE(send("PUT", path + "/999999", {{"name", "X"}}).status, 404);
   }
@@ -116,7 +116,7 @@ class StockListsTest : public QObject, public StandInTest {
     QFETCH(QString, table);
     const qint64 id = server_->post(path, {{"name", "Silinecek"}, {"is_active", 1}}, demo_).member("id").get<qint64>();
     const QString one = path + "/" + QString::number(id);
-    QCOMPARE(StandInServer::exchange("DELETE", server_->url(one), {}, clinic_).status, 404);
+    QCOMPARE(call("DELETE", one, {}, clinic_).status, 404);
     const StandInReply removed = send("DELETE", one);
     QCOMPARE(removed.status, 200);
     QVERIFY(!removed.text("message").isEmpty());

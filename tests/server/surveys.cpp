@@ -66,7 +66,7 @@ class SurveysTest : public QObject, public StandInTest {
         {"question_text":"Tekrar gelir misiniz?","sort_order":1,"question_type":"general","answer_type":"choice",
          "is_required":1,"options":[{"label":"Hayır","sort_order":2,"points":0},{"label":"Evet","sort_order":1,
          "points":-1.25}]}]})");
-    const StandInReply updated = server_->send("PUT", "/surveys/" + id, replacement, demo_);
+    const StandInReply updated = send("PUT", "/surveys/" + id, replacement);
     QCOMPARE(updated.status, 200);
 
     const ordered_json survey = server_->get("/surveys/" + id, demo_).member("survey");
@@ -80,7 +80,7 @@ class SurveysTest : public QObject, public StandInTest {
 
     // Removing every question leaves none.
     QCOMPARE(
-        server_->send("PUT", "/surveys/" + id, {{"title", "Boş"}, {"questions", ordered_json::array()}}, demo_).status,
+        send("PUT", "/surveys/" + id, {{"title", "Boş"}, {"questions", ordered_json::array()}}).status,
         200);
     QCOMPARE(server_->get("/surveys/" + id, demo_).dumped("survey"),
              QString(R"({"id":)" + id +
@@ -124,7 +124,7 @@ class SurveysTest : public QObject, public StandInTest {
     for (const auto& [key, value] : changes.items()) body[key] = value;
 
     for (const auto& [method, path] : {std::pair<QByteArray, QString>{"POST", "/surveys"}, {"PUT", "/surveys/" + id}}) {
-      const StandInReply reply = server_->send(method, path, body, demo_);
+      const StandInReply reply = send(method, path, body);
       verifyRefused(reply, 422, message);
     }
     QCOMPARE(server_->get("/surveys/" + id, demo_).dumped("survey"), before);
@@ -146,7 +146,7 @@ class SurveysTest : public QObject, public StandInTest {
                 R"("is_required":0,"options":[]}]})"));
     // An update without questions keeps them, and changes only the keys it sends.
     const QString one = "/surveys/" + jsonText(created.member("id"));
-    QCOMPARE(server_->send("PUT", one, {{"title", "Kısa 2"}}, demo_).status, 200);
+    QCOMPARE(send("PUT", one, {{"title", "Kısa 2"}}).status, 200);
     QCOMPARE(jsonText(picked(server_->get(one, demo_).member("survey"),
                              {"title", "sort_order", "is_active", "question_count"})),
              QString(R"({"title":"Kısa 2","sort_order":1,"is_active":1,"question_count":2})"));
@@ -195,7 +195,7 @@ class SurveysTest : public QObject, public StandInTest {
     const QString mine = jsonText(server_->post("/surveys", editorBody(), demo_).member("id"));
     const QString theirs = jsonText(server_->post("/surveys", editorBody("Kuzey"), clinic_).member("id"));
     for (const QByteArray method : {"GET", "PUT", "DELETE"}) {
-      const StandInReply foreign = server_->send(method, "/surveys/" + theirs, editorBody("Ele geçirme"), demo_);
+      const StandInReply foreign = send(method, "/surveys/" + theirs, editorBody("Ele geçirme"));
       QCOMPARE(foreign.status, 404);
       QCOMPARE(foreign.text("message"), QString("Anket bulunamadı"));
     }
@@ -203,10 +203,10 @@ class SurveysTest : public QObject, public StandInTest {
     QCOMPARE(rowCount(db, "survey_questions"), 4);
     QCOMPARE(rowCount(db, "survey_options"), 8);
 
-    QCOMPARE(server_->send("DELETE", "/surveys/" + mine, ordered_json::object(), demo_).status, 200);
+    QCOMPARE(send("DELETE", "/surveys/" + mine).status, 200);
     QCOMPARE(rowCount(db, "survey_questions"), 2);
     QCOMPARE(rowCount(db, "survey_options"), 4);
-    QCOMPARE(server_->send("DELETE", "/surveys/" + mine, ordered_json::object(), demo_).status, 404);
+    QCOMPARE(send("DELETE", "/surveys/" + mine).status, 404);
     QCOMPARE(server_->get("/surveys/" + mine, demo_).status, 404);
     QCOMPARE(jsonText(server_->get("/surveys/" + theirs, clinic_).member("survey")["title"]), QString(R"("Kuzey")"));
   }

@@ -99,6 +99,9 @@ class CustomerGroupsScreenTest : public QObject {
 
   void pageTexts() {
     Groups page(Json::array({group(1, "Düğün", 1)}));
+    // The list has no active filter: its load sends no query.
+    QVERIFY(!page.screen->frame()->filter());
+    QCOMPARE(testenv::loadsOf(page.server, "/api/customer-groups")[0].target, QByteArray("/api/customer-groups"));
     QCOMPARE(page.screen->backButton()->text(), QStringLiteral("Geri Dön"));
     QCOMPARE(page.screen->newButton()->text(), QStringLiteral("Yeni Müşteri Grubu"));
     QVERIFY(page.screen->findChild<QLabel*>("pageTitle"));
@@ -265,6 +268,34 @@ class CustomerGroupsScreenTest : public QObject {
     QTRY_COMPARE(page.loads(), 2);
     page.settle();
     QCOMPARE(page.screen->content()->shown(), banner);
+  }
+
+  // The reply's "groups": null is none, entries that are no objects are skipped, and a member of
+  // another kind cannot be read.
+  void listReplies_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("null") << QByteArray(R"({"success":true,"groups":null})") << 0 << "";
+    QTest::newRow("no objects skipped")
+        << QByteArray(R"({"success":true,"groups":[{"id":1,"name":"A"},5,{"id":2,"name":"B"}]})") << 2 << "";
+    QTest::newRow("an object") << QByteArray(R"({"success":true,"groups":{"id":1}})") << 0
+                               << "Sunucu yanıtı okunamadı";
+  }
+  void listReplies() {
+    QFETCH(QByteArray, reply);
+    QFETCH(int, rows);
+    QFETCH(QString, error);
+    Groups page(Json::array());
+    page.server.onJson("GET", "/api/customer-groups", reply);
+    startDetached(page.screen->load());
+    page.settle();
+    QCOMPARE(page.list()->model()->rowCount(), rows);
+    if (rows) QCOMPARE(page.list()->rowTexts(1), (QStringList{"B", "Pasif"}));
+    QCOMPARE(page.screen->state().error().value_or(QString()), error);
+    QCOMPARE(page.screen->content()->shown(), error.isEmpty() ? rows ? page.screen->content()->contentView()
+                                                                      : page.screen->content()->banner()
+                                                              : page.screen->content()->errorView());
   }
 
   // A failed load shows its message in place of the list; "Yeni Müşteri Grubu" stays usable.

@@ -67,32 +67,6 @@ class CustomerGroupsTest : public QObject {
     QCOMPARE(CustomerGroupRecord::deletePath(record), del);
     QCOMPARE(customerGroupSavePath(std::nullopt), QStringLiteral("/customer-groups"));
   }
-
-  void loadShowsTheEmptyStripAgainAndDropsStaleReplies() {
-    CustomerGroupsScreenState state;
-    QCOMPARE(state.result(), ResultState::progress);
-    const int first = state.beginLoad();
-    QVERIFY(state.finish(first, parsed(R"({"success":true,"groups":null})")));
-    QCOMPARE(state.result(), ResultState::empty);
-    state.closeBanner();
-    QCOMPARE(state.result(), ResultState::nothing);
-
-    const int older = state.beginLoad();
-    const int newer = state.beginLoad();
-    QVERIFY(state.finish(newer, parsed(R"({"groups":[{"id":1,"name":"A"},5,{"id":2,"name":"B"}]})")));
-    QVERIFY(!state.finish(older, parsed(R"({"groups":[]})")));
-    QCOMPARE(state.result(), ResultState::content);
-    QCOMPARE(joinedTexts(state.groups(), "name"), QStringLiteral("A|B"));
-
-    const int failing = state.beginLoad();
-    QVERIFY(state.fail(failing, "Bağlantı kurulamadı"));
-    QCOMPARE(state.result(), ResultState::error);
-    QCOMPARE(state.groups().size(), size_t(2));  // kept behind the error
-
-    const int odd = state.beginLoad();
-    QVERIFY(state.finish(odd, parsed(R"({"groups":{"id":1}})")));
-    QCOMPARE(state.error(), std::optional<QString>("Sunucu yanıtı okunamadı"));
-  }
 };
 
 TENVALO_TEST_APPLESS_MAIN(CustomerGroupsTest)

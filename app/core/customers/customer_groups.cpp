@@ -1,14 +1,17 @@
 #include "core/customers/customer_groups.h"
 
-#include "services/api_exception.h"
-
 const ListPageSpec& customerGroupsPage() {
-  static const ListPageSpec spec{QStringLiteral("Müşteri Grupları"),
-                                 QStringLiteral("Yeni Müşteri Grubu"),
-                                 QStringLiteral("/customer-groups"),
-                                 "groups",
-                                 QStringLiteral("Grubu sil"),
-                                 QStringLiteral("Bu müşteri grubunu silmek istiyor musunuz?")};
+  static const ListPageSpec spec{.title = QStringLiteral("Müşteri Grupları"),
+                                 .newButton = QStringLiteral("Yeni Müşteri Grubu"),
+                                 .path = QStringLiteral("/customer-groups"),
+                                 .listKey = "groups",
+                                 .confirmTitle = QStringLiteral("Grubu sil"),
+                                 .confirmQuestion = QStringLiteral("Bu müşteri grubunu silmek istiyor musunuz?"),
+                                 .confirmCancel = CustomerGroupTexts::cancel,
+                                 .activeFilter = false,
+                                 .deletePath = [](const Json& group) -> std::optional<QString> {
+                                   return CustomerGroupRecord::deletePath(group);
+                                 }};
   return spec;
 }
 
@@ -38,12 +41,4 @@ std::optional<Json> CustomerGroupForm::body() const {
 QString customerGroupSavePath(const std::optional<Json>& group) {
   const QString& base = customerGroupsPage().path;
   return group ? ListRecord::updatePath(base, *group) : base;
-}
-
-bool CustomerGroupsScreenState::finish(int load, const Json& reply) {
-  std::optional<Json> groups = readRecordList(reply, customerGroupsPage().listKey);
-  if (!groups) return fail(load, ApiTexts::unreadable);
-  if (!load_.finish(load, std::move(*groups))) return false;
-  bannerClosed_ = false;
-  return true;
 }

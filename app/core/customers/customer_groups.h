@@ -1,9 +1,9 @@
-// The customer groups page without widgets: its texts, how a row reads its group, the form that
-// adds or edits one group (checked after its dialog has closed) and the page's load.
+// The customer groups page without widgets: its texts and list page (loaded by the list frame),
+// how a row reads its group and the form that adds or edits one group (checked after its dialog has
+// closed).
 #pragma once
 
 #include "core/json.h"
-#include "core/list_load.h"
 #include "core/list_page.h"
 
 #include <QString>
@@ -21,7 +21,8 @@ inline const QString nameRequired = QStringLiteral("Grup adı gerekli");
 inline const QString cancel = QStringLiteral("İptal");
 }  // namespace CustomerGroupTexts
 
-// Title, "Yeni Müşteri Grubu", the path, the reply's "groups" and the deletion's question.
+// Title, "Yeni Müşteri Grubu", the path, the reply's "groups", the deletion's question with its
+// "İptal" and path; no active filter.
 const ListPageSpec& customerGroupsPage();
 
 namespace CustomerGroupRecord {
@@ -46,26 +47,3 @@ struct CustomerGroupForm {
 
 // POST /customer-groups for a new group, PUT /customer-groups/<the id's text> for an existing one.
 QString customerGroupSavePath(const std::optional<Json>& group);
-
-// The page's load (groups, loading flag, error; a superseded reply is dropped) and its empty strip.
-class CustomerGroupsScreenState {
- public:
-  const Json& groups() const { return load_.records(); }
-  bool loading() const { return load_.loading(); }
-  const std::optional<QString>& error() const { return load_.error(); }
-  bool bannerClosed() const { return bannerClosed_; }
-  // The empty result is the closable strip "Gösterilecek Sonuç Bulunamadı!".
-  ResultState result() const { return resultState(loading(), error().has_value(), !groups().empty(), bannerClosed_); }
-
-  int beginLoad() { return load_.begin(); }
-  // The reply's "groups" (missing or null: none); a member that is no list fails the load with
-  // "Sunucu yanıtı okunamadı". A finished load shows the empty strip again. False when superseded.
-  bool finish(int load, const Json& reply);
-  // The groups stay, hidden behind the error.
-  bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
-  void closeBanner() { bannerClosed_ = true; }
-
- private:
-  ListLoad<Json> load_{Json::array()};
-  bool bannerClosed_ = false;
-};

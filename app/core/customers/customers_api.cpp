@@ -18,17 +18,9 @@ QCoro::Task<Json> surveyOf(QCoro::Task<Json> detail) {
 
 namespace CustomersApi {
 
-QCoro::Task<Json> groups(ApiClient& client, const QObject* owner) {
-  return client.get(owner, customerGroupsPage().path);
-}
-
 QCoro::Task<Json> saveGroup(ApiClient& client, const std::optional<Json>& group, const Json& body) {
   const QString path = customerGroupSavePath(group);
   return group ? client.put(path, body) : client.post(path, body);
-}
-
-QCoro::Task<Json> deleteGroup(ApiClient& client, const Json& group) {
-  return client.del(CustomerGroupRecord::deletePath(group));
 }
 
 QCoro::Task<Json> surveys(ApiClient& client, const QObject* owner, const Query& query) {

@@ -1,5 +1,6 @@
-// The server calls of the customer groups, surveys and survey editor pages. Reads take the page as
-// their owner, so they end with it; writes run to their end.
+// The server calls of the customer groups (whose list frame loads and deletes them itself), surveys
+// and survey editor pages. Reads take the page as their owner, so they end with it; writes run to
+// their end.
 #pragma once
 
 #include "core/customers/survey_editor.h"
@@ -13,12 +14,8 @@
 
 namespace CustomersApi {
 
-// GET /customer-groups.
-QCoro::Task<Json> groups(ApiClient& client, const QObject* owner);
 // POST a new group, or PUT an existing one, with CustomerGroupForm::body().
 QCoro::Task<Json> saveGroup(ApiClient& client, const std::optional<Json>& group, const Json& body);
-// DELETE /customer-groups/<id>.
-QCoro::Task<Json> deleteGroup(ApiClient& client, const Json& group);
 
 // GET /surveys with SurveysScreenState::query().
 QCoro::Task<Json> surveys(ApiClient& client, const QObject* owner, const Query& query);

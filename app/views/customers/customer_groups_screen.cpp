@@ -2,72 +2,34 @@
 
 #include "core/async.h"
 #include "core/customers/customers_api.h"
-#include "core/outcome.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/field_binder.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/modal.h"
-#include "ui/page_scaffold.h"
-#include "ui/result_stack.h"
-#include "ui/snack_bar.h"
+#include "ui/short_list.h"
 #include "ui/tile_rows.h"
-#include "views/customers/short_list.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 CustomerGroupsScreen::CustomerGroupsScreen(const PageContext& context, QWidget* parent)
-    : QWidget(parent), auth_(context.auth) {
-  const ListPageSpec& page = customerGroupsPage();
+    : QWidget(parent), auth_(context.auth), frame_(new ListPageFrame(context.auth, customerGroupsPage(), context.back, this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* scaffold = new PageScaffold(page.title, this);
-  layout->addWidget(scaffold);
-  back_ = scaffold->addBackButton(context.back);
-  new_ = scaffold->addHeaderButton(page.newButton, QStringLiteral("add"), ButtonTone::primary);
-  new_->setObjectName(QStringLiteral("newButton"));
-  connect(new_, &QPushButton::clicked, this, [this] { startDetached(openForm()); });
-
-  list_ = new RecordListView;
-  list_->setObjectName(QStringLiteral("groupList"));
+  layout->addWidget(frame_);
+  frame_->list()->setObjectName(QStringLiteral("groupList"));
   // A tap on the tile itself does nothing; its icons edit and delete.
-  list_->setRowLayout(tileRows({.title = CustomerGroupRecord::name, .subtitle = CustomerGroupRecord::subtitle}));
-  connect(list_, &RecordListView::actionTriggered, this, &CustomerGroupsScreen::onRowAction);
-
-  content_ = new ResultStack(list_, ListPageTexts::emptyResult, ResultStack::EmptyLook::closableBanner);
-  scaffold->setContent(content_);
-  connect(content_, &ResultStack::emptyClosed, this, [this] {
-    state_.closeBanner();
-    refresh();
-  });
-
-  refresh();
-  startDetached(load());
+  frame_->setRows(tileRows({.title = CustomerGroupRecord::name, .subtitle = CustomerGroupRecord::subtitle}));
+  connect(frame_, &ListPageFrame::newRequested, this, [this] { startDetached(openForm()); });
+  connect(frame_, &ListPageFrame::editRequested, this,
+          [this](int row) { startDetached(openForm(frame_->record(row))); });
 }
 
 FormDialogFrame* CustomerGroupsScreen::formDialog() const { return dialog_; }
 QLineEdit* CustomerGroupsScreen::nameField() const { return name_; }
 QCheckBox* CustomerGroupsScreen::activeBox() const { return active_; }
-
-void CustomerGroupsScreen::refresh() { content_->showState(state_.result(), state_.error().value_or(QString())); }
-
-QCoro::Task<void> CustomerGroupsScreen::load() {
-  const int number = state_.beginLoad();
-  refresh();
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(CustomersApi::groups(auth_.client(), this)));
-  // A superseded load changes nothing; the newest one decides what shows.
-  if (reply ? state_.finish(number, *reply) : state_.fail(number, *reply.failure)) list_->setRecords(state_.groups());
-  refresh();
-}
-
-void CustomerGroupsScreen::onRowAction(int row, RowAction action) {
-  const Json& group = list_->recordModel()->record(row);
-  if (action == RowAction::edit) startDetached(openForm(group));
-  if (action == RowAction::remove) startDetached(remove(group));
-}
 
 QCoro::Task<void> CustomerGroupsScreen::openForm(std::optional<Json> group) {
   // One form at a time, and none while a save is under way.
@@ -94,30 +56,11 @@ QCoro::Task<void> CustomerGroupsScreen::openForm(std::optional<Json> group) {
   if (result != QDialog::Accepted) co_return;
 
   // The check follows the form: what was typed is gone when it fails.
-  const std::optional<Json> body = form_.body();
-  if (!body) {
-    SnackBar::show(this, CustomerGroupTexts::nameRequired, SnackBar::kDurationMs);
-    co_return;
-  }
-  saving_ = true;
-  const Outcome<Json> saved = co_await guarded(this, outcomeOf(CustomersApi::saveGroup(auth_.client(), group, *body)));
-  if (!saved) {
-    saving_ = false;
-    SnackBar::show(this, *saved.failure);
-    co_return;
-  }
-  co_await guarded(this, load());
-  saving_ = false;
-}
-
-QCoro::Task<void> CustomerGroupsScreen::remove(Json group) {
-  if (removing_) co_return;
-  removing_ = true;
-  const ListPageSpec& page = customerGroupsPage();
   // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
-  QCoro::Task<bool> asked = ShortList::deleteAfterQuestion(
-      this, {page.confirmTitle, page.confirmQuestion, CustomerGroupTexts::cancel},
-      [auth = &auth_, group] { return CustomersApi::deleteGroup(auth->client(), group); });
-  if (co_await guarded(this, std::move(asked))) co_await guarded(this, load());
-  removing_ = false;
+  QCoro::Task<void> saving = ShortList::saveThenReload(
+      this, saving_,
+      {form_.body(), CustomerGroupTexts::nameRequired,
+       [auth = &auth_, group](const Json& body) { return CustomersApi::saveGroup(auth->client(), group, body); },
+       [this] { return frame_->load(); }});
+  co_await guarded(this, std::move(saving));
 }

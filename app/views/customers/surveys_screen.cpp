@@ -10,9 +10,9 @@
 #include "ui/label.h"
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
+#include "ui/short_list.h"
 #include "ui/snack_bar.h"
 #include "ui/tile_rows.h"
-#include "views/customers/short_list.h"
 #include "views/customers/survey_form_dialog.h"
 
 #include <QComboBox>
@@ -211,12 +211,9 @@ QCoro::Task<void> SurveysScreen::openForm(std::optional<Json> row) {
 }
 
 QCoro::Task<void> SurveysScreen::remove(Json row) {
-  if (removing_) co_return;
-  removing_ = true;
   // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
-  QCoro::Task<bool> asked = ShortList::deleteAfterQuestion(
-      this, {SurveyTexts::confirmTitle, SurveyTexts::confirmQuestion, SurveyTexts::cancel},
-      [auth = &auth_, row] { return CustomersApi::deleteSurvey(auth->client(), row); });
-  if (co_await guarded(this, std::move(asked))) co_await guarded(this, load());
-  removing_ = false;
+  QCoro::Task<void> removing = ShortList::deleteThenReload(
+      this, removing_, {SurveyTexts::confirmTitle, SurveyTexts::confirmQuestion, SurveyTexts::cancel},
+      [auth = &auth_, row] { return CustomersApi::deleteSurvey(auth->client(), row); }, [this] { return load(); });
+  co_await guarded(this, std::move(removing));
 }

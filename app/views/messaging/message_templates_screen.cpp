@@ -6,11 +6,10 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
-#include "ui/confirm_dialog.h"
 #include "ui/modal.h"
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
+#include "ui/short_list.h"
 #include "views/messaging/message_template_dialog.h"
 
 #include <QComboBox>
@@ -140,38 +139,19 @@ QCoro::Task<void> MessageTemplatesScreen::openForm(std::optional<Json> record) {
   shown->deleteLater();
   if (result != QDialog::Accepted) co_return;
 
-  const std::optional<Json> body = form.requestBody();
-  if (!body) {
-    SnackBar::show(this, MT::required);
-    co_return;
-  }
-  saving_ = true;
-  const Outcome<Json> saved =
-      co_await guarded(this, outcomeOf(MessagingApi::saveTemplate(auth_.client(), record, *body)));
-  if (!saved) {
-    saving_ = false;
-    SnackBar::show(this, *saved.failure);
-    co_return;
-  }
-  co_await guarded(this, load());
-  saving_ = false;
+  // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
+  QCoro::Task<void> saving = ShortList::saveThenReload(
+      this, saving_,
+      {form.requestBody(), MT::required,
+       [auth = &auth_, record](const Json& body) { return MessagingApi::saveTemplate(auth->client(), record, body); },
+       [this] { return load(); }});
+  co_await guarded(this, std::move(saving));
 }
 
 QCoro::Task<void> MessageTemplatesScreen::remove(Json record) {
-  if (removing_) co_return;
-  removing_ = true;
-  const bool confirmed = co_await guarded(
-      this, confirmDeletion(this, MT::confirmTitle, MessageTemplateRecord::confirmQuestion(record)));
-  if (!confirmed) {
-    removing_ = false;
-    co_return;
-  }
-  const Outcome<Json> removed = co_await guarded(this, outcomeOf(MessagingApi::deleteTemplate(auth_.client(), record)));
-  if (!removed) {
-    removing_ = false;
-    SnackBar::show(this, *removed.failure);
-    co_return;
-  }
-  co_await guarded(this, load());
-  removing_ = false;
+  QCoro::Task<void> removing = ShortList::deleteThenReload(
+      this, removing_, {MT::confirmTitle, MessageTemplateRecord::confirmQuestion(record)},
+      [auth = &auth_, record] { return MessagingApi::deleteTemplate(auth->client(), record); },
+      [this] { return load(); });
+  co_await guarded(this, std::move(removing));
 }

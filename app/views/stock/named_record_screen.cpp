@@ -2,12 +2,11 @@
 
 #include "core/async.h"
 #include "services/auth_service.h"
-#include "core/outcome.h"
 #include "theme/app_theme.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/list_page_frame.h"
 #include "ui/modal.h"
-#include "ui/snack_bar.h"
+#include "ui/short_list.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -56,25 +55,17 @@ QCoro::Task<void> NamedRecordScreen::openForm(std::optional<Json> record) {
   form.active = active->isChecked();
 
   // The check follows the dialog: its input is gone when it fails.
-  const std::optional<Json> body = form.body();
-  if (!body) {
-    SnackBar::show(this, texts_.emptyName, SnackBar::kDurationMs);
-    co_return;
-  }
-  saving_ = true;
-  ApiClient& client = auth_.client();
-  const QString& path = texts_.list.path;
-  // Chosen before the await: GCC 12 mishandles a conditional inside a co_await operand.
-  QCoro::Task<Json> request =
-      record ? client.put(ListRecord::updatePath(path, *record), *body) : client.post(path, *body);
-  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(request)));
-  if (!outcome) {
-    saving_ = false;
-    SnackBar::show(this, *outcome.failure);
-    co_return;
-  }
-  co_await guarded(this, frame_->load());
-  saving_ = false;
+  // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
+  QCoro::Task<void> saving = ShortList::saveThenReload(
+      this, saving_,
+      {form.body(), texts_.emptyName,
+       [this, record](const Json& body) {
+         ApiClient& client = auth_.client();
+         const QString& path = texts_.list.path;
+         return record ? client.put(ListRecord::updatePath(path, *record), body) : client.post(path, body);
+       },
+       [this] { return frame_->load(); }});
+  co_await guarded(this, std::move(saving));
 }
 
 namespace NamedRows {

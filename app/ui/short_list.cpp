@@ -1,0 +1,47 @@
+#include "ui/short_list.h"
+
+#include "core/async.h"
+#include "core/outcome.h"
+#include "ui/snack_bar.h"
+
+#include <QWidget>
+
+namespace ShortList {
+
+QCoro::Task<void> deleteThenReload(QWidget* page, bool& busy, Question question,
+                                   std::function<QCoro::Task<Json>()> send, std::function<QCoro::Task<void>()> reload) {
+  if (busy) co_return;
+  busy = true;
+  const bool confirmed =
+      co_await guarded(page, confirmAction(page, question.title, question.text, question.verb, question.cancel));
+  if (!confirmed) {
+    busy = false;
+    co_return;
+  }
+  const Outcome<Json> deleted = co_await guarded(page, outcomeOf(send()));
+  if (!deleted) {
+    busy = false;
+    SnackBar::show(page, *deleted.failure);
+    co_return;
+  }
+  co_await guarded(page, reload());
+  busy = false;
+}
+
+QCoro::Task<void> saveThenReload(QWidget* page, bool& busy, Save save) {
+  if (!save.body) {
+    SnackBar::show(page, save.refused);
+    co_return;
+  }
+  busy = true;
+  const Outcome<Json> saved = co_await guarded(page, outcomeOf(save.send(*save.body)));
+  if (!saved) {
+    busy = false;
+    SnackBar::show(page, *saved.failure);
+    co_return;
+  }
+  co_await guarded(page, save.reload());
+  busy = false;
+}
+
+}  // namespace ShortList
