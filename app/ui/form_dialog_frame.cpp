@@ -139,20 +139,12 @@ void FormDialogFrame::fitToWindow(const WindowFit& fit) {
 
 void FormDialogFrame::refit() {
   if (!fit_) return;
-  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-  const QSize area = owner ? owner->size() : QSize(1280, 720);
-  const int width = qMax(320, qMin(fit_->maxWidth, area.width() - 2 * fit_->keep.width()));
-  const int most = qMax(240, qMin(int(area.height() * fit_->heightShare), area.height() - 2 * fit_->keep.height()));
-  int height = most;
-  if (!fit_->fillHeight) {
+  ::fitToWindow(this, *fit_, [this](int width) {
     // The content's height at the width it gets (wrapped texts included).
     const int body = body_->hasHeightForWidth() ? body_->heightForWidth(width) : bodyBox_->sizeHint().height();
-    const int natural = header_->sizeHint().height() + body + divider_->height() +
-                        root_->itemAt(root_->count() - 1)->sizeHint().height();
-    height = qMin(most, natural);
-  }
-  resize(width, height);
-  if (owner) move(owner->geometry().center() - QPoint(width / 2, height / 2));
+    return header_->sizeHint().height() + body + divider_->height() +
+           root_->itemAt(root_->count() - 1)->sizeHint().height();
+  });
 }
 
 QCoro::Task<void> FormDialogFrame::sendSave(AuthService& auth, bool existing, QString path, Json body,

@@ -4,10 +4,10 @@
 
 #include "core/json.h"
 #include "core/outcome.h"
+#include "ui/modal.h"
 
 #include <QDialog>
 #include <QPushButton>
-#include <QSize>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -68,15 +68,8 @@ class FormDialogFrame : public QDialog {
   // Adds a row of its own (a check box, a row of fields) under the fields added so far.
   void addRow(QWidget* row);
 
-  // A dialog of its own size: at most maxWidth wide, and heightShare of its window's height (only
-  // as tall as its content unless fillHeight), kept `keep` from the window's sides (left, right)
-  // and from its top and bottom; the body scrolls between the header and the footer.
-  struct WindowFit {
-    int maxWidth;
-    double heightShare;
-    QSize keep;
-    bool fillHeight = false;
-  };
+  // A dialog of its own size, fitted to its window (only as tall as its content unless the fit
+  // fills the height); the body scrolls between the header and the footer.
   void fitToWindow(const WindowFit& fit);
   // Sizes the dialog again after its content changed (a load ended); nothing without a fit.
   void refit();

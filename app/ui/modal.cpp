@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 
 #include <coroutine>
 #include <memory>
@@ -118,18 +119,25 @@ QCoro::Task<int> openDismissible(QDialog* dialog) {
   co_return result;
 }
 
-void fitToWindow(QDialog* dialog, int width, double heightShare) {
-  constexpr int kSideMargin = 40;
-  constexpr int kTopMargin = 24;
-  constexpr int kLeast = 320;
+QRect fittedRect(const WindowFit& fit, QSize area, const std::function<int(int)>& contentHeight) {
+  const int width = qMax(fit.least.width(), qMin(fit.maxWidth, area.width() - 2 * fit.keep.width()));
+  const int most =
+      qMax(fit.least.height(), qMin(int(area.height() * fit.heightShare), area.height() - 2 * fit.keep.height()));
+  const int height = fit.fillHeight || !contentHeight ? most : qMin(most, contentHeight(width));
+  return {(area.width() - width) / 2, (area.height() - height) / 2, width, height};
+}
+
+QRect fitToWindow(QDialog* dialog, const WindowFit& fit, const std::function<int(int)>& contentHeight) {
   const QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-  if (!window) {
-    dialog->resize(width, 640);
-    return;
-  }
-  const int w = qMin(width, window->width() - 2 * kSideMargin);
-  const int h = qMin(int(window->height() * heightShare), window->height() - 2 * kTopMargin);
-  dialog->resize(qMax(w, kLeast), qMax(h, kLeast));
-  const QPoint centre = window->mapToGlobal(window->rect().center());
-  dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
+  const QScreen* screen = dialog->screen();
+  const QSize area = window ? window->size() : screen ? screen->availableSize() : QSize(1280, 720);
+  const QRect placed = fittedRect(fit, area, contentHeight);
+  dialog->resize(placed.size());
+  if (window) dialog->move(window->mapToGlobal(placed.topLeft()));
+  return placed;
+}
+
+QRect fitToWindow(QDialog* dialog, int width, double heightShare) {
+  return fitToWindow(dialog, {.maxWidth = width, .heightShare = heightShare, .keep = {40, 24}, .fillHeight = true,
+                              .least = {320, 320}});
 }

@@ -1,4 +1,5 @@
-// The shared view pieces: snack bar, confirmation question, awaited dialogs, busy button, text field.
+// The shared view pieces: snack bar, confirmation question, awaited dialogs and their fit to the
+// window, busy button, text field.
 #include "support/runner/test_main.h"
 #include "support/test_env.h"
 #include "support/ui/shot.h"
@@ -203,6 +204,67 @@ class ViewKitTest : public QObject {
     QVERIFY(!result);
     QTRY_VERIFY(result.has_value());
     QCOMPARE(*result, expected);
+  }
+
+  // The fit of every large dialog: the width cap, the share of the window's height, the margins kept,
+  // the least size and, unless it fills, the content's height at the width it gets. Each row is a
+  // dialog's own numbers; the content is a wrapped text of a given area (0: none).
+  void dialogFitsItsWindow_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("maxWidth");
+    QTest::addColumn<double>("share");
+    QTest::addColumn<QSize>("keep");
+    QTest::addColumn<bool>("fill");
+    QTest::addColumn<QSize>("least");
+    QTest::addColumn<int>("contentArea");
+    QTest::addColumn<QRect>("expected");
+    const QSize longForm(40, 24), calendar(16, 0), product(36, 20), package(48, 28);
+    QTest::newRow("customer form, app window") << QSize(1280, 720) << 920 << 0.88 << longForm << true << QSize(320, 320)
+                                               << 0 << QRect(180, 43, 920, 633);
+    QTest::newRow("customer form, margins win") << QSize(800, 500) << 920 << 0.88 << longForm << true
+                                                << QSize(320, 320) << 0 << QRect(40, 30, 720, 440);
+    QTest::newRow("customer form, least size") << QSize(300, 300) << 920 << 0.88 << longForm << true
+                                               << QSize(320, 320) << 0 << QRect(-10, -10, 320, 320);
+    QTest::newRow("appointment detail, app window") << QSize(1280, 720) << 960 << 0.92 << calendar << true
+                                                    << QSize(320, 0) << 0 << QRect(160, 29, 960, 662);
+    QTest::newRow("appointment detail, small window") << QSize(772, 560) << 960 << 0.92 << calendar << true
+                                                      << QSize(320, 0) << 0 << QRect(16, 22, 740, 515);
+    QTest::newRow("appointment detail, tiny window") << QSize(200, 100) << 960 << 0.92 << calendar << true
+                                                     << QSize(320, 0) << 0 << QRect(-60, 4, 320, 92);
+    QTest::newRow("product, short content") << QSize(1280, 720) << 760 << 0.92 << product << false << QSize(320, 240)
+                                            << 760 * 300 << QRect(260, 210, 760, 300);
+    QTest::newRow("product, long content") << QSize(1280, 720) << 760 << 0.92 << product << false << QSize(320, 240)
+                                           << 760 * 900 << QRect(260, 29, 760, 662);
+    // Narrower, the text wraps into more lines than the window's share holds.
+    QTest::newRow("product, content at the narrow width") << QSize(600, 300) << 760 << 0.92 << product << false
+                                                          << QSize(320, 240) << 760 * 200 << QRect(36, 20, 528, 260);
+    QTest::newRow("package, filled, least size") << QSize(400, 200) << 720 << 0.85 << package << true
+                                                 << QSize(320, 240) << 760 * 100 << QRect(40, -20, 320, 240);
+  }
+
+  void dialogFitsItsWindow() {
+    QFETCH(QSize, window);
+    QFETCH(int, maxWidth);
+    QFETCH(double, share);
+    QFETCH(QSize, keep);
+    QFETCH(bool, fill);
+    QFETCH(QSize, least);
+    QFETCH(int, contentArea);
+    QFETCH(QRect, expected);
+    const WindowFit fit{.maxWidth = maxWidth, .heightShare = share, .keep = keep, .fillHeight = fill, .least = least};
+    std::function<int(int)> content;
+    if (contentArea > 0) content = [contentArea](int width) { return contentArea / width; };
+    QCOMPARE(fittedRect(fit, window, content), expected);
+
+    // Over a real window the dialog takes that size and sits there.
+    QWidget host;
+    host.move(100, 50);
+    host.resize(window);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QDialog dialog(&host);
+    fitToWindow(&dialog, fit, content);
+    QCOMPARE(dialog.geometry(), expected.translated(host.mapToGlobal(QPoint(0, 0))));
   }
 
   void busyButtonStates_data() {

@@ -351,12 +351,8 @@ void AppointmentConfirmDialog::reject() {
   done(changed_ ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void AppointmentConfirmDialog::fitToWindow() {
-  AppointmentDialogParts::fitToHostWindow(this, kMaxWidth, kMaxHeightShare);
-}
-
 void AppointmentConfirmDialog::showEvent(QShowEvent* event) {
-  fitToWindow();
+  AppointmentDialogParts::fitToHostWindow(this, kMaxWidth, kMaxHeightShare);
   QDialog::showEvent(event);
 }
 

@@ -59,7 +59,6 @@ class AppointmentConfirmDialog : public QDialog {
   void fillFromState();
   void refresh();
   void refreshTotals();
-  void fitToWindow();
 
   AuthService& auth_;
   AppointmentConfirmDialogState state_;

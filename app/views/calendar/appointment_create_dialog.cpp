@@ -532,8 +532,6 @@ void AppointmentCreateDialog::refresh() {
   if (!saving_) saveButton_->setEnabled(!loading_);
 }
 
-void AppointmentCreateDialog::fitToWindow() { AppointmentDialogParts::fitToHostWindow(this, kMaxWidth, kMaxHeightShare); }
-
 bool AppointmentCreateDialog::eventFilter(QObject* watched, QEvent* event) {
   // The search spinner sits at the end of the search field.
   if (watched == search_ && event->type() == QEvent::Resize)
@@ -543,7 +541,7 @@ bool AppointmentCreateDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AppointmentCreateDialog::showEvent(QShowEvent* event) {
-  fitToWindow();
+  AppointmentDialogParts::fitToHostWindow(this, kMaxWidth, kMaxHeightShare);
   QDialog::showEvent(event);
 }
 

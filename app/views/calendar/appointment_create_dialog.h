@@ -98,7 +98,6 @@ class AppointmentCreateDialog : public QDialog {
   void refresh();
   void fillStaff(QComboBox* combo, bool firstNameOnly);
   void fillSlots(QComboBox* combo);
-  void fitToWindow();
 
   AuthService& auth_;
   AppointmentCreateDialogState state_;

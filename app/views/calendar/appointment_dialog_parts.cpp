@@ -4,6 +4,7 @@
 #include "ui/buttons.h"
 #include "ui/card.h"
 #include "ui/label.h"
+#include "ui/modal.h"
 #include "ui/snack_bar.h"
 
 #include <QDialog>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -93,13 +93,11 @@ void revealWhenPlaced(QScrollArea* body, QWidget* target, int margin) {
 }
 
 void fitToHostWindow(QDialog* dialog, int maxWidth, double heightShare) {
-  const QWidget* host = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-  const QSize area = host ? host->size() : (dialog->screen() ? dialog->screen()->availableSize() : QSize(1280, 720));
-  const int maxHeight = int(area.height() * heightShare);
-  dialog->setMaximumSize(maxWidth, maxHeight);
-  const int width = qMin(maxWidth, qMax(320, area.width() - 32));
-  dialog->resize(width, maxHeight);
-  if (host) dialog->move(host->mapToGlobal(QPoint((area.width() - width) / 2, (area.height() - maxHeight) / 2)));
+  // Filling its share, never more: the content's minimum cannot stretch the dialog past it.
+  dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  const QRect placed = fitToWindow(dialog, {.maxWidth = maxWidth, .heightShare = heightShare, .keep = {16, 0},
+                                            .fillHeight = true, .least = {320, 0}});
+  dialog->setMaximumSize(maxWidth, placed.height());
 }
 
 }  // namespace AppointmentDialogParts

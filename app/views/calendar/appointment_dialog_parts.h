@@ -33,7 +33,7 @@ Totals totals();
 // error line ends a scrolling body, below the fold of a small window.
 void revealWhenPlaced(QScrollArea* body, QWidget* target, int margin);
 
-// At most maxWidth wide and heightShare of the host window high, centred over it.
+// At most maxWidth wide and exactly heightShare of the host window high, centred over it.
 void fitToHostWindow(QDialog* dialog, int maxWidth, double heightShare);
 
 }  // namespace AppointmentDialogParts

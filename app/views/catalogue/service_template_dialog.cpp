@@ -8,6 +8,7 @@
 #include "ui/containers.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
+#include "ui/modal.h"
 #include "ui/spinner.h"
 #include "ui/text_field.h"
 
@@ -192,12 +193,10 @@ void ServiceTemplateDialog::reject() {
 
 void ServiceTemplateDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (QWidget* owner = parentWidget()) {
-    const QRect area = owner->window()->geometry();
-    const int width = qMin(kMostWidth, area.width() - 2 * kWindowMargin);
-    setFixedSize(width, int(area.height() * kMostHeightShare));
-    move(area.center() - QPoint(this->width() / 2, height() / 2));
-  }
+  if (parentWidget())
+    setFixedSize(fitToWindow(this, {.maxWidth = kMostWidth, .heightShare = kMostHeightShare, .keep = {kWindowMargin, 0},
+                                    .fillHeight = true, .least = {0, 0}})
+                     .size());
 }
 
 QCoro::Task<void> ServiceTemplateDialog::load() {

@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr int kSideMargin = 40;
-constexpr int kTopMargin = 24;
 constexpr double kHeightShare = 0.88;
 constexpr int kRowSpacing = 16;
 constexpr int kSideBySide = 520;
@@ -380,19 +378,6 @@ QCoro::Task<void> CustomerFormScreen::save() {
   save_->setBusy(false);
 }
 
-void CustomerFormScreen::fitToWindow() {
-  const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
-  if (!window) {
-    resize(kWidth, 640);
-    return;
-  }
-  const int w = qMin(kWidth, window->width() - 2 * kSideMargin);
-  const int h = qMin(int(window->height() * kHeightShare), window->height() - 2 * kTopMargin);
-  resize(qMax(w, 320), qMax(h, 320));
-  const QPoint centre = window->mapToGlobal(window->rect().center());
-  move(centre - QPoint(width() / 2, height() / 2));
-}
-
 void CustomerFormScreen::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Cancel)) {
     event->accept();
@@ -402,7 +387,7 @@ void CustomerFormScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 void CustomerFormScreen::showEvent(QShowEvent* event) {
-  fitToWindow();
+  fitToWindow(this, kWidth, kHeightShare);
   QDialog::showEvent(event);
   if (views_->currentWidget() == form_) name_->setFocus();
 }

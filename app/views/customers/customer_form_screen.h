@@ -90,7 +90,6 @@ class CustomerFormScreen : public QDialog {
   void fill();  // the fields from the state, after a load
   void setNoteMode(int mode);
   void fillDistricts();
-  void fitToWindow();
 
   AuthService& auth_;
   CustomerFormState state_;
