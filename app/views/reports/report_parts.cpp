@@ -64,9 +64,9 @@ QCoro::Task<void> ReportDates::pick(bool isFrom) {
   if (picking_) co_return;
   picking_ = true;
   const QDate current = isFrom ? from_ : to_;
-  const std::optional<QDate> chosen = co_await guarded(
-      this, chooseDate(this, current, firstReportDay(), lastReportDay(Clock::now().date()),
-                       isFrom ? ReportTexts::from : ReportTexts::to));
+  const QString title = isFrom ? ReportTexts::from : ReportTexts::to;
+  const std::optional<QDate> chosen =
+      co_await guarded(this, chooseDate(this, current, firstReportDay(), lastReportDay(Clock::now().date()), title));
   picking_ = false;
   if (!chosen) co_return;
   (isFrom ? from_ : to_) = *chosen;

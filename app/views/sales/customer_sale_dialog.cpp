@@ -355,7 +355,8 @@ QCoro::Task<void> CustomerSaleDialog::pay(QString method) {
   const bool started = state_.pay(method);
   refresh();
   if (!started) co_return;
-  const bool paid = co_await SaleRun::pay(this, auth_, state_, [this] { refresh(); });
+  QCoro::Task<bool> paying = SaleRun::pay(this, auth_, state_, [this] { refresh(); });
+  const bool paid = co_await std::move(paying);
   if (paid && isVisible()) accept();
 }
 

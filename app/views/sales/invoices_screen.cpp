@@ -188,8 +188,8 @@ void InvoicesScreen::setTo(QDate day) {
 
 QCoro::Task<void> InvoicesScreen::pickDate(bool first) {
   const DayRange range = InvoicesScreenState::pickerRange(Clock::now().date());
-  const std::optional<QDate> day =
-      co_await guarded(this, chooseDate(this, first ? state_.from : state_.to, range.first, range.last));
+  const QDate current = first ? state_.from : state_.to;
+  const std::optional<QDate> day = co_await guarded(this, chooseDate(this, current, range.first, range.last));
   if (!day) co_return;
   if (first)
     setFrom(*day);

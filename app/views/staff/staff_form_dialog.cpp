@@ -452,7 +452,8 @@ QCoro::Task<void> StaffFormDialog::pickBirthDate() {
 QCoro::Task<void> StaffFormDialog::pickTime(bool start) {
   if (picking_) co_return;
   picking_ = true;
-  const std::optional<QTime> time = co_await guarded(this, chooseTime(this, start ? state_.start : state_.end));
+  const QTime current = start ? state_.start : state_.end;
+  const std::optional<QTime> time = co_await guarded(this, chooseTime(this, current));
   picking_ = false;
   if (!time) co_return;
   (start ? state_.start : state_.end) = *time;
