@@ -298,7 +298,7 @@ class SaleDialogsTest : public QObject {
     QCOMPARE(sale.server.requestsTo("/api/customers").size(), 1);
     QVERIFY(dialog->state().newCustomer);
     QCOMPARE(dialog->customerBoxName()->text(), QStringLiteral("Ayla Su"));
-    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("customerBoxCaption"))->text(),
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("customerKind"))->text(),
              QStringLiteral("Yeni müşteri olarak kaydedilecek"));
     Sale::chooseStaff(dialog, QStringLiteral("Burak Demir"));
     sale.addItem(dialog, QStringLiteral("manikür"));
@@ -312,7 +312,7 @@ class SaleDialogsTest : public QObject {
     QTRY_COMPARE(dialog->errorLabel()->text(), QStringLiteral("Yetersiz stok"));
     QCOMPARE(bodyOf(sale.server.requestsTo("/api/customers").last()),
              QStringLiteral(R"({"full_name":"Ayla Su","phone":"0532 111 22 33"})"));
-    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("customerBoxCaption"))->text(), QStringLiteral("Kayıtlı müşteri"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("customerKind"))->text(), QStringLiteral("Kayıtlı müşteri"));
 
     sale.server.onJson("POST", "/api/invoices", kCreated);
     Sale::tap(dialog, "cash");

@@ -1,11 +1,12 @@
 // The shared view pieces: snack bar, confirmation question, awaited dialogs and their fit to the
-// window, busy button, text field.
+// window, the chosen customer card, busy button, text field.
 #include "support/runner/test_main.h"
 #include "support/test_env.h"
 #include "support/ui/shot.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/confirm_dialog.h"
+#include "ui/customer_card.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
@@ -18,8 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -265,6 +268,46 @@ class ViewKitTest : public QObject {
     QDialog dialog(&host);
     fitToWindow(&dialog, fit, content);
     QCOMPARE(dialog.geometry(), expected.translated(host.mapToGlobal(QPoint(0, 0))));
+  }
+
+  // The chosen customer of a sale or a booking: its caption and tone by kind, the phone field only
+  // for a customer still to be registered, × asking for the choice to go unless locked.
+  void customerCardShowsTheChoice_data() {
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tone");
+    QTest::newRow("registered") << true << false << "Kayıtlı müşteri" << "info";
+    QTest::newRow("to register") << false << false << "Yeni müşteri olarak kaydedilecek" << "warning";
+    QTest::newRow("to register, sale under way") << false << true << "Yeni müşteri olarak kaydedilecek" << "warning";
+  }
+
+  void customerCardShowsTheChoice() {
+    QFETCH(bool, registered);
+    QFETCH(bool, locked);
+    QFETCH(QString, caption);
+    QFETCH(QString, tone);
+    QWidget window;
+    auto* card = new CustomerCard(QStringLiteral("Telefon (opsiyonel) 05xx…"), &window);
+    new QVBoxLayout(&window);
+    window.layout()->addWidget(card);
+    window.show();
+    card->showCustomer(QStringLiteral("Ayşe <b>Yılmaz</b>"), registered);
+    card->setLocked(locked);
+    QCOMPARE(card->nameLabel()->text(), QStringLiteral("Ayşe <b>Yılmaz</b>"));
+    QCOMPARE(card->nameLabel()->textFormat(), Qt::PlainText);
+    QCOMPARE(card->captionLabel()->text(), caption);
+    QCOMPARE(card->property("tone").toString(), tone);
+    QCOMPARE(card->phoneField()->isVisible(), !registered);
+    QCOMPARE(card->phoneField()->placeholderText(), QStringLiteral("Telefon (opsiyonel) 05xx…"));
+
+    QSignalSpy cleared(card, &CustomerCard::clearRequested);
+    QSignalSpy phone(card, &CustomerCard::phoneEdited);
+    QTest::mouseClick(card->clearButton(), Qt::LeftButton);
+    if (!registered) QTest::keyClicks(card->phoneField(), QStringLiteral("0532"));
+    QCOMPARE(cleared.size(), locked ? 0 : 1);
+    QCOMPARE(phone.size(), registered || locked ? 0 : 4);
+    if (!phone.isEmpty()) QCOMPARE(phone.last().first().toString(), QStringLiteral("0532"));
   }
 
   void busyButtonStates_data() {

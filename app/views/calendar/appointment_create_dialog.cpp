@@ -11,6 +11,7 @@
 #include "core/calendar/time_slots.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/customer_card.h"
 #include "ui/date_picker.h"
 #include "ui/field_binder.h"
 #include "ui/form_dialog_frame.h"
@@ -56,8 +57,6 @@ const QString kWidestSlotLabel = QStringLiteral("00:00 - Dolu");
 namespace T {
 const QString title = QStringLiteral("Randevu Oluştur");
 const QString searchHint = QStringLiteral("Müşteri arayın…");
-const QString registered = QStringLiteral("Kayıtlı müşteri");
-const QString willRegister = QStringLiteral("Yeni müşteri olarak kaydedilecek");
 const QString phoneHint = QStringLiteral("Telefon (opsiyonel) 05xx…");
 const QString offerSuffix = QStringLiteral("” — Yeni müşteri oluştur");
 const QString serviceHint = QStringLiteral("Uygulanacak hizmeti seçiniz");
@@ -257,41 +256,10 @@ QWidget* AppointmentCreateDialog::buildCustomerField() {
   searchColumn->addWidget(offer_);
   column->addWidget(searchBox_);
 
-  card_ = new QFrame;
-  card_->setObjectName(QStringLiteral("customerCard"));
-  card_->setProperty("role", QStringLiteral("toneCard"));
-  auto* cardColumn = new QVBoxLayout(card_);
-  cardColumn->setContentsMargins(10, 8, 6, 8);
-  cardColumn->setSpacing(6);
-  auto* head = new QHBoxLayout;
-  head->setSpacing(8);
-  cardIcon_ = new QLabel;
-  cardIcon_->setFixedSize(22, 22);
-  head->addWidget(cardIcon_, 0, Qt::AlignTop);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(0);
-  cardName_ = plainLabel(QString());
-  cardName_->setObjectName(QStringLiteral("customerName"));
-  cardName_->setFont(AppTheme::font(AppTheme::Type::body, QFont::Bold));
-  cardName_->setWordWrap(true);
-  cardNote_ = plainLabel(QString(), nullptr, QStringLiteral("secondary"));
-  cardNote_->setObjectName(QStringLiteral("customerKind"));
-  cardNote_->setFont(AppTheme::font(AppTheme::Type::caption));
-  cardNote_->setWordWrap(true);
-  texts->addWidget(cardName_);
-  texts->addWidget(cardNote_);
-  head->addLayout(texts, 1);
-  auto* clear = iconButton(QStringLiteral("close"), QStringLiteral("Kaldır"), c.mutedText);
-  clear->setObjectName(QStringLiteral("clearCustomer"));
-  connect(clear, &QToolButton::clicked, this, &AppointmentCreateDialog::clearCustomer);
-  head->addWidget(clear, 0, Qt::AlignTop);
-  cardColumn->addLayout(head);
-  phone_ = new QLineEdit;
-  phone_->setObjectName(QStringLiteral("phoneField"));
-  phone_->setPlaceholderText(T::phoneHint);
-  phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  connect(phone_, &QLineEdit::textEdited, this, [this](const QString& text) { state_.phoneText = text; });
-  cardColumn->addWidget(phone_);
+  card_ = new CustomerCard(T::phoneHint);
+  phone_ = card_->phoneField();
+  connect(card_, &CustomerCard::clearRequested, this, &AppointmentCreateDialog::clearCustomer);
+  connect(card_, &CustomerCard::phoneEdited, this, [this](const QString& text) { state_.phoneText = text; });
   column->addWidget(card_);
   return field;
 }
@@ -482,15 +450,7 @@ void AppointmentCreateDialog::refresh() {
     if (json::text(customer, "full_name").toLower() == query.toLower()) exactMatch = true;
   offer_->setVisible(query.size() >= 2 && !searching_ && !exactMatch);
   offerText_->setText(QStringLiteral("“") + query + T::offerSuffix);
-  if (registered || fresh) {
-    const auto& c = AppTheme::light();
-    AppTheme::setStyleProperty(card_, "tone", registered ? QStringLiteral("info") : QStringLiteral("warning"));
-    cardIcon_->setPixmap(AppTheme::iconPixmap(registered ? QStringLiteral("person") : QStringLiteral("person_add"),
-                                              registered ? c.infoIcon : c.warningIcon, 22));
-    cardName_->setText(state_.customerName.value_or(QString()));
-    cardNote_->setText(registered ? T::registered : T::willRegister);
-    phone_->setVisible(fresh);
-  }
+  if (registered || fresh) card_->showCustomer(state_.customerName.value_or(QString()), registered);
 
   dateButton_->setText(displayDate(state_.appointmentDate));
   fillStaff(staffCombo_, false);

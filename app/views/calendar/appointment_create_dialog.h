@@ -15,6 +15,7 @@
 #include <utility>
 
 class BusyButton;
+class CustomerCard;
 class ElidingComboBox;
 class FieldBinder;
 class QComboBox;
@@ -124,10 +125,7 @@ class AppointmentCreateDialog : public QDialog {
   QListWidget* resultList_ = nullptr;
   QFrame* offer_ = nullptr;
   QLabel* offerText_ = nullptr;
-  QFrame* card_ = nullptr;
-  QLabel* cardIcon_ = nullptr;
-  QLabel* cardName_ = nullptr;
-  QLabel* cardNote_ = nullptr;
+  CustomerCard* card_ = nullptr;
   QLineEdit* phone_ = nullptr;
   QPushButton* dateButton_ = nullptr;
   QComboBox* staffCombo_ = nullptr;

@@ -16,14 +16,12 @@
 #include "ui/spinner.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -90,39 +88,10 @@ CustomerSaleDialog::CustomerSaleDialog(AuthService& auth, QWidget* parent)
   column->addWidget(searchBox_);
 
   // The chosen or new customer.
-  box_ = new QFrame;
-  box_->setObjectName(QStringLiteral("customerBox"));
-  box_->setProperty("role", QStringLiteral("toneCard"));
-  auto* boxColumn = new QVBoxLayout(box_);
-  boxColumn->setContentsMargins(Space::lg, Space::md, Space::sm, Space::md);
-  boxColumn->setSpacing(Space::sm);
-  auto* head = new QHBoxLayout;
-  head->setSpacing(Space::md);
-  boxIcon_ = new QLabel;
-  boxIcon_->setFixedSize(22, 22);
-  head->addWidget(boxIcon_, 0, Qt::AlignTop);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(0);
-  boxName_ = plainLabel(QString());
-  boxName_->setObjectName(QStringLiteral("customerBoxName"));
-  boxName_->setFont(AppTheme::font(AppTheme::Type::body, QFont::Bold));
-  boxCaption_ = plainLabel(QString(), nullptr, QStringLiteral("secondary"));
-  boxCaption_->setObjectName(QStringLiteral("customerBoxCaption"));
-  boxCaption_->setFont(AppTheme::font(AppTheme::Type::caption));
-  texts->addWidget(boxName_);
-  texts->addWidget(boxCaption_);
-  head->addLayout(texts, 1);
-  QToolButton* clear = iconButton(QStringLiteral("close"), QStringLiteral("Kaldır"), c.mutedText);
-  clear->setObjectName(QStringLiteral("clearCustomer"));
-  connect(clear, &QToolButton::clicked, this, &CustomerSaleDialog::clearCustomer);
-  head->addWidget(clear, 0, Qt::AlignTop);
-  boxColumn->addLayout(head);
-  phone_ = new QLineEdit;
-  phone_->setObjectName(QStringLiteral("phoneField"));
-  phone_->setPlaceholderText(SaleTexts::phoneHint);
-  phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  connect(phone_, &QLineEdit::textEdited, this, [this](const QString& text) { state_.phoneText = text; });
-  boxColumn->addWidget(phone_);
+  box_ = new CustomerCard(SaleTexts::phoneHint);
+  phone_ = box_->phoneField();
+  connect(box_, &CustomerCard::clearRequested, this, &CustomerSaleDialog::clearCustomer);
+  connect(box_, &CustomerCard::phoneEdited, this, [this](const QString& text) { state_.phoneText = text; });
   column->addWidget(box_);
 
   // Invoice date and staff member.
@@ -187,7 +156,6 @@ void CustomerSaleDialog::fillStaff() {
 }
 
 void CustomerSaleDialog::refresh() {
-  const auto& c = AppTheme::light();
   const bool chosenOrNew = state_.newCustomer || !state_.chosenCustomer.is_null();
   searchBox_->setVisible(!chosenOrNew);
   box_->setVisible(chosenOrNew);
@@ -207,15 +175,8 @@ void CustomerSaleDialog::refresh() {
   offer_->setVisible(offer.has_value() && !chosenOrNew);
   if (offer && offerText_) offerText_->setText(*offer);
 
-  AppTheme::setStyleProperty(box_, "tone", state_.newCustomer ? QStringLiteral("warning") : QStringLiteral("info"));
-  boxIcon_->setPixmap(AppTheme::iconPixmap(state_.newCustomer ? QStringLiteral("person_add") : QStringLiteral("person"),
-                                           state_.newCustomer ? c.warningIcon : c.infoIcon, 22));
-  boxName_->setText(state_.customerBoxName());
-  boxCaption_->setText(state_.newCustomer ? SaleTexts::newCustomerCaption : SaleTexts::registeredCaption);
-  phone_->setVisible(state_.newCustomer);
-  const bool customerFixed = state_.customerLocked();
-  box_->findChild<QToolButton*>(QStringLiteral("clearCustomer"))->setEnabled(!customerFixed);
-  phone_->setEnabled(!customerFixed);
+  box_->showCustomer(state_.customerBoxName(), !state_.newCustomer);
+  box_->setLocked(state_.customerLocked());
 
   date_->setText(displayDate(state_.invoiceDate));
   date_->setEnabled(!state_.cartLocked());

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "core/sales/sale_dialogs.h"
+#include "ui/customer_card.h"
 #include "views/sales/sale_parts.h"
 
 #include <QCoro/QCoroTask>
 
 class AuthService;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -29,8 +29,8 @@ class CustomerSaleDialog : public SaleDialogFrame {
   QLineEdit* customerField() const { return customer_; }
   QListWidget* customerResults() const { return customerResults_; }
   QPushButton* newCustomerOffer() const { return offer_; }
-  QFrame* customerBox() const { return box_; }
-  QLabel* customerBoxName() const { return boxName_; }
+  CustomerCard* customerBox() const { return box_; }
+  QLabel* customerBoxName() const { return box_->nameLabel(); }
   QLineEdit* phoneField() const { return phone_; }
   QPushButton* dateField() const { return date_; }
   QComboBox* staffChoice() const { return staff_; }
@@ -75,10 +75,7 @@ class CustomerSaleDialog : public SaleDialogFrame {
   QListWidget* customerResults_;
   QPushButton* offer_;
   QLabel* offerText_;
-  QFrame* box_;
-  QLabel* boxIcon_;
-  QLabel* boxName_;
-  QLabel* boxCaption_;
+  CustomerCard* box_;
   QLineEdit* phone_;
   QPushButton* date_;
   QComboBox* staff_;
