@@ -411,8 +411,8 @@ QCoro::Task<void> OnlineBookingScreen::saveSettings() {
   savingSettings_ = true;
   save_->setBusy(true);
   ++busy_;
-  const Outcome<Json> reply = co_await guarded(
-      this, outcomeOf(auth_.client().put(QStringLiteral("/online-booking/settings"), settings_.body())));
+  QCoro::Task<Json> saving = auth_.client().put(QStringLiteral("/online-booking/settings"), settings_.body());
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(saving)));
   --busy_;
   SnackBar::show(this, reply ? OnlineBookingTexts::saved : *reply.failure);
   savingSettings_ = false;
@@ -486,7 +486,8 @@ QCoro::Task<void> OnlineBookingScreen::openReviewForm(std::optional<Json> review
     SnackBar::show(this, OnlineBookingTexts::reviewRequired);
     co_return;
   }
-  co_await guarded(this, send(reviewForm_.path(), !reviewForm_.id, *body));
+  QCoro::Task<void> sending = send(reviewForm_.path(), !reviewForm_.id, *body);
+  co_await guarded(this, std::move(sending));
 }
 
 QCoro::Task<void> OnlineBookingScreen::openGalleryForm(std::optional<Json> item) {
@@ -503,7 +504,8 @@ QCoro::Task<void> OnlineBookingScreen::openGalleryForm(std::optional<Json> item)
     SnackBar::show(this, OnlineBookingTexts::imageRequired);
     co_return;
   }
-  co_await guarded(this, send(galleryForm_.path(), !galleryForm_.id, *body));
+  QCoro::Task<void> sending = send(galleryForm_.path(), !galleryForm_.id, *body);
+  co_await guarded(this, std::move(sending));
 }
 
 QCoro::Task<void> OnlineBookingScreen::send(QString path, bool isNew, Json body) {
@@ -520,12 +522,14 @@ QCoro::Task<void> OnlineBookingScreen::send(QString path, bool isNew, Json body)
 
 QCoro::Task<void> OnlineBookingScreen::deleteReview(int row) {
   if (row < 0 || row >= int(reviews_.size())) co_return;
-  co_await guarded(this, removeAt(reviewDeletePath(reviews_[size_t(row)])));
+  QCoro::Task<void> removing = removeAt(reviewDeletePath(reviews_[size_t(row)]));
+  co_await guarded(this, std::move(removing));
 }
 
 QCoro::Task<void> OnlineBookingScreen::deleteGallery(int row) {
   if (row < 0 || row >= int(gallery_.size())) co_return;
-  co_await guarded(this, removeAt(galleryDeletePath(gallery_[size_t(row)])));
+  QCoro::Task<void> removing = removeAt(galleryDeletePath(gallery_[size_t(row)]));
+  co_await guarded(this, std::move(removing));
 }
 
 // Sent at once, without a question.
