@@ -1,5 +1,5 @@
-// The shared state of the catalogue's list pages: what one page is, how its records read, the
-// active filter, and which result the page shows after each load.
+// The shared state of the list pages: what one page is, how its records read, the active filter,
+// which result the page shows after each load, and the load of a long list shown in a table.
 #pragma once
 
 #include "core/json.h"
@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -79,6 +80,33 @@ QString updatePath(const QString& base, const Json& record);
 std::optional<Json> readRecordList(const Json& reply, const std::string& key);
 // The same, taking the list out of the reply instead of copying it (a long list).
 std::optional<Json> takeRecordList(Json reply, const std::string& key);
+
+// The load of a long list that a table shows (customers, products): one list that the table shares
+// and reads a row at a time as it shows it, so a finished load hands its list over instead of
+// copying it. The empty result is the banner that cannot be closed. A page's state derives from it
+// and reads its own reply into the list.
+class TableListLoad {
+ public:
+  // A new load starts: the loading flag is set and the error cleared. Returns its number.
+  int beginLoad() { return load_.begin(); }
+  // False, and nothing changes, when a newer load has started.
+  bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
+
+  bool loading() const { return load_.loading(); }
+  const std::optional<QString>& error() const { return load_.error(); }
+  const std::shared_ptr<const Json>& records() const { return load_.records(); }
+  ResultState result() const { return resultState(loading(), error().has_value(), !records()->empty()); }
+
+ protected:
+  explicit TableListLoad(OnFailure onFailure = OnFailure::keepRecords)
+      : load_(std::make_shared<const Json>(Json::array()), onFailure) {}
+  bool isNewest(int load) const { return load_.isNewest(load); }
+  // The load ended with this list; false, and nothing changes, when a newer load has started.
+  bool finishWith(int load, Json list) { return load_.finish(load, std::make_shared<const Json>(std::move(list))); }
+
+ private:
+  ListLoad<std::shared_ptr<const Json>> load_;
+};
 
 // A list page's load (records, loading flag, error; a superseded reply is dropped), banner flag and
 // filter.

@@ -89,8 +89,8 @@ class CustomerListTest : public QObject {
     QVERIFY(state.finish(newer, *json::parse(R"({"customers":[{"id":9}]})")));
     QVERIFY(!state.finish(older, *json::parse(R"({"customers":[{"id":1},{"id":2}]})")));
     QVERIFY(!state.fail(older, "eski"));
-    QCOMPARE(state.customers()->size(), size_t(1));
-    QCOMPARE(*json::id((*state.customers())[0]), 9);
+    QCOMPARE(state.records()->size(), size_t(1));
+    QCOMPARE(*json::id((*state.records())[0]), 9);
     QVERIFY(!state.error());
     const int pending = state.beginLoad();
     QVERIFY(!state.finish(older, Json::object()));

@@ -61,7 +61,7 @@ class ProductFormTest : public QObject {
     QVERIFY(state.loading());
     QVERIFY(state.finish(load, stockParse(reply)));
     QVERIFY(!state.loading());
-    QCOMPARE(int(state.products()->size()), rows);
+    QCOMPARE(int(state.records()->size()), rows);
     QCOMPARE(state.error().value_or(QString()), error);
     QCOMPARE(state.result(), error.isEmpty() ? (rows ? ResultState::content : ResultState::empty) : ResultState::error);
   }

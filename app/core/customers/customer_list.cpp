@@ -58,7 +58,7 @@ Query CustomersScreenState::query() const {
 }
 
 bool CustomersScreenState::finish(int load, Json reply) {
-  if (!load_.isNewest(load)) return false;
+  if (!isNewest(load)) return false;
   Json list = Json::array();
   if (reply.is_object() && reply.contains("customers") && reply["customers"].is_array()) {
     list = std::move(reply["customers"]);
@@ -66,11 +66,11 @@ bool CustomersScreenState::finish(int load, Json reply) {
     if (std::any_of(list.begin(), list.end(), notObject))
       list.erase(std::remove_if(list.begin(), list.end(), notObject), list.end());
   }
-  return load_.finish(load, std::make_shared<const Json>(std::move(list)));
+  return finishWith(load, std::move(list));
 }
 
 QString CustomersScreenState::countText() const {
-  return loading() ? QString() : QStringLiteral("(%1)").arg(customers()->size());
+  return loading() ? QString() : QStringLiteral("(%1)").arg(records()->size());
 }
 
 bool CustomersScreenState::takeOpenNew(bool openNewOnStart) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/json.h"
-#include "core/list_load.h"
+#include "core/list_page.h"
 #include "core/money.h"
 #include "core/query.h"
 
@@ -57,9 +57,11 @@ bool isActive(const Json& customer);
 CustomerRow row(const Json& customer);
 }  // namespace CustomerRecord
 
-// The page's filters and its load (list, loading flag, error; a superseded reply is dropped).
-class CustomersScreenState {
+// The page's filters and its load (list, loading flag, error; a superseded reply is dropped). A
+// failed load empties the list.
+class CustomersScreenState : public TableListLoad {
  public:
+  CustomersScreenState() : TableListLoad(OnFailure::emptyRecords) {}
   const QString& status() const { return status_; }
   const QString& search() const { return search_; }
   bool withBalance() const { return withBalance_; }
@@ -71,19 +73,9 @@ class CustomersScreenState {
   // "status" always; "q" trimmed, only when not blank; "with_balance" "1" only when on.
   Query query() const;
 
-  int beginLoad() { return load_.begin(); }
   // The reply's "customers" when it is a list (objects only), else nothing; false when superseded.
-  // The list is taken over, not copied: it can hold ten thousand customers.
-  bool finish(int load, Json reply);
-  // The list is emptied.
-  bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
-
-  bool loading() const { return load_.loading(); }
-  const std::optional<QString>& error() const { return load_.error(); }
-  // Shared with the table, which reads each row only when it shows it.
-  const std::shared_ptr<const Json>& customers() const { return load_.records(); }
   // The empty result is "Müşteri bulunamadı", which cannot be closed.
-  ResultState result() const { return resultState(loading(), error().has_value(), !customers()->empty()); }
+  bool finish(int load, Json reply);
   // "(n)" beside the title; empty while loading.
   QString countText() const;
 
@@ -94,6 +86,5 @@ class CustomersScreenState {
   QString status_ = kDefaultCustomerStatus;
   QString search_;
   bool withBalance_ = false;
-  ListLoad<std::shared_ptr<const Json>> load_{std::make_shared<const Json>(Json::array()), OnFailure::emptyRecords};
   bool openedNew_ = false;
 };

@@ -30,10 +30,10 @@ Query ProductsScreenState::query() const {
 }
 
 bool ProductsScreenState::finish(int load, Json reply) {
-  if (!load_.isNewest(load)) return false;
+  if (!isNewest(load)) return false;
   std::optional<Json> records = takeRecordList(std::move(reply), "products");
-  if (!records) return load_.fail(load, ApiTexts::unreadable);
-  return load_.finish(load, std::make_shared<const Json>(std::move(*records)));
+  if (!records) return fail(load, ApiTexts::unreadable);
+  return finishWith(load, std::move(*records));
 }
 
 namespace ProductColumns {

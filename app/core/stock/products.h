@@ -32,8 +32,9 @@ const QList<CodeLabel>& productUnits();
 // "İşlem": in, out, adjust, return with the drop-down's labels.
 const QList<CodeLabel>& stockOperations();
 
-// The list's load, filter and the search text of the last submission.
-class ProductsScreenState {
+// The list's load, filter and the search text of the last submission. A failed load keeps the
+// records of the last one behind the error.
+class ProductsScreenState : public TableListLoad {
  public:
   QString searchText;  // as submitted, untrimmed
 
@@ -43,24 +44,13 @@ class ProductsScreenState {
   // "active" unless "Tümü", "q" trimmed unless empty.
   Query query() const;
 
-  int beginLoad() { return load_.begin(); }
   // The reply's "products" (missing or null: none; entries that are no objects skipped), taken
-  // over rather than copied: the list can be long. A member of another kind fails the load with
-  // "Sunucu yanıtı okunamadı". False when a newer load has started.
+  // over rather than copied. A member of another kind fails the load with "Sunucu yanıtı
+  // okunamadı". False when a newer load has started.
   bool finish(int load, Json reply);
-  // The records of the last load stay behind the error.
-  bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
-
-  bool loading() const { return load_.loading(); }
-  const std::optional<QString>& error() const { return load_.error(); }
-  // Shared with the table, which reads a row only when it shows it.
-  const std::shared_ptr<const Json>& products() const { return load_.records(); }
-  // The empty result is the banner without a close icon.
-  ResultState result() const { return resultState(loading(), error().has_value(), !products()->empty()); }
 
  private:
   QString filter_ = kDefaultActiveFilter;
-  ListLoad<std::shared_ptr<const Json>> load_{std::make_shared<const Json>(Json::array())};
 };
 
 namespace ProductColumns {

@@ -146,7 +146,7 @@ QCoro::Task<void> CustomersScreen::load() {
   const bool settled = reply ? state_.finish(number, std::move(*reply))
                              : state_.fail(number, reply.unexpected ? CustomerListTexts::loadFailed + *reply.unexpected
                                                                     : *reply.failure);
-  if (settled) model_->setRecords(state_.customers());
+  if (settled) model_->setRecords(state_.records());
   refresh();
 }
 

@@ -476,41 +476,35 @@ QCoro::Task<void> OnlineBookingScreen::openReviewForm(std::optional<Json> review
   reviewForm_ = ReviewForm::of(review);
   // A new review starts approved.
   if (!review) reviewForm_.approved = true;
-  dialog_ = reviewDialog();
-  const int result = co_await guarded(this, openModal(dialog_));
-  if (dialog_) dialog_->deleteLater();
-  formOpen_ = false;
-  if (result != QDialog::Accepted) co_return;
-  const std::optional<Json> body = reviewForm_.body();
-  if (!body) {
-    SnackBar::show(this, OnlineBookingTexts::reviewRequired);
-    co_return;
-  }
-  QCoro::Task<void> sending = send(reviewForm_.path(), !reviewForm_.id, *body);
-  co_await guarded(this, std::move(sending));
+  // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
+  QCoro::Task<void> shown = runForm(reviewDialog(), [this] { return reviewForm_.body(); },
+                                    OnlineBookingTexts::reviewRequired, reviewForm_.path(), !reviewForm_.id);
+  co_await guarded(this, std::move(shown));
 }
 
 QCoro::Task<void> OnlineBookingScreen::openGalleryForm(std::optional<Json> item) {
   if (formOpen_) co_return;
   formOpen_ = true;
   galleryForm_ = GalleryForm::of(item);
-  dialog_ = galleryDialog();
+  QCoro::Task<void> shown = runForm(galleryDialog(), [this] { return galleryForm_.body(); },
+                                    OnlineBookingTexts::imageRequired, galleryForm_.path(), !galleryForm_.id);
+  co_await guarded(this, std::move(shown));
+}
+
+QCoro::Task<void> OnlineBookingScreen::runForm(FormDialogFrame* dialog, std::function<std::optional<Json>()> readBody,
+                                               QString refused, QString path, bool isNew) {
+  dialog_ = dialog;
   const int result = co_await guarded(this, openModal(dialog_));
   if (dialog_) dialog_->deleteLater();
   formOpen_ = false;
   if (result != QDialog::Accepted) co_return;
-  const std::optional<Json> body = galleryForm_.body();
+  const std::optional<Json> body = readBody();
   if (!body) {
-    SnackBar::show(this, OnlineBookingTexts::imageRequired);
+    SnackBar::show(this, refused);
     co_return;
   }
-  QCoro::Task<void> sending = send(galleryForm_.path(), !galleryForm_.id, *body);
-  co_await guarded(this, std::move(sending));
-}
-
-QCoro::Task<void> OnlineBookingScreen::send(QString path, bool isNew, Json body) {
   ++busy_;
-  QCoro::Task<Json> call = isNew ? auth_.client().post(path, body) : auth_.client().put(path, body);
+  QCoro::Task<Json> call = isNew ? auth_.client().post(path, *body) : auth_.client().put(path, *body);
   const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(call)));
   --busy_;
   if (!reply) {

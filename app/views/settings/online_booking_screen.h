@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -89,8 +90,10 @@ class OnlineBookingScreen : public QWidget {
   // The dialogs, their fields bound to the form of the record under edit.
   FormDialogFrame* reviewDialog();
   FormDialogFrame* galleryDialog();
-  // Sends a saved form's body and reloads the tab; a failure shows in a snack bar.
-  QCoro::Task<void> send(QString path, bool isNew, Json body);
+  // Shows a form's dialog; once it has closed with its save button, the form's body is read (none:
+  // `refused` shows in a snack bar), sent and the tab reloaded. A failure shows in a snack bar.
+  QCoro::Task<void> runForm(FormDialogFrame* dialog, std::function<std::optional<Json>()> readBody, QString refused,
+                            QString path, bool isNew);
 
   AuthService& auth_;
   std::unique_ptr<TextClipboard> systemClipboard_;

@@ -116,7 +116,7 @@ QCoro::Task<void> ProductsScreen::load() {
   Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   const bool settled = reply ? state_.finish(number, std::move(*reply)) : state_.fail(number, *reply.failure);
   // A superseded load changes nothing; the newest decides what shows.
-  if (settled && !state_.error()) model_->setRecords(state_.products());
+  if (settled && !state_.error()) model_->setRecords(state_.records());
   refresh();
 }
 
