@@ -35,7 +35,8 @@ QByteArray detailReply(const QByteArray& members) {
 
 QCoro::Task<void> openAndRecord(AuthService* auth, QWidget* host, std::optional<bool>* result) {
   Json listed = *json::parse(R"({"id":"42"})");
-  *result = co_await showAppointmentConfirmDialog(*auth, host, std::move(listed), *json::parse(kDetailStaff));
+  QCoro::Task<bool> showing = showAppointmentConfirmDialog(*auth, host, std::move(listed), *json::parse(kDetailStaff));
+  *result = co_await std::move(showing);
 }
 
 }  // namespace

@@ -79,8 +79,9 @@ void sendText(QWidget* widget, const QString& text) {
 
 // Opens the dialog as the calendar does and records what it resolves to.
 QCoro::Task<void> showAndRecord(AuthService* auth, QWidget* host, bool* created, bool* done) {
-  *created = co_await showAppointmentCreateDialog(*auth, host, *json::parse(kStaff), DayList::none(), 1,
-                                                  QDateTime(kMonday, QTime(12, 0)));
+  QCoro::Task<bool> showing = showAppointmentCreateDialog(*auth, host, *json::parse(kStaff), DayList::none(), 1,
+                                                          QDateTime(kMonday, QTime(12, 0)));
+  *created = co_await std::move(showing);
   *done = true;
 }
 

@@ -14,7 +14,8 @@ QCoro::Task<void> completeSale(ApiClient& client, QList<SaleLine> items, QString
   payment.start(method, false);
   const Json created = co_await client.post(QStringLiteral("/invoices"), body);
   if (!payment.invoiceCreated(created)) throw ApiException(SaleTexts::invoiceNotCreated, 500);
-  co_await client.post(payment.payRequest().path, payment.payRequest().body);
+  const SaleRequest pay = payment.payRequest();
+  co_await client.post(pay.path, pay.body);
 }
 
 }  // namespace SalesApi

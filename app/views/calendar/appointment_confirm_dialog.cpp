@@ -359,7 +359,8 @@ void AppointmentConfirmDialog::showEvent(QShowEvent* event) {
 // ------------------------------------------------------------------------------------------- state
 
 QCoro::Task<void> AppointmentConfirmDialog::loadDetail() {
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(state_.path())));
+  QCoro::Task<Json> fetching = auth_.client().get(state_.path());
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   std::optional<QString> failure = reply.failure;
   if (reply) {
     const Json& appointment = json::member(*reply, "appointment");
@@ -384,10 +385,14 @@ QCoro::Task<void> AppointmentConfirmDialog::save(bool confirm) {
   saving_ = true;
   error_.reset();
   refresh();
-  Outcome<Json> saved = co_await guarded(this, outcomeOf(auth_.client().put(state_.path(), state_.updateBody())));
+  QCoro::Task<Json> updating = auth_.client().put(state_.path(), state_.updateBody());
+  Outcome<Json> saved = co_await guarded(this, outcomeOf(std::move(updating)));
   if (saved) {
     changed_ = true;
-    if (confirm) saved = co_await guarded(this, outcomeOf(auth_.client().post(state_.path() + QStringLiteral("/confirm"))));
+    if (confirm) {
+      QCoro::Task<Json> confirming = auth_.client().post(state_.path() + QStringLiteral("/confirm"));
+      saved = co_await guarded(this, outcomeOf(std::move(confirming)));
+    }
   }
   if (saved) {
     done(QDialog::Accepted);
@@ -406,9 +411,9 @@ QCoro::Task<void> AppointmentConfirmDialog::cancel() {
   if (!yes || saving_) co_return;
   saving_ = true;
   refresh();
-  const Outcome<Json> cancelled = co_await guarded(
-      this, outcomeOf(auth_.client().patch(state_.path() + QStringLiteral("/status"),
-                                           AppointmentConfirmDialogState::cancelBody())));
+  QCoro::Task<Json> cancelling =
+      auth_.client().patch(state_.path() + QStringLiteral("/status"), AppointmentConfirmDialogState::cancelBody());
+  const Outcome<Json> cancelled = co_await guarded(this, outcomeOf(std::move(cancelling)));
   if (cancelled) {
     done(QDialog::Accepted);
     co_return;

@@ -654,8 +654,8 @@ void AppointmentCreateDialog::pickDate(QDate day) {
 }
 
 QCoro::Task<bool> AppointmentCreateDialog::loadDayAppointments(QDate day) {
-  Outcome<DayAppointments> reply =
-      co_await guarded(this, outcomeOf(CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(day))));
+  QCoro::Task<DayAppointments> fetching = CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(day));
+  Outcome<DayAppointments> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   // Kept only while that day is still the chosen one.
   if (state_.appointmentDate != day) co_return false;
   if (!reply) {

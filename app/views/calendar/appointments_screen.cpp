@@ -267,8 +267,8 @@ QCoro::Task<void> AppointmentsScreen::loadDay() {
   }
   const int generation = beginLoad();
   const QDate day = selectedDay_;
-  Outcome<DayAppointments> reply =
-      co_await guarded(this, outcomeOf(CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(day))));
+  QCoro::Task<DayAppointments> fetching = CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(day));
+  Outcome<DayAppointments> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   emit loadAnswered(day);
   if (!loads_.isNewest(generation)) co_return;
   loading_ = false;

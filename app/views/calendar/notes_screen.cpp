@@ -400,8 +400,8 @@ void NotesScreen::select(qint64 id) {
 QCoro::Task<void> NotesScreen::load(std::optional<qint64> keepSelected) {
   const int load = state_.beginLoad();
   refresh();
-  const Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/notes"), state_.query())));
+  QCoro::Task<Json> fetching = auth_.client().get(QStringLiteral("/notes"), state_.query());
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   emit loadAnswered();
   if (!state_.isNewest(load)) co_return;
   if (reply)
@@ -415,8 +415,8 @@ QCoro::Task<void> NotesScreen::create() {
   // Each tap would create a note: a second one waits for nothing and is dropped.
   if (creating_) co_return;
   creating_ = true;
-  const Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(auth_.client().post(QStringLiteral("/notes"), NotesScreenState::createBody())));
+  QCoro::Task<Json> creating = auth_.client().post(QStringLiteral("/notes"), NotesScreenState::createBody());
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(creating)));
   creating_ = false;
   if (!reply) {
     SnackBar::show(this, *reply.failure);
@@ -434,8 +434,8 @@ QCoro::Task<void> NotesScreen::save() {
   const QString path = state_.selectedPath();
   state_.saving = true;
   refresh();
-  const Outcome<Json> saved = co_await guarded(
-      this, outcomeOf(auth_.client().put(path, NotesScreenState::saveBody(title_->text(), body_->toPlainText()))));
+  QCoro::Task<Json> saving = auth_.client().put(path, NotesScreenState::saveBody(title_->text(), body_->toPlainText()));
+  const Outcome<Json> saved = co_await guarded(this, outcomeOf(std::move(saving)));
   if (saved) {
     co_await load(id);
     SnackBar::show(this, NotesTexts::saved);

@@ -340,7 +340,8 @@ void CustomerFormScreen::fill() {
 
 QCoro::Task<void> CustomerFormScreen::load() {
   views_->setCurrentWidget(loading_);
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(state_.path())));
+  QCoro::Task<Json> fetching = auth_.client().get(state_.path());
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   std::optional<QString> failure = reply.failure;
   if (reply && !state_.load(*reply)) failure = ApiTexts::unreadable;
   if (failure) {

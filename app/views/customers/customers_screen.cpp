@@ -140,8 +140,8 @@ QCoro::Task<void> CustomersScreen::load() {
   state_.setSearch(search_->text());
   const int number = state_.beginLoad();
   refresh();
-  Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/customers"), state_.query())));
+  QCoro::Task<Json> fetching = auth_.client().get(QStringLiteral("/customers"), state_.query());
+  Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   // A failure other than the server's is shown by its own description.
   const bool settled = reply ? state_.finish(number, std::move(*reply))
                              : state_.fail(number, reply.unexpected ? CustomerListTexts::loadFailed + *reply.unexpected

@@ -178,8 +178,8 @@ void SurveysScreen::refresh() {
 QCoro::Task<void> SurveysScreen::load() {
   const int number = state_.beginLoad();
   refresh();
-  const Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(CustomersApi::surveys(auth_.client(), this, state_.query())));
+  QCoro::Task<Json> fetching = CustomersApi::surveys(auth_.client(), this, state_.query());
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   // A superseded load changes nothing; the newest one decides what shows.
   if (reply ? state_.finish(number, *reply) : state_.fail(number, *reply.failure)) list_->setRecords(state_.surveys());
   refresh();

@@ -110,8 +110,8 @@ void MessageTemplatesScreen::chooseFilter(int index) {
 QCoro::Task<void> MessageTemplatesScreen::load() {
   const int number = state_.beginLoad();
   refresh();
-  const Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(MessagingApi::templates(auth_.client(), this, state_.query())));
+  QCoro::Task<Json> fetching = MessagingApi::templates(auth_.client(), this, state_.query());
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   // A superseded load changes nothing: the newest one decides what shows.
   const bool newest = reply ? state_.finish(number, *reply) : state_.fail(number, *reply.failure);
   if (newest) list_->setRecords(state_.templates());

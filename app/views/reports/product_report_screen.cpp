@@ -79,8 +79,9 @@ void ProductReportScreen::refresh() {
 QCoro::Task<void> ProductReportScreen::loadMeta() {
   metaLoading_ = true;
   refresh();
-  Outcome<Json> reply = co_await guarded(
-      this, outcomeOf(ReportsApi::fetch(auth_.client(), this, ReportPaths::products, ProductReport::metaQuery())));
+  QCoro::Task<Json> fetching =
+      ReportsApi::fetch(auth_.client(), this, ReportPaths::products, ProductReport::metaQuery());
+  Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   metaLoading_ = false;
   if (reply) {
     // A run that ended first has brought newer lists.

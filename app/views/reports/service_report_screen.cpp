@@ -71,8 +71,9 @@ void ServiceReportScreen::refresh() { body_->setCurrentWidget(metaLoading_ ? pro
 QCoro::Task<void> ServiceReportScreen::loadMeta() {
   metaLoading_ = true;
   refresh();
-  Outcome<Json> reply = co_await guarded(
-      this, outcomeOf(ReportsApi::fetch(auth_.client(), this, ReportPaths::services, ServiceReport::metaQuery())));
+  QCoro::Task<Json> fetching =
+      ReportsApi::fetch(auth_.client(), this, ReportPaths::services, ServiceReport::metaQuery());
+  Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   metaLoading_ = false;
   if (reply)
     applyFilters(*reply);

@@ -113,8 +113,8 @@ void InvoiceDetailDialog::refresh() {
 }
 
 QCoro::Task<void> InvoiceDetailDialog::load() {
-  const Outcome<Json> reply = co_await guarded(
-      this, outcomeOf(auth_.client().get(this, QStringLiteral("/invoices/%1").arg(state_.id()))));
+  QCoro::Task<Json> fetching = auth_.client().get(this, QStringLiteral("/invoices/%1").arg(state_.id()));
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   if (reply)
     state_.loaded(*reply);
   else
@@ -125,8 +125,8 @@ QCoro::Task<void> InvoiceDetailDialog::load() {
 QCoro::Task<void> InvoiceDetailDialog::pay() {
   if (!state_.startCashPay()) co_return;
   refresh();
-  const Outcome<Json> reply = co_await guarded(
-      this, outcomeOf(auth_.client().post(state_.payPath(), InvoiceDetailDialogState::cashPayBody())));
+  QCoro::Task<Json> paying = auth_.client().post(state_.payPath(), InvoiceDetailDialogState::cashPayBody());
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(paying)));
   state_.cashPayEnded();
   refresh();
   if (!reply) {

@@ -200,8 +200,8 @@ QCoro::Task<void> InvoicesScreen::pickDate(bool first) {
 QCoro::Task<void> InvoicesScreen::load() {
   const int number = state_.beginLoad();
   refresh();
-  Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(auth_.client().get(this, QStringLiteral("/invoices"), state_.query())));
+  QCoro::Task<Json> fetching = auth_.client().get(this, QStringLiteral("/invoices"), state_.query());
+  Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   const bool settled = reply ? state_.finish(number, std::move(*reply)) : state_.fail(number, *reply.failure);
   if (settled) model_->setRecords(std::shared_ptr<const Json>(std::shared_ptr<void>(), &state_.rows()));
   refresh();
@@ -210,8 +210,8 @@ QCoro::Task<void> InvoicesScreen::load() {
 QCoro::Task<void> InvoicesScreen::openStats() {
   const QDate from = state_.from;
   const QDate to = state_.to;
-  const Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(auth_.client().get(this, QStringLiteral("/invoices/stats"), state_.statsQuery())));
+  QCoro::Task<Json> fetching = auth_.client().get(this, QStringLiteral("/invoices/stats"), state_.statsQuery());
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   if (!reply) {
     SnackBar::show(this, *reply.failure);
     co_return;

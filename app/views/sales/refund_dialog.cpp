@@ -106,7 +106,8 @@ QCoro::Task<void> RefundDialog::save() {
   const std::optional<Json> body = state_.startSave();
   refresh();
   if (!body) co_return;
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(client_.post(state_.path(), *body)));
+  QCoro::Task<Json> refunding = client_.post(state_.path(), *body);
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(refunding)));
   if (!reply) {
     state_.saveFailed(reply.unexpected.value_or(*reply.failure));
     refresh();

@@ -176,9 +176,9 @@ void AccountForm::setBusy(bool busy) {
 QCoro::Task<void> AccountForm::save() {
   if (busy_) co_return;
   setBusy(true);
-  const Outcome<Json> reply = co_await guarded(
-      this, outcomeOf(auth_.client().put(QStringLiteral("/auth/profile"),
-                                         AccountForms::profile(name_->text(), email_->text(), phone_->text()))));
+  QCoro::Task<Json> saving = auth_.client().put(QStringLiteral("/auth/profile"),
+                                                AccountForms::profile(name_->text(), email_->text(), phone_->text()));
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(saving)));
   if (!reply) {
     SnackBar::show(this, *reply.failure);
   } else if (const Json& user = json::member(*reply, "user"); !user.is_object()) {
@@ -334,8 +334,8 @@ QCoro::Task<void> NotesPanel::add() {
 }
 
 QCoro::Task<void> NotesPanel::remove(Json note) {
-  const Outcome<Json> removed =
-      co_await guarded(this, outcomeOf(auth_.client().del(QStringLiteral("/notes/") + json::text(note, "id"))));
+  QCoro::Task<Json> removing = auth_.client().del(QStringLiteral("/notes/") + json::text(note, "id"));
+  const Outcome<Json> removed = co_await guarded(this, outcomeOf(std::move(removing)));
   // A failed removal leaves the list as it was, without a message.
   if (removed) co_await load();
 }

@@ -177,7 +177,8 @@ void LinkedAccountsScreen::addAccount() { startDetached(act([this] { return link
 
 QCoro::Task<void> LinkedAccountsScreen::linkFromFields() {
   // The fields go as they are: the session trims the user name, the password is sent as typed.
-  co_await guarded(this, auth_.linkAccount(username_->text(), password_->text()));
+  QCoro::Task<void> linking = auth_.linkAccount(username_->text(), password_->text());
+  co_await guarded(this, std::move(linking));
   password_->setText(QString());
 }
 

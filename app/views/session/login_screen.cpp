@@ -183,7 +183,8 @@ void LoginScreen::submit() {
 
 QCoro::Task<void> LoginScreen::signIn() {
   // login reports its own failures through error(); anything else is a plain failure here.
-  const Outcome<bool> signedIn = co_await guarded(this, outcomeOf(auth_.login(username_->text(), password_->text())));
+  QCoro::Task<bool> signingIn = auth_.login(username_->text(), password_->text());
+  const Outcome<bool> signedIn = co_await guarded(this, outcomeOf(std::move(signingIn)));
   setBusy(false);
   if (signedIn && *signedIn) co_return;  // the gate replaces this screen by the shell
   const QString error = auth_.error().value_or(QString());

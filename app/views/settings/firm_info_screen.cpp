@@ -355,7 +355,8 @@ QCoro::Task<void> FirmInfoScreen::save() {
   saving_ = true;
   save_->setBusy(true);
   refreshSave();
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().put(*path, state_.body())));
+  QCoro::Task<Json> saving = auth_.client().put(*path, state_.body());
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(saving)));
   if (reply) {
     co_await guarded(this, auth_.refreshMe());
     SnackBar::show(this, FirmInfoTexts::saved);

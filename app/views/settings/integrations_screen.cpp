@@ -277,8 +277,8 @@ QCoro::Task<void> IntegrationsScreen::load() {
   state_.loading = true;
   state_.error.reset();
   refresh();
-  const Outcome<Json> reply = co_await guarded(
-      this, outcomeOf(auth_.client().get(this, QStringLiteral("/integrations"), state_.query())));
+  QCoro::Task<Json> fetching = auth_.client().get(this, QStringLiteral("/integrations"), state_.query());
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   // A reply for a category no longer chosen is dropped.
   const bool taken = reply ? state_.applyReply(asked, *reply) : state_.failLoad(asked, *reply.failure);
   if (!taken) co_return;
@@ -338,5 +338,6 @@ QCoro::Task<void> IntegrationsScreen::configure(Json integration) {
 }
 
 QCoro::Task<void> IntegrationsScreen::addAccounting() {
-  co_await guarded(this, configure(IntegrationDialogState::blankAccounting()));
+  QCoro::Task<void> configuring = configure(IntegrationDialogState::blankAccounting());
+  co_await guarded(this, std::move(configuring));
 }

@@ -411,8 +411,8 @@ QCoro::Task<void> OnlineBookingScreen::saveSettings() {
   savingSettings_ = true;
   save_->setBusy(true);
   ++busy_;
-  const Outcome<Json> reply = co_await guarded(
-      this, outcomeOf(auth_.client().put(QStringLiteral("/online-booking/settings"), settings_.body())));
+  QCoro::Task<Json> saving = auth_.client().put(QStringLiteral("/online-booking/settings"), settings_.body());
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(saving)));
   --busy_;
   SnackBar::show(this, reply ? OnlineBookingTexts::saved : *reply.failure);
   savingSettings_ = false;
@@ -516,12 +516,14 @@ QCoro::Task<void> OnlineBookingScreen::runForm(FormDialogFrame* dialog, std::fun
 
 QCoro::Task<void> OnlineBookingScreen::deleteReview(int row) {
   if (row < 0 || row >= int(reviews_.size())) co_return;
-  co_await guarded(this, removeAt(reviewDeletePath(reviews_[size_t(row)])));
+  QCoro::Task<void> removing = removeAt(reviewDeletePath(reviews_[size_t(row)]));
+  co_await guarded(this, std::move(removing));
 }
 
 QCoro::Task<void> OnlineBookingScreen::deleteGallery(int row) {
   if (row < 0 || row >= int(gallery_.size())) co_return;
-  co_await guarded(this, removeAt(galleryDeletePath(gallery_[size_t(row)])));
+  QCoro::Task<void> removing = removeAt(galleryDeletePath(gallery_[size_t(row)]));
+  co_await guarded(this, std::move(removing));
 }
 
 // Sent at once, without a question.

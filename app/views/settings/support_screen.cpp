@@ -354,8 +354,9 @@ QCoro::Task<void> SupportScreen::closeTicket(int row) {
   const std::optional<qint64> id = json::id(state_.tickets[size_t(row)]);
   if (!id) co_return;
   closing_ = true;
-  const Outcome<Json> reply = co_await guarded(
-      this, outcomeOf(auth_.client().put(QStringLiteral("/support/%1").arg(*id), SupportScreenState::closeBody())));
+  QCoro::Task<Json> closing =
+      auth_.client().put(QStringLiteral("/support/%1").arg(*id), SupportScreenState::closeBody());
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(closing)));
   if (reply)
     co_await guarded(this, load());
   else

@@ -420,7 +420,8 @@ QCoro::Task<void> ShellScreen::tryUnlock() {
   state_.unlocking = true;
   state_.unlockError.reset();
   refreshLockView();
-  const Outcome<bool> right = co_await guarded(this, outcomeOf(auth_.verifyPassword(lockView_->password())));
+  QCoro::Task<bool> verifying = auth_.verifyPassword(lockView_->password());
+  const Outcome<bool> right = co_await guarded(this, outcomeOf(std::move(verifying)));
   state_.unlocking = false;
   if (right && *right) {
     unlockScreen();

@@ -79,7 +79,8 @@ QCoro::Task<void> StaffScreen::openForm(std::optional<Json> member) {
   }
   formOpen_ = true;
   // The list holds no pay, identity number or rates: the form edits the whole record.
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(this, StaffRow::detailPath(*member))));
+  QCoro::Task<Json> fetching = auth_.client().get(this, StaffRow::detailPath(*member));
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   formOpen_ = false;
   if (!reply) SnackBar::show(this, *reply.failure);
   const Json record = reply ? json::member(*reply, "staff") : Json();

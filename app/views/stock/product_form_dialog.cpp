@@ -351,8 +351,8 @@ QCoro::Task<void> ProductFormDialog::applyStock() {
   const std::optional<Json> body = state_.beginStock();
   refresh();
   if (!body) co_return;
-  const Outcome<Json> outcome =
-      co_await guarded(this, outcomeOf(auth_.client().post(state_.stockPath(), *body)));
+  QCoro::Task<Json> moving = auth_.client().post(state_.stockPath(), *body);
+  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(moving)));
   if (!outcome) {
     state_.fail(outcome.unexpected.value_or(*outcome.failure));
     refresh();

@@ -112,8 +112,8 @@ void ProductsScreen::refresh() { content_->showState(state_.result(), state_.err
 QCoro::Task<void> ProductsScreen::load() {
   const int number = state_.beginLoad();
   refresh();
-  Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(auth_.client().get(this, QStringLiteral("/products"), state_.query())));
+  QCoro::Task<Json> fetching = auth_.client().get(this, QStringLiteral("/products"), state_.query());
+  Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
   const bool settled = reply ? state_.finish(number, std::move(*reply)) : state_.fail(number, *reply.failure);
   // A superseded load changes nothing; the newest decides what shows.
   if (settled && !state_.error()) model_->setRecords(state_.records());
