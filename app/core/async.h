@@ -21,6 +21,8 @@ struct ObjectGone {};
 // Awaits `task` and resumes only while `owner` still lives; otherwise the coroutine ends quietly
 // (even when the task failed, so no error handler runs on a dead view).
 //   const Json reply = co_await guarded(this, client.get(path));
+// Build a conditional, braced or computed argument (or the task itself) into a named local first:
+// GCC 12 frees such temporaries of a co_await operand twice or too early.
 template <typename T>
 QCoro::Task<T> guarded(const QObject* owner, QCoro::Task<T> task) {
   const QPointer<const QObject> alive(owner);
