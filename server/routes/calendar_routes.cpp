@@ -8,7 +8,7 @@ namespace tenvalo::server {
 
 namespace {
 
-constexpr int longestReason = 200;
+constexpr int longestBlockReason = 200;
 constexpr int longestNoteTitle = 200;
 const QString untitledNote = QStringLiteral("Yeni Not");
 
@@ -50,8 +50,8 @@ Reply createBlock(Request& req) {
   const QDateTime ends = blockTime(body, "ends_at", QStringLiteral("Bitiş"));
   if (ends <= starts) throw ApiError(status::invalid, QStringLiteral("Bitiş zamanı başlangıçtan sonra olmalı."));
   const QString reason = body.textOr("reason").trimmed();
-  if (reason.size() > longestReason)
-    throw ApiError(status::invalid, QStringLiteral("Açıklama en fazla %1 karakter olabilir.").arg(longestReason));
+  if (reason.size() > longestBlockReason)
+    throw ApiError(status::invalid, QStringLiteral("Açıklama en fazla %1 karakter olabilir.").arg(longestBlockReason));
   if (staffId && !scope.owns(QStringLiteral("staff"), *staffId))
     throw ApiError(status::invalid, QStringLiteral("Personel bulunamadı."));
 

@@ -81,7 +81,7 @@ const QString invoiceMissing = QStringLiteral("Adisyon bulunamadı");
 const QSet<QString> paymentMethods = {QStringLiteral("cash"), QStringLiteral("card"), QStringLiteral("transfer"),
                                       QStringLiteral("other")};
 constexpr qsizetype longestNotes = 2000;
-constexpr qsizetype longestReason = 500;
+constexpr qsizetype longestRefundReason = 500;
 constexpr qint64 largestQty = 1'000'000;
 
 // The list form, in the order the cash desk reads it, then what the detail adds.
@@ -320,8 +320,8 @@ Reply refundInvoice(Request& req) {
   const Body body = req.body();
   const QString reason = body.textOr("reason").trimmed();
   if (reason.isEmpty()) throw ApiError(status::invalid, QStringLiteral("İade nedeni girin."));
-  if (reason.size() > longestReason)
-    throw ApiError(status::invalid, QStringLiteral("İade nedeni en fazla %1 karakter olabilir.").arg(longestReason));
+  if (reason.size() > longestRefundReason)
+    throw ApiError(status::invalid, QStringLiteral("İade nedeni en fazla %1 karakter olabilir.").arg(longestRefundReason));
   const QString method = choice(body, "method", paymentMethods, QString(),
                                 QStringLiteral("İade yöntemi cash, card, transfer ya da other olmalı."));
   const bool returnStock = body.flag("return_stock", false);

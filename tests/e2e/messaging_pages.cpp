@@ -12,6 +12,7 @@
 #include "support/ui/widgets.h"
 #include "tenvalo_app.h"
 #include "ui/json_table.h"
+#include "ui/result_stack.h"
 #include "ui/snack_bar.h"
 #include "views/messaging/message_template_dialog.h"
 
@@ -19,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>

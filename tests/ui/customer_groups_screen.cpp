@@ -2,6 +2,7 @@
 // and a deletion, and what the page shows when a save is refused.
 #include "views/customers/customer_groups_screen.h"
 
+#include "core/async.h"
 #include "support/fake_http_server.h"
 #include "support/runner/test_main.h"
 #include "support/test_env.h"

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QToolButton>
 
 namespace {

@@ -1,5 +1,7 @@
 #include "core/settings/firm_info.h"
 
+#include <QStringList>
+
 namespace {
 
 int indexOf(const char* key) {

@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/card.h"
+#include "ui/clipboard.h"
 #include "ui/containers.h"
 #include "ui/elided_label.h"
 #include "ui/field_binder.h"
@@ -19,7 +20,6 @@
 #include "ui/record_list.h"
 #include "ui/result_stack.h"
 #include "ui/snack_bar.h"
-#include "ui/system_clipboard.h"
 #include "ui/toggle_switch.h"
 #include "ui/url_image.h"
 
@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -118,8 +119,7 @@ RowLayout bookingReviewRows() {
 OnlineBookingScreen::OnlineBookingScreen(const PageContext& context, QWidget* parent)
     : QWidget(parent),
       auth_(context.auth),
-      systemClipboard_(std::make_unique<SystemClipboard>()),
-      clipboard_(systemClipboard_.get()) {
+      clipboard_(&systemClipboard()) {
   QVBoxLayout* page = cardsPage(this, context.back);
 
   auto* cards = new QWidget;
@@ -139,7 +139,7 @@ OnlineBookingScreen::OnlineBookingScreen(const PageContext& context, QWidget* pa
 OnlineBookingScreen::~OnlineBookingScreen() = default;
 
 void OnlineBookingScreen::setClipboard(TextClipboard* clipboard) {
-  clipboard_ = clipboard ? clipboard : systemClipboard_.get();
+  clipboard_ = clipboard ? clipboard : &systemClipboard();
 }
 
 // ----------------------------------------------------------------------------------------- cards

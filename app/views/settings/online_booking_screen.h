@@ -96,7 +96,6 @@ class OnlineBookingScreen : public QWidget {
                             QString path, bool isNew);
 
   AuthService& auth_;
-  std::unique_ptr<TextClipboard> systemClipboard_;
   TextClipboard* clipboard_;
   OnlineBookingSettings settings_;
   Json reviews_ = Json::array();

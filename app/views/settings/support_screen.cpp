@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/card.h"
+#include "ui/clipboard.h"
 #include "ui/elided_label.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/form_kit.h"
@@ -16,7 +17,6 @@
 #include "ui/record_list.h"
 #include "ui/result_stack.h"
 #include "ui/snack_bar.h"
-#include "ui/system_clipboard.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -145,9 +145,8 @@ SupportScreen::SupportScreen(const PageContext& context, QWidget* parent)
     : QWidget(parent),
       auth_(context.auth),
       systemOpener_(std::make_unique<DesktopOpener>()),
-      systemClipboard_(std::make_unique<SystemClipboard>()),
       opener_(systemOpener_.get()),
-      clipboard_(systemClipboard_.get()) {
+      clipboard_(&systemClipboard()) {
   setProperty("role", QStringLiteral("page"));
   setAttribute(Qt::WA_StyledBackground);
   auto* outer = new QHBoxLayout(this);
@@ -231,7 +230,7 @@ SupportScreen::~SupportScreen() = default;
 
 void SupportScreen::setLinkHandlers(UrlOpener* opener, TextClipboard* clipboard) {
   opener_ = opener ? opener : systemOpener_.get();
-  clipboard_ = clipboard ? clipboard : systemClipboard_.get();
+  clipboard_ = clipboard ? clipboard : &systemClipboard();
 }
 
 QString SupportScreen::iconFor(const QString& code) {

@@ -88,7 +88,6 @@ class SupportScreen : public QWidget {
   bool creating_ = false;
   bool closing_ = false;
   std::unique_ptr<UrlOpener> systemOpener_;
-  std::unique_ptr<TextClipboard> systemClipboard_;
   UrlOpener* opener_;
   TextClipboard* clipboard_;
 
