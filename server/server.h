@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/http_front.h"
+#include "http/idempotency.h"
 #include "http/router.h"
 #include "seed/seed.h"
 #include "store/database.h"
@@ -58,6 +59,7 @@ class Server {
   Router& router() { return router_; }
   TestHooks& testHooks() { return hooks_; }  // on the server's own thread only
   SessionStore& sessions() { return sessions_; }
+  IdempotencyKeys& idempotency() { return idempotency_; }
 
   // Seconds since the epoch; tests move it forward to expire tokens.
   qint64 now() const;
@@ -85,6 +87,7 @@ class Server {
   std::mutex connectionsMutex_;
   std::vector<std::unique_ptr<Database>> connections_;  // of the pool threads
   SessionStore sessions_;
+  IdempotencyKeys idempotency_;
   Router router_;
   TestHooks hooks_;
   std::atomic<qint64> clockOffset_ = 0;

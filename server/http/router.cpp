@@ -1,6 +1,7 @@
 #include "http/router.h"
 
 #include "http/http_front.h"
+#include "http/idempotency.h"
 #include "server.h"
 #include "store/money.h"
 
@@ -284,6 +285,9 @@ Router::Match Router::match(Method method, const QString& path) const {
 Reply Router::run(const Route& route, Request& request) {
   try {
     if (route.options.access == Access::session) request.auth();
+    // Once here for every route: a write that creates or pays cannot forget it.
+    if (route.options.access == Access::session && IdempotencyKeys::applies(request))
+      return request.server().idempotency().run(request, route.options, [&] { return route.handler(request); });
     return route.handler(request);
   } catch (const ApiError& error) {
     return refusal(error.status, error.message);

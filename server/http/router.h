@@ -51,6 +51,7 @@ inline constexpr int unauthorized = 401;
 inline constexpr int forbidden = 403;
 inline constexpr int notFound = 404;
 inline constexpr int methodNotAllowed = 405;
+inline constexpr int conflict = 409;
 inline constexpr int invalid = 422;
 inline constexpr int serverError = 500;
 }  // namespace status
@@ -151,6 +152,10 @@ enum class Lane { requests, hashing, eventLoop };
 struct RouteOptions {
   Access access = Access::session;
   Lane lane = Lane::requests;
+  // A write whose answer carries a secret (a new login's password) names its member: the answer
+  // kept for repeats holds it empty, and a repeat gets a fresh one from reissueSecret.
+  const char* secretMember = nullptr;
+  QString (*reissueSecret)(Request& request, const ordered_json& answer) = nullptr;
 };
 
 // Method and path pattern to handler. A pattern segment "<name>" matches one path segment and is
@@ -181,8 +186,8 @@ class Router {
   void remove(const QString& pattern, Handler handler, RouteOptions options = {});
 
   Match match(Method method, const QString& path) const;
-  // Checks the session unless the route is open, then runs the handler. Never throws: refusals
-  // and faults become envelopes.
+  // Checks the session unless the route is open, then runs the handler, once per Idempotency-Key
+  // for a write. Never throws: refusals and faults become envelopes.
   static Reply run(const Route& route, Request& request);
   // Both, here and now.
   Reply dispatch(Request& request) const;

@@ -1,5 +1,6 @@
 #include "routes/routes.h"
 
+#include "http/idempotency.h"
 #include "http/router.h"
 #include "store/schema.h"
 
@@ -50,6 +51,7 @@ const std::vector<Migration>& migrations() {
       {8, {firmColumns, companySettingsTables, supportTables}},
       {9, {salesTables}},
       {10, {onlineBookingTables, integrationTables}},
+      {11, {idempotencyTables}},
   });
   return steps;
 }

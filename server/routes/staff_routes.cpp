@@ -300,6 +300,29 @@ Reply createStaff(Request& req) {
             QStringLiteral("Personel oluşturuldu"));
 }
 
+// A repeat of a create (the same Idempotency-Key) answers with a new temporary password: the first
+// was never seen, and only its hash was kept. Sessions made with the first end with it.
+QString freshTemporaryPassword(Request& req, const ordered_json& answer) {
+  const FirmScope scope = req.scope();
+  const auto id = answer.find("staff_id");
+  const qint64 staffId = id != answer.end() && id->is_number_integer() ? id->get<qint64>() : 0;
+  const QString password = newTemporaryPassword();
+  const QString hash = req.server().hashPassword(password);
+  Database& db = req.db();
+  qint64 userId = 0;
+  db.transaction([&] {
+    const auto row = scope.first(QStringLiteral("SELECT user_id FROM staff WHERE id = :id AND firm_id = :firm_id"),
+                                 {{":id", staffId}});
+    if (!row || row->value(0).isNull()) throw ApiError(status::notFound, staffMissing);
+    userId = row->value(0).toLongLong();
+    db.exec(QStringLiteral("UPDATE users SET password_hash = :hash WHERE id = :user"),
+            {{":hash", hash}, {":user", userId}});
+    req.server().sessions().revokeUser(db, userId);
+  });
+  req.server().sessions().forgetUser(userId);
+  return password;
+}
+
 // The keys sent change, the others keep their stored values; never a new password.
 Reply updateStaff(Request& req) {
   const FirmScope scope = req.scope();
@@ -361,7 +384,8 @@ void registerStaffRoutes(Router& router) {
   router.get(QStringLiteral("/api/staff"), staffList);
   router.get(QStringLiteral("/api/staff/<id>"), staffDetail);
   // Hashing the new login's password runs on the hashing threads.
-  router.post(QStringLiteral("/api/staff"), createStaff, {.lane = Lane::hashing});
+  router.post(QStringLiteral("/api/staff"), createStaff,
+              {.lane = Lane::hashing, .secretMember = "temp_password", .reissueSecret = freshTemporaryPassword});
   router.put(QStringLiteral("/api/staff/<id>"), updateStaff);
   router.remove(QStringLiteral("/api/staff/<id>"), deactivateStaff);
 }
