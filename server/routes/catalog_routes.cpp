@@ -600,58 +600,6 @@ QStringList catalogTables() {
                      " is_active INTEGER NOT NULL DEFAULT 1,"
                      " created_at TEXT NOT NULL DEFAULT " TENVALO_LOCAL_NOW ")"),
       QStringLiteral("CREATE INDEX services_firm ON services(firm_id)"),
-      // work_days is the weekday numbers joined by commas ("1,2,3"), 1 = Monday.
-      QStringLiteral("CREATE TABLE staff ("
-                     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                     " firm_id INTEGER NOT NULL REFERENCES firms(id) ON DELETE CASCADE,"
-                     " user_id INTEGER REFERENCES users(id) ON DELETE SET NULL,"
-                     " full_name TEXT NOT NULL,"
-                     " phone TEXT NOT NULL DEFAULT '',"
-                     " email TEXT,"
-                     " identity_no TEXT,"
-                     " birth_date TEXT,"
-                     " gender TEXT NOT NULL DEFAULT 'unspecified',"
-                     " role TEXT NOT NULL DEFAULT 'staff',"
-                     " title TEXT,"
-                     " job_description TEXT,"
-                     " color TEXT,"
-                     " salary_kurus INTEGER NOT NULL DEFAULT 0,"
-                     " commission_service REAL NOT NULL DEFAULT 0,"
-                     " commission_product REAL NOT NULL DEFAULT 0,"
-                     " commission_package REAL NOT NULL DEFAULT 0,"
-                     " work_days TEXT NOT NULL DEFAULT '1,2,3,4,5,6',"
-                     " work_start TEXT NOT NULL DEFAULT '09:00:00',"
-                     " work_end TEXT NOT NULL DEFAULT '19:00:00',"
-                     " break_start TEXT,"
-                     " break_end TEXT,"
-                     " is_active INTEGER NOT NULL DEFAULT 1,"
-                     " can_take_appointments INTEGER NOT NULL DEFAULT 1,"
-                     " created_at TEXT NOT NULL DEFAULT " TENVALO_LOCAL_NOW ")"),
-      QStringLiteral("CREATE INDEX staff_firm ON staff(firm_id)"),
-      // The one link between staff and services: a service's staff_ids and a member's service_ids.
-      QStringLiteral("CREATE TABLE staff_services ("
-                     " staff_id INTEGER NOT NULL REFERENCES staff(id) ON DELETE CASCADE,"
-                     " service_id INTEGER NOT NULL REFERENCES services(id) ON DELETE CASCADE,"
-                     " PRIMARY KEY (staff_id, service_id))"),
-      QStringLiteral("CREATE INDEX staff_services_service ON staff_services(service_id)"),
-      QStringLiteral("CREATE TABLE packages ("
-                     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                     " firm_id INTEGER NOT NULL REFERENCES firms(id) ON DELETE CASCADE,"
-                     " name TEXT NOT NULL,"
-                     " description TEXT,"
-                     " price_kurus INTEGER NOT NULL DEFAULT 0,"
-                     " session_count INTEGER NOT NULL DEFAULT 1,"
-                     " validity_days INTEGER,"
-                     " is_active INTEGER NOT NULL DEFAULT 1,"
-                     " created_at TEXT NOT NULL DEFAULT " TENVALO_LOCAL_NOW ")"),
-      QStringLiteral("CREATE INDEX packages_firm ON packages(firm_id)"),
-      QStringLiteral("CREATE TABLE package_items ("
-                     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                     " package_id INTEGER NOT NULL REFERENCES packages(id) ON DELETE CASCADE,"
-                     " service_id INTEGER NOT NULL REFERENCES services(id) ON DELETE CASCADE,"
-                     " session_count INTEGER NOT NULL DEFAULT 1,"
-                     " sort_order INTEGER NOT NULL DEFAULT 0)"),
-      QStringLiteral("CREATE INDEX package_items_package ON package_items(package_id)"),
   };
 }
 

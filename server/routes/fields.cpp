@@ -55,7 +55,7 @@ std::optional<bool> stateFilter(const Request& req, bool absentMeansActive) {
   if (active->isEmpty()) return std::nullopt;
   if (*active == QLatin1String("1")) return true;
   if (*active == QLatin1String("0")) return false;
-  throw ApiError(status::invalid, QStringLiteral("\"active\" 1, 0 ya da boş olmalı."));
+  throw ApiError(status::invalid, QStringLiteral("Durum filtresi 1, 0 ya da boş olmalı."));
 }
 
 QDate dayQuery(const Request& req, const QString& name) {

@@ -1,7 +1,7 @@
 // Message templates and bulk messages. Nothing is really sent: a bulk message writes one row per
 // reachable customer into the outbox, its text rendered for that customer.
 #include "http/router.h"
-#include "routes/active_filter.h"
+#include "routes/fields.h"
 #include "routes/messaging_rules.h"
 #include "routes/routes.h"
 #include "store/records.h"
@@ -44,7 +44,7 @@ ordered_json storedTemplate(const FirmScope& scope, qint64 id) {
 Reply templateList(Request& req) {
   QString sql = templateSelect;
   Params params;
-  if (const std::optional<bool> active = activeFilter(req)) {
+  if (const std::optional<bool> active = stateFilter(req)) {
     sql += QStringLiteral(" AND is_active = :active");
     params.emplace_back(QStringLiteral(":active"), *active ? 1 : 0);
   }

@@ -42,7 +42,7 @@ void registerRoutes(Router& router, bool testMode) {
 const std::vector<Migration>& migrations() {
   static const std::vector<Migration> steps = schemaSteps({
       {1, {authTables, passwordResetTables}},
-      {2, {catalogTables, customerTables, appointmentTables, calendarBlockTables}},
+      {2, {catalogTables, staffTables, packageTables, customerTables, appointmentTables, calendarBlockTables}},
       {3, {onboardingColumns}},
       {4, {stockTables}},
       {5, {noteTables}},

@@ -41,7 +41,9 @@ void registerRoutes(Router& router, bool testMode);
 // The areas' pieces of the schema, each in the area's file.
 QStringList authTables();           // businesses, users, sessions
 QStringList passwordResetTables();
-QStringList catalogTables();        // service categories, services, staff, packages
+QStringList catalogTables();        // service categories and services
+QStringList staffTables();          // staff and the services each gives
+QStringList packageTables();        // packages and their services
 QStringList customerTables();       // customers and the packages sold to them
 QStringList appointmentTables();
 QStringList calendarBlockTables();

@@ -137,11 +137,9 @@ Reply listRecords(Request& req, const StockKind& kind) {
   QString sql = QStringLiteral("SELECT ") + columns(kind) + QStringLiteral(" FROM ") + kind.table +
                 QStringLiteral(" WHERE firm_id = :firm_id");
   Params params;
-  if (const std::optional<QString> active = req.queryValue(QStringLiteral("active"))) {
-    if (*active != QLatin1String("1") && *active != QLatin1String("0"))
-      throw ApiError(status::invalid, QStringLiteral("\"active\" 1 ya da 0 olmalı."));
+  if (const std::optional<bool> active = stateFilter(req)) {
     sql += QStringLiteral(" AND is_active = :active");
-    params.emplace_back(QStringLiteral(":active"), *active == QLatin1String("1") ? 1 : 0);
+    params.emplace_back(QStringLiteral(":active"), *active ? 1 : 0);
   }
   Rows rows = scope.query(sql, params);
   ordered_json list = rowsJson(rows);
@@ -721,6 +719,30 @@ void registerStockRoutes(Router& router) {
   router.post(QStringLiteral("/api/packages"), createPackage);
   router.put(QStringLiteral("/api/packages/<id>"), updatePackage);
   router.remove(QStringLiteral("/api/packages/<id>"), deactivatePackage);
+}
+
+// Made in the schema's second step, after the services they hold.
+QStringList packageTables() {
+  return {
+      QStringLiteral("CREATE TABLE packages ("
+                     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                     " firm_id INTEGER NOT NULL REFERENCES firms(id) ON DELETE CASCADE,"
+                     " name TEXT NOT NULL,"
+                     " description TEXT,"
+                     " price_kurus INTEGER NOT NULL DEFAULT 0,"
+                     " session_count INTEGER NOT NULL DEFAULT 1,"
+                     " validity_days INTEGER,"
+                     " is_active INTEGER NOT NULL DEFAULT 1,"
+                     " created_at TEXT NOT NULL DEFAULT " TENVALO_LOCAL_NOW ")"),
+      QStringLiteral("CREATE INDEX packages_firm ON packages(firm_id)"),
+      QStringLiteral("CREATE TABLE package_items ("
+                     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                     " package_id INTEGER NOT NULL REFERENCES packages(id) ON DELETE CASCADE,"
+                     " service_id INTEGER NOT NULL REFERENCES services(id) ON DELETE CASCADE,"
+                     " session_count INTEGER NOT NULL DEFAULT 1,"
+                     " sort_order INTEGER NOT NULL DEFAULT 0)"),
+      QStringLiteral("CREATE INDEX package_items_package ON package_items(package_id)"),
+  };
 }
 
 QStringList stockTables() {

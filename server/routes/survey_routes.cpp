@@ -3,7 +3,7 @@
 #include "routes/surveys.h"
 
 #include "http/router.h"
-#include "routes/active_filter.h"
+#include "routes/fields.h"
 #include "routes/routes.h"
 #include "store/records.h"
 #include "store/schema.h"
@@ -244,7 +244,7 @@ Reply surveyList(Request& req) {
   QString sql =
       QStringLiteral("SELECT ") + surveyColumns + QStringLiteral(" FROM surveys s WHERE s.firm_id = :firm_id");
   Params params;
-  if (const std::optional<bool> active = activeFilter(req)) {
+  if (const std::optional<bool> active = stateFilter(req)) {
     sql += QStringLiteral(" AND s.is_active = :active");
     params.emplace_back(QStringLiteral(":active"), *active ? 1 : 0);
   }

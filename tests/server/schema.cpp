@@ -4,6 +4,7 @@
 #include <store/database.h>
 #include <store/schema.h>
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -21,6 +22,13 @@ QStringList tableNames(Database& db) {
                                      " AND name NOT LIKE 'sqlite_%' ORDER BY name"));
   while (rows.next()) names << rows.value(0).toString();
   return names;
+}
+
+// A step's statements, hashed: what a released step must keep.
+QByteArray fingerprint(const Migration& step) {
+  return QCryptographicHash::hash(step.statements.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256)
+      .toHex()
+      .left(16);
 }
 
 }  // namespace
@@ -52,6 +60,26 @@ class SchemaTest : public QObject {
     QFETCH(int, firstVersion);
     QFETCH(int, secondVersion);
     QVERIFY_THROWS_EXCEPTION(std::logic_error, schemaSteps({{firstVersion, {first}}, {secondVersion, {second}}}));
+  }
+
+  // Every database that has a step applied it once: a step edited after its release would leave those
+  // databases with other tables than new ones, silently. New columns go in a new step, whose
+  // fingerprint joins this list when it is released.
+  void releasedStepsKeepTheirSql() {
+    const std::vector<QByteArray> released = {
+        "9ba6ad3fe3f23a78", "f7b5ee2313d8605e", "c841ee9a68ef3629", "ce1fc3430def788e", "b789387387f58088",
+        "1951ea0cffc43881", "60a7b1b8d374e6c1", "4904642dc72a3a79", "b0a432694d9a2fc4", "43bfa4dc50afd41e",
+        "4eb14fdfae001e1a",
+    };
+    const std::vector<Migration>& steps = migrations();
+    QVERIFY2(steps.size() >= released.size(), "a released step was removed");
+    for (const Migration& step : steps) {
+      const QByteArray found = fingerprint(step);
+      QVERIFY2(size_t(step.version) <= released.size(),
+               qPrintable(QStringLiteral("step %1 has no fingerprint here yet: %2").arg(step.version).arg(found)));
+      QVERIFY2(found == released[step.version - 1],
+               qPrintable(QStringLiteral("step %1 changed: %2").arg(step.version).arg(found)));
+    }
   }
 
   // A file whose last steps were never applied (made by an earlier build) gets them on open, and
