@@ -78,23 +78,32 @@ Reply fileReply(const QByteArray& contentType, QByteArray bytes) {
 
 ApiError::ApiError(int status, QString message) : status(status), message(std::move(message)) {}
 
-Body::Body(ordered_json object) : Body(std::make_shared<const ordered_json>(std::move(object)), nullptr) {}
+FieldLabels::FieldLabels(std::initializer_list<std::pair<const char*, const char*>> labels) {
+  for (const auto& [key, label] : labels) labels_.insert(QByteArray(key), QString::fromUtf8(label));
+}
 
-Body::Body(std::shared_ptr<const ordered_json> root, const ordered_json* object)
-    : root_(std::move(root)), object_(object ? object : root_.get()) {}
+QString FieldLabels::of(const char* key) const {
+  return labels_.value(QByteArray::fromRawData(key, qsizetype(qstrlen(key))), QStringLiteral("Bir alan"));
+}
+
+Body::Body(ordered_json object, const FieldLabels& labels)
+    : Body(std::make_shared<const ordered_json>(std::move(object)), nullptr, &labels) {}
+
+Body::Body(std::shared_ptr<const ordered_json> root, const ordered_json* object, const FieldLabels* labels)
+    : root_(std::move(root)), object_(object ? object : root_.get()), labels_(labels) {}
 
 template <typename Read>
 auto Body::member(const char* key, Read read) const -> decltype(read(std::declval<const ordered_json&>())) {
   const auto it = object_->find(key);
   if (it == object_->end() || it->is_null()) return std::nullopt;
   auto value = read(*it);
-  if (!value) throw ApiError(status::invalid, QStringLiteral("\"%1\" alanı geçersiz.").arg(QLatin1String(key)));
+  if (!value) throw ApiError(status::invalid, QStringLiteral("%1 geçersiz.").arg(label(key)));
   return value;
 }
 
 template <typename T>
-T Body::required(const char* key, std::optional<T> value) {
-  if (!value) throw ApiError(status::invalid, QStringLiteral("\"%1\" alanı gerekli.").arg(QLatin1String(key)));
+T Body::required(const char* key, std::optional<T> value) const {
+  if (!value) throw ApiError(status::invalid, QStringLiteral("%1 gerekli.").arg(label(key)));
   return *std::move(value);
 }
 
@@ -106,8 +115,8 @@ bool Body::has(const char* key) const {
 Body Body::object(const char* key) const {
   const auto it = object_->find(key);
   if (it == object_->end() || !it->is_object())
-    throw ApiError(status::invalid, QStringLiteral("\"%1\" alanı geçersiz.").arg(QLatin1String(key)));
-  return Body(root_, &*it);
+    throw ApiError(status::invalid, QStringLiteral("%1 geçersiz.").arg(label(key)));
+  return Body(root_, &*it, labels_);
 }
 
 std::optional<QString> Body::optionalText(const char* key) const {
@@ -119,12 +128,11 @@ std::optional<QString> Body::optionalText(const char* key) const {
 std::optional<qint64> Body::optionalInteger(const char* key) const { return member(key, wholeNumber); }
 
 std::optional<qint64> Body::optionalKurus(const char* key) const {
-  return member(key, [key](const ordered_json& value) {
+  return member(key, [this, key](const ordered_json& value) {
     const auto read = readKurus(value);
     if (std::holds_alternative<qint64>(read)) return std::optional<qint64>(std::get<qint64>(read));
     if (std::get<AmountError>(read) == AmountError::beyondLimit)
-      throw ApiError(status::invalid,
-                     QStringLiteral("\"%1\" en fazla 100.000.000 ₺ olabilir.").arg(QLatin1String(key)));
+      throw ApiError(status::invalid, QStringLiteral("%1 en fazla 100.000.000 ₺ olabilir.").arg(label(key)));
     return std::optional<qint64>();
   });
 }
@@ -196,9 +204,9 @@ qint64 Request::id(const QString& name) const {
   return value;
 }
 
-Body Request::body() const {
+Body Request::body(const FieldLabels& labels) const {
   if (rawBody.trimmed().isEmpty())  // the client sends "{}" for a call without a body, tolerate nothing too
-    return Body(ordered_json::object());
+    return Body(ordered_json::object(), labels);
   if (nestedDeeperThan(rawBody, deepestBodyNesting))
     throw ApiError(status::badRequest,
                    QStringLiteral("İstek gövdesi en fazla %1 düzey iç içe olabilir.").arg(deepestBodyNesting));
@@ -206,7 +214,7 @@ Body Request::body() const {
   if (rawBody.contains('\0')) throw ApiError(status::badRequest, unreadableBody);
   ordered_json parsed = ordered_json::parse(rawBody.constData(), rawBody.constData() + rawBody.size(), nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) throw ApiError(status::badRequest, unreadableBody);
-  return Body(std::move(parsed));
+  return Body(std::move(parsed), labels);
 }
 
 const Auth& Request::auth() {

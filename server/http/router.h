@@ -9,6 +9,7 @@
 #include <QPair>
 
 #include <exception>
+#include <initializer_list>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,12 +60,26 @@ inline constexpr int serverError = 500;
 // Bodies nested deeper than this are refused before anything is built from them.
 inline constexpr int deepestBodyNesting = 64;
 
+// The Turkish names of a body's members, by key: a refusal names a member by its label, never by
+// its key, as the user reads it. Each route file keeps its own beside the handlers that read them.
+class FieldLabels {
+ public:
+  // Keys and their labels (UTF-8).
+  FieldLabels(std::initializer_list<std::pair<const char*, const char*>> labels);
+  // The label; "Bir alan" for a key without one, which the property check over the routes refuses.
+  QString of(const char* key) const;
+
+ private:
+  QHash<QByteArray, QString> labels_;
+};
+
 // The JSON object of a request body. Accessors refuse (422) a member that is missing or of the
-// wrong kind; the optional forms accept a missing or null member. Copies and nested objects share
-// the parsed value; nothing is copied out of it but the scalars read.
+// wrong kind, naming it by its label; the optional forms accept a missing or null member. Copies
+// and nested objects share the parsed value and the labels; nothing is copied out of it but the
+// scalars read. The labels outlive the body (each route file's are static).
 class Body {
  public:
-  explicit Body(ordered_json object);
+  Body(ordered_json object, const FieldLabels& labels);
 
   bool has(const char* key) const;
   // A member that is an object, read the same way.
@@ -84,19 +99,22 @@ class Body {
   std::optional<qint64> optionalKurus(const char* key) const;
 
   const ordered_json& json() const { return *object_; }
+  const FieldLabels& labels() const { return *labels_; }
+  QString label(const char* key) const { return labels_->of(key); }
 
  private:
-  Body(std::shared_ptr<const ordered_json> root, const ordered_json* object);
+  Body(std::shared_ptr<const ordered_json> root, const ordered_json* object, const FieldLabels* labels);
 
   // The member converted by read (which gives nothing for a value of the wrong kind); nothing
   // when the member is missing or null; refuses a value that read does not take.
   template <typename Read>
   auto member(const char* key, Read read) const -> decltype(read(std::declval<const ordered_json&>()));
   template <typename T>
-  static T required(const char* key, std::optional<T> value);
+  T required(const char* key, std::optional<T> value) const;
 
   std::shared_ptr<const ordered_json> root_;
   const ordered_json* object_;
+  const FieldLabels* labels_;
 };
 
 // Who the bearer token belongs to.
@@ -126,8 +144,9 @@ class Request {
   // when absent, empty for a name without "=". The first one wins when a name repeats.
   std::optional<QString> queryValue(const QString& name) const;
   qint64 id(const QString& name = QStringLiteral("id")) const;  // 404 when not a whole number
-  // 400 when not a JSON object or nested deeper than deepestBodyNesting.
-  Body body() const;
+  // 400 when not a JSON object or nested deeper than deepestBodyNesting; refusals of its members
+  // name them by labels.
+  Body body(const FieldLabels& labels) const;
 
   const Auth& auth();  // 401 when the token is missing, unknown, expired or revoked
   qint64 firmId();     // 403 for a user without a business

@@ -11,6 +11,15 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels accountFields = {
+    {"current_password", "Mevcut şifre"},
+    {"new_password", "Yeni şifre"},
+    {"full_name", "Ad soyad"},
+    {"email", "E-posta"},
+    {"phone", "Telefon"},
+};
+
 constexpr qsizetype longestName = 120;
 constexpr qsizetype longestEmail = 254;
 constexpr qsizetype longestPhone = 30;
@@ -19,7 +28,7 @@ constexpr qsizetype longestPhone = 30;
 // sessions of the user end; the one that asked stays.
 Reply changePassword(Request& req) {
   const Auth auth = req.auth();
-  const Body body = req.body();
+  const Body body = req.body(accountFields);
   const QString current = body.textOr("current_password");
   const QString fresh = body.textOr("new_password");
   if (current.isEmpty()) throw ApiError(status::invalid, QStringLiteral("Mevcut şifrenizi girin."));
@@ -58,7 +67,7 @@ bool plausiblePhone(const QString& phone) {
 // holds the whole user record.
 Reply updateProfile(Request& req) {
   const Auth auth = req.auth();
-  const Body body = req.body();
+  const Body body = req.body(accountFields);
   const std::optional<QString> fullName = body.optionalText("full_name");
   const std::optional<QString> email = body.optionalText("email");
   const std::optional<QString> phone = body.optionalText("phone");

@@ -14,6 +14,24 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels appointmentFields = {
+    {"customer_id", "Müşteri"},
+    {"staff_id", "Personel"},
+    {"service_id", "Hizmet"},
+    {"starts_at", "Randevu saati"},
+    {"duration_minutes", "Randevu süresi"},
+    {"price", "Fiyat"},
+    {"status", "Randevu durumu"},
+    {"source", "Randevu kaynağı"},
+    {"billing_type", "Ödeme türü"},
+    {"package_id", "Paket"},
+    {"notes", "Not"},
+    {"new_customer", "Yeni müşteri"},
+    {"full_name", "Yeni müşterinin adı"},
+    {"phone", "Yeni müşterinin telefonu"},
+};
+
 constexpr qint64 longestRangeDays = 366;
 constexpr qint64 longestAppointmentMinutes = 24 * 60;
 
@@ -155,7 +173,7 @@ InvoiceLine bookingLine(const FirmScope& scope, const QString& billingType, qint
 }
 
 Reply createAppointment(Request& req) {
-  const Body body = req.body();
+  const Body body = req.body(appointmentFields);
   const FirmScope scope = req.scope();
   Database& db = req.db();
 
@@ -285,7 +303,7 @@ Reply appointmentDetail(Request& req) {
 Reply updateAppointment(Request& req) {
   const FirmScope scope = req.scope();
   const qint64 id = req.id();
-  const Body body = req.body();
+  const Body body = req.body(appointmentFields);
   Database& db = req.db();
 
   const qint64 staffId = requiredId(body, "staff_id", QStringLiteral("Personel seçin"));
@@ -343,7 +361,7 @@ Reply confirmAppointment(Request& req) {
 Reply changeAppointmentStatus(Request& req) {
   const FirmScope scope = req.scope();
   const qint64 id = req.id();
-  const QString statusText = req.body().textOr("status").trimmed();
+  const QString statusText = req.body(appointmentFields).textOr("status").trimmed();
   if (!appointmentStatuses.contains(statusText))
     throw ApiError(status::invalid, QStringLiteral("Randevu durumu geçersiz."));
   req.db().transaction([&] {

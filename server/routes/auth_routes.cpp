@@ -8,10 +8,16 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels signInFields = {
+    {"username", "Kullanıcı adı"},
+    {"password", "Şifre"},
+};
+
 const QString wrongCredentials = QStringLiteral("Kullanıcı adı veya şifre hatalı");
 
 Reply login(Request& req) {
-  const Body body = req.body();
+  const Body body = req.body(signInFields);
   const QString username = body.text("username").trimmed();
   const QString password = body.text("password");
   if (username.isEmpty() || password.isEmpty())

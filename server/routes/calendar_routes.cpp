@@ -8,6 +8,16 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels calendarFields = {
+    {"staff_id", "Personel"},
+    {"starts_at", "Başlangıç saati"},
+    {"ends_at", "Bitiş saati"},
+    {"reason", "Açıklama"},
+    {"title", "Başlık"},
+    {"body", "Not metni"},
+};
+
 constexpr int longestBlockReason = 200;
 constexpr int longestNoteTitle = 200;
 const QString untitledNote = QStringLiteral("Yeni Not");
@@ -40,7 +50,7 @@ QDateTime blockTime(const Body& body, const char* key, const QString& what) {
 // the span stay as they are; new bookings there are refused.
 Reply createBlock(Request& req) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(calendarFields);
   if (!body.json().contains("staff_id"))
     throw ApiError(status::invalid, QStringLiteral("Personel ya da tüm işletme seçin."));
   const std::optional<qint64> staffId = body.optionalInteger("staff_id");
@@ -111,7 +121,7 @@ std::pair<QString, QString> noteValues(const Body& body) {
 
 Reply createNote(Request& req) {
   const FirmScope scope = req.scope();
-  const auto [title, text] = noteValues(req.body());
+  const auto [title, text] = noteValues(req.body(calendarFields));
   const qint64 id =
       req.db().insert(QStringLiteral("INSERT INTO notes (firm_id, title, body) VALUES (:firm, :title, :body)"),
                       {{":firm", scope.firmId()}, {":title", title}, {":body", text}});
@@ -127,7 +137,7 @@ qint64 ownedNote(Request& req, const FirmScope& scope) {
 Reply updateNote(Request& req) {
   const FirmScope scope = req.scope();
   const qint64 id = ownedNote(req, scope);
-  const auto [title, text] = noteValues(req.body());
+  const auto [title, text] = noteValues(req.body(calendarFields));
   scope.query(QStringLiteral("UPDATE notes SET title = :title, body = :body,"
                              " updated_at = strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')"
                              " WHERE id = :id AND firm_id = :firm_id"),

@@ -16,6 +16,29 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels catalogueFields = {
+    {"name", "Ad"},
+    {"category_id", "Kategori"},
+    {"duration_minutes", "Süre"},
+    {"price", "Fiyat"},
+    {"vat_rate", "KDV oranı"},
+    {"vat_included", "KDV dahil"},
+    {"online_bookable", "Online randevu"},
+    {"staff_ids", "Personeller"},
+    {"remind_customer", "Müşteri hatırlatması"},
+    {"remind_staff", "Personel hatırlatması"},
+    {"remind_hours_before", "Hatırlatma süresi"},
+    {"remind_message_customer", "Müşteri hatırlatma mesajı"},
+    {"remind_message_staff", "Personel hatırlatma mesajı"},
+    {"is_active", "Durum"},
+    {"color", "Renk"},
+    {"parent_id", "Üst kategori"},
+    {"sector", "Sektör"},
+    {"items", "Seçilen hizmetler"},
+    {"key", "Hazır hizmet"},
+};
+
 constexpr qsizetype longestCatalogueName = 150;
 constexpr qsizetype longestReminderTemplate = 1000;
 constexpr qint64 longestServiceMinutes = 24 * 60;
@@ -208,7 +231,7 @@ ordered_json categoryJson(const FirmScope& scope, qint64 id) {
 
 Reply createCategory(Request& req) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(catalogueFields);
   const QString name = requiredText(body, "name", QStringLiteral("Kategori adı gerekli"), longestCatalogueName);
   qint64 id = 0;
   req.db().transaction([&] {
@@ -225,7 +248,7 @@ Reply createCategory(Request& req) {
 Reply updateCategory(Request& req) {
   const FirmScope scope = req.scope();
   const qint64 id = req.id();
-  const Body body = req.body();
+  const Body body = req.body(catalogueFields);
   const QString name = requiredText(body, "name", QStringLiteral("Kategori adı gerekli"), longestCatalogueName);
   req.db().transaction([&] {
     const std::optional<StoredCategory> stored = storedCategory(scope, id);
@@ -345,7 +368,7 @@ void linkStaff(const FirmScope& scope, qint64 serviceId, const std::vector<qint6
 
 Reply createService(Request& req) {
   const FirmScope scope = req.scope();
-  const ServiceInput in = readService(scope, req.body());
+  const ServiceInput in = readService(scope, req.body(catalogueFields));
   Database& db = req.db();
   qint64 id = 0;
   db.transaction([&] {
@@ -369,7 +392,7 @@ Reply updateService(Request& req) {
   const qint64 id = req.id();
   ordered_json merged = serviceJson(scope, id);
   if (merged.is_null()) throw ApiError(status::notFound, serviceMissing);
-  const ServiceInput in = readService(scope, overlaid(std::move(merged), req.body()));
+  const ServiceInput in = readService(scope, overlaid(std::move(merged), req.body(catalogueFields)));
   req.db().transaction([&] {
     Params values = serviceParams(in);
     values.emplace_back(QStringLiteral(":id"), id);
@@ -477,11 +500,11 @@ std::vector<Chosen> chosenItems(const Body& body, const Sector& sector) {
   const auto it = body.json().find("items");
   if (it == body.json().end() || it->is_null() || (it->is_array() && it->empty()))
     throw ApiError(status::invalid, QStringLiteral("En az bir hizmet seçin."));
-  if (!it->is_array()) throw ApiError(status::invalid, QStringLiteral("\"items\" alanı geçersiz."));
+  if (!it->is_array()) throw ApiError(status::invalid, QStringLiteral("Seçilen hizmetler geçersiz."));
   std::vector<Chosen> chosen;
   for (const auto& entry : *it) {
-    if (!entry.is_object()) throw ApiError(status::invalid, QStringLiteral("\"items\" alanı geçersiz."));
-    const Body item(entry);
+    if (!entry.is_object()) throw ApiError(status::invalid, QStringLiteral("Seçilen hizmetler geçersiz."));
+    const Body item(entry, catalogueFields);
     const QString key = item.textOr("key");
     const auto found = std::find_if(sector.services.begin(), sector.services.end(),
                                     [&](const ReadyMade& m) { return key == QLatin1String(m.key); });
@@ -505,7 +528,7 @@ std::vector<Chosen> chosenItems(const Body& body, const Sector& sector) {
 // already has, in any state and case aside, is left alone and counted as skipped.
 Reply addReadyMadeServices(Request& req) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(catalogueFields);
   const QString sectorName = requiredText(body, "sector", QStringLiteral("İşletme türü seçin."), longestCatalogueName);
   const Sector* sector = sectorNamed(sectorName);
   if (!sector) throw ApiError(status::invalid, QStringLiteral("İşletme türü bulunamadı."));

@@ -8,6 +8,12 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels groupFields = {
+    {"name", "Grup adı"},
+    {"is_active", "Durum"},
+};
+
 const QString groupMissing = QStringLiteral("Müşteri grubu bulunamadı");
 
 // Flags go out as true or false, as the groups page sends them.
@@ -40,7 +46,7 @@ Reply groupList(Request& req) {
 
 Reply createGroup(Request& req) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(groupFields);
   const QString name = requiredName(body);
   const bool active = body.flag("is_active", true);
   Database& db = req.db();
@@ -57,7 +63,7 @@ Reply createGroup(Request& req) {
 Reply updateGroup(Request& req) {
   const FirmScope scope = req.scope();
   const qint64 id = ownedGroup(req, scope);
-  const Body body = req.body();
+  const Body body = req.body(groupFields);
   const QString name = requiredName(body);
   QString sets = QStringLiteral("name = :name");
   Params values = {{":id", id}, {":name", name}};

@@ -10,6 +10,29 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels customerFields = {
+    {"full_name", "Ad soyad"},
+    {"phone", "Telefon"},
+    {"identity_no", "TC kimlik no"},
+    {"customer_code", "Müşteri kodu"},
+    {"email", "E-posta"},
+    {"gender", "Cinsiyet"},
+    {"city", "İl"},
+    {"district", "İlçe"},
+    {"tax_office", "Vergi dairesi"},
+    {"tax_number", "Vergi numarası"},
+    {"address", "Adres"},
+    {"notes", "Notlar"},
+    {"private_notes", "Özel notlar"},
+    {"notify_sms", "SMS bildirimi"},
+    {"notify_whatsapp", "WhatsApp bildirimi"},
+    {"notify_email", "E-posta bildirimi"},
+    {"notify_special_days", "Özel gün bildirimi"},
+    {"is_active", "Durum"},
+    {"form_schema", "Müşteri formu"},
+};
+
 QString digitsOf(QStringView text) {
   QString digits;
   for (const QChar c : text) {
@@ -58,12 +81,12 @@ class CustomerSearch {
   QString scratch_;
 };
 
-std::optional<qint64> idParameter(const Request& req, const QString& name) {
+std::optional<qint64> idParameter(const Request& req, const QString& name, const QString& label) {
   const std::optional<QString> text = req.queryValue(name);
   if (!text || text->trimmed().isEmpty()) return std::nullopt;
   bool ok = false;
   const qint64 id = text->trimmed().toLongLong(&ok);
-  if (!ok || id <= 0) throw ApiError(status::invalid, QStringLiteral("\"%1\" geçersiz.").arg(name));
+  if (!ok || id <= 0) throw ApiError(status::invalid, QStringLiteral("%1 geçersiz.").arg(label));
   return id;
 }
 
@@ -81,7 +104,7 @@ QString statusCondition(const Request& req) {
   if (status.isEmpty() || status == QLatin1String("all")) return {};
   if (status == QLatin1String("active")) return QStringLiteral(" AND is_active = 1");
   if (status == QLatin1String("passive")) return QStringLiteral(" AND is_active = 0");
-  throw ApiError(status::invalid, QStringLiteral("\"status\" active, passive ya da all olmalı."));
+  throw ApiError(status::invalid, QStringLiteral("Müşteri durumu aktif, pasif ya da tümü olmalı."));
 }
 
 // Ordered by name, then id. The filters and the search read a few columns only; the whole rows
@@ -212,7 +235,7 @@ Reply customerDetail(Request& req) {
 
 Reply createCustomer(Request& req) {
   const FirmScope scope = req.scope();
-  const Params values = customerValues(req.body(), true);
+  const Params values = customerValues(req.body(customerFields), true);
   QStringList columns = {QStringLiteral("firm_id")};
   QStringList names = {QStringLiteral(":firm")};
   Params bound = {{QStringLiteral(":firm"), scope.firmId()}};
@@ -234,7 +257,7 @@ Reply createCustomer(Request& req) {
 Reply updateCustomer(Request& req) {
   const FirmScope scope = req.scope();
   const qint64 id = ownedCustomer(req, scope);
-  const Params values = customerValues(req.body(), false);
+  const Params values = customerValues(req.body(customerFields), false);
   QStringList sets;
   Params bound = {{QStringLiteral(":id"), id}};
   for (const auto& [column, value] : values) {
@@ -261,7 +284,7 @@ Reply customerPackageList(Request& req) {
       " FROM customer_packages cp JOIN packages p ON p.id = cp.package_id JOIN customers c ON c.id = cp.customer_id"
       " WHERE cp.firm_id = :firm_id");
   Params params;
-  if (const auto customerId = idParameter(req, QStringLiteral("customer_id"))) {
+  if (const auto customerId = idParameter(req, QStringLiteral("customer_id"), QStringLiteral("Müşteri"))) {
     sql += QStringLiteral(" AND cp.customer_id = :customer");
     params.emplace_back(QStringLiteral(":customer"), *customerId);
   }
@@ -270,7 +293,7 @@ Reply customerPackageList(Request& req) {
     params.emplace_back(QStringLiteral(":status"), wanted->trimmed());
   }
   // A package without items is good for every service.
-  if (const auto serviceId = idParameter(req, QStringLiteral("service_id"))) {
+  if (const auto serviceId = idParameter(req, QStringLiteral("service_id"), QStringLiteral("Hizmet"))) {
     sql += QStringLiteral(
         " AND (EXISTS (SELECT 1 FROM package_items i WHERE i.package_id = cp.package_id"
         "   AND i.service_id = :service)"

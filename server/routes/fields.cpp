@@ -58,14 +58,14 @@ std::optional<bool> stateFilter(const Request& req, bool absentMeansActive) {
   throw ApiError(status::invalid, QStringLiteral("Durum filtresi 1, 0 ya da boş olmalı."));
 }
 
-QDate dayQuery(const Request& req, const QString& name) {
+QDate dayQuery(const Request& req, const QString& name, const QString& label) {
   const std::optional<QString> text = req.queryValue(name);
   if (!text || text->trimmed().isEmpty())
-    throw ApiError(status::invalid, QStringLiteral("\"%1\" tarihi gerekli (yyyy-MM-dd).").arg(name));
+    throw ApiError(status::invalid, QStringLiteral("%1 gerekli (yyyy-MM-dd).").arg(label));
   const QDate day = QDate::fromString(text->trimmed(), dateFormat);
   if (!day.isValid())
-    throw ApiError(status::invalid, QStringLiteral("\"%1\" tarihi geçersiz, yyyy-MM-dd biçiminde olmalı.").arg(name));
-  if (!onCalendar(day)) throw ApiError(status::invalid, offCalendarMessage(QStringLiteral("\"%1\" tarihi").arg(name)));
+    throw ApiError(status::invalid, QStringLiteral("%1 geçersiz, yyyy-MM-dd biçiminde olmalı.").arg(label));
+  if (!onCalendar(day)) throw ApiError(status::invalid, offCalendarMessage(label));
   return day;
 }
 
@@ -73,7 +73,8 @@ QString DayRange::fromTime() const { return from.toString(dateFormat) + QStringL
 QString DayRange::untilTime() const { return to.addDays(1).toString(dateFormat) + QStringLiteral(" 00:00:00"); }
 
 DayRange dayRangeQuery(const Request& req) {
-  DayRange range{dayQuery(req, QStringLiteral("from")), dayQuery(req, QStringLiteral("to"))};
+  DayRange range{dayQuery(req, QStringLiteral("from"), QStringLiteral("Başlangıç tarihi")),
+                 dayQuery(req, QStringLiteral("to"), QStringLiteral("Bitiş tarihi"))};
   if (range.from > range.to)
     throw ApiError(status::invalid, QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz."));
   return range;
@@ -83,16 +84,14 @@ QString requiredText(const Body& body, const char* key, const QString& missing, 
   const QString text = body.textOr(key).trimmed();
   if (text.isEmpty()) throw ApiError(status::invalid, missing);
   if (text.size() > longest)
-    throw ApiError(status::invalid,
-                   QStringLiteral("\"%1\" en fazla %2 karakter olabilir.").arg(QLatin1String(key)).arg(longest));
+    throw ApiError(status::invalid, QStringLiteral("%1 en fazla %2 karakter olabilir.").arg(body.label(key)).arg(longest));
   return text;
 }
 
 QVariant optionalText(const Body& body, const char* key, qsizetype longest) {
   const QString text = body.textOr(key).trimmed();
   if (text.size() > longest)
-    throw ApiError(status::invalid,
-                   QStringLiteral("\"%1\" en fazla %2 karakter olabilir.").arg(QLatin1String(key)).arg(longest));
+    throw ApiError(status::invalid, QStringLiteral("%1 en fazla %2 karakter olabilir.").arg(body.label(key)).arg(longest));
   return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
@@ -127,13 +126,13 @@ double vatRate(const Body& body) {
 
 Body overlaid(ordered_json stored, const Body& sent) {
   for (const auto& member : sent.json().items()) stored[member.key()] = member.value();
-  return Body(std::move(stored));
+  return Body(std::move(stored), sent.labels());
 }
 
 std::optional<std::vector<qint64>> optionalIdList(const Body& body, const char* key) {
   const auto it = body.json().find(key);
   if (it == body.json().end() || it->is_null()) return std::nullopt;
-  const QString refused = QStringLiteral("\"%1\" alanı geçersiz.").arg(QLatin1String(key));
+  const QString refused = QStringLiteral("%1 geçersiz.").arg(body.label(key));
   if (!it->is_array()) throw ApiError(status::invalid, refused);
   std::vector<qint64> ids;
   ids.reserve(it->size());

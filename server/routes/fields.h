@@ -20,8 +20,9 @@ namespace tenvalo::server {
 // Nothing means no filter; any other value is refused.
 std::optional<bool> stateFilter(const Request& req, bool absentMeansActive = false);
 
-// A day of the query ("yyyy-MM-dd") within the calendar's years; refused when missing or unreadable.
-QDate dayQuery(const Request& req, const QString& name);
+// A day of the query ("yyyy-MM-dd") within the calendar's years; refused, by its label ("Başlangıç
+// tarihi"), when missing or unreadable.
+QDate dayQuery(const Request& req, const QString& name, const QString& label);
 // The days from and to (both required), from not after to: the stored times from the first
 // day's midnight up to, not including, the midnight after the last, for "x >= :from AND x < :until".
 struct DayRange {

@@ -11,6 +11,16 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels integrationFields = {
+    {"category", "Kategori"},
+    {"provider_code", "Sağlayıcı kodu"},
+    {"provider_name", "Sağlayıcı adı"},
+    {"is_enabled", "Etkinlik"},
+    {"status", "Durum"},
+    {"config", "Ayarlar"},
+};
+
 constexpr qsizetype longestProviderCode = 100;
 constexpr qsizetype longestProviderName = 200;
 constexpr qsizetype longestConfigValue = 2000;
@@ -167,7 +177,7 @@ Reply integrationList(Request& req) {
 // secret sent empty keeps the stored one, so a form that never shows it cannot wipe it.
 Reply saveIntegration(Request& req) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(integrationFields);
   const QString category = requiredCategory(body.textOr("category").trimmed());
   const QString code = body.textOr("provider_code").trimmed();
   if (code.isEmpty()) throw ApiError(status::invalid, QStringLiteral("Entegrasyon kodu gerekli"));
@@ -186,7 +196,7 @@ Reply saveIntegration(Request& req) {
   const ordered_json sent = body.has("config") ? body.object("config").json() : ordered_json::object();
   for (const auto& [key, value] : sent.items()) {
     if (!value.is_string() && !value.is_null())
-      throw ApiError(status::invalid, QStringLiteral("\"config\" değerleri metin olmalı."));
+      throw ApiError(status::invalid, QStringLiteral("Ayarların değerleri metin olmalı."));
     if (value.is_string() && fromUtf8(value.get<std::string>()).size() > longestConfigValue)
       throw ApiError(status::invalid, QStringLiteral("Ayar değerleri en fazla %1 karakter olabilir.").arg(longestConfigValue));
   }

@@ -17,6 +17,17 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels messageFields = {
+    {"message_type", "Mesaj türü"},
+    {"title", "Başlık"},
+    {"body", "Mesaj metni"},
+    {"is_active", "Durum"},
+    {"channel", "İleti kanalı"},
+    {"template_id", "Şablon"},
+    {"customer_ids", "Müşteri listesi"},
+};
+
 const QString templateMissing = QStringLiteral("İleti şablonu bulunamadı");
 
 // ---- templates
@@ -72,7 +83,7 @@ TemplateValues readTemplate(const Body& body) {
 
 Reply createTemplate(Request& req) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(messageFields);
   const TemplateValues values = readTemplate(body);
   const bool active = body.flag("is_active", true);
   Database& db = req.db();
@@ -94,7 +105,7 @@ Reply updateTemplate(Request& req) {
   const FirmScope scope = req.scope();
   const qint64 id = req.id();
   if (!scope.owns(QStringLiteral("message_templates"), id)) throw ApiError(status::notFound, templateMissing);
-  const Body body = req.body();
+  const Body body = req.body(messageFields);
   const TemplateValues values = readTemplate(body);
   QString sets = QStringLiteral("message_type = :type, title = :title, body = :body");
   Params bound = {{":id", id}, {":type", values.type}, {":title", values.title}, {":body", values.body}};
@@ -171,11 +182,11 @@ QHash<qint64, Recipient> recipientsOf(const FirmScope& scope, const std::vector<
 // the stored template.
 Reply sendBulkMessage(Request& req) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(messageFields);
   const QString channelCode = body.textOr("channel").trimmed();
   if (channelCode.isEmpty()) throw ApiError(status::invalid, QStringLiteral("İleti kanalı seçin"));
   const std::optional<Channel> channel = channelFromCode(channelCode);
-  if (!channel) throw ApiError(status::invalid, QStringLiteral("İleti kanalı sms, whatsapp ya da email olmalı."));
+  if (!channel) throw ApiError(status::invalid, QStringLiteral("İleti kanalı geçersiz."));
   const QString title = body.textOr("title").trimmed();
   if (title.isEmpty()) throw ApiError(status::invalid, QStringLiteral("İleti başlığı gerekli"));
   const QString text = body.textOr("body").trimmed();

@@ -12,6 +12,19 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels bookingPageFields = {
+    {"online_booking_enabled", "Online randevu"},
+    {"require_booking_approval", "Randevu onayı"},
+    {"customer_name", "Müşteri adı"},
+    {"comment", "Yorum"},
+    {"rating", "Puan"},
+    {"is_approved", "Onay"},
+    {"is_active", "Durum"},
+    {"title", "Başlık"},
+    {"image_url", "Görsel URL"},
+};
+
 constexpr qsizetype longestReviewerName = 120;
 constexpr qsizetype longestReviewComment = 2000;
 constexpr qsizetype longestPictureTitle = 200;
@@ -83,7 +96,7 @@ Reply bookingSettings(Request& req) { return ok({{"settings", bookingSettingsJso
 // The two switches only; the link is the server's to make.
 Reply saveBookingSettings(Request& req) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(bookingPageFields);
   ensureBookingRow(req, scope);
   const auto row = scope.first(QStringLiteral("SELECT online_booking_enabled, require_booking_approval"
                                               " FROM online_booking_settings WHERE firm_id = :firm_id"));
@@ -141,7 +154,7 @@ ordered_json storedReview(const FirmScope& scope, qint64 id) {
 
 Reply createReview(Request& req) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(bookingPageFields);
   const ReviewValues values = readReview(body);
   const bool approved = body.flag("is_approved", false);
   const bool active = body.flag("is_active", true);
@@ -164,7 +177,7 @@ Reply updateReview(Request& req) {
   const FirmScope scope = req.scope();
   const qint64 id = req.id();
   if (!scope.owns(QStringLiteral("online_reviews"), id)) throw ApiError(status::notFound, reviewMissing);
-  const Body body = req.body();
+  const Body body = req.body(bookingPageFields);
   const ReviewValues values = readReview(body);
   const auto stored = scope.first(
       QStringLiteral("SELECT is_approved, is_active FROM online_reviews WHERE id = :id AND firm_id = :firm_id"),
@@ -256,7 +269,7 @@ ordered_json storedPicture(const Request& req, const FirmScope& scope, qint64 id
 
 Reply createPicture(Request& req) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(bookingPageFields);
   const PictureValues values = readPicture(req, body);
   const bool active = body.flag("is_active", true);
   qint64 id = 0;
@@ -273,7 +286,7 @@ Reply updatePicture(Request& req) {
   const FirmScope scope = req.scope();
   const qint64 id = req.id();
   if (!scope.owns(QStringLiteral("online_gallery"), id)) throw ApiError(status::notFound, pictureMissing);
-  const Body body = req.body();
+  const Body body = req.body(bookingPageFields);
   const PictureValues values = readPicture(req, body);
   const auto stored =
       scope.first(QStringLiteral("SELECT is_active FROM online_gallery WHERE id = :id AND firm_id = :firm_id"),

@@ -8,10 +8,17 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels resetFields = {
+    {"email", "E-posta"},
+    {"token", "Sıfırlama bağlantısı"},
+    {"password", "Yeni şifre"},
+};
+
 constexpr qint64 resetLifetimeSeconds = 60 * 60;
 
 Reply requestReset(Request& req) {
-  const QString email = req.body().text("email").trimmed();
+  const QString email = req.body(resetFields).text("email").trimmed();
   if (email.isEmpty() || !email.contains(QLatin1Char('@')))
     throw ApiError(status::invalid, QStringLiteral("Geçerli bir e-posta adresi girin."));
 
@@ -33,7 +40,7 @@ Reply requestReset(Request& req) {
 }
 
 Reply completeReset(Request& req) {
-  const Body body = req.body();
+  const Body body = req.body(resetFields);
   const QString token = body.text("token").trimmed();
   const QString password = body.text("password");
 

@@ -32,12 +32,12 @@ QString requiredChoice(const Request& req, const QString& name, const QStringLis
 }
 
 // An id filter of the query: empty or absent for none.
-std::optional<qint64> idFilter(const Request& req, const QString& name) {
+std::optional<qint64> idFilter(const Request& req, const QString& name, const QString& label) {
   const QString text = req.queryValue(name).value_or(QString()).trimmed();
   if (text.isEmpty()) return std::nullopt;
   bool whole = false;
   const qint64 id = text.toLongLong(&whole);
-  if (!whole) throw ApiError(status::invalid, QStringLiteral("\"%1\" bir kayıt numarası olmalı.").arg(name));
+  if (!whole) throw ApiError(status::invalid, QStringLiteral("%1 bir kayıt numarası olmalı.").arg(label));
   return id;
 }
 
@@ -92,7 +92,7 @@ Reply customerReport(Request& req) {
       req, QStringLiteral("type"),
       {QStringLiteral("balance"), QStringLiteral("list"), QStringLiteral("turnover"), QStringLiteral("appointments"),
        QStringLiteral("acquisition"), QStringLiteral("packages"), QStringLiteral("surveys")},
-      QStringLiteral("Rapor türü balance, list, turnover, appointments, acquisition, packages ya da surveys olmalı."));
+      QStringLiteral("Rapor türü geçersiz."));
   const FirmScope scope = req.scope();
   const Params days = {{":from", range.fromTime()}, {":until", range.untilTime()}};
   const QString inDays = QStringLiteral(" AND i.created_at >= :from AND i.created_at < :until");
@@ -225,22 +225,22 @@ Reply productReport(Request& req) {
   if (meta == QLatin1String("1"))
     return report(ordered_json::array(), {}, ordered_json::object(), {{"filters", productFilters(scope)}});
   const QString type = requiredChoice(req, QStringLiteral("type"), {QStringLiteral("products"), QStringLiteral("stock")},
-                                      QStringLiteral("Rapor türü products ya da stock olmalı."));
+                                      QStringLiteral("Rapor türü geçersiz."));
   QString where = QStringLiteral(" WHERE p.firm_id = :firm_id");
   Params params;
-  const auto byId = [&](const char* name, const char* column) {
-    if (const auto id = idFilter(req, QLatin1String(name))) {
+  const auto byId = [&](const char* name, const char* column, const char* label) {
+    if (const auto id = idFilter(req, QLatin1String(name), QString::fromUtf8(label))) {
       where += QStringLiteral(" AND p.%1 = :%1").arg(QLatin1String(column));
       params.emplace_back(QStringLiteral(":") + QLatin1String(column), *id);
     }
   };
-  byId("category_id", "category_id");
-  byId("brand_id", "brand_id");
-  byId("supplier_id", "supplier_id");
+  byId("category_id", "category_id", "Kategori");
+  byId("brand_id", "brand_id", "Marka");
+  byId("supplier_id", "supplier_id", "Tedarikçi");
   const QString state = req.queryValue(QStringLiteral("status")).value_or(QString()).trimmed();
   if (!state.isEmpty()) {
     if (state != QLatin1String("1") && state != QLatin1String("0"))
-      throw ApiError(status::invalid, QStringLiteral("Ürün durumu 1 ya da 0 olmalı."));
+      throw ApiError(status::invalid, QStringLiteral("Ürün durumu geçersiz."));
     where += QStringLiteral(" AND p.is_active = :active");
     params.emplace_back(QStringLiteral(":active"), state.toInt());
   }
@@ -322,15 +322,15 @@ Reply serviceReport(Request& req) {
   Params params = {{":from", range.fromTime()}, {":until", range.untilTime()}};
   QString where = QStringLiteral(" WHERE it.firm_id = :firm_id AND it.item_type = 'service' AND ") + live +
                   QStringLiteral(" AND i.created_at >= :from AND i.created_at < :until");
-  const auto byId = [&](const char* name, const char* column) {
-    if (const auto id = idFilter(req, QLatin1String(name))) {
+  const auto byId = [&](const char* name, const char* column, const char* label) {
+    if (const auto id = idFilter(req, QLatin1String(name), QString::fromUtf8(label))) {
       where += QStringLiteral(" AND %1 = :%2").arg(QLatin1String(column), QLatin1String(name));
       params.emplace_back(QStringLiteral(":") + QLatin1String(name), *id);
     }
   };
-  byId("service_id", "it.ref_id");
-  byId("staff_id", "it.staff_id");
-  byId("customer_id", "i.customer_id");
+  byId("service_id", "it.ref_id", "Hizmet");
+  byId("staff_id", "it.staff_id", "Personel");
+  byId("customer_id", "i.customer_id", "Müşteri");
   const QString method = req.queryValue(QStringLiteral("payment_method")).value_or(QString()).trimmed();
   const QString lastMethod = lastPaymentMethodSql(QStringLiteral("i"));
   if (!method.isEmpty()) {
@@ -340,7 +340,7 @@ Reply serviceReport(Request& req) {
       where += QStringLiteral(" AND ") + lastMethod + QStringLiteral(" = :method");
       params.emplace_back(QStringLiteral(":method"), method);
     } else {
-      throw ApiError(status::invalid, QStringLiteral("Ödeme tipi cash, card, transfer, other ya da unpaid olmalı."));
+      throw ApiError(status::invalid, QStringLiteral("Ödeme tipi geçersiz."));
     }
   }
   Rows rows = scope.query(
@@ -364,13 +364,16 @@ Reply serviceReport(Request& req) {
 // ---- invoice status
 
 const std::vector<std::pair<const char*, const char*>> statusLabels = {
-    {"open", "Açık"}, {"partial", "Kısmi"}, {"paid", "Ödendi"}};
+    {"open", "Açık"}, {"partial", "Kısmi"}, {"paid", "Ödendi"}, {"cancelled", "İptal"}};
+
+// Every invoice is listed and counted by its status, cancelled ones too; a cancelled invoice owes
+// nothing, and the amounts of the summary are the live invoices' only, as in every other report.
 
 Reply statusReport(Request& req) {
   const DayRange range = dayRangeQuery(req);
   const QString dateType = requiredChoice(
       req, QStringLiteral("date_type"), {QStringLiteral("invoice"), QStringLiteral("payment"), QStringLiteral("appointment")},
-      QStringLiteral("Tarih türü invoice, payment ya da appointment olmalı."));
+      QStringLiteral("Tarih türü geçersiz."));
   // The date each invoice is reported by: its own, its latest payment's within the days, or its
   // appointment's start.
   const QString refDate =
@@ -388,11 +391,11 @@ Reply statusReport(Request& req) {
       QStringLiteral("SELECT * FROM (SELECT ") + refDate +
           QStringLiteral(" AS ref_date, i.invoice_no, c.full_name AS customer_name, ") + labels +
           QStringLiteral(" AS status_label, i.total_kurus, ") + netPaidSql(QStringLiteral("i")) +
-          QStringLiteral(" AS paid_amount_kurus, i.total_kurus - ") + netPaidSql(QStringLiteral("i")) +
-          QStringLiteral(" AS balance_kurus, i.status, i.id FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id"
-                         " WHERE i.firm_id = :firm_id AND ") +
-          live +
-          QStringLiteral(") AS dated WHERE ref_date >= :from AND ref_date < :until ORDER BY ref_date, id"),
+          QStringLiteral(" AS paid_amount_kurus, CASE WHEN ") + live + QStringLiteral(" THEN i.total_kurus - ") +
+          netPaidSql(QStringLiteral("i")) +
+          QStringLiteral(" ELSE 0 END AS balance_kurus, i.status, i.id FROM invoices i"
+                         " LEFT JOIN customers c ON c.id = i.customer_id WHERE i.firm_id = :firm_id"
+                         ") AS dated WHERE ref_date >= :from AND ref_date < :until ORDER BY ref_date, id"),
       {{":from", range.fromTime()}, {":until", range.untilTime()}});
   ordered_json found = kurusRows(rows);
 
@@ -408,7 +411,9 @@ Reply statusReport(Request& req) {
     if (count > 0)
       cards.push_back({{"status", code}, {"status_label", label}, {"count", count}, {"total", moneyJson(total)}});
   }
+  ordered_json liveRows = ordered_json::array();
   for (ordered_json& row : found) {
+    if (row["status"] != "cancelled") liveRows.push_back(row);
     row.erase("status");
     row.erase("id");
   }
@@ -419,9 +424,9 @@ Reply statusReport(Request& req) {
   return report(inLira(found),
                 {"ref_date", "invoice_no", "customer_name", "status_label", "total", "paid_amount", "balance"},
                 {{"invoice_count", found.size()},
-                 {"sales_total", moneyJson(sumOf(found, "total_kurus"))},
-                 {"paid_total", moneyJson(sumOf(found, "paid_amount_kurus"))},
-                 {"balance_total", moneyJson(sumOf(found, "balance_kurus"))}},
+                 {"sales_total", moneyJson(sumOf(liveRows, "total_kurus"))},
+                 {"paid_total", moneyJson(sumOf(liveRows, "paid_amount_kurus"))},
+                 {"balance_total", moneyJson(sumOf(liveRows, "balance_kurus"))}},
                 {{"status_summary", std::move(cards)}, {"date_types", std::move(dateTypes)}});
 }
 
@@ -447,7 +452,7 @@ Reply staffCommissionReport(Request& req) {
   const DayRange range = dayRangeQuery(req);
   const QString type = requiredChoice(req, QStringLiteral("type"),
                                       {QStringLiteral("service"), QStringLiteral("product"), QStringLiteral("package")},
-                                      QStringLiteral("Rapor türü service, product ya da package olmalı."));
+                                      QStringLiteral("Rapor türü geçersiz."));
   Rows rows = req.scope().query(
       QStringLiteral("SELECT i.created_at, i.id, st.id, st.full_name, it.name, it.qty, it.line_total_kurus,"
                      " st.commission_") +

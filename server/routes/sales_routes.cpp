@@ -77,6 +77,23 @@ void cancelUnpaidInvoicesOf(const FirmScope& scope, qint64 appointmentId) {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels saleFields = {
+    {"customer_id", "Müşteri"},
+    {"notes", "Not"},
+    {"items", "Kalemler"},
+    {"method", "Ödeme tipi"},
+    {"reason", "İade nedeni"},
+    {"return_stock", "Stok iadesi"},
+    {"confirmed_return", "İade onayı"},
+    {"item_type", "Kalem türü"},
+    {"ref_id", "Ürün ya da hizmet"},
+    {"name", "Ad"},
+    {"qty", "Adet"},
+    {"unit_price", "Birim fiyat"},
+    {"staff_id", "Personel"},
+};
+
 const QString invoiceMissing = QStringLiteral("Adisyon bulunamadı");
 const QSet<QString> paymentMethods = {QStringLiteral("cash"), QStringLiteral("card"), QStringLiteral("transfer"),
                                       QStringLiteral("other")};
@@ -112,7 +129,7 @@ Reply invoiceList(Request& req) {
   const DayRange range = dayRangeQuery(req);
   const QString method = req.queryValue(QStringLiteral("payment_method")).value_or(QString()).trimmed();
   if (!method.isEmpty() && !paymentMethods.contains(method))
-    throw ApiError(status::invalid, QStringLiteral("Ödeme tipi cash, card, transfer ya da other olmalı."));
+    throw ApiError(status::invalid, QStringLiteral("Ödeme tipi geçersiz."));
   const QString query = folded(req.queryValue(QStringLiteral("q")).value_or(QString()).trimmed());
 
   QString sql = QStringLiteral("SELECT * FROM (") + invoiceSelect +
@@ -192,12 +209,12 @@ qint64 unitPrice(const ordered_json& line, size_t index) {
 // A line of the cash desk: a product or service of the business, named as the catalogue names it.
 InvoiceLine readLine(const FirmScope& scope, const ordered_json& entry, size_t index) {
   if (!entry.is_object()) throw ApiError(status::invalid, lineRefusal(index, QStringLiteral("Kalem geçersiz.")));
-  const Body line(entry);
+  const Body line(entry, saleFields);
   InvoiceLine out;
   try {
     out.itemType = line.textOr("item_type").trimmed();
     if (out.itemType != QLatin1String("product") && out.itemType != QLatin1String("service"))
-      throw ApiError(status::invalid, QStringLiteral("Kalem türü product ya da service olmalı."));
+      throw ApiError(status::invalid, QStringLiteral("Kalem türü geçersiz."));
     const std::optional<qint64> refId = line.optionalInteger("ref_id");
     if (!refId) throw ApiError(status::invalid, QStringLiteral("Ürün ya da hizmet seçin."));
     out.refId = *refId;
@@ -227,7 +244,7 @@ InvoiceLine readLine(const FirmScope& scope, const ordered_json& entry, size_t i
 
 Reply createInvoice(Request& req) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(saleFields);
   const std::optional<qint64> customerId = body.optionalInteger("customer_id");
   if (customerId && !scope.owns(QStringLiteral("customers"), *customerId))
     throw ApiError(status::invalid, QStringLiteral("Müşteri bulunamadı."));
@@ -237,7 +254,7 @@ Reply createInvoice(Request& req) {
   const auto items = body.json().find("items");
   if (items == body.json().end() || items->is_null() || (items->is_array() && items->empty()))
     throw ApiError(status::invalid, QStringLiteral("Adisyonda en az bir ürün veya hizmet olmalı."));
-  if (!items->is_array()) throw ApiError(status::invalid, QStringLiteral("\"items\" bir liste olmalı."));
+  if (!items->is_array()) throw ApiError(status::invalid, QStringLiteral("Kalemler bir liste olmalı."));
 
   Database& db = req.db();
   qint64 id = 0;
@@ -285,8 +302,8 @@ void addToBalance(const FirmScope& scope, qint64 customerId, qint64 kurus) {
 Reply payInvoice(Request& req) {
   const FirmScope scope = req.scope();
   const qint64 id = req.id();
-  const QString method = choice(req.body(), "method", paymentMethods, QString(),
-                                QStringLiteral("Ödeme tipi cash, card, transfer ya da other olmalı."));
+  const QString method = choice(req.body(saleFields), "method", paymentMethods, QString(),
+                                QStringLiteral("Ödeme tipi geçersiz."));
   Database& db = req.db();
   db.transaction([&] {
     const StoredInvoice invoice = storedInvoice(scope, id);
@@ -317,13 +334,13 @@ Reply invoiceDetail(Request& req) {
 Reply refundInvoice(Request& req) {
   const FirmScope scope = req.scope();
   const qint64 id = req.id();
-  const Body body = req.body();
+  const Body body = req.body(saleFields);
   const QString reason = body.textOr("reason").trimmed();
   if (reason.isEmpty()) throw ApiError(status::invalid, QStringLiteral("İade nedeni girin."));
   if (reason.size() > longestRefundReason)
     throw ApiError(status::invalid, QStringLiteral("İade nedeni en fazla %1 karakter olabilir.").arg(longestRefundReason));
   const QString method = choice(body, "method", paymentMethods, QString(),
-                                QStringLiteral("İade yöntemi cash, card, transfer ya da other olmalı."));
+                                QStringLiteral("İade yöntemi geçersiz."));
   const bool returnStock = body.flag("return_stock", false);
   if (!body.flag("confirmed_return", false))
     throw ApiError(status::invalid, QStringLiteral("Paranın müşteriye geri verildiğini onaylayın."));

@@ -11,6 +11,28 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels firmFields = {
+    {"settings", "Ayarlar"},
+    {"name", "Firma adı"},
+    {"email", "E-posta"},
+    {"phone", "Telefon"},
+    {"business_field", "İş alanı"},
+    {"city", "İl"},
+    {"district", "İlçe"},
+    {"neighborhood", "Mahalle"},
+    {"tax_office", "Vergi dairesi"},
+    {"tax_number", "Vergi numarası"},
+    {"address", "Adres"},
+    {"description", "Açıklama"},
+    {"facebook_url", "Facebook adresi"},
+    {"instagram_url", "Instagram adresi"},
+    {"twitter_url", "Twitter adresi"},
+    {"export_text", "Dışa aktarım metni"},
+    {"logo", "Logo"},
+    {"working_hours", "Çalışma saatleri"},
+};
+
 constexpr qsizetype longestFirmText = 10000;
 constexpr qsizetype longestExportText = 3000;
 
@@ -43,7 +65,7 @@ Reply companySettings(Request& req) {
 
 Reply saveCompanySettings(Request& req) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(firmFields);
   const auto settings = body.json().find("settings");
   if (settings == body.json().end() || !settings->is_object())
     throw ApiError(status::invalid, QStringLiteral("Ayarlar bir nesne olarak gönderilmeli."));
@@ -72,7 +94,7 @@ Reply saveFirmRecord(Request& req) {
   const FirmScope scope = req.scope();
   // Another business's id reads as an unknown one.
   if (req.id() != scope.firmId()) throw ApiError(status::notFound, firmMissing);
-  const Body body = req.body();
+  const Body body = req.body(firmFields);
 
   QStringList sets;
   Params bound;
@@ -86,14 +108,14 @@ Reply saveFirmRecord(Request& req) {
       throw ApiError(status::invalid,
                      QStringLiteral("Dışa aktarım metni en fazla %1 karakter olabilir.").arg(longestExportText));
     if (value.size() > longestFirmText)
-      throw ApiError(status::invalid, QStringLiteral("\"%1\" en fazla %2 karakter olabilir.").arg(name).arg(longestFirmText));
+      throw ApiError(status::invalid, QStringLiteral("%1 en fazla %2 karakter olabilir.").arg(body.label(key)).arg(longestFirmText));
     sets << name + QStringLiteral(" = :") + name;
     bound.emplace_back(QLatin1Char(':') + name, value);
   }
   if (body.json().contains("logo")) {
     const QString logo = body.textOr("logo").trimmed();
     if (logo.size() > longestFirmText)
-      throw ApiError(status::invalid, QStringLiteral("\"logo\" en fazla %1 karakter olabilir.").arg(longestFirmText));
+      throw ApiError(status::invalid, QStringLiteral("Logo en fazla %1 karakter olabilir.").arg(longestFirmText));
     sets << QStringLiteral("logo = :logo");
     bound.emplace_back(QStringLiteral(":logo"), logo.isEmpty() ? QVariant() : QVariant(logo));
   }

@@ -21,6 +21,30 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels staffFields = {
+    {"full_name", "Ad soyad"},
+    {"phone", "Telefon"},
+    {"email", "E-posta"},
+    {"identity_no", "TC kimlik no"},
+    {"birth_date", "Doğum tarihi"},
+    {"gender", "Cinsiyet"},
+    {"role", "Personel tipi"},
+    {"title", "Ünvan"},
+    {"job_description", "Görev tanımı"},
+    {"color", "Renk"},
+    {"salary", "Maaş"},
+    {"commission_service", "Hizmet primi"},
+    {"commission_product", "Ürün primi"},
+    {"commission_package", "Paket primi"},
+    {"work_days", "Çalışma günleri"},
+    {"work_start", "Başlangıç saati"},
+    {"work_end", "Bitiş saati"},
+    {"is_active", "Durum"},
+    {"can_take_appointments", "Randevu alabilir"},
+    {"service_ids", "Hizmetler"},
+};
+
 constexpr qsizetype longestStaffName = 120;
 constexpr qsizetype longestShortText = 254;
 constexpr qsizetype longestJobDescription = 4000;
@@ -140,6 +164,8 @@ QString workDays(const Body& body) {
     if (!ok || day < 1 || day > 7) throw ApiError(status::invalid, refused);
     if (!days.contains(day)) days << day;
   }
+  // Stored as no day, the list would read back as every day (the booking's rule for an empty list).
+  if (days.isEmpty()) throw ApiError(status::invalid, QStringLiteral("En az bir çalışma günü seçin."));
   std::sort(days.begin(), days.end());
   QStringList texts;
   for (const int day : days) texts << QString::number(day);
@@ -256,7 +282,7 @@ QString uniqueUsername(Database& db, const QString& base) {
 
 Reply createStaff(Request& req) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(staffFields);
   const StaffInput in = readStaff(scope, body);
   // Hashed before the transaction: the write lock is not held while the hash is made.
   const QString password = newTemporaryPassword();
@@ -330,7 +356,7 @@ Reply updateStaff(Request& req) {
   const qint64 id = req.id();
   ordered_json merged = staffJson(scope, id);
   if (merged.is_null()) throw ApiError(status::notFound, staffMissing);
-  const StaffInput in = readStaff(scope, overlaid(std::move(merged), req.body()));
+  const StaffInput in = readStaff(scope, overlaid(std::move(merged), req.body(staffFields)));
 
   Database& db = req.db();
   std::optional<qint64> userId;

@@ -20,6 +20,39 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels stockFields = {
+    {"name", "Ad"},
+    {"is_active", "Durum"},
+    {"email", "E-posta"},
+    {"phone", "Telefon"},
+    {"barcode", "Barkod"},
+    {"sku", "Stok kodu"},
+    {"unit", "Birim"},
+    {"min_stock", "Kritik stok"},
+    {"sale_price", "Satış fiyatı"},
+    {"purchase_price", "Alış fiyatı"},
+    {"vat_rate", "KDV oranı"},
+    {"currency", "Para birimi"},
+    {"purchase_vat_included", "Alış fiyatına KDV dahil"},
+    {"sale_vat_included", "Satış fiyatına KDV dahil"},
+    {"brand_id", "Marka"},
+    {"supplier_id", "Tedarikçi"},
+    {"category_id", "Kategori"},
+    {"category", "Kategori adı"},
+    {"stock_qty", "Başlangıç stoku"},
+    {"type", "Stok işlemi"},
+    {"qty", "Miktar"},
+    {"note", "Not"},
+    {"description", "Açıklama"},
+    {"price", "Fiyat"},
+    {"session_count", "Seans sayısı"},
+    {"validity_days", "Geçerlilik süresi"},
+    {"service_id", "Hizmet"},
+    {"service_ids", "Hizmetler"},
+    {"services", "Paketin hizmetleri"},
+};
+
 constexpr qsizetype longestListName = 120;
 constexpr qsizetype longestSupplierEmail = 254;
 constexpr int fewestPhoneDigits = 7;
@@ -155,7 +188,7 @@ Reply listRecords(Request& req, const StockKind& kind) {
 
 Reply createRecord(Request& req, const StockKind& kind) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(stockFields);
   const QString name = requiredName(body, kind);
   const bool active = body.flag("is_active", true);
   const QVariant mail = kind.contacts ? email(body) : QVariant();
@@ -183,7 +216,7 @@ Reply createRecord(Request& req, const StockKind& kind) {
 Reply updateRecord(Request& req, const StockKind& kind) {
   const FirmScope scope = req.scope();
   const qint64 id = ownedId(req, scope, kind);
-  const Body body = req.body();
+  const Body body = req.body(stockFields);
   const QString name = requiredName(body, kind);
   QStringList sets = {QStringLiteral("name = :name")};
   Params values = {{":id", id}, {":name", name}};
@@ -258,13 +291,16 @@ const QString productColumns =
     quantity(QStringLiteral("p.min_stock_milli"), QStringLiteral("min_stock")) +
     QStringLiteral(", p.sale_price_kurus, p.purchase_price_kurus, p.vat_rate, p.currency, p.is_active,"
                    " p.purchase_vat_included, p.sale_vat_included, p.brand_id, p.supplier_id, p.category_id,"
-                   " pc.name AS category, ") +
+                   " pc.name AS category, COALESCE(b.name, '') AS brand, COALESCE(su.name, '') AS supplier, ") +
     quantity(QStringLiteral("p.stock_milli"), QStringLiteral("stock_qty")) + QStringLiteral(", ") +
     netAndGross(QStringLiteral("sale")) + QStringLiteral(", ") + netAndGross(QStringLiteral("purchase"));
-const QString categoryJoin = QStringLiteral(" LEFT JOIN product_categories pc ON pc.id = p.category_id");
+// The names of what the product refers to, passive records included: a kept reference shows its name.
+const QString referenceJoins = QStringLiteral(
+    " LEFT JOIN product_categories pc ON pc.id = p.category_id LEFT JOIN brands b ON b.id = p.brand_id"
+    " LEFT JOIN suppliers su ON su.id = p.supplier_id");
 
 ordered_json productJson(const FirmScope& scope, qint64 id) {
-  return rowJson(scope.first(productColumns + QStringLiteral(" FROM products p") + categoryJoin +
+  return rowJson(scope.first(productColumns + QStringLiteral(" FROM products p") + referenceJoins +
                                  QStringLiteral(" WHERE p.id = :id AND p.firm_id = :firm_id"),
                              {{":id", id}}));
 }
@@ -307,7 +343,7 @@ Reply productList(Request& req) {
 
   Rows rows = scope.query(productColumns +
                               QStringLiteral(" FROM json_each(:ids) AS chosen JOIN products p ON p.id = chosen.value") +
-                              categoryJoin + QStringLiteral(" WHERE p.firm_id = :firm_id ORDER BY chosen.key"),
+                              referenceJoins + QStringLiteral(" WHERE p.firm_id = :firm_id ORDER BY chosen.key"),
                           {{":ids", QString::fromUtf8(dumpJson(ids))}});
   return ok({{"products", writtenRows(rows)}});
 }
@@ -421,7 +457,7 @@ void addMovement(const FirmScope& scope, Database& db, qint64 productId, const Q
 // A new product with its opening stock, which is the ledger's first "in" when above 0.
 Reply createProduct(Request& req) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(stockFields);
   const ProductInput in = readProduct(scope, body);
   const qint64 opening = optionalFixed(body, "stock_qty", quantityDecimals, 0, largestQuantity,
                                        QStringLiteral("Başlangıç stoku 0 ya da daha büyük bir sayı olmalı."))
@@ -451,7 +487,7 @@ Reply updateProduct(Request& req) {
   const qint64 id = req.id();
   ordered_json merged = productJson(scope, id);
   if (merged.is_null()) throw ApiError(status::notFound, productMissing);
-  const ProductInput in = readProduct(scope, overlaid(std::move(merged), req.body()));
+  const ProductInput in = readProduct(scope, overlaid(std::move(merged), req.body(stockFields)));
   Params values = productParams(in);
   values.emplace_back(QStringLiteral(":id"), id);
   scope.query(QStringLiteral("UPDATE products SET name = :name, barcode = :barcode, sku = :sku, unit = :unit,"
@@ -469,11 +505,11 @@ Reply updateProduct(Request& req) {
 Reply moveStock(Request& req) {
   const FirmScope scope = req.scope();
   const qint64 id = req.id();
-  const Body body = req.body();
+  const Body body = req.body(stockFields);
   const QString type = choice(body, "type",
                               {QStringLiteral("in"), QStringLiteral("out"), QStringLiteral("adjust"),
                                QStringLiteral("return")},
-                              QString(), QStringLiteral("Stok işlemi in, out, adjust ya da return olmalı."));
+                              QString(), QStringLiteral("Stok işlemi geçersiz."));
   const std::optional<qint64> qty = optionalFixed(body, "qty", quantityDecimals, -largestQuantity, largestQuantity,
                                                   QStringLiteral("Stok miktarı geçerli bir sayı olmalı."));
   if (!qty) throw ApiError(status::invalid, QStringLiteral("Stok miktarı gerekli."));
@@ -594,11 +630,11 @@ PackageInput readPackage(const FirmScope& scope, const Body& body) {
   const auto services = body.json().find("services");
   if (services == body.json().end() || services->is_null() || (services->is_array() && services->empty()))
     throw ApiError(status::invalid, QStringLiteral("En az bir hizmet seçin"));
-  if (!services->is_array()) throw ApiError(status::invalid, QStringLiteral("\"services\" alanı geçersiz."));
+  if (!services->is_array()) throw ApiError(status::invalid, QStringLiteral("Paketin hizmetleri geçersiz."));
   QSet<qint64> seen;
   for (const auto& entry : *services) {
-    if (!entry.is_object()) throw ApiError(status::invalid, QStringLiteral("\"services\" alanı geçersiz."));
-    const Body item(entry);
+    if (!entry.is_object()) throw ApiError(status::invalid, QStringLiteral("Paketin hizmetleri geçersiz."));
+    const Body item(entry, stockFields);
     const qint64 serviceId = item.integer("service_id");
     if (!scope.owns(QStringLiteral("services"), serviceId))
       throw ApiError(status::invalid, QStringLiteral("Hizmet bulunamadı."));
@@ -633,7 +669,7 @@ void writeEntries(const FirmScope& scope, qint64 packageId, const std::vector<Pa
 
 Reply createPackage(Request& req) {
   const FirmScope scope = req.scope();
-  const PackageInput in = readPackage(scope, req.body());
+  const PackageInput in = readPackage(scope, req.body(stockFields));
   Database& db = req.db();
   qint64 id = 0;
   db.transaction([&] {
@@ -655,7 +691,7 @@ Reply updatePackage(Request& req) {
   const qint64 id = req.id();
   ordered_json merged = packageJson(scope, id);
   if (merged.is_null()) throw ApiError(status::notFound, packageMissing);
-  const PackageInput in = readPackage(scope, overlaid(std::move(merged), req.body()));
+  const PackageInput in = readPackage(scope, overlaid(std::move(merged), req.body(stockFields)));
   req.db().transaction([&] {
     Params values = packageParams(in);
     values.emplace_back(QStringLiteral(":id"), id);

@@ -8,6 +8,13 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels supportFields = {
+    {"subject", "Konu"},
+    {"message", "Mesaj"},
+    {"status", "Durum"},
+};
+
 constexpr qsizetype longestTicketSubject = 200;
 constexpr qsizetype longestTicketMessage = 10000;
 
@@ -48,7 +55,7 @@ Reply supportPage(Request& req) {
 
 Reply createTicket(Request& req) {
   const FirmScope scope = req.scope();
-  const Body body = req.body();
+  const Body body = req.body(supportFields);
   const QString subject = body.textOr("subject").trimmed();
   const QString message = body.textOr("message").trimmed();
   if (subject.isEmpty() || message.isEmpty()) throw ApiError(status::invalid, QStringLiteral("Konu ve mesaj gerekli"));
@@ -72,8 +79,8 @@ Reply updateTicket(Request& req) {
   const FirmScope scope = req.scope();
   const qint64 id = req.id();
   if (!scope.owns(QStringLiteral("support_tickets"), id)) throw ApiError(status::notFound, ticketMissing);
-  const QString wanted = req.body().textOr("status").trimmed();
-  if (wanted != ticketClosed) throw ApiError(status::invalid, QStringLiteral("Talep yalnızca kapatılabilir (\"closed\")."));
+  const QString wanted = req.body(supportFields).textOr("status").trimmed();
+  if (wanted != ticketClosed) throw ApiError(status::invalid, QStringLiteral("Talep yalnızca kapatılabilir."));
   req.db().transaction([&] {
     if (scope
             .query(QStringLiteral("UPDATE support_tickets SET status = :status WHERE id = :id AND firm_id = :firm_id"),

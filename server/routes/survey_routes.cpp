@@ -16,6 +16,22 @@ namespace tenvalo::server {
 
 namespace {
 
+// What refusals call the members of this area's bodies.
+const FieldLabels surveyFields = {
+    {"title", "Başlık"},
+    {"description", "Açıklama"},
+    {"sort_order", "Sıra"},
+    {"is_active", "Durum"},
+    {"questions", "Sorular"},
+    {"question_text", "Soru"},
+    {"question_type", "Soru türü"},
+    {"answer_type", "Cevap türü"},
+    {"is_required", "Zorunluluk"},
+    {"options", "Seçenekler"},
+    {"label", "Seçenek"},
+    {"points", "Puan"},
+};
+
 const QString surveyMissing = QStringLiteral("Anket bulunamadı");
 
 struct OptionDraft {
@@ -72,7 +88,7 @@ QVariant pointsOf(const ordered_json& option) {
 
 OptionDraft readOption(const ordered_json& entry) {
   if (!entry.is_object()) throw ApiError(status::invalid, QStringLiteral("Seçenek bir nesne olmalı."));
-  const Body option(entry);
+  const Body option(entry, surveyFields);
   return {option.textOr("label"), option.optionalInteger("sort_order").value_or(1), pointsOf(entry)};
 }
 
@@ -80,7 +96,7 @@ QuestionDraft readQuestion(const ordered_json& entry, int number) {
   const QString where = QStringLiteral("%1. soru: ").arg(number);
   return at(where, [&] {
     if (!entry.is_object()) throw ApiError(status::invalid, QStringLiteral("Soru bir nesne olmalı."));
-    const Body question(entry);
+    const Body question(entry, surveyFields);
     QuestionDraft draft{question.textOr("question_text"),
                         question.optionalInteger("sort_order").value_or(1),
                         question.textOr("question_type", QStringLiteral("general")),
@@ -268,7 +284,7 @@ Reply surveyDetail(Request& req) {
 
 Reply createSurvey(Request& req) {
   const FirmScope scope = req.scope();
-  const qint64 id = insertSurvey(req.db(), scope.firmId(), readSurvey(req.body(), true));
+  const qint64 id = insertSurvey(req.db(), scope.firmId(), readSurvey(req.body(surveyFields), true));
   return ok({{"id", id}, {"survey", surveyJson(scope, id)}}, QStringLiteral("Anket eklendi"));
 }
 
@@ -276,7 +292,7 @@ Reply createSurvey(Request& req) {
 Reply updateSurvey(Request& req) {
   const FirmScope scope = req.scope();
   const qint64 id = ownedSurvey(req, scope);
-  const SurveyDraft draft = readSurvey(req.body(), false);
+  const SurveyDraft draft = readSurvey(req.body(surveyFields), false);
   QStringList sets = {QStringLiteral("title = :title")};
   Params values = {{":id", id}, {":title", draft.title}};
   if (draft.hasDescription) {
@@ -322,7 +338,7 @@ Reply deleteSurvey(Request& req) {
 }  // namespace
 
 qint64 addSurvey(Database& db, qint64 firmId, const ordered_json& body) {
-  return insertSurvey(db, firmId, readSurvey(Body(body), true));
+  return insertSurvey(db, firmId, readSurvey(Body(body, surveyFields), true));
 }
 
 void registerSurveyRoutes(Router& router) {

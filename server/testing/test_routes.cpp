@@ -8,6 +8,9 @@ namespace tenvalo::server {
 
 namespace {
 
+const FieldLabels faultFields = {{"path", "Adres"}, {"delay_ms", "Gecikme"}, {"answer", "Yanıt"}, {"status", "Durum kodu"},
+                                  {"message", "Mesaj"}, {"mutation", "Değişiklik"}, {"count", "İstek sayısı"}};
+
 constexpr qint64 longestDelayMs = 120000;
 constexpr qint64 mostRequests = 1000;
 constexpr qsizetype longestMessage = 1000;
@@ -44,7 +47,7 @@ Fault::Answer answerNamed(const QString& name) {
 }
 
 Reply setFault(Request& req) {
-  const Body body = req.body();
+  const Body body = req.body(faultFields);
   const QString path = body.text("path").trimmed();
   if (path.isEmpty()) throw ApiError(status::invalid, QStringLiteral("\"path\" alanı gerekli."));
   Fault fault;

@@ -115,7 +115,7 @@ class AccountTest : public QObject, public StandInTest {
                                      << "Geçerli bir e-posta adresi girin.";
     QTest::newRow("letters in the phone") << QByteArray(R"({"full_name":"A","phone":"0532 abc"})")
                                           << "Geçerli bir telefon numarası girin.";
-    QTest::newRow("name not text") << QByteArray(R"({"full_name":5})") << "\"full_name\" alanı geçersiz.";
+    QTest::newRow("name not text") << QByteArray(R"({"full_name":5})") << "Ad soyad geçersiz.";
   }
   void aProfileIsRefused() {
     QFETCH(QByteArray, body);

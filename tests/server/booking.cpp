@@ -205,7 +205,7 @@ class BookingTest : public QObject, public StandInTest {
     QTest::addColumn<QString>("message");
     QTest::newRow("no service") << QByteArray(R"({"service_id":"<drop>"})") << "Hizmet seçin";
     QTest::newRow("null service") << QByteArray(R"({"service_id":null})") << "Hizmet seçin";
-    QTest::newRow("service as word") << QByteArray(R"({"service_id":"bir"})") << "\"service_id\" alanı geçersiz.";
+    QTest::newRow("service as word") << QByteArray(R"({"service_id":"bir"})") << "Hizmet geçersiz.";
     QTest::newRow("no staff") << QByteArray(R"({"staff_id":"<drop>"})") << "Personel seçin";
     QTest::newRow("no start") << QByteArray(R"({"starts_at":"<drop>"})") << "Randevu saati seçin";
     QTest::newRow("blank start") << QByteArray(R"({"starts_at":"  "})") << "Randevu saati seçin";
@@ -219,7 +219,7 @@ class BookingTest : public QObject, public StandInTest {
         << QByteArray(R"({"customer_id":"<drop>","new_customer":{"full_name":"  ","phone":"0555"}})")
         << "Yeni müşteri adı gerekli";
     QTest::newRow("new customer not an object")
-        << QByteArray(R"({"customer_id":"<drop>","new_customer":"Nazlı"})") << "\"new_customer\" alanı geçersiz.";
+        << QByteArray(R"({"customer_id":"<drop>","new_customer":"Nazlı"})") << "Yeni müşteri geçersiz.";
     QTest::newRow("both kinds of customer") << QByteArray(R"({"new_customer":{"full_name":"Nazlı"}})")
                                             << "Kayıtlı müşteri ile yeni müşteri birlikte gönderilemez.";
     QTest::newRow("unknown service") << QByteArray(R"({"service_id":999})") << "Hizmet bulunamadı.";
@@ -233,13 +233,13 @@ class BookingTest : public QObject, public StandInTest {
     QTest::newRow("more than a day") << QByteArray(R"({"duration_minutes":1441})")
                                      << "Randevu süresi 1 ile 1440 dakika arasında olmalı.";
     QTest::newRow("negative price") << QByteArray(R"({"price":-5})") << "Fiyat negatif olamaz.";
-    QTest::newRow("price with three decimals") << QByteArray(R"({"price":12.345})") << "\"price\" alanı geçersiz.";
+    QTest::newRow("price with three decimals") << QByteArray(R"({"price":12.345})") << "Fiyat geçersiz.";
     QTest::newRow("price one kuruş past the limit")
-        << QByteArray(R"({"price":100000000.01})") << "\"price\" en fazla 100.000.000 ₺ olabilir.";
+        << QByteArray(R"({"price":100000000.01})") << "Fiyat en fazla 100.000.000 ₺ olabilir.";
     QTest::newRow("price far past the limit, as text")
-        << QByteArray(R"({"price":"999999999999999.99"})") << "\"price\" en fazla 100.000.000 ₺ olabilir.";
+        << QByteArray(R"({"price":"999999999999999.99"})") << "Fiyat en fazla 100.000.000 ₺ olabilir.";
     QTest::newRow("price past the limit the other way")
-        << QByteArray(R"({"price":-100000001})") << "\"price\" en fazla 100.000.000 ₺ olabilir.";
+        << QByteArray(R"({"price":-100000001})") << "Fiyat en fazla 100.000.000 ₺ olabilir.";
     QTest::newRow("start before 2000") << QByteArray(R"({"starts_at":"1999-12-31 23:30:00"})")
                                        << "Randevu saati 2000-01-01 ile 2099-12-31 arasında olmalı.";
     QTest::newRow("start in 2100") << QByteArray(R"({"starts_at":"2100-01-01 00:00:00"})")

@@ -158,7 +158,7 @@ class BusinessSettingsTest : public QObject, public StandInTest {
     QTest::newRow("export text too long")
         << "/firms/2" << QString(R"({"export_text":"%1"})").arg(QString(3001, 'a')) << 422
         << "Dışa aktarım metni en fazla 3000 karakter olabilir.";
-    QTest::newRow("city as a number") << "/firms/2" << R"({"city":6})" << 422 << "\"city\" alanı geçersiz.";
+    QTest::newRow("city as a number") << "/firms/2" << R"({"city":6})" << 422 << "İl geçersiz.";
   }
   void badFirmSavesAreRefused() {
     QFETCH(QString, path);
@@ -226,8 +226,8 @@ class BusinessSettingsTest : public QObject, public StandInTest {
                                 << "Konu ve mesaj gerekli";
     QTest::newRow("no message") << "POST" << "/support" << R"({"subject":"Var"})" << 422 << "Konu ve mesaj gerekli";
     QTest::newRow("reopened") << "PUT" << "/support/1" << R"({"status":"open"})" << 422
-                              << "Talep yalnızca kapatılabilir (\"closed\").";
-    QTest::newRow("no status") << "PUT" << "/support/2" << "{}" << 422 << "Talep yalnızca kapatılabilir (\"closed\").";
+                              << "Talep yalnızca kapatılabilir.";
+    QTest::newRow("no status") << "PUT" << "/support/2" << "{}" << 422 << "Talep yalnızca kapatılabilir.";
     QTest::newRow("another business's") << "PUT" << "/support/3" << R"({"status":"closed"})" << 404
                                         << "Destek talebi bulunamadı.";
     QTest::newRow("unknown") << "PUT" << "/support/99" << R"({"status":"closed"})" << 404

@@ -326,27 +326,27 @@ class CalendarListsTest : public QObject, public StandInTest {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
     QTest::newRow("no range") << "/appointments"
-                              << "\"from\" tarihi gerekli (yyyy-MM-dd).";
+                              << "Başlangıç tarihi gerekli (yyyy-MM-dd).";
     QTest::newRow("no end") << "/appointments?from=2030-03-12"
-                            << "\"to\" tarihi gerekli (yyyy-MM-dd).";
+                            << "Bitiş tarihi gerekli (yyyy-MM-dd).";
     QTest::newRow("empty start") << "/appointments?from=&to=2030-03-12"
-                                 << "\"from\" tarihi gerekli (yyyy-MM-dd).";
+                                 << "Başlangıç tarihi gerekli (yyyy-MM-dd).";
     QTest::newRow("Turkish date form") << "/appointments?from=12.03.2030&to=2030-03-12"
-                                       << "\"from\" tarihi geçersiz, yyyy-MM-dd biçiminde olmalı.";
+                                       << "Başlangıç tarihi geçersiz, yyyy-MM-dd biçiminde olmalı.";
     QTest::newRow("no such day") << "/appointments?from=2030-03-12&to=2030-02-30"
-                                 << "\"to\" tarihi geçersiz, yyyy-MM-dd biçiminde olmalı.";
+                                 << "Bitiş tarihi geçersiz, yyyy-MM-dd biçiminde olmalı.";
     QTest::newRow("date and time") << "/appointments?from=2030-03-12%2010:00:00&to=2030-03-12"
-                                   << "\"from\" tarihi geçersiz, yyyy-MM-dd biçiminde olmalı.";
+                                   << "Başlangıç tarihi geçersiz, yyyy-MM-dd biçiminde olmalı.";
     QTest::newRow("backwards") << "/appointments?from=2030-03-13&to=2030-03-12"
                                << "Başlangıç tarihi bitiş tarihinden sonra olamaz.";
     QTest::newRow("too long") << "/appointments?from=2030-01-01&to=2031-01-02"
                               << "Tarih aralığı en fazla 366 gün olabilir.";
     QTest::newRow("before 2000") << "/appointments?from=1999-12-31&to=2000-01-01"
-                                 << "\"from\" tarihi 2000-01-01 ile 2099-12-31 arasında olmalı.";
+                                 << "Başlangıç tarihi 2000-01-01 ile 2099-12-31 arasında olmalı.";
     QTest::newRow("after 2099") << "/appointments?from=2099-12-31&to=2100-01-01"
-                                << "\"to\" tarihi 2000-01-01 ile 2099-12-31 arasında olmalı.";
+                                << "Bitiş tarihi 2000-01-01 ile 2099-12-31 arasında olmalı.";
     QTest::newRow("year 9999") << "/appointments?from=9999-12-31&to=9999-12-31"
-                               << "\"from\" tarihi 2000-01-01 ile 2099-12-31 arasında olmalı.";
+                               << "Başlangıç tarihi 2000-01-01 ile 2099-12-31 arasında olmalı.";
   }
 
   void appointmentRangeIsValidated() {
@@ -471,9 +471,9 @@ class CalendarListsTest : public QObject, public StandInTest {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("message");
     QTest::newRow("customer as text") << "customer_id=abc"
-                                      << "\"customer_id\" geçersiz.";
+                                      << "Müşteri geçersiz.";
     QTest::newRow("negative service") << "service_id=-4"
-                                      << "\"service_id\" geçersiz.";
+                                      << "Hizmet geçersiz.";
   }
 
   void customerPackageIdsAreValidated() {

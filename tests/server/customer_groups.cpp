@@ -43,9 +43,9 @@ class CustomerGroupsTest : public QObject, public StandInTest {
     QTest::newRow("blank name") << QByteArray(R"({"name":"  \t","is_active":true})") << 422 << "Grup adı gerekli";
     QTest::newRow("no name") << QByteArray(R"({"is_active":true})") << 422 << "Grup adı gerekli";
     QTest::newRow("null name") << QByteArray(R"({"name":null,"is_active":true})") << 422 << "Grup adı gerekli";
-    QTest::newRow("name a number") << QByteArray(R"({"name":7,"is_active":true})") << 422 << "\"name\" alanı geçersiz.";
+    QTest::newRow("name a number") << QByteArray(R"({"name":7,"is_active":true})") << 422 << "Grup adı geçersiz.";
     QTest::newRow("state a text") << QByteArray(R"({"name":"A","is_active":"1"})") << 422
-                                  << "\"is_active\" alanı geçersiz.";
+                                  << "Durum geçersiz.";
     QTest::newRow("not an object") << QByteArray(R"(["A"])") << 400 << "İstek gövdesi geçerli bir JSON nesnesi değil.";
   }
   void badBodiesAreRefused() {

@@ -69,8 +69,8 @@ class EnvelopeTest : public QObject, public StandInTest {
   void fieldRefusalsNameTheField_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing") << QByteArray(R"({"username":"demo"})") << "\"password\" alanı gerekli.";
-    QTest::newRow("wrong type") << QByteArray(R"({"username":true,"password":"x"})") << "\"username\" alanı geçersiz.";
+    QTest::newRow("missing") << QByteArray(R"({"username":"demo"})") << "Şifre gerekli.";
+    QTest::newRow("wrong type") << QByteArray(R"({"username":true,"password":"x"})") << "Kullanıcı adı geçersiz.";
   }
 
   void fieldRefusalsNameTheField() {

@@ -86,7 +86,7 @@ class HostileInputTest : public QObject, public StandInTest {
         << login << QByteArray(R"({"username":"demo\u0000","password":"demo12345"})") << 401
         << "Kullanıcı adı veya şifre hatalı";
     QTest::newRow("login: password as an object")
-        << login << QByteArray(R"({"username":"demo","password":{"a":1}})") << 422 << "\"password\" alanı geçersiz.";
+        << login << QByteArray(R"({"username":"demo","password":{"a":1}})") << 422 << "Şifre geçersiz.";
     QTest::newRow("login: user name as a number")
         << login << QByteArray(R"({"username":1e400,"password":"demo12345"})") << 400 << unreadable;
 
@@ -103,13 +103,13 @@ class HostileInputTest : public QObject, public StandInTest {
         << "Randevu saati geçersiz, yyyy-MM-dd HH:mm:ss biçiminde olmalı.";
     QTest::newRow("booking: new customer as a list")
         << book << booking + R"(,"customer_id":null,"new_customer":[{"full_name":"Nazlı"}]})" << 422
-        << "\"new_customer\" alanı geçersiz.";
+        << "Yeni müşteri geçersiz.";
     QTest::newRow("booking: staff id past 64 bits")
-        << book << booking + R"(,"staff_id":"99999999999999999999"})" << 422 << "\"staff_id\" alanı geçersiz.";
+        << book << booking + R"(,"staff_id":"99999999999999999999"})" << 422 << "Personel geçersiz.";
     QTest::newRow("booking: price as an object") << book << booking + R"(,"price":{"tl":5}})" << 422
-                                                 << "\"price\" alanı geçersiz.";
+                                                 << "Fiyat geçersiz.";
     QTest::newRow("booking: duration as a flag") << book << booking + R"(,"duration_minutes":true})" << 422
-                                                 << "\"duration_minutes\" alanı geçersiz.";
+                                                 << "Randevu süresi geçersiz.";
     QTest::newRow("booking: list as the whole body") << book << "[" + booking + "}]" << 400 << unreadable;
   }
 

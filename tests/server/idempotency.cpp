@@ -80,7 +80,7 @@ class IdempotencyTest : public QObject, public StandInTest {
     QCOMPARE(QString::fromUtf8(repeat.body), QString::fromUtf8(first.body));
     QCOMPARE(idempotency::countsText(idempotency::counts(db, tables)), idempotency::countsText(afterFirst));
     std::vector<qint64> made;
-    for (size_t i = 0; i < tables.size(); ++i) made.push_back(afterFirst[i] - before[i]);
+    for (qsizetype i = 0; i < tables.size(); ++i) made.push_back(afterFirst[i] - before[i]);
     QCOMPARE(idempotency::countsText(made), madeByTheFirst);
   }
 

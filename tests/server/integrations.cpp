@@ -156,9 +156,9 @@ class IntegrationsTest : public QObject, public StandInTest {
                                     << "Entegrasyon durumu geçersiz.";
     QTest::newRow("config value a number")
         << R"({"category":"sms","provider_code":"netileti","status":"active","config":{"sender":5}})"
-        << "\"config\" değerleri metin olmalı.";
+        << "Ayarların değerleri metin olmalı.";
     QTest::newRow("config a list") << R"({"category":"sms","provider_code":"netileti","status":"active","config":[]})"
-                                   << "\"config\" alanı geçersiz.";
+                                   << "Ayarlar geçersiz.";
     QTest::newRow("coming soon") << R"({"category":"messaging","provider_code":"telegram","is_enabled":1,"status":"active"})"
                                  << "Bu entegrasyon yakında eklenecek";
   }

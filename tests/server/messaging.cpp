@@ -194,9 +194,9 @@ class MessagingTest : public QObject, public StandInTest {
     QTest::newRow("null body") << QByteArray(R"({"message_type":"other","title":"T","body":null})")
                                << "Şablon detayı gerekli";
     QTest::newRow("body a list") << QByteArray(R"({"message_type":"other","title":"T","body":["B"]})")
-                                 << "\"body\" alanı geçersiz.";
+                                 << "Mesaj metni geçersiz.";
     QTest::newRow("state a text") << QByteArray(R"({"message_type":"other","title":"T","body":"B","is_active":"1"})")
-                                  << "\"is_active\" alanı geçersiz.";
+                                  << "Durum geçersiz.";
   }
   void badTemplatesAreRefused() {
     QFETCH(QByteArray, body);
@@ -339,7 +339,7 @@ class MessagingTest : public QObject, public StandInTest {
     QTest::addColumn<QString>("message");
     QTest::newRow("no channel") << QByteArray(R"({"channel":null})") << "İleti kanalı seçin";
     QTest::newRow("unknown channel") << QByteArray(R"({"channel":"fax"})")
-                                     << "İleti kanalı sms, whatsapp ya da email olmalı.";
+                                     << "İleti kanalı geçersiz.";
     QTest::newRow("blank title") << QByteArray(R"({"title":"  "})") << "İleti başlığı gerekli";
     QTest::newRow("no body") << QByteArray(R"({"body":null})") << "İleti açıklaması gerekli";
     QTest::newRow("empty list") << QByteArray(R"({"customer_ids":[]})") << "En az bir müşteri seçin";
@@ -351,7 +351,7 @@ class MessagingTest : public QObject, public StandInTest {
     QTest::newRow("an id a fraction") << QByteArray(R"({"customer_ids":[1.5]})")
                                       << "Müşteri listesi tam sayılardan oluşan bir liste olmalı.";
     QTest::newRow("unknown template") << QByteArray(R"({"template_id":999999})") << "İleti şablonu bulunamadı";
-    QTest::newRow("template a list") << QByteArray(R"({"template_id":[1]})") << "\"template_id\" alanı geçersiz.";
+    QTest::newRow("template a list") << QByteArray(R"({"template_id":[1]})") << "Şablon geçersiz.";
   }
   void badSendsAreRefused() {
     QFETCH(QByteArray, patch);

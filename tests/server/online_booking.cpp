@@ -145,7 +145,7 @@ class OnlineBookingTest : public QObject, public StandInTest {
           << "Puan 1 ile 5 arasında olmalı.";
     QTest::newRow("rating 2.5") << "POST" << "/online-booking/reviews"
                                 << R"({"customer_name":"Ada","comment":"İyi","rating":2.5})" << 422
-                                << "\"rating\" alanı geçersiz.";
+                                << "Puan geçersiz.";
     QTest::newRow("another business's") << "PUT" << "/online-booking/reviews/4" << valid << 404 << "Yorum bulunamadı.";
     QTest::newRow("unknown") << "PUT" << "/online-booking/reviews/99" << valid << 404 << "Yorum bulunamadı.";
     QTest::newRow("another business's deleted") << "DELETE" << "/online-booking/reviews/4" << "{}" << 404

@@ -75,9 +75,9 @@ class PackagesTest : public QObject, public StandInTest {
         << "Seans sayısı 1 ile 1000 arasında olmalı.";
     QTest::newRow("no services") << withMember(body, "services", ordered_json::array()) << "En az bir hizmet seçin";
     QTest::newRow("services of another kind") << withMember(body, "services", "6,4")
-                                              << "\"services\" alanı geçersiz.";
+                                              << "Paketin hizmetleri geçersiz.";
     QTest::newRow("an entry without a service") << withMember(body, "services", {{{"session_count", 2}}})
-                                                << "\"service_id\" alanı gerekli.";
+                                                << "Hizmet gerekli.";
     QTest::newRow("another business's service") << withMember(body, "services", {{{"service_id", 10}}})
                                                  << "Hizmet bulunamadı.";
     QTest::newRow("one service twice")

@@ -158,6 +158,25 @@ class ProductsTest : public QObject, public StandInTest {
     QCOMPARE(jsonText(server_->get("/products/" + emptyId, demo_).member("product")["movements"]), QString("[]"));
   }
 
+  // The record names its brand and supplier as it names its category, passive ones (kept by an
+  // earlier save) included, in the list and in the detail; none is the empty text.
+  void aProductNamesItsBrandAndSupplier() {
+    ordered_json body = productBody();
+    body["name"] = "Arşiv Fırça";
+    body["supplier_id"] = 4;  // "Marmara Toptan", passive like brand 4
+    const QString id = server_->post("/products", body, demo_).dumped("product_id");
+
+    QCOMPARE(jsonText(picked(server_->get("/products/" + id, demo_).member("product"), {"brand", "supplier"})),
+             QString(R"({"brand":"Eski Seri","supplier":"Marmara Toptan"})"));
+    const StandInReply list = server_->get("/products", demo_);
+    QCOMPARE(column(list, "products", "name"),
+             QString("Argan Yağlı Şampuan|Arşiv Fırça|Eski Seri Tonik|Kırmızı Oje|Nemlendirici Yüz Kremi|Onarıcı Saç Maskesi"));
+    QCOMPARE(column(list, "products", "brand"),
+             QString("Nova Saç Bakım|Eski Seri|Eski Seri|Lavanta Kozmetik|Derma Plus|Nova Saç Bakım"));
+    QCOMPARE(column(list, "products", "supplier"),
+             QString("Yıldız Kozmetik Dağıtım|Marmara Toptan||||Yıldız Kozmetik Dağıtım"));
+  }
+
   // A kept passive brand stays; a later save changes what it sends and never the stock.
   void aChangeKeepsTheStock() {
     const QString id = server_->post("/products", productBody(), demo_).dumped("product_id");
@@ -182,7 +201,7 @@ class ProductsTest : public QObject, public StandInTest {
     QTest::newRow("negative purchase price") << withMember(body, "purchase_price", -0.5)
                                              << "Alış fiyatı negatif olamaz.";
     QTest::newRow("price beyond the limit") << withMember(body, "sale_price", 100000000.01)
-                                            << "\"sale_price\" en fazla 100.000.000 ₺ olabilir.";
+                                            << "Satış fiyatı en fazla 100.000.000 ₺ olabilir.";
     QTest::newRow("VAT over 100") << withMember(body, "vat_rate", 101) << "KDV oranı 0 ile 100 arasında olmalı.";
     QTest::newRow("another currency") << withMember(body, "currency", "GBP") << "Para birimi TL, USD ya da EUR olmalı.";
     QTest::newRow("negative minimum") << withMember(body, "min_stock", -1)
@@ -230,7 +249,7 @@ class ProductsTest : public QObject, public StandInTest {
     QTest::newRow("quantity as words") << R"({"type":"in","qty":"beş","note":null})" << 422
                                        << "Stok miktarı geçerli bir sayı olmalı.";
     QTest::newRow("unknown type") << R"({"type":"sale","qty":1,"note":null})" << 422
-                                  << "Stok işlemi in, out, adjust ya da return olmalı.";
+                                  << "Stok işlemi geçersiz.";
   }
   void stockMovesByTheLedger() {
     QFETCH(QString, text);

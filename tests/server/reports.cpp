@@ -186,18 +186,21 @@ class ReportsTest : public QObject, public StandInTest {
     QVERIFY(!jsonText(picked(meta.member("filters")["customers"][0], {"id", "full_name", "phone"})).contains("<missing>"));
   }
 
-  // By invoice date: the live invoices with what each paid and owes, a card per status.
+  // By invoice date: every invoice with what it paid and owes, a card per status, the cancelled one
+  // too (it owes nothing); the summary counts every invoice and sums the live ones.
   void invoiceStatus() {
     const StandInReply reply = run("/reports/status?from=" + today_ + "&to=" + today_ + "&date_type=invoice");
     QCOMPARE(reply.dumped("columns"),
              QString(R"(["ref_date","invoice_no","customer_name","status_label","total","paid_amount","balance"])"));
-    QCOMPARE(column(reply, "rows", "status_label"), QString("Ödendi|Açık|Ödendi|Ödendi|Açık"));
-    QCOMPARE(column(reply, "rows", "balance"), QString("0|99.99|0|0|6500"));
+    QCOMPARE(column(reply, "rows", "status_label"), QString("Ödendi|Açık|Ödendi|İptal|Ödendi|Açık"));
+    QCOMPARE(column(reply, "rows", "total"), QString("150.05|99.99|25|40|0.1|6500"));
+    QCOMPARE(column(reply, "rows", "balance"), QString("0|99.99|0|0|0|6500"));
     QCOMPARE(reply.dumped("summary"),
-             QString(R"({"invoice_count":5,"sales_total":6775.14,"paid_total":175.15,"balance_total":6599.99})"));
+             QString(R"({"invoice_count":6,"sales_total":6775.14,"paid_total":175.15,"balance_total":6599.99})"));
     QCOMPARE(reply.dumped("status_summary"),
              QString(R"([{"status":"open","status_label":"Açık","count":2,"total":6599.99},)"
-                     R"({"status":"paid","status_label":"Ödendi","count":3,"total":175.15}])"));
+                     R"({"status":"paid","status_label":"Ödendi","count":3,"total":175.15},)"
+                     R"({"status":"cancelled","status_label":"İptal","count":1,"total":40}])"));
     QCOMPARE(column(reply, "date_types", "code"), QString("invoice|payment|appointment"));
 
     // By appointment date only the booked package, on the day of its visit.
@@ -205,7 +208,7 @@ class ReportsTest : public QObject, public StandInTest {
     QCOMPARE(column(booked, "rows", "ref_date") + " " + column(booked, "rows", "total"),
              QString("2031-02-04 10:00:00 6500"));
     QCOMPARE(column(run("/reports/status?from=" + today_ + "&to=" + today_ + "&date_type=payment"), "rows", "paid_amount"),
-             QString("150.05|25|0.1"));
+             QString("150.05|25|0|0.1"));
     QCOMPARE(run("/reports/status?from=" + today_ + "&to=" + today_ + "&date_type=due").status, 422);
   }
 

@@ -7,6 +7,7 @@
 #include <store/database.h>
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <functional>
@@ -227,6 +228,12 @@ void mutateMembers(const ordered_json& whole, const ordered_json::json_pointer& 
     for (const auto& [label, other] : otherTypes(value))
       changed(QStringLiteral("\"%1\" as %2").arg(name, QString::fromUtf8(label)),
               [&](ordered_json& copy) { copy.at(member) = other; });
+    if (value.is_array() && !value.empty())
+      changed(QStringLiteral("\"%1\" an empty list").arg(name),
+              [&](ordered_json& copy) { copy.at(member) = ordered_json::array(); });
+    if (value.is_object() && !value.empty())
+      changed(QStringLiteral("\"%1\" an empty object").arg(name),
+              [&](ordered_json& copy) { copy.at(member) = ordered_json::object(); });
     if (value.is_object()) mutateMembers(whole, member, out);
     if (value.is_array()) {
       for (size_t i = 0; i < value.size(); ++i) {
@@ -234,6 +241,18 @@ void mutateMembers(const ordered_json& whole, const ordered_json::json_pointer& 
       }
     }
   }
+}
+
+// Every key of a body, also of the objects inside it.
+void collectKeys(const ordered_json& value, QSet<QString>& keys) {
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items()) {
+      keys << QString::fromStdString(key);
+      collectKeys(member, keys);
+    }
+  }
+  if (value.is_array())
+    for (const ordered_json& entry : value) collectKeys(entry, keys);
 }
 
 // The sample first, then each member changed, an empty object and bodies that are no object.
@@ -305,12 +324,14 @@ class RouteBodiesTest : public QObject, public StandInTest {
       path.replace(QStringLiteral("<id>"), row->value(0).toString());
     }
 
+    QSet<QString> keys;
+    route_bodies::collectKeys(ordered_json::parse(s.body), keys);
     QStringList faults;
     for (const route_bodies::Variant& variant : route_bodies::variantsOf(s.body)) {
       const QByteArray body = filledIn(variant.body);
       const QString token = server_->tokenFor(QLatin1String(s.user ? s.user : "demo"));
       const StandInReply reply = StandInServer::exchange(method, server_->rootUrl(path), body, token);
-      const QString fault = faultOf(reply, variant.mutation == QLatin1String("the valid body"));
+      const QString fault = faultOf(reply, variant.mutation == QLatin1String("the valid body"), keys);
       if (!fault.isEmpty())
         faults << QStringLiteral("%1 %2, %3: %4").arg(QString::fromLatin1(method), path, variant.mutation, fault);
     }
@@ -324,7 +345,9 @@ class RouteBodiesTest : public QObject, public StandInTest {
 
  private:
   // Why the reply breaks the rule; empty when it keeps it.
-  static QString faultOf(const StandInReply& reply, bool mustSucceed) {
+  // A refusal is shown to the user as it stands: it names members by their Turkish labels, never by
+  // their keys, and never by the stand-in label of a member the route gave none.
+  static QString faultOf(const StandInReply& reply, bool mustSucceed, const QSet<QString>& keys) {
     const QString answer =
         QStringLiteral(" (HTTP %1 %2)").arg(reply.status).arg(QString::fromUtf8(reply.body.left(300)));
     if (!reply.answered) return QStringLiteral("no answer");
@@ -334,6 +357,14 @@ class RouteBodiesTest : public QObject, public StandInTest {
       return reply.status == 200 ? QString() : QStringLiteral("success with a status that is not 200") + answer;
     if (mustSucceed) return QStringLiteral("the sample is refused; mend the sample") + answer;
     if (!reply.refused() || reply.status < 400) return QStringLiteral("not a refusal with a message") + answer;
+    const QString message = reply.text("message");
+    if (message.contains(QLatin1Char('"'))) return QStringLiteral("a refusal that quotes") + answer;
+    if (message.startsWith(QStringLiteral("Bir alan"))) return QStringLiteral("a member without a label") + answer;
+    for (const QString& key : keys) {
+      const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(key)),
+                                    QRegularExpression::UseUnicodePropertiesOption);
+      if (word.match(message).hasMatch()) return QStringLiteral("a refusal naming the key ") + key + answer;
+    }
     return {};
   }
 

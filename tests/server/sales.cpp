@@ -96,16 +96,16 @@ class SalesTest : public QObject, public StandInTest {
       return QByteArray::fromStdString(body.dump());
     };
     QTest::newRow("no lines") << QByteArray(R"({"items":[]})") << "Adisyonda en az bir ürün veya hizmet olmalı.";
-    QTest::newRow("lines not a list") << QByteArray(R"({"items":{}})") << "\"items\" bir liste olmalı.";
+    QTest::newRow("lines not a list") << QByteArray(R"({"items":{}})") << "Kalemler bir liste olmalı.";
     QTest::newRow("a line not an object") << QByteArray("{\"items\":[" + line + ",7]}") << "2. kalem: Kalem geçersiz.";
     QTest::newRow("qty 0") << oneLine({{"qty", 0}}) << "1. kalem: Adet 1 ile 1000000 arasında bir tam sayı olmalı.";
-    QTest::newRow("qty with a fraction") << oneLine({{"qty", 1.5}}) << "1. kalem: \"qty\" alanı geçersiz.";
+    QTest::newRow("qty with a fraction") << oneLine({{"qty", 1.5}}) << "1. kalem: Adet geçersiz.";
     QTest::newRow("negative price") << oneLine({{"unit_price", -0.01}}) << "1. kalem: Birim fiyat negatif olamaz.";
     QTest::newRow("price no number") << oneLine({{"unit_price", "on"}})
                                      << "1. kalem: Birim fiyat geçerli bir sayı olmalı.";
     QTest::newRow("no price") << oneLine({{"unit_price", nullptr}}) << "1. kalem: Birim fiyat gerekli.";
     QTest::newRow("unknown type") << oneLine({{"item_type", "package"}})
-                                  << "1. kalem: Kalem türü product ya da service olmalı.";
+                                  << "1. kalem: Kalem türü geçersiz.";
     QTest::newRow("the other business's service") << oneLine({{"ref_id", 10}}) << "1. kalem: Hizmet bulunamadı.";
     QTest::newRow("the other business's staff") << oneLine({{"staff_id", 5}}) << "1. kalem: Personel bulunamadı.";
     QTest::newRow("the other business's customer") << QByteArray("{\"customer_id\":13,\"items\":[" + line + "]}")
@@ -233,7 +233,7 @@ class SalesTest : public QObject, public StandInTest {
     QTest::newRow("reason of 501") << QByteArray("reason") << QByteArray('"' + QByteArray(501, 'a') + '"')
                                    << "İade nedeni en fazla 500 karakter olabilir.";
     QTest::newRow("unknown method") << QByteArray("method") << QByteArray(R"("cek")")
-                                    << "İade yöntemi cash, card, transfer ya da other olmalı.";
+                                    << "İade yöntemi geçersiz.";
   }
   void badRefundsAreRefused() {
     QFETCH(QByteArray, member);
@@ -285,7 +285,7 @@ class SalesTest : public QObject, public StandInTest {
     QCOMPARE(listed("&q=irem"), QString::number(first) + "|" + QString::number(early));
     QCOMPARE(listed("&q=%C3%87EL%C4%B0K"), QString::number(second));  // "ÇELİK"
     QCOMPARE(listed("&q=+"), ids);
-    QCOMPARE(listed("&payment_method=cek"), QString("Ödeme tipi cash, card, transfer ya da other olmalı."));
+    QCOMPARE(listed("&payment_method=cek"), QString("Ödeme tipi geçersiz."));
     QCOMPARE(jsonText(picked(server_->get("/invoices?from=2030-03-10&to=2030-03-10", demo_).member("invoices")[1],
                              {"id", "customer_name", "status", "total", "last_payment_method", "created_at"})),
              QString(R"({"id":%1,"customer_name":"İrem Koç","status":"paid","total":10,"last_payment_method":"card",)"

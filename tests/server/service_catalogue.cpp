@@ -125,7 +125,7 @@ class ServiceCatalogueTest : public QObject, public StandInTest {
                                                << "Üst kategori bulunamadı.";
     QTest::newRow("parent of the wrong kind") << QByteArray("POST") << "/services/categories"
                                               << R"({"name":"Kısa","parent_id":[1]})" << 422
-                                              << "\"parent_id\" alanı geçersiz.";
+                                              << "Üst kategori geçersiz.";
     QTest::newRow("a main with subs moved under another")
         << QByteArray("PUT") << "/services/categories/1" << R"({"name":"Saç","parent_id":4})" << 422
         << "Alt kategorisi olan bir ana kategori başka bir kategorinin altına taşınamaz.";
@@ -226,18 +226,18 @@ class ServiceCatalogueTest : public QObject, public StandInTest {
     QTest::newRow("negative minutes") << withMember(body, "duration_minutes", -5)
                                       << "Hizmet süresi 1 ile 1440 dakika arasında olmalı.";
     QTest::newRow("minutes as words") << withMember(body, "duration_minutes", "otuz")
-                                      << "\"duration_minutes\" alanı geçersiz.";
+                                      << "Süre geçersiz.";
     QTest::newRow("negative price") << withMember(body, "price", -0.01) << "Fiyat negatif olamaz.";
     QTest::newRow("VAT over 100") << withMember(body, "vat_rate", 120) << "KDV oranı 0 ile 100 arasında olmalı.";
     QTest::newRow("VAT as an object") << withMember(body, "vat_rate", ordered_json::object())
                                       << "KDV oranı 0 ile 100 arasında olmalı.";
     QTest::newRow("another business's member") << withMember(body, "staff_ids", {5}) << "Personel bulunamadı.";
-    QTest::newRow("staff ids as text") << withMember(body, "staff_ids", "1,2") << "\"staff_ids\" alanı geçersiz.";
+    QTest::newRow("staff ids as text") << withMember(body, "staff_ids", "1,2") << "Personeller geçersiz.";
     QTest::newRow("unknown category") << withMember(body, "category_id", 999) << "Kategori bulunamadı.";
     QTest::newRow("negative lead time") << withMember(body, "remind_hours_before", -1)
                                         << "Hatırlatma süresi 0 ile 720 saat arasında olmalı.";
     QTest::newRow("flag of another kind") << withMember(body, "online_bookable", "evet")
-                                          << "\"online_bookable\" alanı geçersiz.";
+                                          << "Online randevu geçersiz.";
   }
   void serviceSavesAreRefusedWithAMessage() {
     QFETCH(QString, text);
@@ -347,7 +347,7 @@ class ServiceCatalogueTest : public QObject, public StandInTest {
     QTest::newRow("no items") << R"({"sector":"Kuaför","items":[]})"
                               << "En az bir hizmet seçin.";
     QTest::newRow("items of another kind") << R"({"sector":"Kuaför","items":"hepsi"})"
-                                           << "\"items\" alanı geçersiz.";
+                                           << "Seçilen hizmetler geçersiz.";
     QTest::newRow("an item of another sector")
         << R"({"sector":"Kuaför","items":[)" + good +
                R"(,{"key":"cocuk-kesim","name":"Çocuk","duration_minutes":20,"price":1}]})"

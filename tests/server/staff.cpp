@@ -191,6 +191,8 @@ class StaffTest : public QObject, public StandInTest {
     QTest::newRow("unknown gender") << withMember(body, "gender", "x") << "Cinsiyet geçersiz.";
     QTest::newRow("day 8") << withMember(body, "work_days", {"1", "8"})
                            << "Çalışma günleri 1 (Pazartesi) ile 7 (Pazar) arasında olmalı.";
+    QTest::newRow("no working day") << withMember(body, "work_days", ordered_json::array())
+                                    << "En az bir çalışma günü seçin.";
     QTest::newRow("days as text") << withMember(body, "work_days", "1,2")
                                   << "Çalışma günleri 1 (Pazartesi) ile 7 (Pazar) arasında olmalı.";
     QTest::newRow("hour 25") << withMember(body, "work_start", "25:00:00")
@@ -198,7 +200,7 @@ class StaffTest : public QObject, public StandInTest {
     QTest::newRow("end before start") << withMember(body, "work_end", "08:00:00")
                                       << "Bitiş saati başlangıç saatinden sonra olmalı.";
     QTest::newRow("negative salary") << withMember(body, "salary", -1) << "Maaş negatif olamaz.";
-    QTest::newRow("salary as words") << withMember(body, "salary", "bin") << "\"salary\" alanı geçersiz.";
+    QTest::newRow("salary as words") << withMember(body, "salary", "bin") << "Maaş geçersiz.";
     QTest::newRow("rate over 100") << withMember(body, "commission_product", 150)
                                    << "Prim oranı 0 ile 100 arasında olmalı.";
     QTest::newRow("another business's service") << withMember(body, "service_ids", {10}) << "Hizmet bulunamadı.";

@@ -106,13 +106,13 @@ class SurveysTest : public QObject, public StandInTest {
     QTest::newRow("points a flag") << QByteArray(R"({"questions":[{"options":[{"points":true}]}]})")
                                    << "1. soru: 1. seçenek: Puan bir sayı ya da boş olmalı.";
     QTest::newRow("order a fraction") << QByteArray(R"({"questions":[{"sort_order":1.5}]})")
-                                      << "1. soru: \"sort_order\" alanı geçersiz.";
+                                      << "1. soru: Sıra geçersiz.";
     QTest::newRow("text a number") << QByteArray(R"({"questions":[{"question_text":5}]})")
-                                   << "1. soru: \"question_text\" alanı geçersiz.";
+                                   << "1. soru: Soru geçersiz.";
     QTest::newRow("required a text") << QByteArray(R"({"questions":[{"is_required":"evet"}]})")
-                                     << "1. soru: \"is_required\" alanı geçersiz.";
-    QTest::newRow("survey order letters") << QByteArray(R"({"sort_order":"bir"})") << "\"sort_order\" alanı geçersiz.";
-    QTest::newRow("description a list") << QByteArray(R"({"description":[]})") << "\"description\" alanı geçersiz.";
+                                     << "1. soru: Zorunluluk geçersiz.";
+    QTest::newRow("survey order letters") << QByteArray(R"({"sort_order":"bir"})") << "Sıra geçersiz.";
+    QTest::newRow("description a list") << QByteArray(R"({"description":[]})") << "Açıklama geçersiz.";
   }
   void wrongShapesChangeNothing() {
     QFETCH(QByteArray, patch);

@@ -118,9 +118,9 @@ class ValuesTest : public QObject {
     QTest::newRow("text") << QByteArray(R"({"v":"Ayşe"})") << "text"
                           << "Ayşe";
     QTest::newRow("text missing") << QByteArray(R"({})") << "text"
-                                  << "\"v\" alanı gerekli.";
+                                  << "Değer gerekli.";
     QTest::newRow("text as number") << QByteArray(R"({"v":5})") << "text"
-                                    << "\"v\" alanı geçersiz.";
+                                    << "Değer geçersiz.";
     QTest::newRow("optional text null") << QByteArray(R"({"v":null})") << "optionalText"
                                         << "absent";
     // A null QString is stored as NULL: what textOr reads is text, also when nothing was sent.
@@ -139,15 +139,15 @@ class ValuesTest : public QObject {
     QTest::newRow("text or a null fallback, missing") << QByteArray(R"({})") << "textOr null fallback"
                                                       << "[]";
     QTest::newRow("text or empty, number") << QByteArray(R"({"v":5})") << "textOr"
-                                           << "\"v\" alanı geçersiz.";
+                                           << "Değer geçersiz.";
     QTest::newRow("integer") << QByteArray(R"({"v":42})") << "integer"
                              << "42";
     QTest::newRow("integer as text") << QByteArray(R"({"v":" 42 "})") << "integer"
                                      << "42";
     QTest::newRow("integer with fraction") << QByteArray(R"({"v":4.5})") << "integer"
-                                           << "\"v\" alanı geçersiz.";
+                                           << "Değer geçersiz.";
     QTest::newRow("integer too large") << QByteArray(R"({"v":18446744073709551615})") << "integer"
-                                       << "\"v\" alanı geçersiz.";
+                                       << "Değer geçersiz.";
     QTest::newRow("optional integer missing") << QByteArray(R"({})") << "optionalInteger"
                                               << "absent";
     QTest::newRow("flag true") << QByteArray(R"({"v":true})") << "flag"
@@ -157,18 +157,19 @@ class ValuesTest : public QObject {
     QTest::newRow("flag missing keeps fallback") << QByteArray(R"({})") << "flag"
                                                  << "false";
     QTest::newRow("flag as text") << QByteArray(R"({"v":"1"})") << "flag"
-                                  << "\"v\" alanı geçersiz.";
+                                  << "Değer geçersiz.";
     QTest::newRow("amount") << QByteArray(R"({"v":"12,5"})") << "kurus"
                             << "1250";
     QTest::newRow("amount refused") << QByteArray(R"({"v":"12,555"})") << "kurus"
-                                    << "\"v\" alanı geçersiz.";
+                                    << "Değer geçersiz.";
   }
 
   void bodyMembersAreReadByKind() {
     QFETCH(QByteArray, body);
     QFETCH(QString, kind);
     QFETCH(QString, read);
-    const Body members(ordered_json::parse(body.toStdString()));
+    const FieldLabels labels = {{"v", "Değer"}};
+    const Body members(ordered_json::parse(body.toStdString()), labels);
     const auto shown = [](const auto& value) { return value ? QString::number(*value) : QStringLiteral("absent"); };
     QString got;
     try {
