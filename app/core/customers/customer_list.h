@@ -15,7 +15,6 @@
 
 namespace CustomerListTexts {
 inline const QString title = QStringLiteral("Müşteriler");
-inline const QString back = QStringLiteral("Geri Dön");
 inline const QString newCustomer = QStringLiteral("Yeni Müşteri Ekle");
 inline const QString searchHint = QStringLiteral("Ara...");
 inline const QString withBalance = QStringLiteral("Bakiyesi Olanlar");

@@ -18,7 +18,6 @@
 #include <optional>
 
 namespace ReportTexts {
-inline const QString back = QStringLiteral("Geri Dön");
 inline const QString run = QStringLiteral("Rapor Oluştur");
 inline const QString excel = QStringLiteral("Excel");
 inline const QString from = QStringLiteral("Başlangıç Tarihi");

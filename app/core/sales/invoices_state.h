@@ -15,7 +15,6 @@
 
 namespace SalesTexts {
 inline const QString title = QStringLiteral("Kasa / Satış");
-inline const QString back = QStringLiteral("Geri Dön");
 inline const QString retailSale = QStringLiteral("Perakende Ürün Satışı Oluştur");
 inline const QString customerSale = QStringLiteral("Hizmet veya Ürün Satışı Oluştur");
 inline const QString showStats = QStringLiteral("İstatistikleri Göster");

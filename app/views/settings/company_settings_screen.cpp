@@ -33,42 +33,34 @@ CompanySettingsScreen::CompanySettingsScreen(const PageContext& context, QWidget
   content_ = new ResultStack(form_, QString(), ResultStack::EmptyLook::note);
   scaffold->setContent(content_);
 
-  showLoading();
+  refresh();
   startDetached(load());
 }
 
-void CompanySettingsScreen::showLoading() {
-  loading_ = true;
-  title_->hide();
-  content_->showState(ResultState::progress);
-}
-
-void CompanySettingsScreen::showFailure(const QString& text) {
-  loading_ = false;
-  title_->hide();
-  content_->showState(ResultState::error, text);
+void CompanySettingsScreen::refresh() {
+  const ResultState result = state_.result();
+  title_->setVisible(result == ResultState::content);
+  content_->showState(result, state_.error().value_or(QString()));
 }
 
 QCoro::Task<void> CompanySettingsScreen::load() {
-  showLoading();
+  const int number = state_.beginLoad();
+  refresh();
   const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(this, kSettingsPath)));
-  if (!reply) co_return showFailure(*reply.failure);
-  // A "settings" that is no object cannot be shown or saved back.
-  if (!state_.applyReply(*reply)) co_return showFailure(ApiTexts::unreadable);
-  form_->rebuild();
-  loading_ = false;
-  title_->show();
-  content_->showState(ResultState::content);
+  if (reply ? state_.finishLoad(number, *reply) : state_.failLoad(number, *reply.failure)) {
+    if (!state_.error()) form_->rebuild();
+    refresh();
+  }
 }
 
 QCoro::Task<void> CompanySettingsScreen::save() {
-  if (saving_ || loading_) co_return;
+  if (!state_.maySave()) co_return;
   const CompanySettingsState::Save begun = state_.beginSave();
   if (!begun.body) {
     SnackBar::show(this, begun.refusal);
     co_return;
   }
-  saving_ = true;
+  state_.saving = true;
   form_->setSaving(true);
   const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().put(kSettingsPath, *begun.body)));
   if (reply) {
@@ -77,6 +69,6 @@ QCoro::Task<void> CompanySettingsScreen::save() {
   } else {
     SnackBar::show(this, *reply.failure);
   }
-  saving_ = false;
+  state_.saving = false;
   form_->setSaving(false);
 }
