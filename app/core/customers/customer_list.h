@@ -74,7 +74,8 @@ class CustomersScreenState : public TableListLoad {
 
   // The reply's "customers" when it is a list (objects only), else nothing; false when superseded.
   // The empty result is "Müşteri bulunamadı", which cannot be closed.
-  bool finish(int load, Json reply);
+  static std::optional<Json> read(Json reply);
+  bool finish(int load, Json reply) { return finishWith(load, *read(std::move(reply))); }
   // "(n)" beside the title; empty while loading.
   QString countText() const;
 

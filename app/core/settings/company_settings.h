@@ -57,6 +57,9 @@ class CompanySettingsState {
 
   // The page's load: progress while it runs, then its failure or the form. A reply whose settings
   // are no object fails it with "Sunucu yanıtı okunamadı".
+  ListLoad<bool>& load() { return load_; }
+  // A reply of the newest load taken into the form; none when it cannot be read.
+  std::optional<bool> read(const Json& reply) { return applyReply(reply) ? std::optional<bool>(true) : std::nullopt; }
   int beginLoad() { return load_.begin(); }
   // False, and nothing changes, when a newer load has started.
   bool finishLoad(int load, const Json& reply);

@@ -2,10 +2,10 @@
 
 #include <QRegularExpression>
 
-bool SupportScreenState::finish(int load, const Json& reply) {
+SupportData SupportScreenState::read(const Json& reply) const {
   SupportData data{json::objects(reply, "channels"), json::objects(reply, "tickets"), email()};
   if (json::isPresent(reply, "email")) data.email = json::text(reply, "email");
-  return load_.finish(load, std::move(data));
+  return data;
 }
 
 std::optional<qint64> SupportScreenState::closeId(int row) const {

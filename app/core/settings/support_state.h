@@ -57,7 +57,9 @@ class SupportScreenState {
   int beginLoad() { return load_.begin(); }
   // The load's reply: the lists taken (entries that are not objects skipped), the e-mail when the
   // reply has one. False, and nothing changes, when a newer load has started.
-  bool finish(int load, const Json& reply);
+  bool finish(int load, const Json& reply) { return load_.finish(load, read(reply)); }
+  SupportData read(const Json& reply) const;
+  ListLoad<SupportData>& load() { return load_; }
   // What the last load showed stays behind the message.
   bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
 

@@ -52,7 +52,7 @@ BusinessToolsScreen::BusinessToolsScreen(const PageContext& context, QWidget* pa
 
   auto* top = new QHBoxLayout;
   top->setSpacing(14);
-  back_ = backButton();
+  back_ = ::backButton();
   connect(back_, &QPushButton::clicked, this, [this, onBack = context.back] {
     if (onBack)
       onBack();

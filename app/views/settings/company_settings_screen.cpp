@@ -4,6 +4,7 @@
 #include "core/outcome.h"
 #include "services/api_exception.h"
 #include "services/auth_service.h"
+#include "ui/list_load_step.h"
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
 #include "ui/settings_form.h"
@@ -44,13 +45,14 @@ void CompanySettingsScreen::refresh() {
 }
 
 QCoro::Task<void> CompanySettingsScreen::load() {
-  const int number = state_.beginLoad();
-  refresh();
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(this, kSettingsPath)));
-  if (reply ? state_.finishLoad(number, *reply) : state_.failLoad(number, *reply.failure)) {
-    if (!state_.error()) form_->rebuild();
-    refresh();
-  }
+  return runListLoad<bool>({.page = this,
+                            .load = state_.load(),
+                            .result = content_,
+                            .fetch = [this](QObject* owner) { return auth_.client().get(owner, kSettingsPath); },
+                            .read = [this](Json reply) { return state_.read(reply); },
+                            .lend = [this](std::shared_ptr<const bool>) { form_->rebuild(); },
+                            .refreshed = [this] { refresh(); },
+                            .shown = [this] { return state_.result(); }});
 }
 
 QCoro::Task<void> CompanySettingsScreen::save() {

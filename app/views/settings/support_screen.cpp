@@ -13,6 +13,7 @@
 #include "ui/form_dialog_frame.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/modal.h"
 #include "ui/record_list.h"
 #include "ui/result_stack.h"
@@ -299,16 +300,19 @@ void SupportScreen::openUrl(const std::optional<QString>& address) {
 }
 
 QCoro::Task<void> SupportScreen::load() {
-  const int number = state_.beginLoad();
-  refresh();
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(this, QStringLiteral("/support"))));
-  if (reply ? state_.finish(number, *reply) : state_.fail(number, *reply.failure)) {
-    if (reply) {
-      fillChannels();
-      tickets_->setRecords(state_.tickets());
-    }
-    refresh();
-  }
+  return runListLoad<SupportData>(
+      {.page = this,
+       .load = state_.load(),
+       .result = body_,
+       .fetch = [this](QObject* owner) { return auth_.client().get(owner, QStringLiteral("/support")); },
+       .read = [this](Json reply) { return std::optional<SupportData>(state_.read(reply)); },
+       .lend =
+           [this](std::shared_ptr<const SupportData> data) {
+             fillChannels();
+             tickets_->setRecords(data->tickets);
+           },
+       .refreshed = [this] { refresh(); },
+       .shown = [this] { return state_.result(); }});
 }
 
 QCoro::Task<void> SupportScreen::createTicket() {

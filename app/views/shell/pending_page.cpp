@@ -19,7 +19,7 @@ PendingPage::PendingPage(const PageContext& context, QWidget* parent)
   auto* top = new QHBoxLayout;
   top->setSpacing(14);
   if (context.back) {
-    back_ = backButton();
+    back_ = ::backButton();
     connect(back_, &QPushButton::clicked, this, [onBack = context.back] { onBack(); });
     top->addWidget(back_);
   }
