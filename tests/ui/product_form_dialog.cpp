@@ -156,7 +156,8 @@ class ProductFormDialogTest : public QObject {
     QVERIFY(!brand.isEmpty());
     ProductFormDialog* dialog = desk.open(tonic);
     QCOMPARE(dialog->brandChoice()->currentData().toString(), brand);
-    QVERIFY(dialog->brandChoice()->findText(QStringLiteral("Eski Seri")) < 0);  // not among the active ones
+    // Not among the active ones: the one entry of that name is the kept one, named by the stand-in.
+    QCOMPARE(dialog->brandChoice()->findText(QStringLiteral("Eski Seri")), dialog->brandChoice()->currentIndex());
     desk.save();
     QVERIFY(QTest::qWaitFor([&] { return desk.result.has_value(); }, 5000));
     QVERIFY2(desk.writes().value(0).contains(QStringLiteral("\"brand_id\":%1,").arg(brand)), qPrintable(desk.writes().value(0)));
