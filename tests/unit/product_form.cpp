@@ -123,7 +123,7 @@ class ProductFormTest : public QObject {
                             R"("purchase_price":40.0,"vat_rate":10.0,"currency":"EUR","is_active":0,"purchase_vat_included":0,)"
                             R"("sale_vat_included":1,"brand_id":9,"supplier_id":2,"category_id":8,"category":"Eski Kategori"})"));
     QCOMPARE(state.savePath(), QStringLiteral("/products/21"));
-    state.fail(QStringLiteral("x"));
+    state.failSave(QStringLiteral("x"));
     state.brandId.reset();
     state.categoryId.reset();
     const auto cleared = state.beginSave();

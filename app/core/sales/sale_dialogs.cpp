@@ -57,13 +57,12 @@ const char* priceKey(const QString& itemType) {
   return itemType == SaleItemType::product ? "sale_price" : "price";
 }
 
-std::optional<SaleRequest> requestOf(const SalePayment& payment, const Json& invoiceBody,
-                                     const Json& customerBody) {
+std::optional<SaleRequest> requestOf(SalePayment& payment, const Json& invoiceBody, const Json& customerBody) {
   switch (payment.step()) {
     case SalePayment::Step::createCustomer:
-      return SaleRequest{SaleRequest::Kind::post, QStringLiteral("/customers"), customerBody};
+      return payment.post(QStringLiteral("/customers"), customerBody);
     case SalePayment::Step::createInvoice:
-      return SaleRequest{SaleRequest::Kind::post, QStringLiteral("/invoices"), invoiceBody};
+      return payment.post(QStringLiteral("/invoices"), invoiceBody);
     case SalePayment::Step::readInvoice:
       return payment.readRequest();
     case SalePayment::Step::pay:
@@ -155,7 +154,7 @@ Json RetailSaleDialogState::invoiceBody() const {
   return SaleCart::invoiceBody(cart, SaleTexts::retailNotes, std::nullopt, std::nullopt);
 }
 
-std::optional<SaleRequest> RetailSaleDialogState::nextRequest() const {
+std::optional<SaleRequest> RetailSaleDialogState::nextRequest() {
   return requestOf(payment, payment.step() == SalePayment::Step::createInvoice ? invoiceBody() : Json(), Json());
 }
 
@@ -311,7 +310,7 @@ Json CustomerSaleDialogState::invoiceBody() const {
                                staffId);
 }
 
-std::optional<SaleRequest> CustomerSaleDialogState::nextRequest() const {
+std::optional<SaleRequest> CustomerSaleDialogState::nextRequest() {
   const auto step = payment.step();
   return requestOf(payment, step == SalePayment::Step::createInvoice ? invoiceBody() : Json(),
                    step == SalePayment::Step::createCustomer ? newCustomerBody() : Json());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/action_key.h"
 #include "core/text_clipboard.h"
 
 #include <QDateTime>
@@ -42,6 +43,8 @@ class SupportScreenState {
   bool loading = true;
   std::optional<QString> error;
   QString email = SupportTexts::builtInEmail;
+  // The key of a new request's POST.
+  ActionKey ticketKey;
 
   // A load succeeded: the lists taken (entries that are not objects skipped), the e-mail when the
   // reply has one.

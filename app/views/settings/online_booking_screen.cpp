@@ -7,6 +7,7 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/action_post.h"
 #include "ui/card.h"
 #include "ui/clipboard.h"
 #include "ui/containers.h"
@@ -504,8 +505,9 @@ QCoro::Task<void> OnlineBookingScreen::runForm(FormDialogFrame* dialog, std::fun
     co_return;
   }
   ++busy_;
-  QCoro::Task<Json> call = isNew ? auth_.client().post(path, *body) : auth_.client().put(path, *body);
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(call)));
+  QCoro::Task<Outcome<Json>> call = isNew ? postAction(this, auth_.client(), createKey_, path, *body)
+                                          : outcomeOf(auth_.client().put(path, *body));
+  const Outcome<Json> reply = co_await guarded(this, std::move(call));
   --busy_;
   if (!reply) {
     SnackBar::show(this, *reply.failure);

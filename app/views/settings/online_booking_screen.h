@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/list_load.h"
+#include "core/action_key.h"
 #include "core/settings/online_booking.h"
 #include "ui/page_context.h"
 
@@ -130,4 +131,5 @@ class OnlineBookingScreen : public QWidget {
   QPointer<FormDialogFrame> dialog_;
   ReviewForm reviewForm_;
   GalleryForm galleryForm_;
+  ActionKey createKey_;
 };
