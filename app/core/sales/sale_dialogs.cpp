@@ -1,4 +1,5 @@
 #include "core/sales/sale_dialogs.h"
+#include "core/text_fold.h"
 
 #include "core/sales/invoices_state.h"
 #include "core/server_time.h"
@@ -252,10 +253,10 @@ void CustomerSaleDialogState::itemsFound(const QString& text, const Json& reply)
     itemResults = json::objects(reply, "products");
     return;
   }
-  const QString needle = text.trimmed().toLower();
+  const QString needle = textfold::folded(text.trimmed());
   itemResults = Json::array();
   for (const auto& service : json::objects(reply, "services"))
-    if (json::text(service, "name").toLower().contains(needle)) itemResults.push_back(service);
+    if (textfold::holds(json::text(service, "name"), needle)) itemResults.push_back(service);
 }
 
 bool CustomerSaleDialogState::addItem(const Json& record) {

@@ -2,6 +2,7 @@
 #include "views/calendar/appointment_dialog_parts.h"
 
 #include "core/async.h"
+#include "core/text_fold.h"
 #include "core/calendar/calendar_api.h"
 #include "core/outcome.h"
 #include "core/calendar/calendar_state.h"
@@ -446,9 +447,10 @@ void AppointmentCreateDialog::refresh() {
   searchSpinner_->setVisible(searching_);
   resultList_->setVisible(!results_.empty());
   const QString query = state_.customerText.trimmed();
+  const QString foldedQuery = textfold::folded(query);
   bool exactMatch = false;
   for (const auto& customer : results_)
-    if (json::text(customer, "full_name").toLower() == query.toLower()) exactMatch = true;
+    if (textfold::folded(json::text(customer, "full_name")) == foldedQuery) exactMatch = true;
   offer_->setVisible(query.size() >= 2 && !searching_ && !exactMatch);
   offerText_->setText(QStringLiteral("“") + query + T::offerSuffix);
   if (registered || fresh) card_->showCustomer(state_.customerName.value_or(QString()), registered);
