@@ -131,6 +131,22 @@ class ProductFormTest : public QObject {
     QVERIFY((*cleared)["category"].is_null());
   }
 
+  // A passive brand and supplier the lists no longer hold show by the names the product's reply
+  // gives them, not by their ids; without names the ids stay the labels.
+  void keptReferencesShowTheirNames() {
+    const Json stored = stockParse(QStringLiteral(R"({"id":5,"name":"Eski Seri Tonik","brand_id":4,"supplier_id":6})"));
+    ProductFormDialogState named(stored);
+    named.applyMeta(kBrands, kSuppliers, kCategories, stockParse(QStringLiteral(
+        R"({"product":{"id":5,"brand_id":4,"brand":"Eski Seri","supplier_id":6,"supplier":"Kapanan Depo"}})")));
+    QCOMPARE(named.brandEntries().last().label, QStringLiteral("Eski Seri"));
+    QCOMPARE(named.supplierEntries().last().label, QStringLiteral("Kapanan Depo"));
+    QCOMPARE(named.brandEntries().last().id, std::optional<qint64>(4));
+    ProductFormDialogState bare(stored);
+    bare.applyMeta(kBrands, kSuppliers, kCategories, stockParse(QStringLiteral(R"({"product":{"id":5,"brand":null}})")));
+    QCOMPARE(bare.brandEntries().last().label, QStringLiteral("4"));
+    QCOMPARE(bare.supplierEntries().last().label, QStringLiteral("6"));
+  }
+
   void typedNumbersRefused_data() {
     QTest::addColumn<QString>("field");
     QTest::newRow("sale price") << "sale";

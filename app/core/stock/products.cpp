@@ -109,6 +109,9 @@ void ProductFormDialogState::applyMeta(const Json& brandsReply, const Json& supp
   if (isEdit() && detail.is_object()) {
     movements = json::objects(detail, "movements");
     if (const auto qty = json::optionalText(detail, "stock_qty")) stock = *qty;
+    // The record names its references: a kept one the lists no longer hold shows by that name.
+    for (const char* key : {"brand", "supplier", "category"})
+      if (json::isPresent(detail, key)) (*product_)[key] = detail[key];
   }
   loading = false;
 }

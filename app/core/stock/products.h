@@ -105,7 +105,8 @@ class ProductFormDialogState : public FormSave {
   bool loading = true;
 
   // The replies of GET /brands, /suppliers, /product-categories and, for an edit, /products/<id>.
-  // A brand, supplier or category the lists no longer hold (a passive one) stays chosen.
+  // A brand, supplier or category the lists no longer hold (a passive one) stays chosen, labelled
+  // with the name the product's reply gives it.
   void applyMeta(const Json& brandsReply, const Json& suppliersReply, const Json& categoriesReply,
                  const Json& productReply = Json());
   // "Seçilmedi", the loaded records, and a kept reference the list does not hold (labelled with
