@@ -14,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace tenvalo::server {
@@ -161,19 +162,30 @@ void HttpConnection::scan(const char* data, qsizetype size) {
       if (bodyLeft_ == 0) framed();
       continue;
     }
-    const char c = data[i++];
     if (phase_ == Phase::between) {
-      if (isBlank(c)) continue;  // the layer skips blanks between requests too
+      if (isBlank(data[i])) {  // the layer skips blanks between requests too
+        ++i;
+        continue;
+      }
       phase_ = Phase::head;
     }
-    if (++headBytes_ > limits.largestHead) {
+    // The rest of the line at once: a byte at a time, this scan was a fifth of the event loop's
+    // work for a short GET.
+    const auto* newline = static_cast<const char*>(std::memchr(data + i, '\n', size_t(size - i)));
+    const qsizetype taken = newline ? newline - (data + i) + 1 : size - i;
+    if (headBytes_ + taken > limits.largestHead) {
       refuse(431, QStringLiteral("İstek başlıkları en fazla %1 KB olabilir.").arg(limits.largestHead / 1024));
       return;
     }
-    if (c == '\n')
-      endLine();
-    else if (c != '\r')
-      line_ += c;
+    headBytes_ += taken;
+    // Carriage returns are dropped wherever they are, as the layer does.
+    for (const char *from = data + i, *to = from + taken - (newline ? 1 : 0); from < to;) {
+      const auto* cr = static_cast<const char*>(std::memchr(from, '\r', size_t(to - from)));
+      line_.append(from, (cr ? cr : to) - from);
+      from = cr ? cr + 1 : to;
+    }
+    i += taken;
+    if (newline) endLine();
   }
 }
 

@@ -1,7 +1,6 @@
 // The customer list with 10,000 customers from the stand-in, a child process so that the server's
-// work is not counted as this process's. Each figure beside its floor, measured in the same run:
-// the same request fetched and parsed into a tree by the client alone (the tree freed after the
-// clock stops). From Enter in the search field to the rows drawn, for the whole list and for a
+// work is not counted as this process's. Each figure beside its floor, measured in turns in the same
+// run: the same request fetched and parsed into a tree in a process of its own (bench::Floor). From Enter in the search field to the rows drawn, for the whole list and for a
 // search of 400 right after it; and resident memory before the list, with it shown and after the
 // page is left.
 #include "kit/bench_kit.h"
@@ -30,7 +29,6 @@
 namespace {
 
 constexpr int kCustomers = 10000;
-constexpr int kRuns = 7;
 // Every 25th customer has an e-mail at this domain: a search for it finds 400.
 const QString kSearch = QStringLiteral("kurum");
 
@@ -61,16 +59,6 @@ bool addCustomers(const QString& file) {
   }
   QSqlDatabase::removeDatabase(QStringLiteral("bench-customers"));
   return ok;
-}
-
-// The request fetched and parsed by the client alone; the tree outlives the clock.
-double floorOf(ApiClient& client, const Query& query, size_t* rows) {
-  QElapsedTimer timer;
-  timer.start();
-  std::optional<Json> reply = testenv::await(client.get(QStringLiteral("/customers"), query));
-  const double ms = double(timer.nsecsElapsed()) / 1e6;
-  *rows = reply ? json::member(*reply, "customers").size() : 0;
-  return ms;
 }
 
 // Enter in the search field with `text` in it, until the rows are drawn.
@@ -117,7 +105,9 @@ int main(int argc, char** argv) {
   if (!addCustomers(served.file())) return 1;
 
   // Floors and page runs take turns, so that a busy machine weighs on both alike.
-  std::vector<double> floor, searchFloor, page, searched;
+  bench::Floor floor("customer_list", auth->client(),
+                     {{QStringLiteral("/customers"), active}, {QStringLiteral("/customers"), search}});
+  std::vector<double> floors, searchFloors, page, searched;
   size_t count = 0, found = 0;
   double rssShown = 0;
   {
@@ -126,10 +116,10 @@ int main(int argc, char** argv) {
     screen.show();
     (void)QTest::qWaitForWindowExposed(&screen);
     (void)QTest::qWaitFor([&] { return !screen.state().loading(); }, 30000);
-    for (int run = 0; run < kRuns; ++run) {
-      floor.push_back(floorOf(auth->client(), active, &count));
+    for (int run = 0, runs = bench::runs(); run < runs; ++run) {
+      floors.push_back(floor.fetch(0, &count));
       page.push_back(enter(screen, QString()));
-      searchFloor.push_back(floorOf(auth->client(), search, &found));
+      searchFloors.push_back(floor.fetch(1, &found));
       searched.push_back(enter(screen, kSearch));
       if (screen.model()->rowCount() != int(found)) std::fprintf(stderr, "customer_list: the search shows another list\n");
     }
@@ -140,13 +130,11 @@ int main(int argc, char** argv) {
   release::waitForFreed();
   const double rssAfter = bench::residentMegabytes();
 
-  const double f = bench::median(floor), p = bench::median(page), sf = bench::median(searchFloor), s = bench::median(searched);
-  std::printf("customer_list: %zu customers: fetch and parse %.1f ms, Enter to rows drawn %.1f ms, ratio %.2f "
-              "(target <= 1.30)\n",
-              count, f, p, p / f);
-  std::printf("customer_list: search of %zu right after them: fetch and parse %.1f ms, Enter to rows drawn %.1f ms, "
-              "ratio %.2f (target <= 1.30)\n",
-              found, sf, s, s / sf);
+  std::printf("customer_list: %zu customers, a search of %zu right after them (target: ratios <= 1.0)\n", count, found);
+  bench::printAgainstFloor("customer_list", "all, Enter to rows drawn", bench::median(page), bench::median(floors),
+                           floor.parse(0));
+  bench::printAgainstFloor("customer_list", "the search, Enter to rows drawn", bench::median(searched),
+                           bench::median(searchFloors), floor.parse(1));
   std::printf("customer_list: resident memory %.1f MB before the list, %.1f MB with it shown, %.1f MB after leaving "
               "it (target <= 60 MB and within 8 MB of before)\n",
               rssBefore, rssShown, rssAfter);

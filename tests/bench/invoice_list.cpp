@@ -1,6 +1,8 @@
 // The cash desk with 5,000 invoices in its period from the stand-in: from Enter in the search field
-// to the rows drawn, beside the floor of the same request fetched and parsed by the client alone.
-// Prints the medians and their ratio (the target is at most 1.3).
+// to the rows drawn, beside its floor: the same request fetched and parsed into a tree in a process
+// of its own (bench::Floor), taken in turns with the page's runs. Prints the medians and their
+// ratio (the target is at most 1.0).
+#include "kit/bench_kit.h"
 #include "support/await.h"
 #include "support/sales_fixture.h"
 #include "support/sessions.h"
@@ -12,19 +14,12 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
 constexpr int kInvoices = 5000;
-constexpr int kRuns = 7;
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 }  // namespace
 
@@ -36,34 +31,26 @@ int main(int argc, char** argv) {
   testenv::addSalonInvoices(session.server, kInvoices, today.addDays(-14), today);
   const InvoicesScreenState period(today);
 
-  std::vector<double> floor;
-  size_t count = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    QElapsedTimer timer;
-    timer.start();
-    const Json reply = testenv::await(session.auth->client().get(QStringLiteral("/invoices"), period.query()));
-    floor.push_back(double(timer.nsecsElapsed()) / 1e6);
-    count = reply["invoices"].size();
-  }
-
   InvoicesScreen screen(PageContext{PanelPage::cashSale, *session.auth, [] {}});
   screen.resize(1280, 720);
   screen.show();
   (void)QTest::qWaitForWindowExposed(&screen);
   (void)QTest::qWaitFor([&] { return !screen.state().loading(); }, 30000);
+  bench::Floor floor("invoice_list", session.auth->client(), {{QStringLiteral("/invoices"), period.query()}});
+  std::vector<double> floors;
   std::vector<double> page;
-  for (int run = 0; run < kRuns; ++run) {
+  size_t count = 0;
+  for (int run = 0; run < bench::runs(); ++run) {
+    floors.push_back(floor.fetch(0, &count));
     QElapsedTimer timer;
     timer.start();
     QTest::keyClick(screen.searchField(), Qt::Key_Return);
-    (void)QTest::qWaitFor([&] { return !screen.state().loading(); }, 30000);
+    if (!bench::spinUntil([&] { return !screen.state().loading(); }, 60000)) return 1;
     screen.table()->viewport()->repaint();
     page.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
-  const double f = median(floor);
-  const double p = median(page);
-  std::printf("invoice_list: %zu invoices; fetch and parse %.1f ms, Enter to rows drawn %.1f ms (%d rows), "
-              "ratio %.2f (target <= 1.30)\n",
-              count, f, p, screen.model()->rowCount(), p / f);
+  std::printf("invoice_list: %zu invoices, %d rows shown (target: ratio <= 1.0)\n", count, screen.model()->rowCount());
+  bench::printAgainstFloor("invoice_list", "Enter to rows drawn", bench::median(page), bench::median(floors),
+                           floor.parse(0));
   return 0;
 }

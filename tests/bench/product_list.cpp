@@ -1,6 +1,7 @@
 // The products page with 10,000 products from the stand-in (a child process): from Enter in the
-// search field to the rows drawn, beside the floor of the same request fetched and parsed by the
-// app's client alone, in this process. Medians and their ratio (the target is at most 1.3).
+// search field to the rows drawn, beside its floor: the same request fetched and parsed into a tree
+// in a process of its own (bench::Floor), taken in turns with the page's runs. Medians and their
+// ratio (the target is at most 1.0).
 #include "kit/bench_kit.h"
 #include "support/await.h"
 #include "support/stand_in_server.h"
@@ -74,18 +75,13 @@ int main(int argc, char** argv) {
   (void)QTest::qWaitForWindowExposed(&page);
   if (!bench::spinUntil([&] { return !page.state().loading(); }, 60000)) return 1;
 
+  bench::Floor floor("product_list", auth->client(), {{QStringLiteral("/products"), active}});
   // Taken in turns with the page's runs, so both see the same state of the machine.
-  std::vector<double> floor;
+  std::vector<double> floors;
   std::vector<double> shown;
   size_t count = 0;
   for (int run = 0; run < runs; ++run) {
-    {
-      QElapsedTimer timer;
-      timer.start();
-      Json reply = testenv::await(auth->client().get(QStringLiteral("/products"), active));
-      floor.push_back(double(timer.nsecsElapsed()) / 1e6);
-      count = json::member(reply, "products").size();
-    }  // the tree is freed outside the timing
+    floors.push_back(floor.fetch(0, &count));
     QElapsedTimer timer;
     timer.start();
     QTest::keyClick(page.searchField(), Qt::Key_Return);
@@ -93,10 +89,8 @@ int main(int argc, char** argv) {
     page.table()->viewport()->repaint();
     shown.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
-  const double f = bench::median(floor);
-  const double p = bench::median(shown);
-  std::printf("product_list: %zu products; fetch and parse %.1f ms, Enter to rows drawn %.1f ms (%d rows), "
-              "ratio %.2f (target <= 1.30)\n",
-              count, f, p, page.model()->rowCount(), p / f);
+  std::printf("product_list: %zu products, %d rows shown (target: ratio <= 1.0)\n", count, page.model()->rowCount());
+  bench::printAgainstFloor("product_list", "Enter to rows drawn", bench::median(shown), bench::median(floors),
+                           floor.parse(0));
   return 0;
 }

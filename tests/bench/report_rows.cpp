@@ -1,9 +1,10 @@
 // The customer list report with 5,000 customers registered today, from the stand-in: from a press
-// of "Rapor Oluştur" to the rows drawn, beside the floor of the same request fetched and parsed by
-// the client alone. Prints the medians and their ratio (the target is at most 1.3).
+// of "Rapor Oluştur" to the rows drawn, beside its floor: the same request fetched and parsed into a
+// tree in a process of its own (bench::Floor), taken in turns with the page's runs. Prints the
+// medians and their ratio (the target is at most 1.0).
+#include "kit/bench_kit.h"
 #include "core/reports/report_pages.h"
 #include "support/await.h"
-#include "support/median.h"
 #include "support/sessions.h"
 #include "tenvalo_app.h"
 #include "views/reports/customer_report_screen.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int kCustomers = 5000;
-constexpr int kRuns = 7;
 
 void addCustomers(tenvalo::server::Database& db) {
   db.transaction([&] {
@@ -48,30 +48,22 @@ int main(int argc, char** argv) {
   QTest::mouseClick(screen.tabs()->tab(1), Qt::LeftButton);  // "Liste Raporu"
   const Query query = CustomerReport::query(screen.dates()->from(), screen.dates()->to(), 1);
 
-  std::vector<double> floor;
-  size_t count = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    QElapsedTimer timer;
-    timer.start();
-    const std::optional<Json> reply = testenv::await(session.auth->client().get(ReportPaths::customers, query));
-    floor.push_back(double(timer.nsecsElapsed()) / 1e6);
-    count = reply ? (*reply)["rows"].size() : 0;
-  }
-
+  bench::Floor floor("report_rows", session.auth->client(), {{ReportPaths::customers, query}});
+  std::vector<double> floors;
   std::vector<double> page;
+  size_t count = 0;
   TableReport* report = screen.report();
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < bench::runs(); ++run) {
+    floors.push_back(floor.fetch(0, &count));
     QElapsedTimer timer;
     timer.start();
     QTest::mouseClick(report->runButton(), Qt::LeftButton);
-    (void)QTest::qWaitFor([&] { return !report->run().loading(); }, 30000);
+    if (!bench::spinUntil([&] { return !report->run().loading(); }, 60000)) return 1;
     report->table()->viewport()->repaint();
     page.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
-  const double f = testenv::median(floor);
-  const double p = testenv::median(page);
-  std::printf("report_rows: %zu rows; fetch and parse %.1f ms, run to rows drawn %.1f ms (%d rows), "
-              "ratio %.2f (target <= 1.30)\n",
-              count, f, p, report->model()->rowCount(), p / f);
+  std::printf("report_rows: %zu rows, %d shown (target: ratio <= 1.0)\n", count, report->model()->rowCount());
+  bench::printAgainstFloor("report_rows", "run to rows drawn", bench::median(page), bench::median(floors),
+                           floor.parse(0));
   return 0;
 }

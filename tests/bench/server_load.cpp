@@ -1,6 +1,8 @@
 // Throughput of tenvalo-server over loopback: our own load generator, one thread per connection,
 // each sending its next request when the last reply is read (keep-alive when the server allows it).
-// Bounded in time and in requests. Prints requests a second and p50/p99 latency for:
+// Bounded in time and in requests. First the day at 8 connections against Qt's HTTP layer alone
+// (tests/bench/bare_http, answering the same reply's bytes), in turns. Then requests a second and
+// p50/p99 latency for:
 //   GET /appointments of a day with 40 appointments, GET /customers?q= over 10,000 customers (a
 //   search that finds 10 and one that finds 1,000), sign-in, and GET /auth/me while eight
 //   sign-ins run.
@@ -10,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -256,6 +259,42 @@ std::string tokenOf(quint16 port) {
   return reply.text("token").toStdString();
 }
 
+// The day at 8 connections, the server and the bare HTTP layer with the same reply in turns.
+bool againstBareLayer(quint16 port, const std::string& token, const std::string& day, double seconds,
+                      const QString& bodyFile) {
+  const StandInReply reply = StandInServer::exchange(
+      "GET", QUrl(QStringLiteral("http://127.0.0.1:%1/api/appointments?from=%2&to=%2").arg(port).arg(kDay)), {},
+      QString::fromStdString(token));
+  QFile body(bodyFile);
+  if (!reply.answered || !body.open(QIODevice::WriteOnly) || body.write(reply.body) != reply.body.size()) return false;
+  body.close();
+  QProcess bare;
+  bare.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bare_http"), {bodyFile});
+  if (!bare.waitForReadyRead(15000)) {
+    std::fprintf(stderr, "server_load: the bare HTTP layer did not start\n");
+    return false;
+  }
+  const auto barePort = quint16(QString::fromUtf8(bare.readLine()).section(QLatin1Char(' '), 1).trimmed().toUInt());
+  load(barePort, 8, day, 0.5);
+  std::vector<double> ratios;
+  double served = 0, reference = 0;
+  for (int round = 0; round < 3; ++round) {
+    const Result b = load(barePort, 8, day, seconds / 2);
+    const Result s = load(port, 8, day, seconds / 2);
+    reference += double(b.requests) / b.seconds;
+    served += double(s.requests) / s.seconds;
+    ratios.push_back((double(s.requests) / s.seconds) / (double(b.requests) / b.seconds));
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("server_load: the day of 40 at 8 connections: %.0f req/s, the bare HTTP layer %.0f req/s with the "
+              "same %lld bytes, ratio %.2f (rounds %.2f-%.2f; target >= 0.7)\n",
+              served / 3, reference / 3, static_cast<long long>(reply.body.size()), served / reference, ratios.front(),
+              ratios.back());
+  bare.kill();
+  bare.waitForFinished(5000);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,6 +328,7 @@ int main(int argc, char** argv) {
   const std::string manyCustomers = getRequest("/api/customers?q=demir", token);     // 1,000 found
   const qint64 pid = server.processId();
   load(port, 8, day, 0.5);  // warm up the server's threads and caches
+  if (!againstBareLayer(port, token, day, seconds, dir.filePath(QStringLiteral("day.json")))) return 1;
   measure("GET /appointments, a day of 40", pid, port, day, seconds);
   measure("GET /customers?q=şahin 12 (10 of 10,000)", pid, port, customers, seconds);
   measure("GET /customers?q=demir (1,000 of 10,000)", pid, port, manyCustomers, seconds);

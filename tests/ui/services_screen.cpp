@@ -541,8 +541,63 @@ class ServicesScreenTest : public QObject {
     QCOMPARE(page.screen->content()->errorLabel()->text(), QStringLiteral("Personel listesi alınamadı"));
   }
 
+  // A save's reload builds again only the blocks whose records came back changed; the others keep
+  // their widgets. The staff named in every table rebuild them all.
+  void aSaveRebuildsOnlyWhatChanged_data() {
+    QTest::addColumn<QString>("changed");
+    QTest::addColumn<bool>("sacKept");
+    QTest::addColumn<bool>("ciltKept");
+    QTest::addColumn<bool>("looseKept");
+    QTest::addColumn<int>("category");  // the table that shows the change; 0: the uncategorized
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a service of a sub category") << "service" << false << true << true << 11 << 2 << "300 ₺";
+    QTest::newRow("a service without a category") << "loose" << true << true << false << 0 << 1 << "20 dk";
+    QTest::newRow("a staff member's name") << "staff" << false << false << false << 11 << 3
+                                           << "Ayşe Kaya Demir, Burak Demir";
+  }
+  void aSaveRebuildsOnlyWhatChanged() {
+    QFETCH(QString, changed);
+    QFETCH(bool, sacKept);
+    QFETCH(bool, ciltKept);
+    QFETCH(bool, looseKept);
+    QFETCH(int, category);
+    QFETCH(int, column);
+    QFETCH(QString, shown);
+    sp::Catalogue page;
+    ServicesScreen& screen = *page.screen;
+    CategoryBlock* const sac = screen.block(1);
+    CategoryBlock* const cilt = screen.block(2);
+    QFrame* const loose = screen.uncategorized();
+    Json tree = sp::demoTree();
+    Json staff = sp::kStaff;
+    if (changed == "service") tree["categories"][0]["children"][0]["services"][0]["price"] = 300;
+    else if (changed == "loose") tree["uncategorized"][0]["duration_minutes"] = 20;
+    else staff[0]["full_name"] = "Ayşe Kaya Demir";
+    page.server.onJson("GET", "/api/services/categories", bodyOf(tree));
+    page.server.onJson("GET", "/api/staff", testenv::listReply("staff", staff));
+
+    page.chooseInServiceMenu(std::nullopt, 0, QStringLiteral("Düzenle (ad / süre / fiyat / personel)"));
+    ServiceEditorDialog* editor = page.editor();
+    QVERIFY(editor);
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY(!page.editor(0));
+    page.settle();
+    QCOMPARE(page.treeLoads().size(), 2);
+    QCOMPARE(screen.block(1) == sac, sacKept);
+    QCOMPARE(screen.block(2) == cilt, ciltKept);
+    QCOMPARE(screen.uncategorized() == loose, looseKept);
+    // Kept or new, the blocks are in the tree in the reply's order, and what changed shows.
+    QVERIFY(screen.block(1)->isVisible() && screen.block(2)->isVisible() && screen.uncategorized()->isVisible());
+    QTRY_VERIFY(screen.block(1)->y() < screen.block(2)->y() && screen.block(2)->y() < screen.uncategorized()->y());
+    const std::optional<qint64> table = category ? std::optional<qint64>(category) : std::nullopt;
+    if (table && !screen.block(*table)->isOpen()) QTest::mouseClick(screen.block(*table)->header(), Qt::LeftButton);
+    QCOMPARE(page.row(table, 0).value(column), shown);
+  }
+
   // Sixty main categories with their sub categories in the 1280 x 720 window: the tree scrolls to
-  // its last block, and the controls above it stay where they were.
+  // its last block, and the controls above it stay where they were. What an open main category
+  // holds is made once it comes into view.
   void longTree() {
     Json mains = Json::array();
     for (int m = 1; m <= 60; ++m) {
@@ -559,6 +614,8 @@ class ServicesScreenTest : public QObject {
     ServicesScreen& screen = *page.screen;
     QScrollBar* bar = screen.treeArea()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
+    QVERIFY(screen.block(60)->isOpen());
+    QVERIFY(screen.block(1011) && !screen.block(1601));
     const QPoint templatesAt = screen.templatesButton()->mapTo(&screen, QPoint(0, 0));
     const auto lastInView = [&] {
       screen.treeArea()->ensureWidgetVisible(screen.block(60));
@@ -568,8 +625,8 @@ class ServicesScreenTest : public QObject {
     QTRY_VERIFY(lastInView());
     QCOMPARE(bar->value(), bar->maximum());
     QCOMPARE(screen.templatesButton()->mapTo(&screen, QPoint(0, 0)), templatesAt);
-    QTest::mouseClick(screen.block(1060 + 1)->header(), Qt::LeftButton);
-    QVERIFY(screen.block(1061)->isOpen());
+    QTest::mouseClick(screen.block(1601)->header(), Qt::LeftButton);
+    QVERIFY(screen.block(1601)->isOpen());
     testenv::shot(&screen, "services_long_tree");
   }
 };

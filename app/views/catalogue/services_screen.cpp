@@ -27,10 +27,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -105,15 +107,25 @@ void CategoryBlock::addControl(QWidget* control) {
   header_->setMinimumHeight(header_->layout()->sizeHint().height());
 }
 
-void CategoryBlock::setBodyBuilder(std::function<void(QVBoxLayout*)> build) {
+void CategoryBlock::setBodyBuilder(std::function<void(QVBoxLayout*)> build, bool deferred) {
   build_ = std::move(build);
+  deferred_ = deferred;
   if (open_) setOpen(true);
 }
 
+void CategoryBlock::buildBody() {
+  if (!build_) return;
+  std::exchange(build_, {})(body_);
+  // The new height counts at once, not only once the layouts have run.
+  bodyBox_->updateGeometry();
+}
+
 void CategoryBlock::setOpen(bool open) {
+  if (open && !deferred_) buildBody();
+  // Every block is told its state after each change anywhere in the tree: only a change is drawn.
+  if (open != open_)
+    chevron_->setPixmap(AppTheme::iconPixmap(chevronIcon(open), AppTheme::light().mutedText, kChevron, 2.0));
   open_ = open;
-  if (open && build_) std::exchange(build_, {})(body_);
-  chevron_->setPixmap(AppTheme::iconPixmap(chevronIcon(open), AppTheme::light().mutedText, kChevron, 2.0));
   bodyBox_->setVisible(open);
 }
 
@@ -187,6 +199,8 @@ ServicesScreen::ServicesScreen(const PageContext& context, QWidget* parent) : QW
   treeColumn_->addStretch(1);
   treeArea_ = verticalScroll(tree_);
   treeArea_->setObjectName(QStringLiteral("serviceTree"));
+  connect(treeArea_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ServicesScreen::buildShown);
+  treeArea_->viewport()->installEventFilter(this);
   content_ = new ResultStack(treeArea_, QString(), ResultStack::EmptyLook::note);
   column->addWidget(content_, 1);
   scaffold->setContent(area);
@@ -226,23 +240,77 @@ QCoro::Task<void> ServicesScreen::bootstrap() {
 // ---------------------------------------------------------------------------------------- the tree
 
 void ServicesScreen::rebuildTree() {
-  blocks_.clear();
-  tables_.clear();
-  uncategorizedTable_ = nullptr;
-  uncategorized_ = nullptr;
-  clearLayout(treeColumn_);
-  for (const Json& main : state_.mains())
-    if (QWidget* block = mainCategoryBlock(main)) treeColumn_->addWidget(block);
-  if (!state_.uncategorized().empty()) treeColumn_->addWidget(uncategorizedBlock());
+  // A reload after a save keeps every block whose record came back the same, with its widgets, and
+  // builds only the others. Each table names the staff: a change of the staff rebuilds them all.
+  const bool sameStaff = staffShown_ == state_.activeStaff();
+  staffShown_ = state_.activeStaff();
+  QHash<qint64, BuiltMain> built;
+  QList<QWidget*> order;
+  for (const Json& main : state_.mains()) {
+    const std::optional<qint64> id = ServiceTreeRecord::idOf(main);
+    if (!id) continue;
+    const auto shown = builtMains_.constFind(*id);
+    const bool keep = sameStaff && !built.contains(*id) && shown != builtMains_.constEnd() && shown->record == main;
+    CategoryBlock* block = keep ? shown->block : mainCategoryBlock(main);
+    if (!built.contains(*id)) built.insert(*id, BuiltMain{block, main});
+    order << block;
+  }
+  for (const BuiltMain& old : std::as_const(builtMains_))
+    if (!order.contains(old.block)) dropBlock(old.block);
+  builtMains_ = std::move(built);
+
+  const bool sameLoose = sameStaff && uncategorized_ && uncategorizedShown_ == state_.uncategorized();
+  if (uncategorized_ && !sameLoose) {
+    dropBlock(uncategorized_);
+    uncategorized_ = nullptr;
+  }
+  uncategorizedShown_ = state_.uncategorized();
+  if (!uncategorized_ && !state_.uncategorized().empty()) uncategorizedBlock();
+  if (uncategorized_) order << uncategorized_;
+
+  // The kept and the new blocks in the reply's order.
+  while (QLayoutItem* item = treeColumn_->takeAt(0)) delete item;
+  for (QWidget* block : std::as_const(order)) treeColumn_->addWidget(block);
   treeColumn_->addStretch(1);
   showOpen();
 }
 
+void ServicesScreen::dropBlock(QWidget* block) {
+  const auto inside = [block](const QWidget* w) { return w == block || block->isAncestorOf(w); };
+  blocks_.removeIf([&](const auto& entry) { return inside(entry.value()); });
+  tables_.removeIf([&](const auto& entry) { return inside(entry.value()); });
+  if (uncategorizedTable_ && inside(uncategorizedTable_)) uncategorizedTable_ = nullptr;
+  block->hide();
+  block->deleteLater();
+}
+
 void ServicesScreen::showOpen() {
-  // A block opened for the first time makes the blocks inside it, which then follow in turn.
+  // A block opened for the first time makes the blocks inside it, each made in its own state.
   const QList<qint64> ids = blocks_.keys();
   for (const qint64 id : ids)
     if (CategoryBlock* block = blocks_.value(id)) block->setOpen(state_.isExpanded(id));
+  buildShown();
+}
+
+void ServicesScreen::buildShown() {
+  // Where each block is, from the heights the column lays them out with: the layout itself moves
+  // them only later, once the events are processed.
+  const int view = std::max(treeArea_->viewport()->height(), kRowHeight);
+  const int top = treeArea_->verticalScrollBar()->value() - view;
+  const int bottom = treeArea_->verticalScrollBar()->value() + 2 * view;
+  int y = treeColumn_->contentsMargins().top();
+  for (int i = 0; i < treeColumn_->count() && y <= bottom; ++i) {
+    QWidget* widget = treeColumn_->itemAt(i)->widget();
+    if (!widget) continue;
+    auto* block = qobject_cast<CategoryBlock*>(widget);
+    if (block && block->awaitsBody() && y + block->sizeHint().height() >= top) block->buildBody();
+    y += widget->sizeHint().height() + treeColumn_->spacing();
+  }
+}
+
+bool ServicesScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == treeArea_->viewport() && event->type() == QEvent::Resize) buildShown();
+  return QWidget::eventFilter(watched, event);
 }
 
 QToolButton* ServicesScreen::categoryMenu(const MenuEntries& entries, QWidget* parent) {
@@ -271,11 +339,11 @@ CategoryBlock* ServicesScreen::categoryBlock(CategoryBlock::Level level, const J
     block->addControl(button);
   }
   block->addControl(categoryMenu(menu, block));
-  block->setOpen(false);
+  block->setOpen(state_.isExpanded(id));
   return block;
 }
 
-QWidget* ServicesScreen::mainCategoryBlock(const Json& category) {
+CategoryBlock* ServicesScreen::mainCategoryBlock(const Json& category) {
   // A category whose id is no whole number cannot be opened, renamed or added to.
   const std::optional<qint64> id = ServiceTreeRecord::idOf(category);
   if (!id) return nullptr;
@@ -292,7 +360,7 @@ QWidget* ServicesScreen::mainCategoryBlock(const Json& category) {
        {ServiceTreeTexts::menuSub, addSub},
        {ServiceTreeTexts::menuService, addService},
        {ServiceTreeTexts::menuDeactivate, deactivate}});
-  block->setBodyBuilder([this, category, id = *id](QVBoxLayout* body) {
+  const auto build = [this, category, id = *id](QVBoxLayout* body) {
     const Json children = ServiceTreeRecord::childrenOf(category);
     const Json services = ServiceTreeRecord::servicesOf(category);
     if (children.empty() && services.empty()) {
@@ -309,9 +377,9 @@ QWidget* ServicesScreen::mainCategoryBlock(const Json& category) {
       body->addWidget(direct);
       body->addWidget(servicesTable(services, id));
     }
-    // Blocks made now follow what is open.
-    showOpen();
-  });
+  };
+  // Sixty open main categories would take seconds to make at once: each waits until it is in view.
+  block->setBodyBuilder(build, true);
   return block;
 }
 

@@ -45,8 +45,11 @@ class CategoryBlock : public QFrame {
   QVBoxLayout* body() const { return body_; }
   // A control at the end of the header, in order.
   void addControl(QWidget* control);
-  // What the block holds is made when it first opens, so a long tree costs only what is open.
-  void setBodyBuilder(std::function<void(QVBoxLayout* body)> build);
+  // What the block holds is made when it first opens, so a long tree costs only what is open. A
+  // deferred block waits further, until its page finds it in view (buildBody).
+  void setBodyBuilder(std::function<void(QVBoxLayout* body)> build, bool deferred = false);
+  bool awaitsBody() const { return open_ && build_ != nullptr; }
+  void buildBody();
 
  signals:
   void toggled();
@@ -59,6 +62,7 @@ class CategoryBlock : public QFrame {
   QWidget* bodyBox_;
   QVBoxLayout* body_;
   std::function<void(QVBoxLayout*)> build_;
+  bool deferred_ = false;
 };
 
 class ServicesScreen : public QWidget {
@@ -99,7 +103,7 @@ class ServicesScreen : public QWidget {
   QMenu* openServiceMenu(QTableView* table, int row);
 
  private:
-  QWidget* mainCategoryBlock(const Json& category);
+  CategoryBlock* mainCategoryBlock(const Json& category);
   QWidget* subCategoryBlock(const Json& category, qint64 mainId);
   QWidget* uncategorizedBlock();
   QWidget* servicesTable(const Json& services, std::optional<qint64> categoryId);
@@ -121,7 +125,12 @@ class ServicesScreen : public QWidget {
   // Asks, then makes the record passive by DELETE path and reloads; a refusal shows in a snack bar.
   QCoro::Task<void> deactivate(Json record, QString title, QString path);
   void rebuildTree();
+  // Takes a block out of the tree and forgets the blocks and tables inside it.
+  void dropBlock(QWidget* block);
   void showOpen();
+  // Makes the bodies of the open main categories in view or a screen away from it.
+  void buildShown();
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void refresh();
   void run(QCoro::Task<void>&& task);
 
@@ -139,6 +148,14 @@ class ServicesScreen : public QWidget {
   QScrollArea* treeArea_;
   QWidget* tree_;
   QVBoxLayout* treeColumn_;
+  // A main category's block with the record it was built from.
+  struct BuiltMain {
+    CategoryBlock* block;
+    Json record;
+  };
+  QHash<qint64, BuiltMain> builtMains_;
+  Json uncategorizedShown_ = Json::array();
+  Json staffShown_ = Json::array();
   QHash<qint64, CategoryBlock*> blocks_;
   QHash<qint64, QTableView*> tables_;
   QTableView* uncategorizedTable_ = nullptr;

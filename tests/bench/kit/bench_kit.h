@@ -1,5 +1,6 @@
-// What the benchmarks share: medians, the process's resident memory, and a stand-in in a child
-// process, seeded into a file that a benchmark may fill further before the server reads it.
+// What the benchmarks share: medians, the process's resident memory, a stand-in in a child
+// process, seeded into a file that a benchmark may fill further before the server reads it, and
+// the list benchmarks' floor in a process of its own (list_floor).
 #pragma once
 
 #include "services/auth_service.h"
@@ -10,13 +11,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -46,6 +50,14 @@ bool spinUntil(Done done, int timeoutMs) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   return true;
+}
+
+// CPU time of the calling thread: what a step costs the UI thread, whatever other threads and
+// processes do meanwhile.
+inline double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 inline double residentMegabytes() {
@@ -95,5 +107,67 @@ class SeededServer {
   testenv::Sandbox sandbox_;
   std::unique_ptr<AuthService> auth_;
 };
+
+// The floor of a list: the page's own requests sent by the app's client in another process
+// (list_floor, beside the benchmark), so that neither this process's heap nor the page's list
+// weighs on it; the reply parsed into a tree there, and by a fast reader as a second reference.
+class Floor {
+ public:
+  struct Parse {
+    double treeMs = 0;
+    double fastMs = 0;
+    double megabytes = 0;
+  };
+
+  Floor(const char* name, const ApiClient& client, const std::vector<std::pair<QString, Query>>& requests)
+      : name_(name) {
+    QStringList args{client.baseUrl(), client.token().value_or(QString())};
+    const QByteArray base = client.baseUrl().toUtf8();
+    for (const auto& [path, query] : requests)
+      args << QString::fromUtf8(client.uri(path, query).toEncoded().mid(base.size()));
+    process_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/list_floor"), args);
+    if (!process_.waitForStarted(30000)) std::fprintf(stderr, "%s: the floor process did not start\n", name_);
+  }
+  ~Floor() {
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(10000)) process_.kill();
+  }
+
+  // Request `index` fetched and parsed once, in ms; `rows`: the entries of the reply's longest list.
+  double fetch(int index, size_t* rows = nullptr) {
+    const QList<QByteArray> words = ask("fetch", index);
+    if (rows) *rows = size_t(words.value(3).toULongLong());
+    return words.value(1).toDouble();
+  }
+  Parse parse(int index) {
+    const QList<QByteArray> words = ask("parse", index);
+    return {words.value(1).toDouble(), words.value(3).toDouble(), words.value(5).toDouble() / (1024.0 * 1024.0)};
+  }
+
+ private:
+  // Waits with the event loop running: the stand-in may be in this process.
+  QList<QByteArray> ask(const char* command, int index) {
+    process_.write(QByteArray(command) + ' ' + QByteArray::number(index) + '\n');
+    if (!spinUntil([&] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; }, 120000) ||
+        !process_.canReadLine()) {
+      std::fprintf(stderr, "%s: the floor process did not answer\n", name_);
+      return {};
+    }
+    const QByteArray line = process_.readLine().trimmed();
+    if (line.startsWith("error")) std::fprintf(stderr, "%s: floor: %s\n", name_, line.constData());
+    return line.split(' ');
+  }
+
+  const char* name_;
+  QProcess process_;
+};
+
+// One line: a page's figure beside its floor and the parse references.
+inline void printAgainstFloor(const char* name, const char* what, double pageMs, double floorMs,
+                              const Floor::Parse& parse) {
+  std::printf("%s: %s %.1f ms; floor (fetch and parse into a tree, own process) %.1f ms, ratio %.2f; "
+              "parse alone %.1f ms as a tree, %.1f ms by simdjson (%.2f MB)\n",
+              name, what, pageMs, floorMs, pageMs / floorMs, parse.treeMs, parse.fastMs, parse.megabytes);
+}
 
 }  // namespace bench
