@@ -15,7 +15,7 @@ bool SalePayment::start(const QString& method, bool customerFirst) {
 }
 
 SaleRequest SalePayment::readRequest() const {
-  return {SaleRequest::Kind::get, QStringLiteral("/invoices/%1").arg(invoiceId_.value_or(0)), Json()};
+  return {SaleRequest::Kind::get, QStringLiteral("/invoices/%1").arg(invoiceId_.value_or(0)), Json(), {}};
 }
 
 SaleRequest SalePayment::payRequest() {
