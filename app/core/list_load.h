@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -33,21 +34,58 @@ class Generation {
 // replaced by the empty list.
 enum class OnFailure { keepRecords, emptyRecords };
 
-// One list's load: the records of the newest load that ended, the loading flag and the error.
-// Records is what a finished load holds (a JSON list, a shared list, a parsed day).
+// Whether a page opens loading, or waits until it is asked (a report before its first run).
+enum class LoadStart { loading, asked };
+
+// One list's load: the records of the newest load that ended, the loading flag, the error and
+// whether the empty result was closed. Records is what a finished load holds (a JSON list, rows
+// read from it, a parsed day).
+//
+// The records are lent to a table as a shared list: a load that ends makes a new list and never
+// changes one it lent, so a table reads its old rows until it is handed the new ones.
 template <typename Records>
 class ListLoad {
  public:
-  explicit ListLoad(Records empty = Records{}, OnFailure onFailure = OnFailure::keepRecords)
-      : empty_(empty), records_(std::move(empty)), onFailure_(onFailure) {}
+  explicit ListLoad(Records empty = Records{}, OnFailure onFailure = OnFailure::keepRecords,
+                    LoadStart start = LoadStart::loading)
+      : empty_(std::make_shared<const Records>(std::move(empty))),
+        records_(empty_),
+        onFailure_(onFailure),
+        loading_(start == LoadStart::loading),
+        begun_(start == LoadStart::loading) {}
 
-  const Records& records() const { return records_; }
+  const Records& records() const { return *records_; }
+  // The records as a table holds them.
+  const std::shared_ptr<const Records>& lent() const { return records_; }
   bool loading() const { return loading_; }
   const std::optional<QString>& error() const { return error_; }
+  // False while a page that waits to be asked has not begun a load.
+  bool begun() const { return begun_; }
 
-  // A new load starts: the loading flag is set and the error cleared. Returns its number.
+  // The empty result's close icon: nothing shows until the next load begins.
+  bool emptyClosed() const { return emptyClosed_; }
+  void closeEmpty() { emptyClosed_ = true; }
+  // For records that can be empty (a list).
+  ResultState result() const { return resultState(loading_, error_.has_value(), !records_->empty(), emptyClosed_); }
+
+  // The filter lists a page fetches before anything is asked (a report's metadata): they show as
+  // loading until they have answered or a load has begun.
+  void beginFilterLists() { filterLists_ = true; }
+  // False when a load began meanwhile: its reply brought newer lists, and these are not taken.
+  bool endFilterLists() {
+    filterLists_ = false;
+    return !begun_;
+  }
+  bool filterListsOut() const { return filterLists_; }
+  // The progress shows for them only until a load begins.
+  bool filterListsLoading() const { return filterLists_ && !begun_; }
+
+  // A new load starts: the loading flag is set, the error cleared and the empty result shown again.
+  // Returns its number.
   int begin() {
     loading_ = true;
+    begun_ = true;
+    emptyClosed_ = false;
     error_.reset();
     return generation_.next();
   }
@@ -56,7 +94,7 @@ class ListLoad {
   // The load ended with its records; false, and nothing changes, when a newer load has started.
   bool finish(int load, Records records) {
     if (!isNewest(load)) return false;
-    records_ = std::move(records);
+    records_ = std::make_shared<const Records>(std::move(records));
     loading_ = false;
     error_.reset();
     return true;
@@ -71,10 +109,13 @@ class ListLoad {
   }
 
  private:
-  Records empty_;
-  Records records_;
+  std::shared_ptr<const Records> empty_;
+  std::shared_ptr<const Records> records_;
   OnFailure onFailure_;
-  bool loading_ = true;
+  bool loading_;
+  bool begun_;
+  bool emptyClosed_ = false;
+  bool filterLists_ = false;
   std::optional<QString> error_;
   Generation generation_;
 };

@@ -51,9 +51,3 @@ std::optional<Json> takeRecordList(Json reply, const std::string& key) {
   list.erase(std::remove_if(list.begin(), list.end(), notObject), list.end());
   return list;
 }
-
-bool ListPageState::finish(int load, Json records) {
-  if (!load_.finish(load, std::move(records))) return false;
-  bannerClosed_ = false;
-  return true;
-}

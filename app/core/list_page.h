@@ -94,18 +94,18 @@ class TableListLoad {
 
   bool loading() const { return load_.loading(); }
   const std::optional<QString>& error() const { return load_.error(); }
-  const std::shared_ptr<const Json>& records() const { return load_.records(); }
-  ResultState result() const { return resultState(loading(), error().has_value(), !records()->empty()); }
+  const std::shared_ptr<const Json>& records() const { return load_.lent(); }
+  ResultState result() const { return load_.result(); }
+  ListLoad<Json>& load() { return load_; }
 
  protected:
-  explicit TableListLoad(OnFailure onFailure = OnFailure::keepRecords)
-      : load_(std::make_shared<const Json>(Json::array()), onFailure) {}
+  explicit TableListLoad(OnFailure onFailure = OnFailure::keepRecords) : load_(Json::array(), onFailure) {}
   bool isNewest(int load) const { return load_.isNewest(load); }
   // The load ended with this list; false, and nothing changes, when a newer load has started.
-  bool finishWith(int load, Json list) { return load_.finish(load, std::make_shared<const Json>(std::move(list))); }
+  bool finishWith(int load, Json list) { return load_.finish(load, std::move(list)); }
 
  private:
-  ListLoad<std::shared_ptr<const Json>> load_;
+  ListLoad<Json> load_;
 };
 
 // A list page's load (records, loading flag, error; a superseded reply is dropped), banner flag and
@@ -115,26 +115,26 @@ class ListPageState {
   const Json& records() const { return load_.records(); }
   bool loading() const { return load_.loading(); }
   const std::optional<QString>& error() const { return load_.error(); }
-  bool bannerClosed() const { return bannerClosed_; }
+  bool bannerClosed() const { return load_.emptyClosed(); }
   const QString& filter() const { return filter_; }
   Query query() const { return activeQuery(filter_); }
   // The empty result is the closable banner.
-  ResultState result() const { return resultState(loading(), error().has_value(), !records().empty(), bannerClosed_); }
+  ResultState result() const { return load_.result(); }
+  ListLoad<Json>& load() { return load_; }
 
   // A new load starts: the loading flag is set and the error cleared. Returns its number.
   int beginLoad() { return load_.begin(); }
   bool isNewest(int load) const { return load_.isNewest(load); }
   // The load's end; false (and nothing changes) when a newer load has started meanwhile.
-  bool finish(int load, Json records);
+  bool finish(int load, Json records) { return load_.finish(load, std::move(records)); }
   // The records stay, hidden behind the error.
   bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
 
-  void closeBanner() { bannerClosed_ = true; }
+  void closeBanner() { load_.closeEmpty(); }
   // A choice without a value keeps the page on the default filter.
   void setFilter(const std::optional<QString>& value) { filter_ = value.value_or(kDefaultActiveFilter); }
 
  private:
   ListLoad<Json> load_{Json::array()};
-  bool bannerClosed_ = false;
   QString filter_ = kDefaultActiveFilter;
 };

@@ -6,6 +6,7 @@
 #include "theme/app_theme.h"
 #include "ui/confirm_dialog.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/page_scaffold.h"
 #include "ui/short_list.h"
 
@@ -103,23 +104,20 @@ void ListPageFrame::chooseFilter(const QString& value) {
 }
 
 QCoro::Task<void> ListPageFrame::load() {
-  const int number = state_.beginLoad();
-  refresh();
-  // Chosen before the await: GCC 12 mishandles a conditional inside a co_await operand.
-  const std::optional<Query> query = spec_.activeFilter ? std::optional<Query>(state_.query()) : std::nullopt;
-  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(auth_.client().get(this, spec_.path, query)));
-  std::optional<QString> failure = outcome.failure;
-  if (outcome.unexpected && !spec_.unexpectedFailure.isEmpty()) failure = spec_.unexpectedFailure + *outcome.unexpected;
-  if (outcome) {
-    std::optional<Json> records = readRecordList(*outcome, spec_.listKey);
-    if (!records)
-      failure = spec_.unexpectedFailure + ApiTexts::unreadable;
-    else if (state_.finish(number, std::move(*records)))
-      list_->setRecords(state_.records());
-  }
-  // A superseded load changes nothing: the newest one decides what shows and when loading ends.
-  if (failure) state_.fail(number, *failure);
-  refresh();
+  ListLoadStep<Json> step{
+      .page = this,
+      .load = state_.load(),
+      .result = content_,
+      .fetch =
+          [this](QObject* owner) {
+            return auth_.client().get(owner, spec_.path,
+                                      spec_.activeFilter ? std::optional<Query>(state_.query()) : std::nullopt);
+          },
+      .read = [key = spec_.listKey](Json reply) { return readRecordList(reply, key); },
+      .lend = [this](std::shared_ptr<const Json> records) { list_->setRecords(*records); }};
+  if (!spec_.unexpectedFailure.isEmpty())
+    step.unexpected = [prefix = spec_.unexpectedFailure](const QString& description) { return prefix + description; };
+  return runListLoad(std::move(step));
 }
 
 QCoro::Task<void> ListPageFrame::remove(QString path) {

@@ -122,7 +122,7 @@ class SettingsPagesEndToEndTest : public QObject {
     testenv::DemoSession session;
     SupportScreen screen(PageContext{PanelPage::support, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.state().loading, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.state().loading(), 10000);
     QCOMPARE(screen.channelCards().size(), 3);
     const int before = screen.ticketList()->model()->rowCount();
     QTest::mouseClick(screen.createButton(), Qt::LeftButton);
@@ -139,7 +139,7 @@ class SettingsPagesEndToEndTest : public QObject {
     QCOMPARE(list->rowTexts(0).size(), 3);
     QVERIFY(testenv::clickRowAction(list, 0, RowAction::remove));
     QTRY_COMPARE(list->rowTexts(0).size(), 2);
-    QTRY_VERIFY(!screen.state().loading);
+    QTRY_VERIFY(!screen.state().loading());
     QCOMPARE(list->rowTexts(0).value(0), QString("Kasa çekmecesi"));
   }
 
@@ -150,7 +150,7 @@ class SettingsPagesEndToEndTest : public QObject {
     testenv::RecordingClipboard clipboard;
     screen.setLinkHandlers(&opener, &clipboard);
     testenv::showAt(&screen);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.state().loading, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.state().loading(), 10000);
     const auto cards = screen.channelCards();
     QCOMPARE(cards.size(), 3);
     for (QPushButton* card : cards) QTest::mouseClick(card, Qt::LeftButton);

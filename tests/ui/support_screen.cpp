@@ -53,7 +53,7 @@ class SupportScreenTest : public QObject {
     screen_ = std::make_unique<SupportScreen>(PageContext{PanelPage::support, auth, [this] { ++backs_; }});
     screen_->setLinkHandlers(&opener_, &clipboard_);
     showAt(screen_.get());
-    QTRY_VERIFY_WITH_TIMEOUT(!screen_->state().loading, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen_->state().loading(), 10000);
   }
   QStringList cardTitles() const {
     QStringList titles;
@@ -140,7 +140,7 @@ class SupportScreenTest : public QObject {
 
     QVERIFY(clickRowAction(list, 0, RowAction::remove));
     QTRY_COMPARE(getsOfSupport(session.server), 2);
-    QTRY_VERIFY(!screen_->state().loading);
+    QTRY_VERIFY(!screen_->state().loading());
     const QList<LoggedRequest> writes = writesTo(session.server);
     QCOMPARE(writes.size(), 1);
     QCOMPARE(writes[0].method, QByteArray("PUT"));

@@ -451,6 +451,114 @@ class AppointmentFormTest : public QObject {
     QVERIFY(!s.packageId);
     QCOMPARE(s.saveRefusal(s.settle(kNow)), std::optional<QString>("Satılacak paketi seçin"));
   }
+
+  // The offer to create the typed name as a customer shows once its search has answered, for two
+  // letters or more, unless a result bears exactly that name.
+  void newCustomerOffer_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");  // the names in the reply; empty: still searching
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("nobody with that name") << "  Ali " << "Ali Veli,Alican" << true;
+    QTest::newRow("exact name, case aside") << "ali veli" << "ALI VELI" << false;
+    QTest::newRow("one letter") << "A" << "-" << false;
+    QTest::newRow("still searching") << "Ali" << "" << false;
+  }
+  void newCustomerOffer() {
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    QFETCH(bool, offered);
+    auto s = openedAt(1);
+    const std::optional<QString> query = s.editCustomerText(typed);
+    QCOMPARE(query.has_value(), typed.trimmed().size() >= 2);
+    if (query && !found.isEmpty()) {
+      Json customers = Json::array();
+      for (const QString& name : found.split(',')) customers.push_back({{"full_name", json::str(name)}});
+      QVERIFY(s.stillAsking(*query));
+      QVERIFY(!s.takeResults(*query, Json{{"customers", customers}}));
+    }
+    QCOMPARE(s.offersNewCustomer(), offered);
+    QCOMPARE(s.newCustomerOfferText(), "“" + typed.trimmed() + "” — Yeni müşteri oluştur");
+  }
+
+  // A search that finds nobody turns the typed name into a new customer; a reply for a text no longer
+  // in the field, or after a customer was settled, is not taken.
+  void customerSearchAnswers() {
+    auto s = openedAt(1);
+    const QString asked = *s.editCustomerText("Ayş");
+    s.editCustomerText("Ayşe");
+    QVERIFY(!s.stillAsking(asked));
+    QVERIFY(s.stillAsking("Ayşe"));
+    QVERIFY(s.takeResults("Ayşe", Json{{"customers", Json::array()}}));
+    QVERIFY(!s.startNewCustomer());
+    QVERIFY(s.newCustomer);
+    QCOMPARE(s.customerName, std::optional<QString>("Ayşe"));
+    QVERIFY(!s.stillAsking("Ayşe"));
+
+    s.clearCustomer();
+    QVERIFY(!s.newCustomer && !s.customerName && s.customerText.isEmpty());
+    QCOMPARE(s.startNewCustomer(), std::optional<QString>("Yeni müşteri için isim yazın"));
+    QVERIFY(!s.newCustomer);
+
+    s.editCustomerText("Meh");
+    s.phoneText = "0555";
+    QVERIFY(!s.takeResults("Meh", parsed(R"({"customers":[{"id":7,"full_name":"Mehmet"},"x"]})")));
+    QCOMPARE(s.results.size(), size_t(1));
+    QVERIFY(!s.pickCustomer(1));
+    QVERIFY(s.pickCustomer(0));
+    QCOMPARE(s.customerId, std::optional<qint64>(7));
+    QCOMPARE(s.customerText, QString("Mehmet"));
+    QVERIFY(s.results.empty() && s.phoneText.isEmpty());
+    QVERIFY(!s.stillAsking("Meh"));
+  }
+
+  // The dialog opens on the first service unless one was chosen; the services member that is no
+  // list counts as none.
+  void defaultService_data() {
+    QTest::addColumn<QString>("services");
+    QTest::addColumn<qint64>("chosenBefore");  // 0: none
+    QTest::addColumn<qint64>("chosen");        // 0: none
+    QTest::newRow("first service") << kServices << qint64(0) << qint64(10);
+    QTest::newRow("chosen kept") << kServices << qint64(11) << qint64(11);
+    QTest::newRow("no services") << "[]" << qint64(0) << qint64(0);
+    QTest::newRow("services not a list") << R"({"id":10})" << qint64(0) << qint64(0);
+  }
+  void defaultService() {
+    QFETCH(QString, services);
+    QFETCH(qint64, chosenBefore);
+    QFETCH(qint64, chosen);
+    AppointmentCreateDialogState s(parsed(kStaff), DayList::none(), 1, QDateTime(kMonday, QTime(10, 0)));
+    if (chosenBefore) s.serviceId = chosenBefore;
+    const Json reply = {{"services", parsed(services)}};
+    s.takeCatalogue(reply, parsed(R"({"packages":[{"id":4},"x"]})"), kNow);
+    QCOMPARE(s.serviceId.value_or(0), chosen);
+    QCOMPARE(s.packages.size(), size_t(1));
+    QCOMPARE(s.line.has_value(), chosen != 0);
+    if (chosen == 10) QCOMPARE(s.line->label, QString("Kuaför > Saç Kesimi"));
+  }
+
+  // The customer's packages are asked for the registered customer and the chosen service; only
+  // those with sessions left are kept, and only while that customer and service are still chosen.
+  void usablePackages() {
+    auto s = openedAt(1);
+    QVERIFY(!s.customerPackagesAsk());  // no registered customer
+    s.customerId = 7;
+    s.serviceId = 10;
+    const auto ask = *s.customerPackagesAsk();
+    QCOMPARE(ask.query, (Query{{"customer_id", "7"}, {"status", "active"}, {"service_id", "10"}}));
+    const Json reply = parsed(R"({"customer_packages":[{"id":1,"remaining":2},{"id":2,"remaining":0},
+                                  {"id":3,"remaining":"1"},{"id":4},"x"]})");
+    QVERIFY(s.takeCustomerPackages(ask, reply));
+    QCOMPARE(s.customerPackages.size(), size_t(2));
+    QCOMPARE(json::id(s.customerPackages[1]), std::optional<qint64>(3));
+    QVERIFY(s.takeCustomerPackages(ask, std::nullopt));  // a failed fetch: none, nothing said
+    QVERIFY(s.customerPackages.empty());
+
+    QVERIFY(s.takeCustomerPackages(ask, reply));
+    s.serviceId.reset();
+    QCOMPARE(s.customerPackagesAsk()->query, (Query{{"customer_id", "7"}, {"status", "active"}}));
+    QVERIFY(!s.takeCustomerPackages(ask, Json{{"customer_packages", Json::array()}}));  // another service now
+    QCOMPARE(s.customerPackages.size(), size_t(2));
+  }
 };
 
 TENVALO_TEST_GUILESS_MAIN(AppointmentFormTest)

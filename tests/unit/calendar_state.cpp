@@ -254,6 +254,65 @@ class CalendarStateTest : public QObject {
     QFETCH(QTime, parsed);
     QCOMPARE(parseServerTime(text).value_or(QTime()), parsed);
   }
+
+  // The page's loads, in the orders they can answer: the first load (staff and the day), day loads
+  // that overlap, failures of the same day and of another one.
+  void pageLoads() {
+    const QDateTime now(QDate(2025, 3, 10), QTime(9, 0));
+    const Json staff = Json::parse(R"({"staff":[{"id":1,"is_active":1},{"id":2,"is_active":1},{"id":3,"is_active":0}]})");
+    const auto day = [](qint64 id) { return DayList::fromList(Json::array({{{"id", id}}})); };
+    const auto firstId = [](const AppointmentsScreenState& s) { return (*s.appointments()).at(0).id; };
+
+    AppointmentsScreenState state(now);
+    QCOMPARE(state.selectedDay, QDate(2025, 3, 10));
+    QCOMPARE(state.view(), DayView::progress);  // the page opens loading
+    QVERIFY(state.needsFirstLoad());
+
+    const auto first = state.beginLoad();
+    QVERIFY(state.fail(first, "Bağlantı yok"));
+    QCOMPARE(state.view(), DayView::message);
+    QCOMPARE(state.message(), QString("Bağlantı yok"));
+    QVERIFY(state.needsFirstLoad());  // the next load is a first one again
+
+    const auto again = state.beginLoad();
+    QCOMPARE(state.view(), DayView::progress);
+    QVERIFY(state.finishFirst(again, staff, day(10)));
+    QVERIFY(!state.needsFirstLoad());
+    QCOMPARE(state.staffFilter(), (std::set<qint64>{1, 2}));  // every kept member shown
+    QCOMPARE(state.view(), DayView::grid);
+    QCOMPARE(firstId(state), std::optional<qint64>(10));
+
+    // Two days asked one after the other: the reply of the first, arriving last, is dropped.
+    state.selectedDay = QDate(2025, 3, 11);
+    const auto tuesday = state.beginLoad();
+    state.selectedDay = QDate(2025, 3, 12);
+    const auto wednesday = state.beginLoad();
+    QCOMPARE(wednesday.day, QDate(2025, 3, 12));
+    QCOMPARE(state.view(), DayView::grid);  // the grid stays up, marked busy
+    QVERIFY(state.finishDay(wednesday, day(12)));
+    QVERIFY(!state.finishDay(tuesday, day(11)));
+    QVERIFY(!state.fail(tuesday, "Eski"));
+    QCOMPARE(firstId(state), std::optional<qint64>(12));
+    QVERIFY(!state.error());
+
+    // The same day fails: its list stays. Another day fails: that day shows empty.
+    QVERIFY(state.fail(state.beginLoad(), "Zaman aşımı"));
+    QCOMPARE(firstId(state), std::optional<qint64>(12));
+    QCOMPARE(state.error(), std::optional<QString>("Zaman aşımı"));
+    state.selectedDay = QDate(2025, 3, 13);
+    QVERIFY(state.fail(state.beginLoad(), "Zaman aşımı"));
+    QVERIFY(state.appointments()->empty());
+    QVERIFY(!state.loading());
+    QCOMPARE(state.view(), DayView::grid);
+  }
+
+  // A member list without anyone who takes appointments says so, once it has answered.
+  void firstLoadWithoutStaff() {
+    AppointmentsScreenState nobody(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+    QVERIFY(nobody.finishFirst(nobody.beginLoad(), Json::parse(R"({"staff":[]})"), DayList::none()));
+    QCOMPARE(nobody.view(), DayView::message);
+    QCOMPARE(nobody.message(), QString("Randevu alabilen personel bulunamadı"));
+  }
 };
 
 TENVALO_TEST_GUILESS_MAIN(CalendarStateTest)

@@ -252,6 +252,34 @@ class CompanySettingsTest : public QObject {
     auto state = loaded(R"({"auto_sms": true})");
     QVERIFY(!state.applyReply(Json::parse(reply.toStdString())));
     QVERIFY(state.isOn("auto_sms"));
+    // As the page's load: its failure shows in place of the form, and nothing may be saved back.
+    QVERIFY(state.finishLoad(state.beginLoad(), Json::parse(reply.toStdString())));
+    QCOMPARE(state.result(), ResultState::error);
+    QCOMPARE(state.error(), std::optional<QString>("Sunucu yanıtı okunamadı"));
+    QVERIFY(state.isOn("auto_sms"));
+  }
+
+  // The load after a save can overlap a reload: only the newest one's answer shows, and no save
+  // starts while a load or another save runs.
+  void loads() {
+    CompanySettingsState state;
+    QCOMPARE(state.result(), ResultState::progress);  // the page opens loading
+    QVERIFY(!state.maySave());
+    const int older = state.beginLoad();
+    const int newer = state.beginLoad();
+    QVERIFY(!state.finishLoad(older, Json::parse(R"({"settings": {"auto_sms": true}})")));
+    QVERIFY(!state.isOn("auto_sms"));
+    QVERIFY(state.loading());
+    QVERIFY(state.finishLoad(newer, Json::parse(R"({"settings": {"auto_sms": 1}})")));
+    QVERIFY(state.isOn("auto_sms"));
+    QCOMPARE(state.result(), ResultState::content);
+    QVERIFY(state.maySave());
+    state.saving = true;
+    QVERIFY(!state.maySave());
+    state.saving = false;
+    QVERIFY(state.failLoad(state.beginLoad(), "Bağlantı yok"));
+    QCOMPARE(state.result(), ResultState::error);
+    QVERIFY(state.maySave());  // the form loaded before stays and may be sent again
   }
 };
 

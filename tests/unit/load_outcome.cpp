@@ -170,6 +170,67 @@ class LoadOutcomeTest : public QObject {
     QVERIFY(!loads.isNewest(second));
     QVERIFY(loads.isNewest(third));
   }
+
+  // A table holds the list a load lent it: a later load hands over a new list and leaves the lent
+  // one as it was, so the table reads its old rows until it is given the new ones.
+  void aLentListStaysAsItWas_data() {
+    QTest::addColumn<OnFailure>("onFailure");
+    QTest::addColumn<bool>("failureLendsAnother");
+    QTest::newRow("kept behind a failure") << OnFailure::keepRecords << false;
+    QTest::newRow("emptied by a failure") << OnFailure::emptyRecords << true;
+  }
+  void aLentListStaysAsItWas() {
+    QFETCH(OnFailure, onFailure);
+    QFETCH(bool, failureLendsAnother);
+    ListLoad<QStringList> load({}, onFailure);
+    QVERIFY(load.finish(load.begin(), {"A", "B"}));
+    const std::shared_ptr<const QStringList> lent = load.lent();
+    QVERIFY(load.finish(load.begin(), {"C"}));
+    QCOMPARE(*lent, (QStringList{"A", "B"}));
+    QCOMPARE(*load.lent(), QStringList{"C"});
+    const std::shared_ptr<const QStringList> second = load.lent();
+    QVERIFY(load.fail(load.begin(), "Liste alınamadı"));
+    QCOMPARE(load.lent() != second, failureLendsAnother);
+    QCOMPARE(*second, QStringList{"C"});
+  }
+
+  // The empty result closed stays closed until the next load begins, whatever that load gives.
+  void theClosedEmptyResultOpensWithTheNextLoad() {
+    ListLoad<QStringList> load;
+    QVERIFY(load.finish(load.begin(), {}));
+    QCOMPARE(load.result(), ResultState::empty);
+    load.closeEmpty();
+    QCOMPARE(load.result(), ResultState::nothing);
+    const int next = load.begin();
+    QCOMPARE(load.result(), ResultState::progress);
+    QVERIFY(load.finish(next, {}));
+    QCOMPARE(load.result(), ResultState::empty);
+  }
+
+  // A page that waits to be asked (a report) opens neither loading nor begun; the filter lists it
+  // fetches first show as loading until they answer or a run begins, whose reply brings newer lists.
+  void filterListsBeforeTheFirstLoad_data() {
+    QTest::addColumn<bool>("runBeforeLists");
+    QTest::newRow("lists answer first") << false;
+    QTest::newRow("a run begins first") << true;
+  }
+  void filterListsBeforeTheFirstLoad() {
+    QFETCH(bool, runBeforeLists);
+    ListLoad<QStringList> load({}, OnFailure::emptyRecords, LoadStart::asked);
+    QVERIFY(!load.loading());
+    QVERIFY(!load.begun());
+    load.beginFilterLists();
+    QVERIFY(load.filterListsLoading());
+    if (runBeforeLists) {
+      load.begin();
+      QVERIFY(!load.filterListsLoading());
+      QVERIFY(!load.endFilterLists());  // the lists of that reply are not taken
+    } else {
+      QVERIFY(load.endFilterLists());
+      QVERIFY(!load.filterListsLoading());
+      QVERIFY(!load.begun());
+    }
+  }
 };
 
 TENVALO_TEST_MAIN(LoadOutcomeTest)

@@ -1,4 +1,4 @@
-// Online booking: the switches' body, the review filter, the stars and the dialogs' bodies.
+// Online booking: the switches' body, the review filter, the stars, the dialogs' bodies and the page's loads.
 #include "core/settings/online_booking.h"
 
 #include "support/json_text.h"
@@ -99,6 +99,85 @@ class OnlineBookingTest : public QObject {
     QVERIFY(!item.body());
     QCOMPARE(GalleryForm::of(std::nullopt).path(), QString("/online-booking/gallery"));
     QCOMPARE(galleryDeletePath(parsed(R"({"id": "4"})")), QString("/online-booking/gallery/4"));
+  }
+
+  // The page opens on its settings: progress until the tab's list has answered too, a reply without
+  // settings or a failure in place of the page.
+  void opening_data() {
+    QTest::addColumn<QString>("reply");  // empty: the call failed
+    QTest::addColumn<ResultState>("result");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("settings") << R"({"settings": {"booking_path": "/r/x"}})" << ResultState::content << "";
+    QTest::newRow("no settings") << R"({"success": true})" << ResultState::error << "Sunucu yanıtı okunamadı";
+    QTest::newRow("settings not an object") << R"({"settings": [1]})" << ResultState::error
+                                            << "Sunucu yanıtı okunamadı";
+    QTest::newRow("failed") << "" << ResultState::error << "Bağlantı kurulamadı";
+  }
+  void opening() {
+    QFETCH(QString, reply);
+    QFETCH(ResultState, result);
+    QFETCH(QString, error);
+    OnlineBookingState state;
+    QCOMPARE(state.pageResult(), ResultState::progress);
+    if (reply.isEmpty()) {
+      state.failOpening("Bağlantı kurulamadı");
+    } else if (state.takeSettings(Json::parse(reply.toStdString()))) {
+      QCOMPARE(state.pageResult(), ResultState::progress);  // the tab's list is still out
+      QCOMPARE(state.settings.bookingPath, QString("/r/x"));
+      state.opened();
+    }
+    QCOMPARE(state.pageResult(), result);
+    QCOMPARE(state.openingError().value_or(QString()), error);
+  }
+
+  // A filter chosen while the reviews load: the older reply is dropped, whenever it comes; the
+  // gallery's loads are numbered on their own.
+  void tabLoads() {
+    const auto reviews = [](const char* name) {
+      return Json{{"reviews", Json::array({{{"customer_name", name}}, "bozuk"})}};
+    };
+    OnlineBookingState state;
+    const OnlineBookingState::TabLoad all = state.beginTabLoad();
+    QCOMPARE(all.path, QString("/online-booking/reviews"));
+    QVERIFY(all.query && all.query->empty());
+    state.chooseFilter("pending");
+    const OnlineBookingState::TabLoad pending = state.beginTabLoad();
+    QCOMPARE(*pending.query, (Query{{"filter", "pending"}}));
+    QVERIFY(state.chooseTab(BookingTab::gallery));
+    QVERIFY(!state.chooseTab(BookingTab::gallery));
+    const OnlineBookingState::TabLoad gallery = state.beginTabLoad();
+    QCOMPARE(gallery.path, QString("/online-booking/gallery"));
+    QVERIFY(!gallery.query);
+
+    QVERIFY(state.finishTab(pending, reviews("Yeni")));
+    QVERIFY(!state.finishTab(all, reviews("Eski")));
+    QVERIFY(!state.failTab(all, "Eski hata"));
+    QCOMPARE(state.reviews().size(), size_t(1));
+    QCOMPARE(json::text(*state.review(0), "customer_name"), QString("Yeni"));
+    QVERIFY(!state.review(1));
+    QVERIFY(!state.review(-1));
+
+    QVERIFY(state.failTab(gallery, "Bağlantı yok"));  // the newest gallery load: its message shows
+    QVERIFY(state.gallery().empty());
+    state.chooseFilter("");
+    QCOMPARE(state.filter(), QString("all"));
+  }
+
+  // Closing the empty result holds for both lists until a load ends or another tab opens.
+  void emptyResult() {
+    OnlineBookingState state;
+    QCOMPARE(state.listResult(BookingTab::reviews), ResultState::empty);
+    state.closeEmpty();
+    QCOMPARE(state.listResult(BookingTab::reviews), ResultState::nothing);
+    QCOMPARE(state.listResult(BookingTab::gallery), ResultState::nothing);
+    QVERIFY(state.chooseTab(BookingTab::gallery));
+    QCOMPARE(state.listResult(BookingTab::gallery), ResultState::empty);
+    state.closeEmpty();
+    const OnlineBookingState::TabLoad load = state.beginTabLoad();
+    QVERIFY(state.finishTab(load, Json{{"items", Json::array({{{"id", 3}}})}}));
+    QCOMPARE(state.listResult(BookingTab::gallery), ResultState::content);
+    QCOMPARE(state.listResult(BookingTab::reviews), ResultState::empty);
+    QCOMPARE(json::id(*state.picture(0)), std::optional<qint64>(3));
   }
 };
 

@@ -113,7 +113,7 @@ class SalesPageTest : public QObject {
     load = state.beginLoad();
     QVERIFY(state.finish(load, parsed(R"({"invoices":null})")));
     QCOMPARE(state.result(), ResultState::empty);
-    state.bannerClosed = true;
+    state.closeBanner();
     QCOMPARE(state.result(), ResultState::nothing);
     load = state.beginLoad();
     QVERIFY(state.finish(load, parsed(R"({})")));

@@ -66,20 +66,68 @@ class SupportStateTest : public QObject {
 
   void reply() {
     SupportScreenState state;
-    QCOMPARE(state.email, SupportTexts::builtInEmail);
-    state.applyReply(Json::parse(R"({"tickets": [{"id": 2, "subject": "A"}, "bozuk"]})"));
-    QVERIFY(!state.loading);
-    QCOMPARE(state.tickets.size(), size_t(1));
-    QCOMPARE(state.email, SupportTexts::builtInEmail);  // no "email": kept
+    QCOMPARE(state.email(), SupportTexts::builtInEmail);
+    QCOMPARE(state.result(), ResultState::progress);  // the panel opens loading
+    QVERIFY(state.finish(state.beginLoad(), Json::parse(R"({"tickets": [{"id": 2, "subject": "A"}, "bozuk"]})")));
+    QVERIFY(!state.loading());
+    QCOMPARE(state.tickets().size(), size_t(1));
+    QCOMPARE(state.email(), SupportTexts::builtInEmail);  // no "email": kept
     const Json builtIn = state.shownChannels();
     QCOMPARE(builtIn.size(), size_t(3));
     QCOMPARE(json::text(builtIn[0], "title"), QString("WhatsApp"));
     QCOMPARE(json::text(builtIn[1], "title"), QString("Alpemix"));
     QCOMPARE(json::text(builtIn[2], "subtitle"), QString("Telefon ile doğrudan destek alın"));
     QVERIFY(builtIn[2]["url"].get<std::string>().starts_with("tel:"));
-    state.applyReply(Json{{"channels", Json::array({{{"code", "x"}, {"url", "ftp://a"}}})}, {"email", "a@b.c"}});
+    QVERIFY(state.finish(state.beginLoad(),
+                         Json{{"channels", Json::array({{{"code", "x"}, {"url", "ftp://a"}}})}, {"email", "a@b.c"}}));
     QCOMPARE(state.shownChannels().size(), size_t(1));
-    QCOMPARE(state.email, QString("a@b.c"));
+    QCOMPARE(state.email(), QString("a@b.c"));
+    QVERIFY(state.finish(state.beginLoad(), Json::object()));
+    QCOMPARE(state.email(), QString("a@b.c"));  // kept from the load before
+  }
+
+  // Two loads overlap (a reload after a new request while the first still runs): only the newest
+  // one's reply or failure shows, and a failure keeps the requests of the last load behind it.
+  void overlappingLoads_data() {
+    QTest::addColumn<bool>("olderFails");
+    QTest::addColumn<bool>("newerFails");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("subject");  // of the one request kept
+    QTest::newRow("both answer") << false << false << "" << "Yeni";
+    QTest::newRow("older fails") << true << false << "" << "Yeni";
+    QTest::newRow("newer fails") << false << true << "Bağlantı yok" << "Önce";
+    QTest::newRow("both fail") << true << true << "Bağlantı yok" << "Önce";
+  }
+  void overlappingLoads() {
+    QFETCH(bool, olderFails);
+    QFETCH(bool, newerFails);
+    QFETCH(QString, error);
+    QFETCH(QString, subject);
+    const auto reply = [](const char* subject) {
+      return Json{{"tickets", Json::array({{{"id", 1}, {"subject", subject}}})}};
+    };
+    SupportScreenState state;
+    QVERIFY(state.finish(state.beginLoad(), reply("Önce")));
+    const int older = state.beginLoad();
+    const int newer = state.beginLoad();
+    QVERIFY(!(olderFails ? state.fail(older, "Eski hata") : state.finish(older, reply("Eski"))));
+    QVERIFY(state.loading());  // the newest one still runs
+    QVERIFY(newerFails ? state.fail(newer, "Bağlantı yok") : state.finish(newer, reply("Yeni")));
+    QCOMPARE(state.error().value_or(QString()), error);
+    QCOMPARE(state.result(), error.isEmpty() ? ResultState::content : ResultState::error);
+    QCOMPARE(json::text(state.tickets()[0], "subject"), subject);
+  }
+
+  void closeId() {
+    SupportScreenState state;
+    QVERIFY(!state.closeId(0));  // nothing loaded
+    QVERIFY(state.finish(state.beginLoad(),
+                         Json::parse(R"({"tickets": [{"id": 7}, {"id": "x"}, {"id": "12"}]})")));
+    QCOMPARE(state.closeId(0), std::optional<qint64>(7));
+    QVERIFY(!state.closeId(1));
+    QCOMPARE(state.closeId(2), std::optional<qint64>(12));
+    QVERIFY(!state.closeId(3));
+    QVERIFY(!state.closeId(-1));
   }
 
   void ticketRow_data() {

@@ -269,3 +269,99 @@ Json AppointmentCreateDialogState::requestBody(const SettledChoice& settled) con
   if (billingType == AppointmentTexts::billingSellPackage) body["package_id"] = packageId.value_or(0);
   return body;
 }
+
+void AppointmentCreateDialogState::takeCatalogue(const Json& servicesReply, const Json& packagesReply,
+                                                 const QDateTime& now) {
+  const Json& list = json::member(servicesReply, "services");
+  services = list.is_array() ? list : Json::array();
+  packages = json::objects(packagesReply, "packages");
+  if (!serviceId && !services.empty()) serviceId = json::id(services.front());
+  settle(now);
+  syncLineFromService();
+}
+
+std::optional<QString> AppointmentCreateDialogState::editCustomerText(const QString& text) {
+  customerText = text;
+  const QString query = text.trimmed();
+  searching = query.size() >= 2;
+  if (searching) return query;
+  results = Json::array();
+  return std::nullopt;
+}
+
+bool AppointmentCreateDialogState::stillAsking(const QString& query) const {
+  return !customerId && !newCustomer && customerText.trimmed() == query;
+}
+
+bool AppointmentCreateDialogState::takeResults(const QString& query, const Json& reply) {
+  searching = false;
+  results = json::objects(reply, "customers");
+  return results.empty() && query.size() >= 2;
+}
+
+bool AppointmentCreateDialogState::offersNewCustomer() const {
+  const QString query = customerText.trimmed();
+  if (query.size() < 2 || searching) return false;
+  for (const auto& customer : results)
+    if (json::text(customer, "full_name").toLower() == query.toLower()) return false;
+  return true;
+}
+
+QString AppointmentCreateDialogState::newCustomerOfferText() const {
+  return QStringLiteral("“") + customerText.trimmed() + AppointmentTexts::newCustomerOfferSuffix;
+}
+
+bool AppointmentCreateDialogState::pickCustomer(int index) {
+  if (index < 0 || index >= int(results.size())) return false;
+  const Json customer = results.at(size_t(index));
+  searching = false;
+  customerId = json::id(customer);
+  customerName = json::text(customer, "full_name");
+  newCustomer = false;
+  customerText = *customerName;
+  results = Json::array();
+  phoneText.clear();
+  return true;
+}
+
+std::optional<QString> AppointmentCreateDialogState::startNewCustomer() {
+  const QString name = customerText.trimmed();
+  if (name.isEmpty()) return AppointmentTexts::newCustomerNameMissing;
+  searching = false;
+  newCustomer = true;
+  customerId.reset();
+  customerName = name;
+  results = Json::array();
+  customerPackages = Json::array();
+  return std::nullopt;
+}
+
+void AppointmentCreateDialogState::clearCustomer() {
+  searching = false;
+  customerId.reset();
+  customerName.reset();
+  newCustomer = false;
+  customerText.clear();
+  phoneText.clear();
+  results = Json::array();
+  customerPackages = Json::array();
+}
+
+std::optional<AppointmentCreateDialogState::PackagesAsk> AppointmentCreateDialogState::customerPackagesAsk() const {
+  if (!customerId) return std::nullopt;
+  Query query{{QStringLiteral("customer_id"), QString::number(*customerId)},
+              {QStringLiteral("status"), QStringLiteral("active")}};
+  if (serviceId) query.emplace_back(QStringLiteral("service_id"), QString::number(*serviceId));
+  return PackagesAsk{*customerId, serviceId, std::move(query)};
+}
+
+bool AppointmentCreateDialogState::takeCustomerPackages(const PackagesAsk& ask, const std::optional<Json>& reply) {
+  // A reply for a customer or service that is no longer chosen says nothing about the current one.
+  if (customerId != ask.customerId || serviceId != ask.serviceId) return false;
+  Json usable = Json::array();
+  if (reply)
+    for (const auto& entry : json::objects(*reply, "customer_packages"))
+      if (json::integerOr(entry, "remaining", 0) > 0) usable.push_back(entry);
+  customerPackages = std::move(usable);
+  return true;
+}

@@ -6,6 +6,7 @@
 #include "core/calendar/time_slots.h"
 #include "core/json.h"
 #include "core/money.h"
+#include "core/query.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -23,6 +24,7 @@ inline const QString choosePackage = QStringLiteral("Satılacak paketi seçin");
 inline const QString noFreeSlot = QStringLiteral("Seçilen gün için uygun saat yok");
 inline const QString slotTaken = QStringLiteral("Seçilen saat dolu, başka bir saat seçin");
 inline const QString newCustomerNameMissing = QStringLiteral("Yeni müşteri için isim yazın");
+inline const QString newCustomerOfferSuffix = QStringLiteral("” — Yeni müşteri oluştur");
 inline const QString billingSingle = QStringLiteral("single");
 inline const QString billingSellPackage = QStringLiteral("sell_package");
 // Sent as the phone of a new customer when none was typed.
@@ -86,9 +88,48 @@ class AppointmentCreateDialogState {
   QString notesText;
   UnreadableAmounts unreadable;
 
+  // The customer search: the customers found for the text in the field, and whether a search runs.
+  Json results = Json::array();
+  bool searching = false;
+  // The registered customer's packages that have sessions left for the chosen service.
+  Json customerPackages = Json::array();
+
   // Appointments of a day other than the calendar's, once loaded.
   DayAppointments otherDayAppointments;
   QDate otherDay;
+
+  // The services and active packages the dialog opens with; the first service is chosen unless one
+  // was already.
+  void takeCatalogue(const Json& servicesReply, const Json& packagesReply, const QDateTime& now);
+
+  // The search field's text changed: the trimmed text to search for when it has two letters or more;
+  // a shorter text clears the results.
+  std::optional<QString> editCustomerText(const QString& text);
+  // A search's reply counts only while its text is still in the field and no customer is settled.
+  bool stillAsking(const QString& query) const;
+  // The search answered: true when it found nobody, and the typed name becomes a new customer.
+  bool takeResults(const QString& query, const Json& reply);
+  // "“<text>” — Yeni müşteri oluştur" under the results: for a text of two letters or more, once its
+  // search has answered, unless a result has exactly that name (case aside).
+  bool offersNewCustomer() const;
+  QString newCustomerOfferText() const;
+  // A result chosen: the customer is settled and the search cleared. False out of range.
+  bool pickCustomer(int index);
+  // The typed name as a new customer; the refusal when no name is typed.
+  std::optional<QString> startNewCustomer();
+  void clearCustomer();
+
+  // What the usable packages are fetched for: the registered customer and the service, with the
+  // query; none without a registered customer.
+  struct PackagesAsk {
+    qint64 customerId;
+    std::optional<qint64> serviceId;
+    Query query;
+  };
+  std::optional<PackagesAsk> customerPackagesAsk() const;
+  // The entries with sessions left (a failed fetch: none), kept only while that customer and service
+  // are still chosen.
+  bool takeCustomerPackages(const PackagesAsk& ask, const std::optional<Json>& reply);
 
   static QString serviceLabel(const Json& service);
   // The member's name up to the first blank.

@@ -86,3 +86,31 @@ Query dayQuery(QDate day) {
 QDateTime defaultCreateStart(QDate day) { return QDateTime(day, QTime(10, 0)); }
 
 }  // namespace CalendarState
+
+bool AppointmentsScreenState::finishFirst(const DayLoad& load, const Json& staffReply, DayAppointments appointments) {
+  if (!day_.isNewest(load.number)) return false;
+  staff_ = CalendarState::keptStaff(staffReply);
+  if (filter_.empty()) filter_ = CalendarState::allIds(staff_);
+  staffLoaded_ = true;
+  return finishDay(load, std::move(appointments));
+}
+
+bool AppointmentsScreenState::finishDay(const DayLoad& load, DayAppointments appointments) {
+  if (!day_.finish(load.number, std::move(appointments))) return false;
+  listDay_ = load.day;
+  return true;
+}
+
+bool AppointmentsScreenState::fail(const DayLoad& load, QString message) {
+  if (!day_.isNewest(load.number)) return false;
+  // The load ends with an empty list of its own day, then fails.
+  if (listDay_ != load.day) finishDay(load, DayList::none());
+  return day_.fail(load.number, std::move(message));
+}
+
+DayView AppointmentsScreenState::view() const {
+  if (!staff_.empty()) return DayView::grid;
+  return loading() ? DayView::progress : DayView::message;
+}
+
+QString AppointmentsScreenState::message() const { return error().value_or(AppointmentsTexts::noStaff); }

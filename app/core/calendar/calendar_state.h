@@ -1,9 +1,11 @@
 // The day calendar's decisions that need no widget: which staff are kept and shown, what the
-// staff button reads, which appointments the search lets through, what a day load asks for.
+// staff button reads, which appointments the search lets through, what a day load asks for, and the
+// page's state between its loads.
 #pragma once
 
 #include "core/calendar/day_appointments.h"
 #include "core/json.h"
+#include "core/list_load.h"
 #include "core/query.h"
 
 #include <QDate>
@@ -13,6 +15,13 @@
 #include <optional>
 #include <set>
 #include <vector>
+
+// The day calendar's own notices.
+namespace AppointmentsTexts {
+inline const QString noStaff = QStringLiteral("Randevu alabilen personel bulunamadı");
+inline const QString blocksLater = QStringLiteral("Saat kapama yakında eklenecek");
+inline const QString settingsLater = QStringLiteral("Takvim ayarları yakında eklenecek");
+}  // namespace AppointmentsTexts
 
 namespace CalendarState {
 
@@ -50,3 +59,53 @@ QDateTime defaultCreateStart(QDate day);
 inline constexpr int kPickerReachDays = 365;
 
 }  // namespace CalendarState
+
+// What the day calendar shows in its body.
+enum class DayView { progress, grid, message };
+
+class AppointmentsScreenState {
+ public:
+  explicit AppointmentsScreenState(QDateTime now) : selectedDay(now.date()), now(std::move(now)) {}
+
+  QDate selectedDay;  // the arrows, "Bugün" and the picker change it; its list loads after
+  QDateTime now;      // the current-time line, moved each minute
+  double zoom = 1.0;
+
+  const Json& staff() const { return staff_; }
+  const std::set<qint64>& staffFilter() const { return filter_; }
+  Json visibleStaff() const { return CalendarState::visibleStaff(staff_, filter_); }
+  // What the staff filter's "Uygula" leaves.
+  void applyStaffFilter(const std::set<qint64>& chosen) { filter_ = CalendarState::appliedFilter(chosen, staff_); }
+
+  // The list on screen, of the day it belongs to (never another day's under this day's label).
+  const DayAppointments& appointments() const { return day_.records(); }
+  bool loading() const { return day_.loading(); }
+  const std::optional<QString>& error() const { return day_.error(); }
+  // The first load fetches staff and the day; until it has succeeded once, every load is a first one.
+  bool needsFirstLoad() const { return !staffLoaded_; }
+
+  struct DayLoad {
+    int number;
+    QDate day;
+  };
+  // A load of the selected day; it makes every earlier one superseded.
+  DayLoad beginLoad() { return {day_.begin(), selectedDay}; }
+  // The first load's answer: the members who take appointments and the day's list; every member is
+  // shown unless a filter was chosen. False, and nothing changes, for a superseded load.
+  bool finishFirst(const DayLoad& load, const Json& staffReply, DayAppointments appointments);
+  bool finishDay(const DayLoad& load, DayAppointments appointments);
+  // A failed day keeps its own list behind the message, never another day's.
+  bool fail(const DayLoad& load, QString message);
+
+  // The progress until there is staff to show, then the grid; without staff the failure or
+  // "Randevu alabilen personel bulunamadı".
+  DayView view() const;
+  QString message() const;
+
+ private:
+  Json staff_ = Json::array();
+  std::set<qint64> filter_;
+  bool staffLoaded_ = false;
+  ListLoad<DayAppointments> day_{DayList::none()};
+  QDate listDay_;  // the day the list belongs to
+};

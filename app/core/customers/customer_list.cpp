@@ -57,8 +57,7 @@ Query CustomersScreenState::query() const {
   return query;
 }
 
-bool CustomersScreenState::finish(int load, Json reply) {
-  if (!isNewest(load)) return false;
+std::optional<Json> CustomersScreenState::read(Json reply) {
   Json list = Json::array();
   if (reply.is_object() && reply.contains("customers") && reply["customers"].is_array()) {
     list = std::move(reply["customers"]);
@@ -66,7 +65,7 @@ bool CustomersScreenState::finish(int load, Json reply) {
     if (std::any_of(list.begin(), list.end(), notObject))
       list.erase(std::remove_if(list.begin(), list.end(), notObject), list.end());
   }
-  return finishWith(load, std::move(list));
+  return list;
 }
 
 QString CustomersScreenState::countText() const {

@@ -15,7 +15,6 @@
 
 namespace CustomerListTexts {
 inline const QString title = QStringLiteral("Müşteriler");
-inline const QString back = QStringLiteral("Geri Dön");
 inline const QString newCustomer = QStringLiteral("Yeni Müşteri Ekle");
 inline const QString searchHint = QStringLiteral("Ara...");
 inline const QString withBalance = QStringLiteral("Bakiyesi Olanlar");
@@ -75,7 +74,8 @@ class CustomersScreenState : public TableListLoad {
 
   // The reply's "customers" when it is a list (objects only), else nothing; false when superseded.
   // The empty result is "Müşteri bulunamadı", which cannot be closed.
-  bool finish(int load, Json reply);
+  static std::optional<Json> read(Json reply);
+  bool finish(int load, Json reply) { return finishWith(load, *read(std::move(reply))); }
   // "(n)" beside the title; empty while loading.
   QString countText() const;
 

@@ -64,14 +64,17 @@ void SurveysScreenState::sort(Json& surveys, bool ascending) {
   });
 }
 
-bool SurveysScreenState::finish(int load, const Json& reply) {
+std::optional<Json> SurveysScreenState::read(const Json& reply) {
   std::optional<Json> surveys = readRecordList(reply, "surveys");
-  if (!surveys) return fail(load, ApiTexts::unreadable);
-  if (!load_.isNewest(load)) return false;
+  if (!surveys) return std::nullopt;
   sort(*surveys, ascending_);
   const Json& stats = json::member(reply, "stats");
   stats_ = stats.is_object() ? stats : Json::object();
-  load_.finish(load, std::move(*surveys));
-  emptyClosed_ = false;
-  return true;
+  return surveys;
+}
+
+bool SurveysScreenState::finish(int load, const Json& reply) {
+  if (!load_.isNewest(load)) return false;
+  std::optional<Json> surveys = read(reply);
+  return surveys ? load_.finish(load, std::move(*surveys)) : fail(load, ApiTexts::unreadable);
 }

@@ -75,6 +75,10 @@ class SurveysScreenState {
   // now, and its "stats" (an empty object unless it is one). A "surveys" member that is no list
   // fails the load with "Sunucu yanıtı okunamadı". False when superseded.
   bool finish(int load, const Json& reply);
+  // The same read of a reply of the newest load: the sorted surveys (the counters taken), or none
+  // when the reply cannot be read.
+  std::optional<Json> read(const Json& reply);
+  ListLoad<Json>& load() { return load_; }
   // The surveys and the counters stay; the error shows instead of the list.
   bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
 
@@ -84,8 +88,8 @@ class SurveysScreenState {
   const std::optional<QString>& error() const { return load_.error(); }
 
   // The empty result is the closable strip "Kayıt bulunamadı.", shown again after every load.
-  ResultState result() const { return resultState(loading(), error().has_value(), !surveys().empty(), emptyClosed_); }
-  void closeEmpty() { emptyClosed_ = true; }
+  ResultState result() const { return load_.result(); }
+  void closeEmpty() { load_.closeEmpty(); }
   // The notice about automatic sending: closed for the life of the page, loads do not bring it back.
   bool noticeClosed() const { return noticeClosed_; }
   void closeNotice() { noticeClosed_ = true; }
@@ -98,6 +102,5 @@ class SurveysScreenState {
   bool ascending_ = true;
   ListLoad<Json> load_{Json::array()};
   Json stats_ = Json::object();
-  bool emptyClosed_ = false;
   bool noticeClosed_ = false;
 };

@@ -119,10 +119,9 @@ Query MessageTemplatesScreenState::query() const {
   return {{QStringLiteral("active"), value}};
 }
 
+std::optional<Json> MessageTemplatesScreenState::read(const Json& reply) { return readRecordList(reply, "templates"); }
+
 bool MessageTemplatesScreenState::finish(int load, const Json& reply) {
-  std::optional<Json> templates = readRecordList(reply, "templates");
-  if (!templates) return fail(load, ApiTexts::unreadable);
-  if (!load_.finish(load, std::move(*templates))) return false;
-  emptyClosed_ = false;
-  return true;
+  std::optional<Json> templates = read(reply);
+  return templates ? load_.finish(load, std::move(*templates)) : fail(load, ApiTexts::unreadable);
 }

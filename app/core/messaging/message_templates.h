@@ -110,17 +110,18 @@ class MessageTemplatesScreenState {
   // the load with "Sunucu yanıtı okunamadı". A finished load shows the empty notice again. False
   // when superseded.
   bool finish(int load, const Json& reply);
+  static std::optional<Json> read(const Json& reply);
+  ListLoad<Json>& load() { return load_; }
   // The templates stay, hidden behind the error.
   bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
 
   const Json& templates() const { return load_.records(); }
   bool loading() const { return load_.loading(); }
   const std::optional<QString>& error() const { return load_.error(); }
-  ResultState result() const { return resultState(loading(), error().has_value(), !templates().empty(), emptyClosed_); }
-  void closeEmpty() { emptyClosed_ = true; }
+  ResultState result() const { return load_.result(); }
+  void closeEmpty() { load_.closeEmpty(); }
 
  private:
   ListLoad<Json> load_{Json::array()};
-  bool emptyClosed_ = false;
   QString filter_ = QStringLiteral("all");
 };

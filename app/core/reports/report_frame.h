@@ -18,7 +18,6 @@
 #include <optional>
 
 namespace ReportTexts {
-inline const QString back = QStringLiteral("Geri Dön");
 inline const QString run = QStringLiteral("Rapor Oluştur");
 inline const QString excel = QStringLiteral("Excel");
 inline const QString from = QStringLiteral("Başlangıç Tarihi");
@@ -55,47 +54,17 @@ class LabelMap {
 enum class ReportView { prompt, progress, error, content, empty, nothing };
 ReportView reportView(bool ran, bool loading, bool failed, bool hasRows, bool bannerClosed);
 
-// One page's runs. A run supersedes the earlier ones: the reply of an older run (a tab changed
-// while it ran) is dropped, and the loading flag follows the newest.
+// One page's runs: a load that waits until the page is asked. A run supersedes the earlier ones:
+// the reply of an older run (a tab changed while it ran) is dropped, and the loading flag follows
+// the newest. A failure empties the table, so nothing is left to export.
 template <typename Result>
-class ReportRun {
+class ReportRun : public ListLoad<Result> {
  public:
-  bool ran() const { return ran_; }
-  bool loading() const { return loading_; }
-  bool bannerClosed() const { return bannerClosed_; }
-  void closeBanner() { bannerClosed_ = true; }
-  const std::optional<QString>& error() const { return error_; }
-  const Result& result() const { return result_; }
-
-  int begin() {
-    ran_ = true;
-    loading_ = true;
-    bannerClosed_ = false;
-    error_.reset();
-    return generation_.next();
-  }
-  bool finish(int run, Result result) {
-    if (!generation_.isNewest(run)) return false;
-    result_ = std::move(result);
-    loading_ = false;
-    return true;
-  }
-  // The table is emptied, so nothing is left to export.
-  bool fail(int run, QString message) {
-    if (!generation_.isNewest(run)) return false;
-    result_ = Result{};
-    loading_ = false;
-    error_ = std::move(message);
-    return true;
-  }
-
- private:
-  bool ran_ = false;
-  bool loading_ = false;
-  bool bannerClosed_ = false;
-  std::optional<QString> error_;
-  Result result_;
-  Generation generation_;
+  ReportRun() : ListLoad<Result>(Result{}, OnFailure::emptyRecords, LoadStart::asked) {}
+  bool ran() const { return this->begun(); }
+  const Result& result() const { return this->records(); }
+  bool bannerClosed() const { return this->emptyClosed(); }
+  void closeBanner() { this->closeEmpty(); }
 };
 
 // The days the date picker offers: 1 January 2020 to a year after today.

@@ -59,14 +59,4 @@ Query InvoicesScreenState::statsQuery() const {
   return {{QStringLiteral("from"), serverDate(from)}, {QStringLiteral("to"), serverDate(to)}};
 }
 
-bool InvoicesScreenState::finish(int load, const Json& reply) { return finish(load, Json(reply)); }
-
-bool InvoicesScreenState::finish(int load, Json&& reply) {
-  if (!load_.finish(load, json::objects(std::move(reply), "invoices"))) return false;
-  bannerClosed = false;
-  return true;
-}
-
-ResultState InvoicesScreenState::result() const {
-  return resultState(loading(), error().has_value(), !rows().empty(), bannerClosed);
-}
+std::optional<Json> InvoicesScreenState::read(Json reply) { return json::objects(std::move(reply), "invoices"); }

@@ -15,7 +15,6 @@
 
 namespace SalesTexts {
 inline const QString title = QStringLiteral("Kasa / Satış");
-inline const QString back = QStringLiteral("Geri Dön");
 inline const QString retailSale = QStringLiteral("Perakende Ürün Satışı Oluştur");
 inline const QString customerSale = QStringLiteral("Hizmet veya Ürün Satışı Oluştur");
 inline const QString showStats = QStringLiteral("İstatistikleri Göster");
@@ -75,24 +74,26 @@ class InvoicesScreenState {
   QString paymentMethod;  // a PaymentMethod code, empty for all
   // The text last submitted in the search field (Enter), not what stands in the field.
   QString search;
-  bool bannerClosed = false;
 
   // from and to; payment_method when a method is chosen; q trimmed, when not blank.
   Query query() const;
   // The statistics ignore the method and the search.
   Query statsQuery() const;
 
+  // The rows of a reply: its "invoices" objects.
+  static std::optional<Json> read(Json reply);
+  // The list's load; the rows of the last load stay behind the error.
+  ListLoad<Json>& load() { return load_; }
   int beginLoad() { return load_.begin(); }
-  // The reply's "invoices" objects; opens the banner again. False when superseded.
-  bool finish(int load, const Json& reply);
-  bool finish(int load, Json&& reply);
-  // The rows of the last load stay behind the error.
+  // False when superseded.
+  bool finish(int load, Json reply) { return load_.finish(load, *read(std::move(reply))); }
   bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
+  void closeBanner() { load_.closeEmpty(); }
 
   const Json& rows() const { return load_.records(); }
   bool loading() const { return load_.loading(); }
   const std::optional<QString>& error() const { return load_.error(); }
-  ResultState result() const;
+  ResultState result() const { return load_.result(); }
 
  private:
   ListLoad<Json> load_{Json::array()};

@@ -1,6 +1,7 @@
 #include "core/settings/company_settings.h"
 
 #include "core/money.h"
+#include "services/api_exception.h"
 
 namespace {
 
@@ -123,6 +124,12 @@ QList<SettingChoice> dayItems(int count) {
   QList<SettingChoice> items;
   for (int i = 0; i < count; ++i) items.append({QString::number(i), QString::number(i)});
   return items;
+}
+
+bool CompanySettingsState::finishLoad(int load, const Json& reply) {
+  if (!load_.isNewest(load)) return false;
+  if (!applyReply(reply)) return load_.fail(load, ApiTexts::unreadable);
+  return load_.finish(load, true);
 }
 
 bool CompanySettingsState::applyReply(const Json& reply) {

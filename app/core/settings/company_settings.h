@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/list_load.h"
 
 #include <QList>
 #include <QString>
@@ -54,6 +55,22 @@ class CompanySettingsState {
   // object: the page shows that the reply could not be read.
   bool applyReply(const Json& reply);
 
+  // The page's load: progress while it runs, then its failure or the form. A reply whose settings
+  // are no object fails it with "Sunucu yanıtı okunamadı".
+  ListLoad<bool>& load() { return load_; }
+  // A reply of the newest load taken into the form; none when it cannot be read.
+  std::optional<bool> read(const Json& reply) { return applyReply(reply) ? std::optional<bool>(true) : std::nullopt; }
+  int beginLoad() { return load_.begin(); }
+  // False, and nothing changes, when a newer load has started.
+  bool finishLoad(int load, const Json& reply);
+  bool failLoad(int load, QString message) { return load_.fail(load, std::move(message)); }
+  bool loading() const { return load_.loading(); }
+  const std::optional<QString>& error() const { return load_.error(); }
+  ResultState result() const { return resultState(loading(), error().has_value(), true); }
+  // A save runs from its PUT to the load after it; none starts while the settings load.
+  bool saving = false;
+  bool maySave() const { return !saving && !loading(); }
+
   const Json& settings() const { return settings_; }
   // "Seçiniz" (the empty value), then one item per template choice in the server's order.
   const QList<SettingChoice>& templateItems() const { return templateItems_; }
@@ -102,4 +119,5 @@ class CompanySettingsState {
   Json settings_ = Json::object();
   QList<SettingChoice> templateItems_{{QString(), CompanySettingsTexts::noTemplate}};
   QList<std::pair<QString, QString>> rates_;  // code, typed text
+  ListLoad<bool> load_{false};  // the record: a load has filled the form
 };

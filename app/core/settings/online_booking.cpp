@@ -1,5 +1,7 @@
 #include "core/settings/online_booking.h"
 
+#include "services/api_exception.h"
+
 #include <algorithm>
 
 namespace {
@@ -91,4 +93,59 @@ std::optional<QString> galleryDeletePath(const Json& item) {
   const auto id = json::id(item);
   if (!id) return std::nullopt;
   return withId(galleryPath, id);
+}
+
+bool OnlineBookingState::takeSettings(const Json& reply) {
+  const std::optional<OnlineBookingSettings> read = OnlineBookingSettings::fromReply(reply);
+  // Settings that are no object cannot be shown or saved.
+  if (!read) {
+    failOpening(ApiTexts::unreadable);
+    return false;
+  }
+  settings = *read;
+  return true;
+}
+
+void OnlineBookingState::failOpening(QString message) {
+  opening_ = false;
+  openingError_ = std::move(message);
+}
+
+bool OnlineBookingState::chooseTab(BookingTab tab) {
+  if (tab == tab_) return false;
+  tab_ = tab;
+  emptyClosed_ = false;
+  return true;
+}
+
+OnlineBookingState::TabLoad OnlineBookingState::beginTabLoad() {
+  if (tab_ == BookingTab::gallery) return {tab_, gallery_.begin(), galleryPath, std::nullopt};
+  return {tab_, reviews_.begin(), reviewsPath, reviewsQuery(filter_)};
+}
+
+bool OnlineBookingState::finishTab(const TabLoad& load, const Json& reply) {
+  const bool gallery = load.tab == BookingTab::gallery;
+  ListLoad<Json>& list = gallery ? gallery_ : reviews_;
+  if (!list.finish(load.number, json::objects(reply, gallery ? "items" : "reviews"))) return false;
+  emptyClosed_ = false;
+  return true;
+}
+
+bool OnlineBookingState::failTab(const TabLoad& load, QString message) {
+  return (load.tab == BookingTab::gallery ? gallery_ : reviews_).fail(load.number, std::move(message));
+}
+
+namespace {
+std::optional<Json> bookingRecordAt(const Json& list, int row) {
+  if (row < 0 || row >= int(list.size())) return std::nullopt;
+  return list[size_t(row)];
+}
+}  // namespace
+
+std::optional<Json> OnlineBookingState::review(int row) const { return bookingRecordAt(reviews(), row); }
+std::optional<Json> OnlineBookingState::picture(int row) const { return bookingRecordAt(gallery(), row); }
+
+ResultState OnlineBookingState::listResult(BookingTab tab) const {
+  const Json& list = tab == BookingTab::gallery ? gallery() : reviews();
+  return resultState(false, false, !list.empty(), emptyClosed_);
 }

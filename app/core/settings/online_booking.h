@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/list_load.h"
 #include "core/query.h"
 
 #include <QString>
@@ -68,3 +69,67 @@ struct GalleryForm {
 // DELETE /online-booking/reviews/<id> or /online-booking/gallery/<id>; absent without an id.
 std::optional<QString> reviewDeletePath(const Json& review);
 std::optional<QString> galleryDeletePath(const Json& item);
+
+// The page's two lists, in the order of their tabs.
+enum class BookingTab { reviews = 0, gallery = 1 };
+
+// What the page holds between its widgets: the settings as the switches leave them, the open tab and
+// the review filter, each list's load, the form under edit and what is under way.
+class OnlineBookingState {
+ public:
+  // The page opens on its settings and then the open tab's list: the progress shows until both have
+  // answered, a failure of the settings in place of the page.
+  bool opening() const { return opening_; }
+  ResultState pageResult() const { return resultState(opening_, openingError_.has_value(), true); }
+  const std::optional<QString>& openingError() const { return openingError_; }
+  // The settings' reply; false, and the page shows "Sunucu yanıtı okunamadı", when it holds none.
+  bool takeSettings(const Json& reply);
+  void failOpening(QString message);
+  void opened() { opening_ = false; }
+
+  OnlineBookingSettings settings;
+
+  BookingTab tab() const { return tab_; }
+  // False when that tab is already open. Each tab shows its empty result afresh.
+  bool chooseTab(BookingTab tab);
+  const QString& filter() const { return filter_; }
+  // No value is "all".
+  void chooseFilter(const QString& filter) { filter_ = filter.isEmpty() ? QStringLiteral("all") : filter; }
+
+  // A load of the open tab's list: which list, its number, its path and query.
+  struct TabLoad {
+    BookingTab tab;
+    int number;
+    QString path;
+    std::optional<Query> query;  // the reviews' filter; none for the gallery
+  };
+  TabLoad beginTabLoad();
+  // False, and nothing changes, when a newer load of the same list has started.
+  bool finishTab(const TabLoad& load, const Json& reply);
+  // True when it is the newest load of its list (its message is then shown); the list stays.
+  bool failTab(const TabLoad& load, QString message);
+
+  const Json& reviews() const { return reviews_.records(); }
+  const Json& gallery() const { return gallery_.records(); }
+  // The record of a row; none out of range.
+  std::optional<Json> review(int row) const;
+  std::optional<Json> picture(int row) const;
+  // The rows or the closable empty result: closing it holds for both lists until a load ends.
+  ResultState listResult(BookingTab tab) const;
+  void closeEmpty() { emptyClosed_ = true; }
+
+  ReviewForm reviewForm;
+  GalleryForm galleryForm;
+  bool savingSettings = false;
+  bool formOpen = false;  // one form at a time, until its dialog has closed
+  int busy = 0;           // loads and writes under way
+
+ private:
+  bool opening_ = true;
+  std::optional<QString> openingError_;
+  BookingTab tab_ = BookingTab::reviews;
+  QString filter_ = QStringLiteral("all");
+  bool emptyClosed_ = false;
+  ListLoad<Json> reviews_{Json::array()};
+  ListLoad<Json> gallery_{Json::array()};
+};

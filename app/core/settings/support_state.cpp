@@ -2,17 +2,15 @@
 
 #include <QRegularExpression>
 
-void SupportScreenState::applyReply(const Json& reply) {
-  channels = json::objects(reply, "channels");
-  tickets = json::objects(reply, "tickets");
-  if (json::isPresent(reply, "email")) email = json::text(reply, "email");
-  loading = false;
-  error.reset();
+SupportData SupportScreenState::read(const Json& reply) const {
+  SupportData data{json::objects(reply, "channels"), json::objects(reply, "tickets"), email()};
+  if (json::isPresent(reply, "email")) data.email = json::text(reply, "email");
+  return data;
 }
 
-void SupportScreenState::failLoad(QString message) {
-  error = std::move(message);
-  loading = false;
+std::optional<qint64> SupportScreenState::closeId(int row) const {
+  if (row < 0 || row >= int(tickets().size())) return std::nullopt;
+  return json::id(tickets()[size_t(row)]);
 }
 
 Json SupportScreenState::builtInChannels() {
@@ -27,7 +25,7 @@ Json SupportScreenState::builtInChannels() {
   });
 }
 
-Json SupportScreenState::shownChannels() const { return channels.empty() ? builtInChannels() : channels; }
+Json SupportScreenState::shownChannels() const { return channels().empty() ? builtInChannels() : channels(); }
 
 std::optional<QString> SupportScreenState::openUrl(const std::optional<QString>& address, UrlOpener& opener,
                                                    TextClipboard& clipboard) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/list_load.h"
 #include "core/text_clipboard.h"
 
 #include <QDateTime>
@@ -35,18 +36,38 @@ class UrlOpener {
   virtual bool open(const QUrl& url) = 0;
 };
 
-class SupportScreenState {
- public:
+// What one load of the panel gives.
+struct SupportData {
   Json channels = Json::array();
   Json tickets = Json::array();
-  bool loading = true;
-  std::optional<QString> error;
   QString email = SupportTexts::builtInEmail;
+};
 
-  // A load succeeded: the lists taken (entries that are not objects skipped), the e-mail when the
-  // reply has one.
-  void applyReply(const Json& reply);
-  void failLoad(QString message);
+class SupportScreenState {
+ public:
+  const Json& channels() const { return load_.records().channels; }
+  const Json& tickets() const { return load_.records().tickets; }
+  const QString& email() const { return load_.records().email; }
+  bool loading() const { return load_.loading(); }
+  const std::optional<QString>& error() const { return load_.error(); }
+  // Progress, the failure or the panel; the panel shows even without requests.
+  ResultState result() const { return resultState(loading(), error().has_value(), true); }
+
+  // A new load starts; returns its number.
+  int beginLoad() { return load_.begin(); }
+  // The load's reply: the lists taken (entries that are not objects skipped), the e-mail when the
+  // reply has one. False, and nothing changes, when a newer load has started.
+  bool finish(int load, const Json& reply) { return load_.finish(load, read(reply)); }
+  SupportData read(const Json& reply) const;
+  ListLoad<SupportData>& load() { return load_; }
+  // What the last load showed stays behind the message.
+  bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
+
+  // One new request at a time, from its dialog to the reload after it; one closing at a time.
+  bool creating = false;
+  bool closing = false;
+  // What "Kapat" on a row sends for: its id; none out of range or for an id that reads as no number.
+  std::optional<qint64> closeId(int row) const;
 
   // The cards to show: the server's channels, or the three built-in ones when it lists none.
   Json shownChannels() const;
@@ -67,4 +88,7 @@ class SupportScreenState {
   // The new request's body, both trimmed; absent when either is empty.
   static std::optional<Json> newTicketBody(const QString& subject, const QString& message);
   static Json closeBody() { return Json{{"status", "closed"}}; }
+
+ private:
+  ListLoad<SupportData> load_;
 };

@@ -31,7 +31,7 @@ Query ProductsScreenState::query() const {
 
 bool ProductsScreenState::finish(int load, Json reply) {
   if (!isNewest(load)) return false;
-  std::optional<Json> records = takeRecordList(std::move(reply), "products");
+  std::optional<Json> records = read(std::move(reply));
   if (!records) return fail(load, ApiTexts::unreadable);
   return finishWith(load, std::move(*records));
 }

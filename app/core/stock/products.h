@@ -47,6 +47,7 @@ class ProductsScreenState : public TableListLoad {
   // The reply's "products" (missing or null: none; entries that are no objects skipped), taken
   // over rather than copied. A member of another kind fails the load with "Sunucu yanıtı
   // okunamadı". False when a newer load has started.
+  static std::optional<Json> read(Json reply) { return takeRecordList(std::move(reply), "products"); }
   bool finish(int load, Json reply);
 
  private:

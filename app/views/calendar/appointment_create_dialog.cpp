@@ -58,7 +58,6 @@ namespace T {
 const QString title = QStringLiteral("Randevu Oluştur");
 const QString searchHint = QStringLiteral("Müşteri arayın…");
 const QString phoneHint = QStringLiteral("Telefon (opsiyonel) 05xx…");
-const QString offerSuffix = QStringLiteral("” — Yeni müşteri oluştur");
 const QString serviceHint = QStringLiteral("Uygulanacak hizmeti seçiniz");
 const QString noRepeat = QStringLiteral("Tekrarlanmaz");
 const QString packageNotice =
@@ -392,7 +391,7 @@ QWidget* AppointmentCreateDialog::buildFooter() {
 
 void AppointmentCreateDialog::showResults() {
   resultList_->clear();
-  for (const auto& customer : results_)
+  for (const auto& customer : state_.results)
     ListRows::add(resultList_, json::text(customer, "full_name"), json::text(customer, "phone"));
   // As tall as its rows, up to the cap; beyond it the list scrolls.
   int height = 2 * resultList_->frameWidth();
@@ -442,14 +441,10 @@ void AppointmentCreateDialog::refresh() {
   const bool fresh = !registered && state_.newCustomer;
   searchBox_->setVisible(!registered && !fresh);
   card_->setVisible(registered || fresh);
-  searchSpinner_->setVisible(searching_);
-  resultList_->setVisible(!results_.empty());
-  const QString query = state_.customerText.trimmed();
-  bool exactMatch = false;
-  for (const auto& customer : results_)
-    if (json::text(customer, "full_name").toLower() == query.toLower()) exactMatch = true;
-  offer_->setVisible(query.size() >= 2 && !searching_ && !exactMatch);
-  offerText_->setText(QStringLiteral("“") + query + T::offerSuffix);
+  searchSpinner_->setVisible(state_.searching);
+  resultList_->setVisible(!state_.results.empty());
+  offer_->setVisible(state_.offersNewCustomer());
+  offerText_->setText(state_.newCustomerOfferText());
   if (registered || fresh) card_->showCustomer(state_.customerName.value_or(QString()), registered);
 
   dateButton_->setText(displayDate(state_.appointmentDate));
@@ -519,9 +514,7 @@ QCoro::Task<void> AppointmentCreateDialog::bootstrap() {
     showError(servicesReply ? *packagesReply.failure : *servicesReply.failure);
     loading_ = false;
   } else {
-    const Json& list = json::member(*servicesReply, "services");
-    state_.services = list.is_array() ? list : Json::array();
-    state_.packages = json::objects(*packagesReply, "packages");
+    state_.takeCatalogue(*servicesReply, *packagesReply, Clock::now());
     {
       const QSignalBlocker block(serviceCombo_);
       serviceCombo_->clear();
@@ -531,10 +524,7 @@ QCoro::Task<void> AppointmentCreateDialog::bootstrap() {
           serviceCombo_->addItem(AppointmentCreateDialogState::serviceLabel(service), QVariant::fromValue(*id));
       }
     }
-    if (!state_.serviceId && !state_.services.empty()) state_.serviceId = json::id(state_.services.front());
     loading_ = false;
-    state_.settle(Clock::now());
-    state_.syncLineFromService();
     lineInputsStale_ = true;
   }
   refresh();
@@ -545,21 +535,12 @@ void AppointmentCreateDialog::showError(const QString& text) {
   revealError_ = true;
 }
 
-bool AppointmentCreateDialog::stillAsking(const QString& q) const {
-  return !state_.customerId && !state_.newCustomer && state_.customerText.trimmed() == q;
-}
-
 void AppointmentCreateDialog::onCustomerQueryChanged(const QString& text) {
-  state_.customerText = text;
   debounce_->stop();
-  const QString q = text.trimmed();
-  if (q.size() >= 2) {
-    searching_ = true;
-    pendingQuery_ = q;
+  if (const std::optional<QString> query = state_.editCustomerText(text)) {
+    pendingQuery_ = *query;
     debounce_->start();
   } else {
-    results_ = Json::array();
-    searching_ = false;
     showResults();
   }
   refresh();
@@ -571,34 +552,26 @@ QCoro::Task<void> AppointmentCreateDialog::searchCustomers(QString q) {
       co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/customers"), query)));
   emit searchAnswered(q);
   // A reply for a text no longer in the field, or after a customer was settled, is dropped.
-  if (!stillAsking(q)) co_return;
-  searching_ = false;
+  if (!state_.stillAsking(q)) co_return;
   if (!reply) {
+    state_.searching = false;
     showError(*reply.failure);
     refresh();
     co_return;
   }
-  results_ = json::objects(*reply, "customers");
+  const bool nobodyFound = state_.takeResults(q, *reply);
   showResults();
-  if (results_.empty() && q.size() >= 2)
+  if (nobodyFound)
     startNewCustomer();
   else
     refresh();
 }
 
 void AppointmentCreateDialog::pickCustomer(int index) {
-  if (index < 0 || index >= int(results_.size())) return;
-  const Json customer = results_.at(size_t(index));
+  if (!state_.pickCustomer(index)) return;
   debounce_->stop();
-  searching_ = false;
-  state_.customerId = json::id(customer);
-  state_.customerName = json::text(customer, "full_name");
-  state_.newCustomer = false;
-  state_.customerText = *state_.customerName;
   search_->setText(state_.customerText);
-  results_ = Json::array();
   showResults();
-  state_.phoneText.clear();
   phone_->clear();
   error_.reset();
   refresh();
@@ -606,37 +579,23 @@ void AppointmentCreateDialog::pickCustomer(int index) {
 }
 
 void AppointmentCreateDialog::startNewCustomer() {
-  const QString name = state_.customerText.trimmed();
-  if (name.isEmpty()) {
-    showError(AppointmentTexts::newCustomerNameMissing);
+  if (const std::optional<QString> refusal = state_.startNewCustomer()) {
+    showError(*refusal);
     refresh();
     return;
   }
   debounce_->stop();
-  searching_ = false;
-  state_.newCustomer = true;
-  state_.customerId.reset();
-  state_.customerName = name;
-  results_ = Json::array();
   showResults();
-  customerPackages_ = Json::array();
   error_.reset();
   refresh();
 }
 
 void AppointmentCreateDialog::clearCustomer() {
   debounce_->stop();
-  searching_ = false;
-  state_.customerId.reset();
-  state_.customerName.reset();
-  state_.newCustomer = false;
-  state_.customerText.clear();
+  state_.clearCustomer();
   search_->clear();
-  state_.phoneText.clear();
   phone_->clear();
-  results_ = Json::array();
   showResults();
-  customerPackages_ = Json::array();
   refresh();
 }
 
@@ -671,22 +630,12 @@ QCoro::Task<bool> AppointmentCreateDialog::loadDayAppointments(QDate day) {
 QCoro::Task<void> AppointmentCreateDialog::fetchDayAppointments(QDate day) { co_await loadDayAppointments(day); }
 
 QCoro::Task<void> AppointmentCreateDialog::loadCustomerPackages() {
-  if (!state_.customerId) co_return;
-  const qint64 customer = *state_.customerId;
-  const std::optional<qint64> service = state_.serviceId;
-  Query query{{QStringLiteral("customer_id"), QString::number(customer)},
-              {QStringLiteral("status"), QStringLiteral("active")}};
-  if (service) query.emplace_back(QStringLiteral("service_id"), QString::number(*service));
-  Json usable = Json::array();
+  const std::optional<AppointmentCreateDialogState::PackagesAsk> ask = state_.customerPackagesAsk();
+  if (!ask) co_return;
   // A failed fetch leaves the list empty and says nothing.
   const Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/customer-packages"), query)));
-  if (reply)
-    for (const auto& entry : json::objects(*reply, "customer_packages"))
-      if (json::integerOr(entry, "remaining", 0) > 0) usable.push_back(entry);
-  // A reply for a customer or service that is no longer chosen says nothing about the current one.
-  if (state_.customerId != customer || state_.serviceId != service) co_return;
-  customerPackages_ = std::move(usable);
+      co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/customer-packages"), ask->query)));
+  state_.takeCustomerPackages(*ask, reply.value);
 }
 
 QCoro::Task<void> AppointmentCreateDialog::openDatePicker() {

@@ -43,10 +43,10 @@ class AppointmentCreateDialog : public QDialog {
   const SettledChoice& settled() const { return settled_; }
   bool isLoading() const { return loading_; }
   bool isSaving() const { return saving_; }
-  bool isSearching() const { return searching_; }
+  bool isSearching() const { return state_.searching; }
   const std::optional<QString>& error() const { return error_; }
-  const Json& results() const { return results_; }
-  const Json& customerPackages() const { return customerPackages_; }
+  const Json& results() const { return state_.results; }
+  const Json& customerPackages() const { return state_.customerPackages; }
   bool fieldsSideBySide() const;
   // The pause between a change of the search text and its search.
   const QTimer* searchTimer() const { return debounce_; }
@@ -81,7 +81,6 @@ class AppointmentCreateDialog : public QDialog {
   void startNewCustomer();
   void clearCustomer();
   void onServiceChanged(std::optional<qint64> id);
-  bool stillAsking(const QString& q) const;
   // Sets the red line under the form and brings it into view at the next refresh.
   void showError(const QString& text);
   QString slotText(const QDateTime& slot) const;
@@ -103,12 +102,9 @@ class AppointmentCreateDialog : public QDialog {
   AuthService& auth_;
   AppointmentCreateDialogState state_;
   SettledChoice settled_;
-  Json results_ = Json::array();
-  Json customerPackages_ = Json::array();
   bool loading_ = true;
   bool saving_ = false;
   bool submitting_ = false;  // from the click until the save ends, including its own checks
-  bool searching_ = false;
   bool lineInputsStale_ = true;
   std::optional<QString> error_;
   bool revealError_ = false;

@@ -86,9 +86,8 @@ AppointmentsScreen::AppointmentsScreen(const PageContext& context, QWidget* pare
             return showAppointmentCreateDialog(auth_, this, std::move(staff), std::move(appointments), staffId,
                                                std::move(startsAt));
           }),
-      now_(Clock::now()),
+      state_(Clock::now()),
       minuteTimer_(new QTimer(this)) {
-  selectedDay_ = now_.date();
   setProperty("role", QStringLiteral("page"));
   setAttribute(Qt::WA_StyledBackground);
   const AppTheme::Palette& c = AppTheme::light();
@@ -173,25 +172,28 @@ AppointmentsScreen::AppointmentsScreen(const PageContext& context, QWidget* pare
   startDetached(bootstrap());
 }
 
-Json AppointmentsScreen::visibleStaff() const { return CalendarState::visibleStaff(staff_, staffFilter_); }
-
 void AppointmentsScreen::rebuild() {
-  dayButton_->setText(dayLabel(selectedDay_));
-  const Json visible = visibleStaff();
+  dayButton_->setText(dayLabel(state_.selectedDay));
+  const Json visible = state_.visibleStaff();
   staffButton_->setText(CalendarState::staffButtonText(visible));
-  if (loading_ && staff_.empty()) {
-    body_->setCurrentWidget(progress_);
-  } else if (!staff_.empty()) {
-    auto shown = CalendarState::matchingAppointments(*appointments_, search_->text());
-    grid_->setContent(visible, appointments_,
-                      shown ? std::make_shared<const std::vector<int>>(std::move(*shown)) : ShownAppointments(),
-                      selectedDay_);
-    grid_->setNow(now_);
-    grid_->setLoading(loading_);
-    body_->setCurrentWidget(grid_);
-  } else {
-    message_->setText(error_ ? *error_ : AppointmentsTexts::noStaff);
-    body_->setCurrentWidget(message_);
+  switch (state_.view()) {
+    case DayView::progress:
+      body_->setCurrentWidget(progress_);
+      break;
+    case DayView::grid: {
+      auto shown = CalendarState::matchingAppointments(*state_.appointments(), search_->text());
+      grid_->setContent(visible, state_.appointments(),
+                        shown ? std::make_shared<const std::vector<int>>(std::move(*shown)) : ShownAppointments(),
+                        state_.selectedDay);
+      grid_->setNow(state_.now);
+      grid_->setLoading(state_.loading());
+      body_->setCurrentWidget(grid_);
+      break;
+    }
+    case DayView::message:
+      message_->setText(state_.message());
+      body_->setCurrentWidget(message_);
+      break;
   }
 }
 
@@ -223,80 +225,59 @@ void AppointmentsScreen::fitDayButton() {
   dayButton_->setFixedWidth(widest);
 }
 
-void AppointmentsScreen::showDayChosen() { dayButton_->setText(dayLabel(selectedDay_)); }
+void AppointmentsScreen::showDayChosen() { dayButton_->setText(dayLabel(state_.selectedDay)); }
 
-int AppointmentsScreen::beginLoad() {
-  loading_ = true;
-  error_.reset();
+AppointmentsScreenState::DayLoad AppointmentsScreen::beginLoad() {
+  const AppointmentsScreenState::DayLoad load = state_.beginLoad();
   // With the grid up only the label and its busy mark change: the old list is not laid out again.
-  if (staff_.empty()) {
+  if (state_.staff().empty()) {
     rebuild();
   } else {
     showDayChosen();
     grid_->setLoading(true);
   }
-  return loads_.next();
+  return load;
 }
 
 QCoro::Task<void> AppointmentsScreen::bootstrap() {
-  const int generation = beginLoad();
-  const QDate day = selectedDay_;
-  FirstLoad result = co_await guarded(this, fetchFirstLoad(auth_.client(), day));
-  emit loadAnswered(day);
-  if (!loads_.isNewest(generation)) co_return;
-  loading_ = false;
-  if (result.failure) {
-    error_ = result.failure;
-    rebuild();
-    co_return;
-  }
-  staff_ = CalendarState::keptStaff(result.staff);
-  appointments_ = std::move(result.appointments);
-  appointmentsDay_ = day;
-  if (staffFilter_.empty()) staffFilter_ = CalendarState::allIds(staff_);
-  staffLoaded_ = true;
+  const AppointmentsScreenState::DayLoad load = beginLoad();
+  FirstLoad result = co_await guarded(this, fetchFirstLoad(auth_.client(), load.day));
+  emit loadAnswered(load.day);
+  const bool newest = result.failure ? state_.fail(load, *result.failure)
+                                     : state_.finishFirst(load, result.staff, std::move(result.appointments));
+  if (!newest) co_return;
   rebuild();
-  afterLoad();
+  if (!result.failure) afterLoad();
 }
 
 QCoro::Task<void> AppointmentsScreen::loadDay() {
   // Until the first load has succeeded there is no staff to show a day for: run it again.
-  if (!staffLoaded_) {
+  if (state_.needsFirstLoad()) {
     co_await bootstrap();
     co_return;
   }
-  const int generation = beginLoad();
-  const QDate day = selectedDay_;
-  QCoro::Task<DayAppointments> fetching = CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(day));
+  const AppointmentsScreenState::DayLoad load = beginLoad();
+  QCoro::Task<DayAppointments> fetching =
+      CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(load.day));
   Outcome<DayAppointments> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
-  emit loadAnswered(day);
-  if (!loads_.isNewest(generation)) co_return;
-  loading_ = false;
-  if (!reply) {
-    error_ = reply.failure;
-    // Another day's list must not stand under this day's label.
-    if (appointmentsDay_ != day) {
-      appointments_ = DayList::none();
-      appointmentsDay_ = day;
-    }
-    rebuild();
-    SnackBar::show(this, *reply.failure);
-    co_return;
-  }
-  appointments_ = std::move(*reply);
-  appointmentsDay_ = day;
+  emit loadAnswered(load.day);
+  const bool newest = reply ? state_.finishDay(load, std::move(*reply)) : state_.fail(load, *reply.failure);
+  if (!newest) co_return;
   rebuild();
-  afterLoad();
+  if (reply)
+    afterLoad();
+  else
+    SnackBar::show(this, *reply.failure);
 }
 
 void AppointmentsScreen::goToday() {
-  selectedDay_ = Clock::now().date();
+  state_.selectedDay = Clock::now().date();
   showDayChosen();
   startDetached(loadDay());
 }
 
 void AppointmentsScreen::shiftDay(int days) {
-  selectedDay_ = selectedDay_.addDays(days);
+  state_.selectedDay = state_.selectedDay.addDays(days);
   showDayChosen();
   startDetached(loadDay());
 }
@@ -307,10 +288,10 @@ QCoro::Task<void> AppointmentsScreen::pickDayFlow() {
   const QDate today = Clock::now().date();
   // A day outside the range (reached with the arrows) opens the picker on the nearest end of it.
   const std::optional<QDate> chosen =
-      co_await guarded(this, chooseDate(this, selectedDay_, today.addDays(-CalendarState::kPickerReachDays),
+      co_await guarded(this, chooseDate(this, state_.selectedDay, today.addDays(-CalendarState::kPickerReachDays),
                                         today.addDays(CalendarState::kPickerReachDays)));
   if (!chosen) co_return;
-  selectedDay_ = *chosen;
+  state_.selectedDay = *chosen;
   showDayChosen();
   co_await loadDay();
 }
@@ -318,21 +299,21 @@ QCoro::Task<void> AppointmentsScreen::pickDayFlow() {
 void AppointmentsScreen::openStaffFilter() { startDetached(staffFilterFlow()); }
 
 QCoro::Task<void> AppointmentsScreen::staffFilterFlow() {
-  const QPointer<StaffFilterDialog> dialog = new StaffFilterDialog(staff_, staffFilter_, this);
+  const QPointer<StaffFilterDialog> dialog = new StaffFilterDialog(state_.staff(), state_.staffFilter(), this);
   // A tap outside closes it without a result, like "İptal".
   const int result = co_await guarded(this, openDismissible(dialog));
   // Its choice is read only from a dialog that was accepted and is still there.
   if (!dialog) co_return;
   dialog->deleteLater();
   if (result == QDialog::Accepted) {
-    staffFilter_ = CalendarState::appliedFilter(dialog->selection(), staff_);
+    state_.applyStaffFilter(dialog->selection());
     rebuild();
   }
 }
 
 QCoro::Task<void> AppointmentsScreen::openCreate(std::optional<qint64> staffId, std::optional<QDateTime> startsAt) {
-  const QDateTime start = startsAt ? *startsAt : CalendarState::defaultCreateStart(selectedDay_);
-  const bool created = co_await guarded(this, createDialog_(staff_, appointments_, staffId, start));
+  const QDateTime start = startsAt ? *startsAt : CalendarState::defaultCreateStart(state_.selectedDay);
+  const bool created = co_await guarded(this, createDialog_(state_.staff(), state_.appointments(), staffId, start));
   if (created) co_await loadDay();
 }
 
@@ -342,22 +323,23 @@ QCoro::Task<void> AppointmentsScreen::openConfirm(qint64 id) {
   // The dialog reads only the listed appointment's id and fetches the rest itself.
   Json appointment = Json::object();
   appointment["id"] = id;
-  const bool changed = co_await guarded(this, showAppointmentConfirmDialog(auth_, this, appointment, staff_));
+  const bool changed = co_await guarded(this, showAppointmentConfirmDialog(auth_, this, appointment, state_.staff()));
   if (changed) co_await loadDay();
 }
 
 void AppointmentsScreen::openBlock(int index) {
   // The index is the block's position in the day's list, whatever the search lets through.
-  if (index < 0 || index >= static_cast<int>(appointments_->size())) return;
-  if (const auto id = (*appointments_)[static_cast<size_t>(index)].id) openAppointment(*id);
+  const std::vector<DayAppointment>& appointments = *state_.appointments();
+  if (index < 0 || index >= static_cast<int>(appointments.size())) return;
+  if (const auto id = appointments[static_cast<size_t>(index)].id) openAppointment(*id);
 }
 
 void AppointmentsScreen::zoomBy(int direction) {
-  zoom_ = CalendarGrid::steppedZoom(zoom_, direction);
-  grid_->setZoom(zoom_);
+  state_.zoom = CalendarGrid::steppedZoom(state_.zoom, direction);
+  grid_->setZoom(state_.zoom);
 }
 
 void AppointmentsScreen::tick() {
-  now_ = Clock::now();
-  grid_->setNow(now_);
+  state_.now = Clock::now();
+  grid_->setNow(state_.now);
 }

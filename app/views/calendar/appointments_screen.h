@@ -1,9 +1,9 @@
 // The day calendar: one day, one column per staff member who takes appointments.
 #pragma once
 
+#include "core/calendar/calendar_state.h"
 #include "core/calendar/day_appointments.h"
 #include "core/json.h"
-#include "core/list_load.h"
 #include "ui/page_context.h"
 
 #include <QDate>
@@ -24,12 +24,6 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
-
-namespace AppointmentsTexts {
-inline const QString noStaff = QStringLiteral("Randevu alabilen personel bulunamadı");
-inline const QString blocksLater = QStringLiteral("Saat kapama yakında eklenecek");
-inline const QString settingsLater = QStringLiteral("Takvim ayarları yakında eklenecek");
-}  // namespace AppointmentsTexts
 
 class AppointmentsScreen : public QWidget {
   Q_OBJECT
@@ -58,16 +52,17 @@ class AppointmentsScreen : public QWidget {
   // The minute tick: moves the current-time line, nothing else.
   void tick();
 
-  QDate selectedDay() const { return selectedDay_; }
-  const Json& staff() const { return staff_; }
+  const AppointmentsScreenState& state() const { return state_; }
+  QDate selectedDay() const { return state_.selectedDay; }
+  const Json& staff() const { return state_.staff(); }
   // The day's list as read from its reply, shared with the grid and the dialog.
-  const DayAppointments& appointments() const { return appointments_; }
-  const std::set<qint64>& staffFilter() const { return staffFilter_; }
-  Json visibleStaff() const;
-  bool loading() const { return loading_; }
-  const std::optional<QString>& error() const { return error_; }
-  double zoom() const { return zoom_; }
-  QDateTime now() const { return now_; }
+  const DayAppointments& appointments() const { return state_.appointments(); }
+  const std::set<qint64>& staffFilter() const { return state_.staffFilter(); }
+  Json visibleStaff() const { return state_.visibleStaff(); }
+  bool loading() const { return state_.loading(); }
+  const std::optional<QString>& error() const { return state_.error(); }
+  double zoom() const { return state_.zoom; }
+  QDateTime now() const { return state_.now; }
 
   QToolButton* previousButton() const { return previous_; }
   QToolButton* nextButton() const { return next_; }
@@ -99,24 +94,14 @@ class AppointmentsScreen : public QWidget {
   // A new day chosen: its label and the busy state; its list is laid out once it arrives.
   void fitDayButton();
   void showDayChosen();
-  // Marks a new load as the newest one and shows it as running; returns its number.
-  int beginLoad();
+  // Marks a new load as the newest one and shows it as running.
+  AppointmentsScreenState::DayLoad beginLoad();
   void afterLoad();
   void openBlock(int index);
 
   AuthService& auth_;
   CreateDialog createDialog_;
-  QDate selectedDay_;
-  Json staff_ = Json::array();
-  DayAppointments appointments_ = DayList::none();
-  QDate appointmentsDay_;  // the day the list on screen belongs to
-  std::set<qint64> staffFilter_;
-  bool loading_ = true;
-  bool staffLoaded_ = false;  // the first load has succeeded once
-  Generation loads_;  // older replies are dropped
-  std::optional<QString> error_;
-  double zoom_ = 1.0;
-  QDateTime now_;
+  AppointmentsScreenState state_;
   QTimer* minuteTimer_;
 
   QWidget* toolbar_;

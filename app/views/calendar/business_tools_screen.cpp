@@ -45,7 +45,6 @@ BusinessToolsScreen::BusinessToolsScreen(const PageContext& context, QWidget* pa
   setObjectName(QStringLiteral("businessToolsScreen"));
   setProperty("role", QStringLiteral("page"));
   setAttribute(Qt::WA_StyledBackground);
-  const auto& c = light();
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
@@ -53,9 +52,7 @@ BusinessToolsScreen::BusinessToolsScreen(const PageContext& context, QWidget* pa
 
   auto* top = new QHBoxLayout;
   top->setSpacing(14);
-  back_ = outlinedButton(QStringLiteral("Geri Dön"));
-  back_->setObjectName(QStringLiteral("backButton"));
-  back_->setIcon(icon(QStringLiteral("arrow_back"), c.primary, 18));
+  back_ = ::backButton();
   connect(back_, &QPushButton::clicked, this, [this, onBack = context.back] {
     if (onBack)
       onBack();

@@ -155,9 +155,7 @@ NotesScreen::NotesScreen(const PageContext& context, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(Space::xxl, 20, Space::xxl, 20);
   column->setSpacing(Space::lg);
-  back_ = outlinedButton(QStringLiteral("Geri Dön"));
-  back_->setObjectName(QStringLiteral("backButton"));
-  back_->setIcon(icon(QStringLiteral("arrow_back"), light().primary, 18));
+  back_ = ::backButton();
   connect(back_, &QPushButton::clicked, this, [onBack = context.back] {
     if (onBack) onBack();
   });

@@ -10,6 +10,7 @@
 #include "ui/form_kit.h"
 #include "ui/json_table.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/list_page_frame.h"
 #include "ui/page_scaffold.h"
 #include "views/customers/customer_form_screen.h"
@@ -138,16 +139,16 @@ QCoro::Task<void> CustomersScreen::start() {
 
 QCoro::Task<void> CustomersScreen::load() {
   state_.setSearch(search_->text());
-  const int number = state_.beginLoad();
-  refresh();
-  QCoro::Task<Json> fetching = auth_.client().get(QStringLiteral("/customers"), state_.query());
-  Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
-  // A failure other than the server's is shown by its own description.
-  const bool settled = reply ? state_.finish(number, std::move(*reply))
-                             : state_.fail(number, reply.unexpected ? CustomerListTexts::loadFailed + *reply.unexpected
-                                                                    : *reply.failure);
-  if (settled) model_->setRecords(state_.records());
-  refresh();
+  return runListLoad<Json>(
+      {.page = this,
+       .load = state_.load(),
+       .result = content_,
+       .fetch = [this](QObject* owner) { return auth_.client().get(owner, QStringLiteral("/customers"), state_.query()); },
+       .read = CustomersScreenState::read,
+       .lend = [this](std::shared_ptr<const Json> records) { model_->setRecords(std::move(records)); },
+       .refreshed = [this] { refresh(); },
+       // A failure other than the server's is shown by its own description.
+       .unexpected = [](const QString& description) { return CustomerListTexts::loadFailed + description; }});
 }
 
 void CustomersScreen::openRow(int row) {

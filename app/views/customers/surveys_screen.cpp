@@ -8,6 +8,7 @@
 #include "ui/buttons.h"
 #include "ui/flow_layout.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
 #include "ui/short_list.h"
@@ -176,13 +177,14 @@ void SurveysScreen::refresh() {
 }
 
 QCoro::Task<void> SurveysScreen::load() {
-  const int number = state_.beginLoad();
-  refresh();
-  QCoro::Task<Json> fetching = CustomersApi::surveys(auth_.client(), this, state_.query());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
-  // A superseded load changes nothing; the newest one decides what shows.
-  if (reply ? state_.finish(number, *reply) : state_.fail(number, *reply.failure)) list_->setRecords(state_.surveys());
-  refresh();
+  return runListLoad<Json>(
+      {.page = this,
+       .load = state_.load(),
+       .result = content_,
+       .fetch = [this](QObject* owner) { return CustomersApi::surveys(auth_.client(), owner, state_.query()); },
+       .read = [this](Json reply) { return state_.read(reply); },
+       .lend = [this](std::shared_ptr<const Json> surveys) { list_->setRecords(*surveys); },
+       .refreshed = [this] { refresh(); }});
 }
 
 void SurveysScreen::onRowAction(int row, RowAction action) {

@@ -6,6 +6,7 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/list_load_step.h"
 #include "ui/modal.h"
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
@@ -108,14 +109,13 @@ void MessageTemplatesScreen::chooseFilter(int index) {
 }
 
 QCoro::Task<void> MessageTemplatesScreen::load() {
-  const int number = state_.beginLoad();
-  refresh();
-  QCoro::Task<Json> fetching = MessagingApi::templates(auth_.client(), this, state_.query());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
-  // A superseded load changes nothing: the newest one decides what shows.
-  const bool newest = reply ? state_.finish(number, *reply) : state_.fail(number, *reply.failure);
-  if (newest) list_->setRecords(state_.templates());
-  refresh();
+  return runListLoad<Json>(
+      {.page = this,
+       .load = state_.load(),
+       .result = content_,
+       .fetch = [this](QObject* owner) { return MessagingApi::templates(auth_.client(), owner, state_.query()); },
+       .read = MessageTemplatesScreenState::read,
+       .lend = [this](std::shared_ptr<const Json> templates) { list_->setRecords(*templates); }});
 }
 
 void MessageTemplatesScreen::onRowAction(int row, RowAction action) {

@@ -33,7 +33,7 @@ ProductReportScreen::ProductReportScreen(const PageContext& context, QWidget* pa
   // Every reply brings the filter lists again; an absent "filters" empties them.
   report_->takeReply = [this](const Json& reply) {
     applyLists(ProductReport::filterLists(reply));
-    metaLoading_ = false;
+    report_->run().endFilterLists();
   };
   connect(tabs_, &ReportTabs::chosen, this, [this] {
     if (report_->run().ran()) startDetached(report_->generate());
@@ -59,6 +59,8 @@ ProductReportScreen::ProductReportScreen(const PageContext& context, QWidget* pa
   startDetached(loadMeta());
 }
 
+bool ProductReportScreen::metaLoading() const { return report_->run().filterListsOut(); }
+
 QString ProductReportScreen::type() const { return tabCode(ProductReport::tabs(), tabs_->current()); }
 
 ProductReport::Filters ProductReportScreen::filters() const {
@@ -73,19 +75,19 @@ void ProductReportScreen::applyLists(const ProductReport::FilterLists& lists) {
 }
 
 void ProductReportScreen::refresh() {
-  body_->setCurrentWidget(metaLoading_ && !report_->run().ran() ? progress_ : form_);
+  body_->setCurrentWidget(report_->run().filterListsLoading() ? progress_ : form_);
 }
 
 QCoro::Task<void> ProductReportScreen::loadMeta() {
-  metaLoading_ = true;
+  report_->run().beginFilterLists();
   refresh();
   QCoro::Task<Json> fetching =
       ReportsApi::fetch(auth_.client(), this, ReportPaths::products, ProductReport::metaQuery());
   Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
-  metaLoading_ = false;
+  const bool taken = report_->run().endFilterLists();
   if (reply) {
     // A run that ended first has brought newer lists.
-    if (!report_->run().ran()) applyLists(ProductReport::filterLists(*reply));
+    if (taken) applyLists(ProductReport::filterLists(*reply));
   } else {
     // The form still offers "Tümü"; the reason is told once.
     SnackBar::show(this, *reply.failure);

@@ -18,7 +18,7 @@ class ProductReportScreen : public QWidget {
   QCoro::Task<void> generate() { return report_->generate(); }
   QString type() const;
   ProductReport::Filters filters() const;
-  bool metaLoading() const { return metaLoading_; }
+  bool metaLoading() const;
 
   TableReport* report() const { return report_; }
   ReportTabs* tabs() const { return tabs_; }
@@ -35,7 +35,6 @@ class ProductReportScreen : public QWidget {
   void refresh();
 
   AuthService& auth_;
-  bool metaLoading_ = true;
   TableReport* report_;
   ReportTabs* tabs_;
   ReportFilter* category_;

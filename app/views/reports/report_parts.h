@@ -177,6 +177,7 @@ class TableReport : public QObject {
 
   using Run = ReportRun<std::shared_ptr<const ReportResult>>;
   const Run& run() const { return run_; }
+  Run& run() { return run_; }
   bool hasRows() const;
   const ReportResult& result() const;
 

@@ -66,15 +66,18 @@ void ServiceReportScreen::applyFilters(const Json& reply) {
   payment_->setItems(ServiceReport::paymentItems(lists.paymentMethods));
 }
 
-void ServiceReportScreen::refresh() { body_->setCurrentWidget(metaLoading_ ? progress_ : form_); }
+bool ServiceReportScreen::metaLoading() const { return report_->run().filterListsOut(); }
+
+// The form shows once the lists have answered, whatever a run does meanwhile.
+void ServiceReportScreen::refresh() { body_->setCurrentWidget(metaLoading() ? progress_ : form_); }
 
 QCoro::Task<void> ServiceReportScreen::loadMeta() {
-  metaLoading_ = true;
+  report_->run().beginFilterLists();
   refresh();
   QCoro::Task<Json> fetching =
       ReportsApi::fetch(auth_.client(), this, ReportPaths::services, ServiceReport::metaQuery());
   Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
-  metaLoading_ = false;
+  report_->run().endFilterLists();
   if (reply)
     applyFilters(*reply);
   else

@@ -18,7 +18,7 @@ class ServiceReportScreen : public QWidget {
   void applyFilters(const Json& reply);
   QCoro::Task<void> generate() { return report_->generate(); }
   ServiceReport::Filters filters() const;
-  bool metaLoading() const { return metaLoading_; }
+  bool metaLoading() const;
 
   TableReport* report() const { return report_; }
   ReportDates* dates() const { return dates_; }
@@ -32,7 +32,6 @@ class ServiceReportScreen : public QWidget {
   void refresh();
 
   AuthService& auth_;
-  bool metaLoading_ = true;
   TableReport* report_;
   ReportDates* dates_;
   ReportFilter* service_;

@@ -13,6 +13,7 @@
 #include "ui/flow_layout.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/modal.h"
 #include "ui/page_scaffold.h"
 #include "ui/snack_bar.h"
@@ -153,7 +154,7 @@ InvoicesScreen::InvoicesScreen(const PageContext& context, QWidget* parent)
   content_ = new ResultStack(table_, ListPageTexts::emptyResult, ResultStack::EmptyLook::closableBanner);
   content_->setObjectName(QStringLiteral("invoiceResult"));
   connect(content_, &ResultStack::emptyClosed, this, [this] {
-    state_.bannerClosed = true;
+    state_.closeBanner();
     refresh();
   });
   column->addWidget(content_, 1);
@@ -198,13 +199,16 @@ QCoro::Task<void> InvoicesScreen::pickDate(bool first) {
 }
 
 QCoro::Task<void> InvoicesScreen::load() {
-  const int number = state_.beginLoad();
-  refresh();
-  QCoro::Task<Json> fetching = auth_.client().get(this, QStringLiteral("/invoices"), state_.query());
-  Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
-  const bool settled = reply ? state_.finish(number, std::move(*reply)) : state_.fail(number, *reply.failure);
-  if (settled) model_->setRecords(std::shared_ptr<const Json>(std::shared_ptr<void>(), &state_.rows()));
-  refresh();
+  return runListLoad<Json>({.page = this,
+                            .load = state_.load(),
+                            .result = content_,
+                            .fetch =
+                                [this](QObject* owner) {
+                                  return auth_.client().get(owner, QStringLiteral("/invoices"), state_.query());
+                                },
+                            .read = InvoicesScreenState::read,
+                            .lend = [this](std::shared_ptr<const Json> rows) { model_->setRecords(std::move(rows)); },
+                            .refreshed = [this] { refresh(); }});
 }
 
 QCoro::Task<void> InvoicesScreen::openStats() {

@@ -4,6 +4,7 @@
 #include "core/outcome.h"
 #include "services/api_exception.h"
 #include "services/auth_service.h"
+#include "ui/list_load_step.h"
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
 #include "ui/settings_form.h"
@@ -33,42 +34,35 @@ CompanySettingsScreen::CompanySettingsScreen(const PageContext& context, QWidget
   content_ = new ResultStack(form_, QString(), ResultStack::EmptyLook::note);
   scaffold->setContent(content_);
 
-  showLoading();
+  refresh();
   startDetached(load());
 }
 
-void CompanySettingsScreen::showLoading() {
-  loading_ = true;
-  title_->hide();
-  content_->showState(ResultState::progress);
-}
-
-void CompanySettingsScreen::showFailure(const QString& text) {
-  loading_ = false;
-  title_->hide();
-  content_->showState(ResultState::error, text);
+void CompanySettingsScreen::refresh() {
+  const ResultState result = state_.result();
+  title_->setVisible(result == ResultState::content);
+  content_->showState(result, state_.error().value_or(QString()));
 }
 
 QCoro::Task<void> CompanySettingsScreen::load() {
-  showLoading();
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(this, kSettingsPath)));
-  if (!reply) co_return showFailure(*reply.failure);
-  // A "settings" that is no object cannot be shown or saved back.
-  if (!state_.applyReply(*reply)) co_return showFailure(ApiTexts::unreadable);
-  form_->rebuild();
-  loading_ = false;
-  title_->show();
-  content_->showState(ResultState::content);
+  return runListLoad<bool>({.page = this,
+                            .load = state_.load(),
+                            .result = content_,
+                            .fetch = [this](QObject* owner) { return auth_.client().get(owner, kSettingsPath); },
+                            .read = [this](Json reply) { return state_.read(reply); },
+                            .lend = [this](std::shared_ptr<const bool>) { form_->rebuild(); },
+                            .refreshed = [this] { refresh(); },
+                            .shown = [this] { return state_.result(); }});
 }
 
 QCoro::Task<void> CompanySettingsScreen::save() {
-  if (saving_ || loading_) co_return;
+  if (!state_.maySave()) co_return;
   const CompanySettingsState::Save begun = state_.beginSave();
   if (!begun.body) {
     SnackBar::show(this, begun.refusal);
     co_return;
   }
-  saving_ = true;
+  state_.saving = true;
   form_->setSaving(true);
   const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().put(kSettingsPath, *begun.body)));
   if (reply) {
@@ -77,6 +71,6 @@ QCoro::Task<void> CompanySettingsScreen::save() {
   } else {
     SnackBar::show(this, *reply.failure);
   }
-  saving_ = false;
+  state_.saving = false;
   form_->setSaving(false);
 }

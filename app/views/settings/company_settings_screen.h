@@ -24,21 +24,18 @@ class CompanySettingsScreen : public QWidget {
   QCoro::Task<void> save();
 
   const CompanySettingsState& state() const { return state_; }
-  bool isLoading() const { return loading_; }
-  bool isSaving() const { return saving_; }
+  bool isLoading() const { return state_.loading(); }
+  bool isSaving() const { return state_.saving; }
   SettingsForm* form() const { return form_; }
   ResultStack* content() const { return content_; }
   QLabel* titleLabel() const { return title_; }
   QPushButton* backButton() const { return back_; }
 
  private:
-  void showLoading();
-  void showFailure(const QString& text);
+  void refresh();
 
   AuthService& auth_;
   CompanySettingsState state_;
-  bool loading_ = true;
-  bool saving_ = false;
   QPushButton* back_;
   QLabel* title_;
   SettingsForm* form_;

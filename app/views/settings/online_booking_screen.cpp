@@ -42,8 +42,6 @@ constexpr int kReviewFilterWidth = 120;
 constexpr int kGalleryThumbnail = 56;
 constexpr int kReviewIcon = 20;
 
-const QString kReviewsPath = QStringLiteral("/online-booking/reviews");
-const QString kGalleryPath = QStringLiteral("/online-booking/gallery");
 const QString kReviewApproved = QStringLiteral("Onaylı");
 
 struct ReviewFilterEntry {
@@ -158,8 +156,8 @@ QWidget* OnlineBookingScreen::settingsCard() {
   column->addWidget(bookingSwitchRow(QStringLiteral("Onay zorunlu"), QStringLiteral("Online talepler bekleyen olarak gelsin"),
                                      approvalSwitch_, card));
   // Only the page's flags change: nothing goes out before "Ayarları Kaydet".
-  connect(bookingSwitch_, &ToggleSwitch::clicked, this, [this](bool on) { settings_.bookingEnabled = on; });
-  connect(approvalSwitch_, &ToggleSwitch::clicked, this, [this](bool on) { settings_.requireApproval = on; });
+  connect(bookingSwitch_, &ToggleSwitch::clicked, this, [this](bool on) { state_.settings.bookingEnabled = on; });
+  connect(approvalSwitch_, &ToggleSwitch::clicked, this, [this](bool on) { state_.settings.requireApproval = on; });
 
   linkRow_ = new QWidget(card);
   auto* link = new QHBoxLayout(linkRow_);
@@ -222,21 +220,22 @@ QWidget* OnlineBookingScreen::contentCard() {
   actions->addWidget(add_);
   column->addLayout(actions);
   connect(add_, &QPushButton::clicked, this, [this] {
-    startDetached(tab_ == reviewsTab ? openReviewForm() : openGalleryForm());
+    startDetached(state_.tab() == reviewsTab ? openReviewForm() : openGalleryForm());
   });
 
   reviewList_ = new RecordListView;
   reviewList_->setObjectName(QStringLiteral("reviewList"));
   reviewList_->setRowLayout(bookingReviewRows());
   connect(reviewList_, &RecordListView::actionTriggered, this, [this](int row, RowAction action) {
-    if (action == RowAction::edit && row >= 0 && row < int(reviews_.size()))
-      startDetached(openReviewForm(reviews_[size_t(row)]));
+    const std::optional<Json> review = state_.review(row);
+    if (action == RowAction::edit && review)
+      startDetached(openReviewForm(*review));
     else if (action == RowAction::remove)
       startDetached(deleteReview(row));
   });
   reviewResult_ = new ResultStack(reviewList_, ListPageTexts::emptyResult, ResultStack::EmptyLook::closableBanner);
   connect(reviewResult_, &ResultStack::emptyClosed, this, [this] {
-    emptyDismissed_ = true;
+    state_.closeEmpty();
     refreshLists();
   });
 
@@ -250,7 +249,7 @@ QWidget* OnlineBookingScreen::contentCard() {
   galleryResult_ = new ResultStack(verticalScroll(pictures), ListPageTexts::emptyResult,
                                    ResultStack::EmptyLook::closableBanner);
   connect(galleryResult_, &ResultStack::emptyClosed, this, [this] {
-    emptyDismissed_ = true;
+    state_.closeEmpty();
     refreshLists();
   });
 
@@ -264,24 +263,26 @@ QWidget* OnlineBookingScreen::contentCard() {
 // ---------------------------------------------------------------------------------------- shown
 
 void OnlineBookingScreen::fillSettings() {
-  bookingSwitch_->setChecked(settings_.bookingEnabled);
-  approvalSwitch_->setChecked(settings_.requireApproval);
-  link_->setText(settings_.bookingPath);
-  linkRow_->setVisible(!settings_.bookingPath.isEmpty());
+  const OnlineBookingSettings& settings = state_.settings;
+  bookingSwitch_->setChecked(settings.bookingEnabled);
+  approvalSwitch_->setChecked(settings.requireApproval);
+  link_->setText(settings.bookingPath);
+  linkRow_->setVisible(!settings.bookingPath.isEmpty());
 }
 
 void OnlineBookingScreen::refreshTab() {
-  setChosen(reviewsTabButton_, tab_ == reviewsTab);
-  setChosen(galleryTabButton_, tab_ == galleryTab);
-  filterChoice_->setVisible(tab_ == reviewsTab);
-  add_->setText(tab_ == reviewsTab ? QStringLiteral("Yorum Ekle") : QStringLiteral("Galeri Ekle"));
-  lists_->setCurrentIndex(tab_);
+  const bool reviews = state_.tab() == reviewsTab;
+  setChosen(reviewsTabButton_, reviews);
+  setChosen(galleryTabButton_, !reviews);
+  filterChoice_->setVisible(reviews);
+  add_->setText(reviews ? QStringLiteral("Yorum Ekle") : QStringLiteral("Galeri Ekle"));
+  lists_->setCurrentIndex(int(state_.tab()));
   refreshLists();
 }
 
 void OnlineBookingScreen::refreshLists() {
-  reviewResult_->showState(resultState(false, false, !reviews_.empty(), emptyDismissed_));
-  galleryResult_->showState(resultState(false, false, !gallery_.empty(), emptyDismissed_));
+  reviewResult_->showState(state_.listResult(reviewsTab));
+  galleryResult_->showState(state_.listResult(galleryTab));
 }
 
 QList<QWidget*> OnlineBookingScreen::galleryRows() const { return galleryRows_; }
@@ -295,8 +296,9 @@ void OnlineBookingScreen::fillGallery() {
   galleryRows_.clear();
   const auto& c = AppTheme::light();
   QWidget* parent = galleryColumn_->parentWidget();
-  for (size_t i = 0; i < gallery_.size(); ++i) {
-    const Json& item = gallery_[i];
+  const Json& gallery = state_.gallery();
+  for (size_t i = 0; i < gallery.size(); ++i) {
+    const Json& item = gallery[i];
     QFrame* row = makeCard(parent);
     row->setObjectName(QStringLiteral("galleryRow"));
     auto* line = new QHBoxLayout(row);
@@ -327,7 +329,7 @@ void OnlineBookingScreen::fillGallery() {
     line->addWidget(remove);
     const int index = int(i);
     connect(edit, &QToolButton::clicked, this, [this, index] {
-      if (index < int(gallery_.size())) startDetached(openGalleryForm(gallery_[size_t(index)]));
+      if (const std::optional<Json> picture = state_.picture(index)) startDetached(openGalleryForm(*picture));
     });
     connect(remove, &QToolButton::clicked, this, [this, index] { startDetached(deleteGallery(index)); });
     galleryColumn_->insertWidget(galleryColumn_->count() - 1, row);
@@ -338,94 +340,74 @@ void OnlineBookingScreen::fillGallery() {
 // ------------------------------------------------------------------------------------------ loads
 
 QCoro::Task<void> OnlineBookingScreen::bootstrap() {
-  loading_ = true;
-  body_->showState(ResultState::progress);
-  ++busy_;
+  body_->showState(state_.pageResult());
+  ++state_.busy;
   const Outcome<Json> reply =
       co_await guarded(this, outcomeOf(auth_.client().get(this, QStringLiteral("/online-booking/settings"))));
-  --busy_;
-  std::optional<QString> failure = reply.failure;
-  std::optional<OnlineBookingSettings> loaded;
-  if (reply) {
-    loaded = OnlineBookingSettings::fromReply(*reply);
-    // Settings that are no object cannot be shown or saved.
-    if (!loaded) failure = ApiTexts::unreadable;
+  --state_.busy;
+  if (!reply) {
+    state_.failOpening(*reply.failure);
+  } else if (state_.takeSettings(*reply)) {
+    fillSettings();
+    co_await guarded(this, loadTab());
+    state_.opened();
   }
-  if (failure) {
-    loading_ = false;
-    body_->showState(ResultState::error, *failure);
-    co_return;
-  }
-  settings_ = *loaded;
-  fillSettings();
-  co_await guarded(this, loadTab());
-  loading_ = false;
-  body_->showState(ResultState::content);
+  body_->showState(state_.pageResult(), state_.openingError().value_or(QString()));
 }
 
 QCoro::Task<void> OnlineBookingScreen::loadTab() {
-  const Tab tab = tab_;
-  Generation& loads = tab == galleryTab ? galleryLoads_ : reviewLoads_;
-  const int number = loads.next();
-  ++busy_;
-  const std::optional<Query> query = tab == galleryTab ? std::nullopt : std::optional<Query>(reviewsQuery(filter_));
-  const QString& path = tab == galleryTab ? kGalleryPath : kReviewsPath;
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(this, path, query)));
-  --busy_;
+  const OnlineBookingState::TabLoad load = state_.beginTabLoad();
+  ++state_.busy;
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(this, load.path, load.query)));
+  --state_.busy;
   // A later load of the same list (another filter) decides what it shows.
-  if (!loads.isNewest(number)) co_return;
   if (!reply) {
-    SnackBar::show(this, *reply.failure);
+    if (state_.failTab(load, *reply.failure)) SnackBar::show(this, *reply.failure);
     co_return;
   }
-  emptyDismissed_ = false;
-  if (tab == galleryTab) {
-    gallery_ = json::objects(*reply, "items");
+  if (!state_.finishTab(load, *reply)) co_return;
+  if (load.tab == galleryTab)
     fillGallery();
-  } else {
-    reviews_ = json::objects(*reply, "reviews");
-    reviewList_->setRecords(reviews_);
-  }
+  else
+    reviewList_->setRecords(state_.reviews());
   refreshLists();
 }
 
 void OnlineBookingScreen::chooseTab(Tab tab) {
-  if (tab == tab_) return;
-  tab_ = tab;
-  emptyDismissed_ = false;
+  if (!state_.chooseTab(tab)) return;
   refreshTab();
   startDetached(loadTab());
 }
 
 void OnlineBookingScreen::chooseFilter(const QString& filter) {
-  filter_ = filter.isEmpty() ? QStringLiteral("all") : filter;
+  state_.chooseFilter(filter);
   for (int i = 0; i < filterChoice_->count(); ++i)
-    if (filterChoice_->itemData(i).toString() == filter_) filterChoice_->setCurrentIndex(i);
+    if (filterChoice_->itemData(i).toString() == state_.filter()) filterChoice_->setCurrentIndex(i);
   startDetached(loadTab());
 }
 
 // ----------------------------------------------------------------------------------------- writes
 
 QCoro::Task<void> OnlineBookingScreen::saveSettings() {
-  if (savingSettings_) co_return;
-  savingSettings_ = true;
+  if (state_.savingSettings) co_return;
+  state_.savingSettings = true;
   save_->setBusy(true);
-  ++busy_;
-  QCoro::Task<Json> saving = auth_.client().put(QStringLiteral("/online-booking/settings"), settings_.body());
+  ++state_.busy;
+  QCoro::Task<Json> saving = auth_.client().put(QStringLiteral("/online-booking/settings"), state_.settings.body());
   const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(saving)));
-  --busy_;
+  --state_.busy;
   SnackBar::show(this, reply ? OnlineBookingTexts::saved : *reply.failure);
-  savingSettings_ = false;
+  state_.savingSettings = false;
   save_->setBusy(false);
 }
 
 void OnlineBookingScreen::copyLink() {
-  clipboard_->setText(settings_.bookingPath);
+  clipboard_->setText(state_.settings.bookingPath);
   SnackBar::show(this, OnlineBookingTexts::linkCopied);
 }
 
 FormDialogFrame* OnlineBookingScreen::reviewDialog() {
-  const bool isNew = !reviewForm_.id;
+  const bool isNew = !state_.reviewForm.id;
   auto* dialog = new FormDialogFrame(isNew ? QStringLiteral("Yorum Ekle") : QStringLiteral("Yorum Düzenle"),
                                      FormDialogFrame::Saving::pageSide, true, this);
   dialog->setObjectName(QStringLiteral("reviewDialog"));
@@ -434,26 +416,26 @@ FormDialogFrame* OnlineBookingScreen::reviewDialog() {
   auto* name = new QLineEdit(dialog);
   name->setObjectName(QStringLiteral("nameField"));
   dialog->addField(QStringLiteral("Müşteri Adı"), name, true);
-  dialog->binder().text(name, reviewForm_.customerName);
+  dialog->binder().text(name, state_.reviewForm.customerName);
   QPlainTextEdit* comment = multiLineField(QString(), 3, dialog);
   comment->setObjectName(QStringLiteral("commentBox"));
   dialog->addField(QStringLiteral("Yorum"), comment, true);
-  dialog->binder().text(comment, reviewForm_.comment);
+  dialog->binder().text(comment, state_.reviewForm.comment);
   auto* rating = new ElidingComboBox(dialog);
   rating->setObjectName(QStringLiteral("ratingChoice"));
   for (int r = 1; r <= 5; ++r) rating->addItem(QString::number(r), r);
-  rating->setCurrentIndex(reviewForm_.rating - 1);
+  rating->setCurrentIndex(state_.reviewForm.rating - 1);
   dialog->addField(QStringLiteral("Puan"), rating);
-  dialog->binder().choice(rating, [this](qint64 r) { reviewForm_.rating = int(r); });
+  dialog->binder().choice(rating, [this](qint64 r) { state_.reviewForm.rating = int(r); });
   auto* approved = new QCheckBox(kReviewApproved, dialog);
   approved->setObjectName(QStringLiteral("approvedBox"));
-  dialog->binder().check(approved, reviewForm_.approved);
+  dialog->binder().check(approved, state_.reviewForm.approved);
   dialog->addRow(approved);
   return dialog;
 }
 
 FormDialogFrame* OnlineBookingScreen::galleryDialog() {
-  const bool isNew = !galleryForm_.id;
+  const bool isNew = !state_.galleryForm.id;
   auto* dialog = new FormDialogFrame(isNew ? QStringLiteral("Galeri Ekle") : QStringLiteral("Galeri Düzenle"),
                                      FormDialogFrame::Saving::pageSide, true, this);
   dialog->setObjectName(QStringLiteral("galleryDialog"));
@@ -462,32 +444,32 @@ FormDialogFrame* OnlineBookingScreen::galleryDialog() {
   auto* title = new QLineEdit(dialog);
   title->setObjectName(QStringLiteral("titleField"));
   dialog->addField(QStringLiteral("Başlık"), title);
-  dialog->binder().text(title, galleryForm_.title);
+  dialog->binder().text(title, state_.galleryForm.title);
   auto* address = new QLineEdit(dialog);
   address->setObjectName(QStringLiteral("addressField"));
   dialog->addField(QStringLiteral("Görsel URL"), address, true);
-  dialog->binder().text(address, galleryForm_.imageUrl);
+  dialog->binder().text(address, state_.galleryForm.imageUrl);
   return dialog;
 }
 
 QCoro::Task<void> OnlineBookingScreen::openReviewForm(std::optional<Json> review) {
-  if (formOpen_) co_return;
-  formOpen_ = true;
-  reviewForm_ = ReviewForm::of(review);
+  if (state_.formOpen) co_return;
+  state_.formOpen = true;
+  state_.reviewForm = ReviewForm::of(review);
   // A new review starts approved.
-  if (!review) reviewForm_.approved = true;
+  if (!review) state_.reviewForm.approved = true;
   // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
-  QCoro::Task<void> shown = runForm(reviewDialog(), [this] { return reviewForm_.body(); },
-                                    OnlineBookingTexts::reviewRequired, reviewForm_.path(), !reviewForm_.id);
+  QCoro::Task<void> shown = runForm(reviewDialog(), [this] { return state_.reviewForm.body(); },
+                                    OnlineBookingTexts::reviewRequired, state_.reviewForm.path(), !state_.reviewForm.id);
   co_await guarded(this, std::move(shown));
 }
 
 QCoro::Task<void> OnlineBookingScreen::openGalleryForm(std::optional<Json> item) {
-  if (formOpen_) co_return;
-  formOpen_ = true;
-  galleryForm_ = GalleryForm::of(item);
-  QCoro::Task<void> shown = runForm(galleryDialog(), [this] { return galleryForm_.body(); },
-                                    OnlineBookingTexts::imageRequired, galleryForm_.path(), !galleryForm_.id);
+  if (state_.formOpen) co_return;
+  state_.formOpen = true;
+  state_.galleryForm = GalleryForm::of(item);
+  QCoro::Task<void> shown = runForm(galleryDialog(), [this] { return state_.galleryForm.body(); },
+                                    OnlineBookingTexts::imageRequired, state_.galleryForm.path(), !state_.galleryForm.id);
   co_await guarded(this, std::move(shown));
 }
 
@@ -496,17 +478,17 @@ QCoro::Task<void> OnlineBookingScreen::runForm(FormDialogFrame* dialog, std::fun
   dialog_ = dialog;
   const int result = co_await guarded(this, openModal(dialog_));
   if (dialog_) dialog_->deleteLater();
-  formOpen_ = false;
+  state_.formOpen = false;
   if (result != QDialog::Accepted) co_return;
   const std::optional<Json> body = readBody();
   if (!body) {
     SnackBar::show(this, refused);
     co_return;
   }
-  ++busy_;
+  ++state_.busy;
   QCoro::Task<Json> call = isNew ? auth_.client().post(path, *body) : auth_.client().put(path, *body);
   const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(call)));
-  --busy_;
+  --state_.busy;
   if (!reply) {
     SnackBar::show(this, *reply.failure);
     co_return;
@@ -515,23 +497,25 @@ QCoro::Task<void> OnlineBookingScreen::runForm(FormDialogFrame* dialog, std::fun
 }
 
 QCoro::Task<void> OnlineBookingScreen::deleteReview(int row) {
-  if (row < 0 || row >= int(reviews_.size())) co_return;
-  QCoro::Task<void> removing = removeAt(reviewDeletePath(reviews_[size_t(row)]));
+  const std::optional<Json> review = state_.review(row);
+  if (!review) co_return;
+  QCoro::Task<void> removing = removeAt(reviewDeletePath(*review));
   co_await guarded(this, std::move(removing));
 }
 
 QCoro::Task<void> OnlineBookingScreen::deleteGallery(int row) {
-  if (row < 0 || row >= int(gallery_.size())) co_return;
-  QCoro::Task<void> removing = removeAt(galleryDeletePath(gallery_[size_t(row)]));
+  const std::optional<Json> picture = state_.picture(row);
+  if (!picture) co_return;
+  QCoro::Task<void> removing = removeAt(galleryDeletePath(*picture));
   co_await guarded(this, std::move(removing));
 }
 
 // Sent at once, without a question.
 QCoro::Task<void> OnlineBookingScreen::removeAt(std::optional<QString> path) {
   if (!path) co_return;
-  ++busy_;
+  ++state_.busy;
   const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().del(*path)));
-  --busy_;
+  --state_.busy;
   if (!reply) {
     SnackBar::show(this, *reply.failure);
     co_return;

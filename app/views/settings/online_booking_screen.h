@@ -2,7 +2,6 @@
 // gallery in two tabs, each saved or deleted at once.
 #pragma once
 
-#include "core/list_load.h"
 #include "core/settings/online_booking.h"
 #include "ui/page_context.h"
 
@@ -34,7 +33,9 @@ class ToggleSwitch;
 class OnlineBookingScreen : public QWidget {
   Q_OBJECT
  public:
-  enum Tab { reviewsTab = 0, galleryTab = 1 };
+  using Tab = BookingTab;
+  static constexpr Tab reviewsTab = BookingTab::reviews;
+  static constexpr Tab galleryTab = BookingTab::gallery;
 
   explicit OnlineBookingScreen(const PageContext& context, QWidget* parent = nullptr);
   ~OnlineBookingScreen() override;
@@ -53,13 +54,14 @@ class OnlineBookingScreen : public QWidget {
   // Where the link is copied: the system's clipboard unless a test gives its own.
   void setClipboard(TextClipboard* clipboard);
 
-  bool isLoading() const { return loading_; }
-  bool isBusy() const { return busy_ > 0; }
-  Tab tab() const { return tab_; }
-  const QString& filter() const { return filter_; }
-  const OnlineBookingSettings& settings() const { return settings_; }
-  const Json& reviews() const { return reviews_; }
-  const Json& gallery() const { return gallery_; }
+  const OnlineBookingState& state() const { return state_; }
+  bool isLoading() const { return state_.opening(); }
+  bool isBusy() const { return state_.busy > 0; }
+  Tab tab() const { return state_.tab(); }
+  const QString& filter() const { return state_.filter(); }
+  const OnlineBookingSettings& settings() const { return state_.settings; }
+  const Json& reviews() const { return state_.reviews(); }
+  const Json& gallery() const { return state_.gallery(); }
   ResultStack* body() const { return body_; }
   ToggleSwitch* bookingSwitch() const { return bookingSwitch_; }
   ToggleSwitch* approvalSwitch() const { return approvalSwitch_; }
@@ -97,18 +99,7 @@ class OnlineBookingScreen : public QWidget {
 
   AuthService& auth_;
   TextClipboard* clipboard_;
-  OnlineBookingSettings settings_;
-  Json reviews_ = Json::array();
-  Json gallery_ = Json::array();
-  bool loading_ = true;
-  bool emptyDismissed_ = false;
-  QString filter_ = QStringLiteral("all");
-  Tab tab_ = reviewsTab;
-  Generation reviewLoads_;
-  Generation galleryLoads_;
-  bool savingSettings_ = false;
-  bool formOpen_ = false;
-  int busy_ = 0;  // loads and writes under way
+  OnlineBookingState state_;
 
   ResultStack* body_;
   ToggleSwitch* bookingSwitch_;
@@ -128,6 +119,4 @@ class OnlineBookingScreen : public QWidget {
   QVBoxLayout* galleryColumn_;
   QList<QWidget*> galleryRows_;
   QPointer<FormDialogFrame> dialog_;
-  ReviewForm reviewForm_;
-  GalleryForm galleryForm_;
 };

@@ -13,6 +13,7 @@
 #include "ui/form_dialog_frame.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/modal.h"
 #include "ui/record_list.h"
 #include "ui/result_stack.h"
@@ -286,13 +287,11 @@ void SupportScreen::fillChannels() {
 }
 
 void SupportScreen::refresh() {
-  const bool hasTickets = !state_.tickets.empty();
+  const bool hasTickets = !state_.tickets().empty();
   tickets_->setVisible(hasTickets);
   noTickets_->setVisible(!hasTickets);
-  email_->setText(QStringLiteral("E-posta: ") + state_.email);
-  if (state_.loading) return body_->showState(ResultState::progress);
-  if (state_.error) return body_->showState(ResultState::error, *state_.error);
-  body_->showState(ResultState::content);
+  email_->setText(QStringLiteral("E-posta: ") + state_.email());
+  body_->showState(state_.result(), state_.error().value_or(QString()));
 }
 
 void SupportScreen::openUrl(const std::optional<QString>& address) {
@@ -301,25 +300,24 @@ void SupportScreen::openUrl(const std::optional<QString>& address) {
 }
 
 QCoro::Task<void> SupportScreen::load() {
-  const int number = loads_.next();
-  state_.loading = true;
-  state_.error.reset();
-  refresh();
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(this, QStringLiteral("/support"))));
-  if (!loads_.isNewest(number)) co_return;
-  if (!reply) {
-    state_.failLoad(*reply.failure);
-  } else {
-    state_.applyReply(*reply);
-    fillChannels();
-    tickets_->setRecords(state_.tickets);
-  }
-  refresh();
+  return runListLoad<SupportData>(
+      {.page = this,
+       .load = state_.load(),
+       .result = body_,
+       .fetch = [this](QObject* owner) { return auth_.client().get(owner, QStringLiteral("/support")); },
+       .read = [this](Json reply) { return std::optional<SupportData>(state_.read(reply)); },
+       .lend =
+           [this](std::shared_ptr<const SupportData> data) {
+             fillChannels();
+             tickets_->setRecords(data->tickets);
+           },
+       .refreshed = [this] { refresh(); },
+       .shown = [this] { return state_.result(); }});
 }
 
 QCoro::Task<void> SupportScreen::createTicket() {
-  if (creating_) co_return;
-  creating_ = true;
+  if (state_.creating) co_return;
+  state_.creating = true;
   auto* dialog = new SupportRequestDialog(this);
   dialog_ = dialog;
   const int result = co_await guarded(this, openModal(dialog));
@@ -330,12 +328,12 @@ QCoro::Task<void> SupportScreen::createTicket() {
     dialog_->deleteLater();
   }
   if (!sent) {
-    creating_ = false;
+    state_.creating = false;
     co_return;
   }
   if (!body) {
     SnackBar::show(this, SupportTexts::subjectAndMessageRequired);
-    creating_ = false;
+    state_.creating = false;
     co_return;
   }
   const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().post(QStringLiteral("/support"), *body)));
@@ -345,14 +343,13 @@ QCoro::Task<void> SupportScreen::createTicket() {
   } else {
     SnackBar::show(this, *reply.failure);
   }
-  creating_ = false;
+  state_.creating = false;
 }
 
 QCoro::Task<void> SupportScreen::closeTicket(int row) {
-  if (closing_ || row < 0 || row >= int(state_.tickets.size())) co_return;
-  const std::optional<qint64> id = json::id(state_.tickets[size_t(row)]);
-  if (!id) co_return;
-  closing_ = true;
+  const std::optional<qint64> id = state_.closeId(row);
+  if (state_.closing || !id) co_return;
+  state_.closing = true;
   QCoro::Task<Json> closing =
       auth_.client().put(QStringLiteral("/support/%1").arg(*id), SupportScreenState::closeBody());
   const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(closing)));
@@ -360,5 +357,5 @@ QCoro::Task<void> SupportScreen::closeTicket(int row) {
     co_await guarded(this, load());
   else
     SnackBar::show(this, *reply.failure);
-  closing_ = false;
+  state_.closing = false;
 }

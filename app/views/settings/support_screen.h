@@ -2,7 +2,6 @@
 // and a way to close one, and the support e-mail.
 #pragma once
 
-#include "core/list_load.h"
 #include "core/settings/support_state.h"
 #include "ui/page_context.h"
 
@@ -84,9 +83,6 @@ class SupportScreen : public QWidget {
 
   AuthService& auth_;
   SupportScreenState state_;
-  Generation loads_;
-  bool creating_ = false;
-  bool closing_ = false;
   std::unique_ptr<UrlOpener> systemOpener_;
   UrlOpener* opener_;
   TextClipboard* clipboard_;

@@ -19,9 +19,7 @@ PendingPage::PendingPage(const PageContext& context, QWidget* parent)
   auto* top = new QHBoxLayout;
   top->setSpacing(14);
   if (context.back) {
-    back_ = outlinedButton(QStringLiteral("Geri Dön"));
-    back_->setObjectName(QStringLiteral("backButton"));
-    back_->setIcon(icon(QStringLiteral("arrow_back"), light().primary, 18));
+    back_ = ::backButton();
     connect(back_, &QPushButton::clicked, this, [onBack = context.back] { onBack(); });
     top->addWidget(back_);
   }

@@ -6,6 +6,7 @@
 #include "theme/app_theme.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/list_page_frame.h"
 #include "ui/page_scaffold.h"
 #include "views/stock/product_form_dialog.h"
@@ -110,14 +111,13 @@ ProductsScreen::ProductsScreen(const PageContext& context, QWidget* parent) : QW
 void ProductsScreen::refresh() { content_->showState(state_.result(), state_.error().value_or(QString())); }
 
 QCoro::Task<void> ProductsScreen::load() {
-  const int number = state_.beginLoad();
-  refresh();
-  QCoro::Task<Json> fetching = auth_.client().get(this, QStringLiteral("/products"), state_.query());
-  Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
-  const bool settled = reply ? state_.finish(number, std::move(*reply)) : state_.fail(number, *reply.failure);
-  // A superseded load changes nothing; the newest decides what shows.
-  if (settled && !state_.error()) model_->setRecords(state_.records());
-  refresh();
+  return runListLoad<Json>(
+      {.page = this,
+       .load = state_.load(),
+       .result = content_,
+       .fetch = [this](QObject* owner) { return auth_.client().get(owner, QStringLiteral("/products"), state_.query()); },
+       .read = ProductsScreenState::read,
+       .lend = [this](std::shared_ptr<const Json> records) { model_->setRecords(std::move(records)); }});
 }
 
 void ProductsScreen::openRow(int row) {

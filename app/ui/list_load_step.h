@@ -1,0 +1,79 @@
+// One load of a page's list from its start to what shows: the load begins, the page's fetch runs
+// with the page as the owner of its reply, the reply of the newest load is read into records (or
+// its failure kept), the records are lent to the table and the result stack shows the outcome.
+// A superseded load changes nothing; a page that went away ends the load quietly.
+//   QCoro::Task<void> ProductsScreen::load() {
+//     return runListLoad<Json>({this, state_.load(), content_, fetchProducts, ProductsScreenState::read, lendRows});
+//   }
+#pragma once
+
+#include "core/async.h"
+#include "core/json.h"
+#include "core/list_load.h"
+#include "core/outcome.h"
+#include "services/api_exception.h"
+#include "ui/result_stack.h"
+
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+template <typename Records>
+struct ListLoadStep {
+  QWidget* page;
+  ListLoad<Records>& load;
+  ResultStack* result;
+  // Sends the request; the reply belongs to `owner` (the page) and ends with it.
+  std::function<QCoro::Task<Json>(QObject* owner)> fetch;
+  // The records of the newest load's reply; none when it cannot be read.
+  std::function<std::optional<Records>(Json reply)> read;
+  // Hands the table the records as the load lends them, whenever a load has changed them.
+  std::function<void(std::shared_ptr<const Records>)> lend = {};
+  // What the page shows beside the result (a count, a title), after each change of the load.
+  std::function<void()> refreshed = {};
+  // The text of a failure that is no refusal of the server, from its description; unset: the
+  // app's "Sunucu yanıtı okunamadı".
+  std::function<QString(const QString& description)> unexpected = {};
+  // The result to show; unset: the load's own (records that can be empty).
+  std::function<ResultState()> shown = {};
+};
+
+// The result stack and the page's own parts after a change of the load.
+template <typename Records>
+void showListLoadStep(const ListLoadStep<Records>& step) {
+  ResultState state = ResultState::content;
+  if (step.shown)
+    state = step.shown();
+  else if constexpr (requires(const Records& r) { r.empty(); })
+    state = step.load.result();
+  step.result->showState(state, step.load.error().value_or(QString()));
+  if (step.refreshed) step.refreshed();
+}
+
+template <typename Records>
+QCoro::Task<void> runListLoad(ListLoadStep<Records> step) {
+  const int number = step.load.begin();
+  showListLoadStep(step);
+  QCoro::Task<Json> fetching = step.fetch(step.page);
+  Outcome<Json> reply = co_await guarded(step.page, outcomeOf(std::move(fetching)));
+  if (!step.load.isNewest(number)) co_return;
+  const std::shared_ptr<const Records> before = step.load.lent();
+  std::optional<Records> records;
+  if (reply) records = step.read(std::move(*reply));
+  if (records) {
+    step.load.finish(number, std::move(*records));
+  } else {
+    const std::optional<QString> description = reply ? std::optional<QString>(ApiTexts::unreadable) : reply.unexpected;
+    const bool described = description && step.unexpected;
+    step.load.fail(number, described ? step.unexpected(*description) : reply.failure.value_or(ApiTexts::unreadable));
+  }
+  // The table keeps the list it was lent until it is handed the new one.
+  if (step.lend && step.load.lent() != before) step.lend(step.load.lent());
+  showListLoadStep(step);
+}
