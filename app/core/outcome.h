@@ -21,6 +21,8 @@ struct Outcome {
   std::optional<QString> failure;   // the text to show when it failed
   // The failure's own description when it was no ApiException (the few places that show it).
   std::optional<QString> unexpected;
+  // The reply's HTTP status when the server answered the failed call.
+  std::optional<int> status;
 
   explicit operator bool() const { return !failure; }
   T& operator*() { return *value; }
@@ -33,6 +35,7 @@ template <>
 struct Outcome<void> {
   std::optional<QString> failure;
   std::optional<QString> unexpected;
+  std::optional<int> status;
   explicit operator bool() const { return !failure; }
 };
 
@@ -49,6 +52,7 @@ QCoro::Task<Outcome<T>> outcomeOf(QCoro::Task<T> task) {
       outcome.value.emplace(co_await std::move(task));
   } catch (const ApiException& e) {
     outcome.failure = e.message;
+    outcome.status = e.statusCode;
   } catch (const std::exception& e) {
     outcome.failure = ApiTexts::unreadable;
     outcome.unexpected = QString::fromUtf8(e.what());

@@ -317,7 +317,8 @@ Json ApiClient::parse(int status, const QByteArray& contentType, const QByteArra
 }
 
 QCoro::Task<Json> ApiClient::request(QByteArray method, QUrl url, QByteArray body, const QObject* owner,
-                                     std::string listKey, json::ListSink* sink) {
+                                     std::string listKey, json::ListSink* sink,
+                                     const QByteArray& idempotencyKey) {
   auto end = std::make_shared<CallEnd>();
   if (!addressAccepted_) {
     end->settled = true;
@@ -328,6 +329,7 @@ QCoro::Task<Json> ApiClient::request(QByteArray method, QUrl url, QByteArray bod
   for (const auto& [name, value] : headers()) request.setRawHeader(name, value);
   request.setRawHeader("Accept", "application/json");
   request.setRawHeader("Connection", "close");
+  if (!idempotencyKey.isEmpty()) request.setRawHeader("Idempotency-Key", idempotencyKey);
   // Qt keeps a connection open unless the reply says "close"; an idle one is closed at once.
   request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -368,6 +370,10 @@ QCoro::Task<Json> ApiClient::get(const QObject* owner, const QString& path, cons
 
 QCoro::Task<Json> ApiClient::post(const QString& path, const std::optional<Json>& body) {
   return request("POST", uri(path, std::nullopt), body ? json::dump(*body) : QByteArray("{}"));
+}
+
+QCoro::Task<Json> ApiClient::post(const QString& path, const Json& body, const QByteArray& idempotencyKey) {
+  return request("POST", uri(path, std::nullopt), json::dump(body), nullptr, {}, nullptr, idempotencyKey);
 }
 
 QCoro::Task<Json> ApiClient::put(const QString& path, const Json& body) {

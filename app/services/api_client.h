@@ -56,6 +56,9 @@ class ApiClient : public QObject {
   QCoro::Task<Json> get(const QObject* owner, const QString& path, const std::optional<Query>& query, std::string key,
                         json::ListSink& sink);
   QCoro::Task<Json> post(const QString& path, const std::optional<Json>& body = std::nullopt);
+  // A POST that creates a record or moves money, with its action's Idempotency-Key (none when
+  // empty): the server does the work of one key once, however often it arrives.
+  QCoro::Task<Json> post(const QString& path, const Json& body, const QByteArray& idempotencyKey);
   QCoro::Task<Json> put(const QString& path, const Json& body);
   QCoro::Task<Json> patch(const QString& path, const Json& body);
   QCoro::Task<Json> del(const QString& path);
@@ -74,7 +77,8 @@ class ApiClient : public QObject {
   // with ApiTexts::noConnection when the client or the owner goes first.
   // With a sink, the reply's list `listKey` goes to it while the reply is parsed.
   QCoro::Task<Json> request(QByteArray method, QUrl url, QByteArray body, const QObject* owner = nullptr,
-                            std::string listKey = {}, json::ListSink* sink = nullptr);
+                            std::string listKey = {}, json::ListSink* sink = nullptr,
+                            const QByteArray& idempotencyKey = {});
 
   std::optional<QString> token_;
   QString baseUrl_;

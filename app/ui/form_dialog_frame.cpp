@@ -147,11 +147,12 @@ void FormDialogFrame::refit() {
   });
 }
 
-QCoro::Task<void> FormDialogFrame::sendSave(AuthService& auth, bool existing, QString path, Json body,
+QCoro::Task<void> FormDialogFrame::sendSave(AuthService& auth, const FormSave& save, Json body,
                                             std::function<void(const Outcome<Json>&)> onFailure) {
   ApiClient& client = auth.client();
   // Chosen before the await: GCC 12 mishandles a conditional inside a co_await operand.
-  QCoro::Task<Json> request = existing ? client.put(path, body) : client.post(path, body);
+  QCoro::Task<Json> request =
+      save.isEdit() ? client.put(save.savePath(), body) : client.post(save.savePath(), body, save.requestKey());
   const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(request)));
   if (!outcome) {
     onFailure(outcome);

@@ -2,6 +2,7 @@
 // their labels, a divider and a footer of tinted buttons. Its result is true only through "Kaydet".
 #pragma once
 
+#include "core/form_save.h"
 #include "core/json.h"
 #include "core/outcome.h"
 #include "ui/modal.h"
@@ -75,10 +76,10 @@ class FormDialogFrame : public QDialog {
   void refit();
   QScrollArea* bodyScroll() const { return scroll_; }
 
-  // A dialog-side save: POST to path for a new record, PUT for an existing one. Once the server
-  // took it the dialog closes with true (unless it was closed meanwhile); a failure goes to
-  // onFailure with the call's outcome.
-  QCoro::Task<void> sendSave(AuthService& auth, bool existing, QString path, Json body,
+  // A dialog-side save of the body the form just began: POST with its key for a new record, PUT
+  // for an existing one. Once the server took it the dialog closes with true (unless it was
+  // closed meanwhile); a failure goes to onFailure with the call's outcome.
+  QCoro::Task<void> sendSave(AuthService& auth, const FormSave& save, Json body,
                              std::function<void(const Outcome<Json>&)> onFailure);
 
   // The red text under the fields; none hides it.

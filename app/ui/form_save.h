@@ -1,7 +1,6 @@
-// The dialog-side save of a form dialog whose state checks the input and builds the body
-// (beginSave), names its path (savePath), says whether it changes a stored record (isEdit) and
-// takes a refusal (failSave): POST for a new record, PUT for a stored one. A failure shows in red in
-// the dialog; after success the dialog closes with true, unless it was closed meanwhile.
+// The dialog-side save of a form dialog whose state (a FormSave) checks the input and builds the
+// body (beginSave): POST for a new record, PUT for a stored one. A failure shows in red in the
+// dialog; after success the dialog closes with true, unless it was closed meanwhile.
 #pragma once
 
 #include "core/async.h"
@@ -27,9 +26,9 @@ QCoro::Task<void> saveFromDialog(FormDialogFrame* dialog, AuthService& auth, For
   showSaveState(dialog, state);
   if (!body) co_return;
   const auto failed = [dialog, &state](const Outcome<Json>& outcome) {
-    state.failSave(*outcome.failure);
+    state.failSave(outcome);
     showSaveState(dialog, state);
   };
-  QCoro::Task<void> sending = dialog->sendSave(auth, state.isEdit(), state.savePath(), *body, failed);
+  QCoro::Task<void> sending = dialog->sendSave(auth, state, *body, failed);
   co_await std::move(sending);
 }

@@ -35,6 +35,7 @@ QCoro::Task<void> saveThenReload(QWidget* page, bool& busy, Save save) {
   }
   busy = true;
   const Outcome<Json> saved = co_await guarded(page, outcomeOf(save.send(*save.body)));
+  if (save.key) save.key->ended(saved);
   if (!saved) {
     busy = false;
     SnackBar::show(page, *saved.failure);

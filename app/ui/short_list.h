@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/action_key.h"
 #include "ui/confirm_dialog.h"
 
 #include <QString>
@@ -38,6 +39,7 @@ struct Save {
   QString refused;           // shown then in a snack bar; nothing is sent
   std::function<QCoro::Task<Json>(const Json& body)> send;
   std::function<QCoro::Task<void>()> reload;
+  ActionKey* key = nullptr;  // the key send gives a create, to follow the outcome
 };
 // Sends the body; `busy` is set from the sending until the reload after it, so that the page opens
 // no further form meanwhile. A refusal shows in a snack bar over the page and the list is not loaded

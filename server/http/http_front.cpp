@@ -190,20 +190,27 @@ void HttpConnection::scan(const char* data, qsizetype size) {
 }
 
 void HttpConnection::endLine() {
-  const QByteArray line = std::exchange(line_, QByteArray());
+  readLine();
+  // The buffer is kept for the next line.
+  line_.resize(0);
+}
+
+void HttpConnection::readLine() {
   if (!requestLineRead_) {
     requestLineRead_ = true;
-    if (!requestLineReads(line)) refuse(400, QStringLiteral("İstek satırı okunamadı."));
+    if (!requestLineReads(line_)) refuse(400, QStringLiteral("İstek satırı okunamadı."));
     return;
   }
-  if (line.isEmpty()) {
+  if (line_.isEmpty()) {
     headComplete();
     return;
   }
+  const QByteArrayView line(line_);
   const qsizetype colon = line.indexOf(':');
-  const QByteArray name = line.first(qMax<qsizetype>(colon, 0)).trimmed().toLower();
-  const QByteArray value = colon < 0 ? QByteArray() : line.sliced(colon + 1).trimmed();
-  if (name == "content-length") {
+  const QByteArrayView name = line.first(qMax<qsizetype>(colon, 0)).trimmed();
+  const QByteArrayView value = colon < 0 ? QByteArrayView() : line.sliced(colon + 1).trimmed();
+  const auto is = [&name](QByteArrayView header) { return name.compare(header, Qt::CaseInsensitive) == 0; };
+  if (is("content-length")) {
     bool ok = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
     // Up to 18 digits is safely a number; anything longer is over the limit anyway.
     const qint64 length = ok && value.size() <= 18 ? value.toLongLong() : std::numeric_limits<qint64>::max();
@@ -212,10 +219,10 @@ void HttpConnection::endLine() {
       return;
     }
     contentLength_ = length;
-  } else if (name == "transfer-encoding") {
+  } else if (is("transfer-encoding")) {
     transferEncoding_ = true;
-  } else if (name == "expect") {
-    expect_ = value;
+  } else if (is("expect")) {
+    expect_ = value.toByteArray();
   }
 }
 

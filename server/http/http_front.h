@@ -123,6 +123,7 @@ class HttpConnection : public QObject {
 
   void scan(const char* data, qsizetype size);
   void endLine();
+  void readLine();
   void headComplete();
   void framed();
   void continueIfWaited();

@@ -41,9 +41,9 @@ struct Detail {
   QWidget host;
   QPointer<InvoiceDetailDialog> dialog;
 
-  explicit Detail(const QByteArray& reply, int status = 200) {
+  explicit Detail(const QByteArray& reply, int status = 200, int timeoutMs = 3000) {
     server.onJson("GET", "/api/invoices/7", reply, status);
-    auth = sandbox.auth(server.baseUrl());
+    auth = sandbox.auth(server.baseUrl(), timeoutMs);
     testenv::showAt(&host);
     dialog = new InvoiceDetailDialog(*auth, 7, &host);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -130,6 +130,74 @@ class InvoiceDetailDialogTest : public QObject {
     QCOMPARE(detail.server.requestsTo("/api/invoices/7/pay").first().body, QByteArray(R"({"method":"cash"})"));
     QVERIFY(detail.dialog->isVisible());
     QVERIFY(!detail.dialog->cashButton()->isBusy());
+  }
+
+  // "Nakit Tahsil" whose reply does not come in time may have been booked: the dialog reads the
+  // invoice again and shows what it now is, paid and without the button, and "Kapat" closes it as
+  // changed, so the list behind reloads.
+  void aTimedOutCashPaymentShowsTheInvoiceAsItNowIs() {
+    Detail detail(detailReply("open"), 200, 300);
+    FakeReply slow;
+    slow.delayMs = 1500;
+    detail.server.on("POST", "/api/invoices/7/pay", slow);
+    detail.server.onJson("GET", "/api/invoices/7", detailReply("paid"));
+    QSignalSpy finished(detail.dialog.data(), &QDialog::finished);
+    detail.dialog->cashButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(detail.server.requestsTo("/api/invoices/7").size(), 2, 5000);
+    QTRY_COMPARE(detail.dialog->shownLines().value(1), QStringLiteral("Durum: paid"));
+    QCOMPARE(detail.offered(), QStringList({"Kapat", "İade kaydet"}));
+    QCOMPARE(SnackBar::currentText(detail.dialog), ApiTexts::timeout);
+    QTest::mouseClick(detail.dialog->closeButton(), Qt::LeftButton);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+  }
+
+  // Read again and still open, the payment did not reach the server: the next tap sends it with
+  // the first key; a refusal with an answer leaves a later tap a key of its own.
+  void aRetriedCashPaymentKeepsItsKey() {
+    Detail detail(detailReply("open"), 200, 300);
+    FakeReply slow;
+    slow.delayMs = 1500;
+    detail.server.on("POST", "/api/invoices/7/pay", slow);
+    detail.dialog->cashButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(detail.server.requestsTo("/api/invoices/7").size(), 2, 5000);
+    QTRY_VERIFY(!detail.dialog->cashButton()->isBusy());
+    detail.server.onJson("POST", "/api/invoices/7/pay", R"({"success":false,"message":"Kasa kapalı"})", 422);
+    detail.dialog->cashButton()->click();
+    QTRY_COMPARE(SnackBar::currentText(detail.dialog), QStringLiteral("Kasa kapalı"));
+    detail.dialog->cashButton()->click();
+    QTRY_COMPARE(detail.server.requestsTo("/api/invoices/7/pay").size(), 3);
+    const QList<LoggedRequest> pays = detail.server.requestsTo("/api/invoices/7/pay");
+    const QByteArray first = pays[0].headers.value("idempotency-key");
+    QCOMPARE(first.size(), 32);
+    QCOMPARE(pays[1].headers.value("idempotency-key"), first);
+    QCOMPARE(pays[1].body, pays[0].body);
+    QVERIFY(pays[2].headers.value("idempotency-key") != first);
+  }
+
+  // A refund whose reply does not come in time may have been booked: "Vazgeç" on the refund brings
+  // the invoice as it now stands into the detail, and the detail closes as changed.
+  void aTimedOutRefundShowsTheInvoiceAsItNowIs() {
+    Detail detail(detailReply("paid"), 200, 300);
+    FakeReply slow;
+    slow.delayMs = 1500;
+    detail.server.on("POST", "/api/invoices/7/refund", slow);
+    QPointer<RefundDialog> refund = detail.openRefund();
+    QVERIFY(refund);
+    QTest::mouseClick(refund->moneyReturnedBox(), Qt::LeftButton);
+    testenv::typeInto(refund->reasonField(), QStringLiteral("Renk tutmadı"));
+    detail.server.onJson("GET", "/api/invoices/7", detailReply("refunded"));
+    QTest::mouseClick(refund->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(refund->errorLabel()->text(), ApiTexts::timeout, 5000);
+    QCOMPARE(detail.server.requestsTo("/api/invoices/7/refund").first().headers.value("idempotency-key").size(), 32);
+    QTest::mouseClick(refund->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!refund);
+    QTRY_COMPARE(detail.dialog->shownLines().value(1), QStringLiteral("Durum: refunded"));
+    QCOMPARE(detail.offered(), QStringList({"Kapat"}));
+    QSignalSpy finished(detail.dialog.data(), &QDialog::finished);
+    QTest::mouseClick(detail.dialog->closeButton(), Qt::LeftButton);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
   }
 
   // The refund needs the money-returned box before it can be saved and a reason after; sent with

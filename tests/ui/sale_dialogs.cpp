@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -205,6 +206,41 @@ class SaleDialogsTest : public QObject {
     QTRY_VERIFY(!dialog);
     QCOMPARE(writes(sale.server), QStringList({"POST /api/invoices", "POST /api/invoices/77/pay"}));
     QCOMPARE(sale.server.requestsTo("/api/invoices/77").size(), 1);
+  }
+
+  // Each create and payment carries a key. The invoice's create times out: the next tap sends it
+  // again with the first key and the same body; a cart changed meanwhile is another request with
+  // a key of its own, and the payment that follows has its own too.
+  void aTimedOutCreateIsRetriedWithItsKey() {
+    Sale sale(300);
+    QPointer<RetailSaleDialog> dialog = sale.open<RetailSaleDialog>();
+    sale.addProduct(dialog, QStringLiteral("oje"));
+    FakeReply slow;
+    slow.delayMs = 1500;
+    slow.body = kCreated;
+    sale.server.on("POST", "/api/invoices", slow);
+    const auto creates = [&sale] { return sale.server.requestsTo("/api/invoices"); };
+    for (int count : {1, 2}) {
+      Sale::tap(dialog, "cash");
+      QTRY_COMPARE(creates().size(), count);
+      QTRY_VERIFY_WITH_TIMEOUT(!dialog->paymentPanel()->isBusy(), 5000);
+      QCOMPARE(dialog->errorLabel()->text(), ApiTexts::timeout);
+    }
+    sale.addProduct(dialog, QStringLiteral("şampuan"), 1);
+    sale.server.on("POST", "/api/invoices", FakeReply{.body = kCreated});
+    Sale::tap(dialog, "cash");
+    QTRY_VERIFY(!dialog);
+    const QList<LoggedRequest> sent = creates();
+    QCOMPARE(sent.size(), 3);
+    const QByteArray first = sent[0].headers.value("idempotency-key");
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(QString::fromLatin1(first)).hasMatch());
+    QCOMPARE(sent[1].headers.value("idempotency-key"), first);
+    QCOMPARE(sent[1].body, sent[0].body);
+    QVERIFY(sent[2].body != sent[0].body);
+    QVERIFY(sent[2].headers.value("idempotency-key") != first);
+    const QByteArray pay = sale.server.requestsTo("/api/invoices/77/pay").value(0).headers.value("idempotency-key");
+    QCOMPARE(pay.size(), 32);
+    QVERIFY(pay != first && pay != sent[2].headers.value("idempotency-key"));
   }
 
   // While a payment runs no tile reacts, and neither the close icon nor Escape closes the dialog.

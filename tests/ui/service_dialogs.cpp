@@ -38,8 +38,8 @@ struct Desk {
   FakeHttpServer server;
   std::unique_ptr<AuthService> auth;
   QWidget window;
-  Desk() {
-    auth = sandbox.auth(server.baseUrl());
+  explicit Desk(int timeoutMs = 3000) {
+    auth = sandbox.auth(server.baseUrl(), timeoutMs);
     testenv::showAt(&window);
   }
   QList<LoggedRequest> writes() const { return testenv::writesTo(server); }
@@ -161,6 +161,34 @@ class ServiceDialogsTest : public QObject {
                         R"("remind_staff":0,"remind_hours_before":3,"remind_message_customer":"Merhaba {customer_name}",)"
                         R"("remind_message_staff":"Randevu hatırlatma: {customer_name} — {date} {time} / {service_name}",)"
                         R"("is_active":1})"));
+  }
+
+  // A save whose reply does not come in time may have made the service: "Kaydet" again sends the
+  // same body with the first key; once the name changed it is another service, with a new key.
+  void aTimedOutSaveIsRetriedWithItsKey() {
+    sd::Desk desk(300);
+    FakeReply slow;
+    slow.delayMs = 1500;
+    desk.server.on("POST", "/api/services", slow);
+    ServiceEditorDialog* editor = desk.editor(4);
+    testenv::typeInto(editor->nameField(), QStringLiteral("Manikür"));
+    for (int count : {1, 2}) {
+      QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+      QTRY_COMPARE(desk.writes().size(), count);
+      QTRY_COMPARE_WITH_TIMEOUT(editor->error(), ApiTexts::timeout, 5000);
+    }
+    testenv::typeInto(editor->nameField(), QStringLiteral("Pedikür"));
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(desk.writes().size(), 3);
+    sd::Desk::settle();
+    const QList<LoggedRequest> sent = desk.writes();
+    const QByteArray first = sent[0].headers.value("idempotency-key");
+    QCOMPARE(first.size(), 32);
+    QCOMPARE(sent[1].headers.value("idempotency-key"), first);
+    QCOMPARE(sent[1].body, sent[0].body);
+    QVERIFY(sent[2].body.contains("Pedikür"));
+    QCOMPARE(sent[2].headers.value("idempotency-key").size(), 32);
+    QVERIFY(sent[2].headers.value("idempotency-key") != first);
   }
 
   // A stored service: its flags and templates as stored, a member no longer offered kept, and the

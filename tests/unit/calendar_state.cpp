@@ -107,6 +107,7 @@ class CalendarStateTest : public QObject {
     QTest::newRow("phone found where notes hold it") << "0555" << QList<qint64>{3};
     QTest::newRow("capital I lower-cases to i, not ı") << "işil" << QList<qint64>{3};
     QTest::newRow("so dotless ı does not find it") << "ışıl" << QList<qint64>{};
+    QTest::newRow("dotted capital İ typed finds i") << "KESİMİ" << QList<qint64>{1};
     QTest::newRow("null field is not the text null") << "null" << QList<qint64>{};
     QTest::newRow("nothing matches") << "manikür" << QList<qint64>{};
   }

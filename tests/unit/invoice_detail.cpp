@@ -54,7 +54,7 @@ class InvoiceDetailTest : public QObject {
     QVERIFY(!s.canClose());
     QCOMPARE(s.payPath(), QStringLiteral("/invoices/9/pay"));
     QCOMPARE(dumped(InvoiceDetailDialogState::cashPayBody()), QStringLiteral(R"({"method":"cash"})"));
-    s.cashPayEnded();
+    s.cashPayEnded(QStringLiteral("Ödeme alınamadı"), 422);
     QVERIFY(s.canClose());
     QVERIFY(s.startCashPay());
   }

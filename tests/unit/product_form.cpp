@@ -123,12 +123,28 @@ class ProductFormTest : public QObject {
                             R"("purchase_price":40.0,"vat_rate":10.0,"currency":"EUR","is_active":0,"purchase_vat_included":0,)"
                             R"("sale_vat_included":1,"brand_id":9,"supplier_id":2,"category_id":8,"category":"Eski Kategori"})"));
     QCOMPARE(state.savePath(), QStringLiteral("/products/21"));
-    state.fail(QStringLiteral("x"));
+    state.failSave(QStringLiteral("x"));
     state.brandId.reset();
     state.categoryId.reset();
     const auto cleared = state.beginSave();
     QVERIFY((*cleared)["brand_id"].is_null());
     QVERIFY((*cleared)["category"].is_null());
+  }
+
+  // A passive brand and supplier the lists no longer hold show by the names the product's reply
+  // gives them, not by their ids; without names the ids stay the labels.
+  void keptReferencesShowTheirNames() {
+    const Json stored = stockParse(QStringLiteral(R"({"id":5,"name":"Eski Seri Tonik","brand_id":4,"supplier_id":6})"));
+    ProductFormDialogState named(stored);
+    named.applyMeta(kBrands, kSuppliers, kCategories, stockParse(QStringLiteral(
+        R"({"product":{"id":5,"brand_id":4,"brand":"Eski Seri","supplier_id":6,"supplier":"Kapanan Depo"}})")));
+    QCOMPARE(named.brandEntries().last().label, QStringLiteral("Eski Seri"));
+    QCOMPARE(named.supplierEntries().last().label, QStringLiteral("Kapanan Depo"));
+    QCOMPARE(named.brandEntries().last().id, std::optional<qint64>(4));
+    ProductFormDialogState bare(stored);
+    bare.applyMeta(kBrands, kSuppliers, kCategories, stockParse(QStringLiteral(R"({"product":{"id":5,"brand":null}})")));
+    QCOMPARE(bare.brandEntries().last().label, QStringLiteral("4"));
+    QCOMPARE(bare.supplierEntries().last().label, QStringLiteral("6"));
   }
 
   void typedNumbersRefused_data() {

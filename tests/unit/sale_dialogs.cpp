@@ -290,6 +290,11 @@ class SaleDialogsTest : public QObject {
     QVERIFY(s.itemQuery("sa")->empty());  // services are read whole and filtered here
     s.itemsFound(" SAÇ", parsed(R"({"services":[{"id":10,"name":"Saç Kesimi"},{"id":11,"name":"Boya"},{"id":12,"name":"Kısa saç"},{"id":13}]})"));
     QCOMPARE(dumped(s.itemResults), QStringLiteral(R"([{"id":10,"name":"Saç Kesimi"},{"id":12,"name":"Kısa saç"}])"));
+    // Dotted capitals match as the server matches them.
+    for (const char* typed : {"kesim", "KESİM", "KESIM"}) {
+      s.itemsFound(typed, parsed(R"({"services":[{"id":20,"name":"SAÇ KESİMİ ÖZEL"},{"id":21,"name":"Fön"}]})"));
+      QCOMPARE(dumped(s.itemResults), QStringLiteral(R"([{"id":20,"name":"SAÇ KESİMİ ÖZEL"}])"));
+    }
     s.setItemType(SaleItemType::product);
     QVERIFY(s.itemResults.empty());
     QCOMPARE(s.itemQuery(" sa ")->front().second, QStringLiteral("sa"));

@@ -103,7 +103,7 @@ class ServiceTemplatesTest : public QObject {
     state.load(templatesReply("Güzellik Merkezi"));
     state.rows(QStringLiteral("Berber"))[0].selected = true;
     QVERIFY(!state.saveBody());
-    QCOMPARE(state.error, std::optional<QString>("En az bir hizmet seçin."));
+    QCOMPARE(state.error(), std::optional<QString>("En az bir hizmet seçin."));
     auto& rows = state.rows();
     rows[1].selected = true;
     rows[1].name = QStringLiteral("  Manikür (jel) ");
@@ -120,7 +120,7 @@ class ServiceTemplatesTest : public QObject {
              QStringLiteral(R"({"sector":"Güzellik Merkezi","items":[)"
                             R"({"key":"g1","name":"Cilt bakımı","duration_minutes":60,"price":300.0},)"
                             R"x({"key":"g2","name":"Manikür (jel)","duration_minutes":45,"price":1250.5}]})x"));
-    QVERIFY(!state.error);
+    QVERIFY(!state.error());
     QVERIFY(state.saving());
     QVERIFY(!state.saveBody());
     state.failSave(QStringLiteral("Bağlantı yok"));

@@ -1,4 +1,5 @@
 #include "core/calendar/appointment_form.h"
+#include "core/text_fold.h"
 
 #include "core/money.h"
 #include "core/server_time.h"
@@ -302,8 +303,9 @@ bool AppointmentCreateDialogState::takeResults(const QString& query, const Json&
 bool AppointmentCreateDialogState::offersNewCustomer() const {
   const QString query = customerText.trimmed();
   if (query.size() < 2 || searching) return false;
+  const QString folded = textfold::folded(query);
   for (const auto& customer : results)
-    if (json::text(customer, "full_name").toLower() == query.toLower()) return false;
+    if (textfold::folded(json::text(customer, "full_name")) == folded) return false;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/calendar/day_appointments.h"
+#include "core/action_key.h"
 #include "core/calendar/time_slots.h"
 #include "core/json.h"
 #include "core/money.h"
@@ -179,6 +180,8 @@ class AppointmentCreateDialogState {
   std::optional<QString> saveRefusal(const SettledChoice& settled) const;
   // The POST /appointments body; only meaningful when saveRefusal is none.
   Json requestBody(const SettledChoice& settled) const;
+  // The key of its POST.
+  ActionKey saveKey;
 
  private:
   TimeSlots::BusySpans calendarBusy_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/action_key.h"
 #include "core/list_load.h"
 
 #include <QDate>
@@ -32,6 +33,8 @@ class BusinessToolsScreenState {
   std::optional<Json> blocksReply;  // none until a load succeeded
   Json staff = Json::array();
   bool busy = false;
+  // The key of a new block's POST.
+  ActionKey addKey;
   std::optional<QString> error;
   std::optional<qint64> blockStaffId;  // none: the whole business
 

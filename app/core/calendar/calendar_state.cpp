@@ -1,4 +1,5 @@
 #include "core/calendar/calendar_state.h"
+#include "core/text_fold.h"
 
 #include "core/server_time.h"
 
@@ -56,7 +57,7 @@ QString staffButtonText(const Json& visible) { return staffLabel(visible).toUppe
 
 std::optional<std::vector<int>> matchingAppointments(const std::vector<DayAppointment>& appointments,
                                                      const QString& search) {
-  const QString needle = search.trimmed().toLower();
+  const QString needle = textfold::folded(search.trimmed());
   if (needle.isEmpty()) return std::nullopt;
   std::vector<int> passed;
   QString joined;
@@ -68,7 +69,7 @@ std::optional<std::vector<int>> matchingAppointments(const std::vector<DayAppoin
       if (!(a.sent & field)) return;
       if (!first) joined += QLatin1Char(' ');
       first = false;
-      joined += text.toLower();
+      joined += textfold::folded(text);
     };
     add(DayAppointment::customerSent, a.customer);
     add(DayAppointment::serviceSent, a.service);

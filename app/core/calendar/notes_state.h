@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/action_key.h"
 #include "core/list_load.h"
 #include "core/query.h"
 
@@ -38,6 +39,8 @@ class NotesScreenState {
   std::optional<qint64> selectedId;
   bool loading = true;
   bool saving = false;
+  // The key of "Yeni Not"'s POST: its body never changes, so only a lost reply keeps it.
+  ActionKey createKey;
   std::optional<QString> error;
   QString searchText;  // in force
   bool searchOpen = false;

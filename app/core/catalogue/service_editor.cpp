@@ -19,7 +19,7 @@ bool reminderOn(const std::optional<Json>& record, const char* key) {
 
 ServiceEditorDialogState::ServiceEditorDialogState(Json staff, std::optional<qint64> categoryId,
                                                    std::optional<Json> existing)
-    : categoryId_(categoryId), existing_(std::move(existing)) {
+    : FormSave(QStringLiteral("/services"), existing), categoryId_(categoryId), existing_(std::move(existing)) {
   if (staff.is_array())
     for (const auto& member : staff)
       if (member.is_object() && json::id(member)) offered_.push_back(member);
@@ -50,26 +50,19 @@ void ServiceEditorDialogState::setTicked(qint64 staffId, bool ticked) {
 }
 
 std::optional<Json> ServiceEditorDialogState::beginSave() {
-  if (saving_) return std::nullopt;
+  if (saving()) return std::nullopt;
   const QString trimmedName = name.trimmed();
-  if (trimmedName.isEmpty()) {
-    error_ = ServiceEditorTexts::nameRequired;
-    return std::nullopt;
-  }
+  if (trimmedName.isEmpty()) return refuse(ServiceEditorTexts::nameRequired);
   const TypedWhole minutes = readTypedWhole(duration);
   const TypedAmount typedPrice = readTypedAmount(price);
   const TypedAmount typedVat = readTypedAmount(vat);
   const TypedWhole hours = readTypedWhole(remindHours);
   if (minutes.status == TypedAmount::Invalid || typedPrice.status == TypedAmount::Invalid ||
-      typedVat.status == TypedAmount::Invalid || hours.status == TypedAmount::Invalid) {
-    error_ = kInvalidNumberText;
-    return std::nullopt;
-  }
-  saving_ = true;
-  error_.reset();
+      typedVat.status == TypedAmount::Invalid || hours.status == TypedAmount::Invalid)
+    return refuse(kInvalidNumberText);
   Json staffIds = Json::array();
   for (qint64 id : staffIds_) staffIds.push_back(id);
-  return Json{
+  return begin(Json{
       {"category_id", categoryId_ ? Json(*categoryId_) : Json(nullptr)},
       {"name", json::str(trimmedName)},
       {"duration_minutes", minutes.status == TypedAmount::Ok ? minutes.value : 30},
@@ -84,15 +77,5 @@ std::optional<Json> ServiceEditorDialogState::beginSave() {
       {"remind_message_customer", json::str(msgCustomer.trimmed())},
       {"remind_message_staff", json::str(msgStaff.trimmed())},
       {"is_active", 1},
-  };
-}
-
-void ServiceEditorDialogState::failSave(QString message) {
-  saving_ = false;
-  error_ = std::move(message);
-}
-
-QString ServiceEditorDialogState::savePath() const {
-  if (!existing_) return QStringLiteral("/services");
-  return QStringLiteral("/services/") + json::text(*existing_, "id");
+  });
 }

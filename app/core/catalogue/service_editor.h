@@ -2,6 +2,7 @@
 // staff in the order they were ticked, and the checked body of a save.
 #pragma once
 
+#include "core/form_save.h"
 #include "core/json.h"
 
 #include <QList>
@@ -34,7 +35,7 @@ inline const QString customerMessageLabel = QStringLiteral("Müşteri mesaj şab
 inline const QString staffMessageLabel = QStringLiteral("Personel mesaj şablonu");
 }  // namespace ServiceEditorTexts
 
-class ServiceEditorDialogState {
+class ServiceEditorDialogState : public FormSave {
  public:
   // The active staff offered as performers, the category the service goes to, the stored service.
   ServiceEditorDialogState(Json staff, std::optional<qint64> categoryId, std::optional<Json> existing);
@@ -52,7 +53,6 @@ class ServiceEditorDialogState {
   bool remindStaff = true;
   int tab = 0;
 
-  bool isEdit() const { return existing_.has_value(); }
   // The members that get a check box: those whose id reads as a whole number, in order.
   const Json& offeredStaff() const { return offered_; }
   bool isTicked(qint64 staffId) const { return staffIds_.contains(staffId); }
@@ -60,23 +60,16 @@ class ServiceEditorDialogState {
   void setTicked(qint64 staffId, bool ticked);
   const QList<qint64>& staffIds() const { return staffIds_; }
 
-  bool saving() const { return saving_; }
-  const std::optional<QString>& error() const { return error_; }
-
   // A save begins: a blank name ("Hizmet adı gerekli") or a number that does not read ("Geçerli
   // bir sayı girin."; durations and hours must be whole) sets the error and gives nothing to send.
   // Otherwise the saving flag is set, the error cleared, and the body returned with its 14 keys in
   // order. Empty numbers send their defaults (30, 0, 0, 24). Nothing while a save runs.
+  // POST /services for a new service, PUT /services/<id> for an edit.
   std::optional<Json> beginSave();
-  void failSave(QString message);
-  // POST /services for a new service, PUT /services/<id> (the id's text as stored) for an edit.
-  QString savePath() const;
 
  private:
   Json offered_ = Json::array();
   std::optional<qint64> categoryId_;
   std::optional<Json> existing_;
   QList<qint64> staffIds_;
-  bool saving_ = false;
-  std::optional<QString> error_;
 };

@@ -41,7 +41,7 @@ bool ServiceTemplateDialogState::load(const Json& reply) {
 
 void ServiceTemplateDialogState::chooseSector(const QString& sector) {
   if (sectors_.contains(sector)) chosen_ = sector;
-  error.reset();
+  setError(std::nullopt);
 }
 
 QList<TemplateRow>& ServiceTemplateDialogState::rows(const QString& sector) {
@@ -67,7 +67,7 @@ QList<TemplateRowErrors> ServiceTemplateDialogState::rowErrors() const {
 }
 
 std::optional<Json> ServiceTemplateDialogState::saveBody() {
-  if (saving_ || sectorError()) return std::nullopt;
+  if (saving() || sectorError()) return std::nullopt;
   for (const auto& e : rowErrors())
     if (e.any()) return std::nullopt;
   Json items = Json::array();
@@ -77,16 +77,6 @@ std::optional<Json> ServiceTemplateDialogState::saveBody() {
                        {"name", json::str(row.name.trimmed())},
                        {"duration_minutes", readTypedWhole(row.duration).value},
                        {"price", kurusOf(readTypedAmount(row.price).value).lira()}});
-  if (items.empty()) {
-    error = ServiceTemplateTexts::chooseOne;
-    return std::nullopt;
-  }
-  error.reset();
-  saving_ = true;
-  return Json{{"sector", json::str(*chosen_)}, {"items", std::move(items)}};
-}
-
-void ServiceTemplateDialogState::failSave(QString message) {
-  saving_ = false;
-  error = std::move(message);
+  if (items.empty()) return refuse(ServiceTemplateTexts::chooseOne);
+  return begin(Json{{"sector", json::str(*chosen_)}, {"items", std::move(items)}});
 }

@@ -3,6 +3,7 @@
 // across sectors), the checks of a save and its body.
 #pragma once
 
+#include "core/form_save.h"
 #include "core/json.h"
 
 #include <QList>
@@ -38,6 +39,8 @@ inline const QString saveFailed =
     QStringLiteral("Hizmetler kaydedilemedi. Bağlantınızı kontrol edip tekrar deneyin.");
 }  // namespace ServiceTemplateTexts
 
+inline const QString kServiceTemplatesPath = QStringLiteral("/services/templates");
+
 struct TemplateRow {
   QString key;
   QString category;
@@ -56,8 +59,10 @@ struct TemplateRowErrors {
 };
 TemplateRowErrors checkTemplateRow(const TemplateRow& row);
 
-class ServiceTemplateDialogState {
+class ServiceTemplateDialogState : public FormSave {
  public:
+  ServiceTemplateDialogState() : FormSave(kServiceTemplatesPath, std::nullopt) {}
+
   // GET /services/templates answered. Items without a "key" cannot be sent back and are left out.
   // False when "catalog" is no object (the load failed: loadFailed shows).
   bool load(const Json& reply);
@@ -80,14 +85,10 @@ class ServiceTemplateDialogState {
   // ("En az bir hizmet seçin." becomes the error text), and while a save runs; otherwise the save
   // runs until failSave or the dialog closes with the reply.
   std::optional<Json> saveBody();
-  bool saving() const { return saving_; }
-  void failSave(QString message);
-  std::optional<QString> error;
 
  private:
   QStringList sectors_;
   QList<QList<TemplateRow>> rows_;  // in the order of sectors_
   QList<TemplateRow> none_;
   std::optional<QString> chosen_;
-  bool saving_ = false;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/action_key.h"
 #include "core/list_load.h"
 #include "core/query.h"
 
@@ -130,6 +131,8 @@ class ServicesScreenState {
   std::optional<qint64> mainAdded(const Json& reply);
   std::optional<qint64> subAdded(const Json& reply);
   void addFailed() { adding_ = false; }
+  // The key of an add's POST.
+  ActionKey addKey;
 
   // The PUT body of a rename, absent when the new name is blank or the same as the old one:
   // "name" the trimmed name and "parent_id" the record's value (null when missing).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/customers/form_items.h"
+#include "core/action_key.h"
 #include "core/json.h"
 
 #include <QList>
@@ -99,6 +100,8 @@ class CustomerFormState {
   std::optional<QString> refusal() const;
   // The 19 keys in the order the server gets them.
   Json body() const;
+  // The key of a new customer's POST.
+  ActionKey createKey;
 
  private:
   // What goes out as the phone: a stored number that is no Turkish number and that nobody

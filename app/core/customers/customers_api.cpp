@@ -18,9 +18,9 @@ QCoro::Task<Json> surveyOf(QCoro::Task<Json> detail) {
 
 namespace CustomersApi {
 
-QCoro::Task<Json> saveGroup(ApiClient& client, const std::optional<Json>& group, const Json& body) {
+QCoro::Task<Json> saveGroup(ApiClient& client, const std::optional<Json>& group, const Json& body, ActionKey* key) {
   const QString path = customerGroupSavePath(group);
-  return group ? client.put(path, body) : client.post(path, body);
+  return group ? client.put(path, body) : client.post(path, body, ActionKey::of(key, path, body));
 }
 
 QCoro::Task<Json> surveys(ApiClient& client, const QObject* owner, const Query& query) {
@@ -32,8 +32,8 @@ QCoro::Task<Json> survey(ApiClient& client, const QObject* owner, const Json& ro
 }
 
 QCoro::Task<Json> saveSurvey(ApiClient& client, const SurveyFormDialogState& editor, const Json& body) {
-  const QString path = editor.savePath();
-  return editor.isEdit() ? client.put(path, body) : client.post(path, body);
+  const QString& path = editor.savePath();
+  return editor.isEdit() ? client.put(path, body) : client.post(path, body, editor.requestKey());
 }
 
 QCoro::Task<Json> deleteSurvey(ApiClient& client, const Json& row) { return client.del(SurveyRecord::deletePath(row)); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/customers/survey_editor.h"
+#include "core/action_key.h"
 #include "core/json.h"
 #include "core/query.h"
 #include "services/api_client.h"
@@ -14,8 +15,10 @@
 
 namespace CustomersApi {
 
-// POST a new group, or PUT an existing one, with CustomerGroupForm::body().
-QCoro::Task<Json> saveGroup(ApiClient& client, const std::optional<Json>& group, const Json& body);
+// POST a new group (with the key's value when one is given), or PUT an existing one, with
+// CustomerGroupForm::body().
+QCoro::Task<Json> saveGroup(ApiClient& client, const std::optional<Json>& group, const Json& body,
+                            ActionKey* key = nullptr);
 
 // GET /surveys with SurveysScreenState::query().
 QCoro::Task<Json> surveys(ApiClient& client, const QObject* owner, const Query& query);

@@ -112,13 +112,13 @@ Json QDraft::toJson() const {
               {"options", std::move(options)}};
 }
 
-SurveyFormDialogState::SurveyFormDialogState(std::optional<Json> survey) : survey_(std::move(survey)) {
-  if (survey_) {
-    title = json::text(*survey_, "title");
-    desc = json::text(*survey_, "description");
-    order = orderText(*survey_);
-    active = json::flag(*survey_, "is_active");
-    for (const Json& question : json::objects(*survey_, "questions")) questions_.push_back(QDraft::fromMap(question));
+SurveyFormDialogState::SurveyFormDialogState(std::optional<Json> survey) : FormSave(kSurveysPath, survey) {
+  if (survey) {
+    title = json::text(*survey, "title");
+    desc = json::text(*survey, "description");
+    order = orderText(*survey);
+    active = json::flag(*survey, "is_active");
+    for (const Json& question : json::objects(*survey, "questions")) questions_.push_back(QDraft::fromMap(question));
   } else {
     order = QStringLiteral("1");
   }
@@ -146,27 +146,10 @@ const OptDraft* SurveyFormDialogState::unreadablePoints() const {
 }
 
 std::optional<Json> SurveyFormDialogState::beginSave() {
-  if (saving_) return std::nullopt;
-  if (title.trimmed().isEmpty()) {
-    error_ = SurveyEditorTexts::titleRequired;
-    return std::nullopt;
-  }
-  if (unreadablePoints()) {
-    error_ = kInvalidNumberText;
-    return std::nullopt;
-  }
-  saving_ = true;
-  error_.reset();
-  return body();
-}
-
-void SurveyFormDialogState::failSave(QString message) {
-  saving_ = false;
-  error_ = std::move(message);
-}
-
-QString SurveyFormDialogState::savePath() const {
-  return survey_ ? ListRecord::updatePath(kSurveysPath, *survey_) : kSurveysPath;
+  if (saving()) return std::nullopt;
+  if (title.trimmed().isEmpty()) return refuse(SurveyEditorTexts::titleRequired);
+  if (unreadablePoints()) return refuse(kInvalidNumberText);
+  return begin(body());
 }
 
 Json SurveyFormDialogState::body() const {

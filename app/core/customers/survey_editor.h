@@ -6,6 +6,7 @@
 // is typing into is never rebuilt. A draft's address stays the same for as long as it lives.
 #pragma once
 
+#include "core/form_save.h"
 #include "core/json.h"
 #include "core/money.h"
 
@@ -105,7 +106,7 @@ class QDraft {
   std::vector<std::unique_ptr<OptDraft>> options_;
 };
 
-class SurveyFormDialogState {
+class SurveyFormDialogState : public FormSave {
  public:
   // With a survey (as GET /surveys/<id> gave it) the editor edits it; without, it makes a new one.
   explicit SurveyFormDialogState(std::optional<Json> survey = std::nullopt);
@@ -115,7 +116,6 @@ class SurveyFormDialogState {
   QString order;
   bool active = true;
 
-  bool isEdit() const { return survey_.has_value(); }
   QString dialogTitle() const { return isEdit() ? SurveyEditorTexts::titleEdit : SurveyEditorTexts::titleNew; }
 
   const std::vector<std::unique_ptr<QDraft>>& questions() const { return questions_; }
@@ -129,25 +129,16 @@ class SurveyFormDialogState {
   // "<n> Soru Eklendi".
   QString countText() const { return QStringLiteral("%1 Soru Eklendi").arg(questions_.size()); }
 
-  bool saving() const { return saving_; }
-  const std::optional<QString>& error() const { return error_; }
-
   // The first option whose points do not read as a number, for the view to point at; none when all read.
   const OptDraft* unreadablePoints() const;
   // "Kaydet": nothing while a save is under way. A blank title sets "Anket başlığı gerekli", points
   // that do not read "Geçerli bir sayı girin.", and nothing is to be sent. Otherwise the saving flag
-  // is set, the error cleared and the body returned.
+  // is set, the error cleared and the body returned: POST /surveys for a new survey, PUT
+  // /surveys/<the id's text> for an edit. After a failure everything typed stays.
   std::optional<Json> beginSave();
-  // The save failed with this message: it shows in red, everything typed stays, "Kaydet" works again.
-  void failSave(QString message);
-  // POST /surveys for a new survey, PUT /surveys/<the id's text> for an edit.
-  QString savePath() const;
   // {"title", "description", "sort_order", "is_active", "questions"}, as beginSave sends it.
   Json body() const;
 
  private:
-  std::optional<Json> survey_;
   std::vector<std::unique_ptr<QDraft>> questions_;
-  bool saving_ = false;
-  std::optional<QString> error_;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/action_key.h"
 #include "core/money.h"
 
 #include <QList>
@@ -130,6 +131,8 @@ class BulkMessageScreenState {
   QString finishSend(const Json& reply);
   // The send failed: sending off; the selection, fields and channel stay.
   void failSend() { sending_ = false; }
+  // The key of the send's POST: a send repeated after a reply that never came is the same one.
+  ActionKey sendKey;
 
  private:
   Json templates_ = Json::array();

@@ -20,9 +20,9 @@ QCoro::Task<Json> templates(ApiClient& client, const QObject* owner, const Query
   return client.get(owner, kTemplatesPath, query);
 }
 
-QCoro::Task<Json> saveTemplate(ApiClient& client, const std::optional<Json>& record, const Json& body) {
+QCoro::Task<Json> saveTemplate(ApiClient& client, const std::optional<Json>& record, const Json& body, ActionKey* key) {
   const QString path = messageTemplateSavePath(record);
-  return record ? client.put(path, body) : client.post(path, body);
+  return record ? client.put(path, body) : client.post(path, body, ActionKey::of(key, path, body));
 }
 
 QCoro::Task<Json> deleteTemplate(ApiClient& client, const Json& record) {
@@ -36,6 +36,8 @@ QCoro::Task<BulkLists> bulkLists(ApiClient& client, const QObject* owner) {
                                      Query{{QStringLiteral("status"), QStringLiteral("active")}})));
 }
 
-QCoro::Task<Json> sendBulk(ApiClient& client, const Json& body) { return client.post(kBulkMessagesPath, body); }
+QCoro::Task<Json> sendBulk(ApiClient& client, const Json& body, ActionKey* key) {
+  return client.post(kBulkMessagesPath, body, ActionKey::of(key, kBulkMessagesPath, body));
+}
 
 }  // namespace MessagingApi

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/action_key.h"
 #include "core/outcome.h"
 #include "core/query.h"
 #include "services/api_client.h"
@@ -16,7 +17,9 @@ namespace MessagingApi {
 // GET /sms-templates with MessageTemplatesScreenState::query().
 QCoro::Task<Json> templates(ApiClient& client, const QObject* owner, const Query& query);
 // POST a new template, or PUT an existing one, with MessageTemplateForm::requestBody().
-QCoro::Task<Json> saveTemplate(ApiClient& client, const std::optional<Json>& record, const Json& body);
+// A new template's POST carries the key's value when one is given.
+QCoro::Task<Json> saveTemplate(ApiClient& client, const std::optional<Json>& record, const Json& body,
+                               ActionKey* key = nullptr);
 // DELETE /sms-templates/<id>.
 QCoro::Task<Json> deleteTemplate(ApiClient& client, const Json& record);
 
@@ -29,6 +32,6 @@ struct BulkLists {
 };
 QCoro::Task<BulkLists> bulkLists(ApiClient& client, const QObject* owner);
 // POST /bulk-messages with BulkMessageScreenState::beginSend()'s body.
-QCoro::Task<Json> sendBulk(ApiClient& client, const Json& body);
+QCoro::Task<Json> sendBulk(ApiClient& client, const Json& body, ActionKey* key = nullptr);
 
 }  // namespace MessagingApi

@@ -47,6 +47,19 @@ bool InvoiceDetailDialogState::offersCashPay() const {
 bool InvoiceDetailDialogState::startCashPay() {
   if (paying_ || !offersCashPay()) return false;
   paying_ = true;
+  payKey_ = key_.forRequest(payPath(), cashPayBody());
+  return true;
+}
+
+bool InvoiceDetailDialogState::cashPayEnded(const std::optional<QString>& failure, std::optional<int> status) {
+  paying_ = false;
+  if (!failure) {
+    key_.succeeded();
+    changed_ = true;
+    return false;
+  }
+  if (!key_.failed(status)) return false;
+  changed_ = true;
   return true;
 }
 
@@ -62,15 +75,18 @@ std::optional<Json> RefundDialogState::startSave() {
     return std::nullopt;
   }
   busy_ = true;
-  return Json{{"reason", json::str(trimmed)},
-              {"method", json::str(method)},
-              {"return_stock", returnStock},
-              {"confirmed_return", moneyReturned}};
+  Json body{{"reason", json::str(trimmed)},
+            {"method", json::str(method)},
+            {"return_stock", returnStock},
+            {"confirmed_return", moneyReturned}};
+  requestKey_ = key_.forRequest(path(), body);
+  return body;
 }
 
-void RefundDialogState::saveFailed(QString message) {
+void RefundDialogState::saveFailed(QString message, std::optional<int> status) {
   error = std::move(message);
   busy_ = false;
+  if (key_.failed(status)) unanswered_ = true;
 }
 
 QString RefundDialogState::path() const { return QStringLiteral("/invoices/%1/refund").arg(invoiceId_); }

@@ -2,6 +2,7 @@
 // invoice, which operations it offers, and the refund's checks and body.
 #pragma once
 
+#include "core/action_key.h"
 #include "core/json.h"
 #include "core/money.h"
 
@@ -59,17 +60,28 @@ class InvoiceDetailDialogState {
   bool offersRefund() const;   // paid or partial
   bool offersCashPay() const;  // open or partial
 
-  // "Nakit Tahsil": false (ignored) while its request runs. The body is {method: "cash"}.
+  // "Nakit Tahsil": false (ignored) while its request runs. The body is {method: "cash"}, sent
+  // with payKey().
   bool startCashPay();
-  void cashPayEnded() { paying_ = false; }
+  const QByteArray& payKey() const { return payKey_; }
+  // The payment's call ended (status: the reply's when one came). True when no answer came: it
+  // may have been booked, so the dialog reads the invoice again to show what it now is.
+  bool cashPayEnded(const std::optional<QString>& failure, std::optional<int> status);
   bool paying() const { return paying_; }
   bool canClose() const { return !paying_; }
   QString payPath() const;
   static Json cashPayBody();
 
+  // A payment or refund went through, or may have: the list reloads when the dialog closes.
+  void noteChange() { changed_ = true; }
+  bool changed() const { return changed_; }
+
  private:
   qint64 id_;
   bool paying_ = false;
+  bool changed_ = false;
+  ActionKey key_;
+  QByteArray payKey_;
 };
 
 class RefundDialogState {
@@ -91,13 +103,21 @@ class RefundDialogState {
 
   // "İadeyi kaydet": the body to send, or none (a blank reason sets "İade nedeni girin.", and
   // nothing starts while busy or before the money-returned box is ticked).
+  // Sent with key().
   std::optional<Json> startSave();
-  void saveFailed(QString message);
+  const QByteArray& key() const { return requestKey_; }
+  // The refund failed (status: the reply's when one came); without an answer it may have been
+  // booked all the same.
+  void saveFailed(QString message, std::optional<int> status = std::nullopt);
   void saveEnded() { busy_ = false; }
+  bool mayHaveRefunded() const { return unanswered_; }
   QString path() const;
 
  private:
   qint64 invoiceId_;
   QString paidAmountText_;
   bool busy_ = false;
+  bool unanswered_ = false;
+  ActionKey key_;
+  QByteArray requestKey_;
 };

@@ -1,4 +1,5 @@
 #include "core/sales/sale_dialogs.h"
+#include "core/text_fold.h"
 
 #include "core/sales/invoices_state.h"
 #include "core/server_time.h"
@@ -57,13 +58,12 @@ const char* priceKey(const QString& itemType) {
   return itemType == SaleItemType::product ? "sale_price" : "price";
 }
 
-std::optional<SaleRequest> requestOf(const SalePayment& payment, const Json& invoiceBody,
-                                     const Json& customerBody) {
+std::optional<SaleRequest> requestOf(SalePayment& payment, const Json& invoiceBody, const Json& customerBody) {
   switch (payment.step()) {
     case SalePayment::Step::createCustomer:
-      return SaleRequest{SaleRequest::Kind::post, QStringLiteral("/customers"), customerBody};
+      return payment.post(QStringLiteral("/customers"), customerBody);
     case SalePayment::Step::createInvoice:
-      return SaleRequest{SaleRequest::Kind::post, QStringLiteral("/invoices"), invoiceBody};
+      return payment.post(QStringLiteral("/invoices"), invoiceBody);
     case SalePayment::Step::readInvoice:
       return payment.readRequest();
     case SalePayment::Step::pay:
@@ -155,7 +155,7 @@ Json RetailSaleDialogState::invoiceBody() const {
   return SaleCart::invoiceBody(cart, SaleTexts::retailNotes, std::nullopt, std::nullopt);
 }
 
-std::optional<SaleRequest> RetailSaleDialogState::nextRequest() const {
+std::optional<SaleRequest> RetailSaleDialogState::nextRequest() {
   return requestOf(payment, payment.step() == SalePayment::Step::createInvoice ? invoiceBody() : Json(), Json());
 }
 
@@ -253,10 +253,10 @@ void CustomerSaleDialogState::itemsFound(const QString& text, const Json& reply)
     itemResults = json::objects(reply, "products");
     return;
   }
-  const QString needle = text.trimmed().toLower();
+  const QString needle = textfold::folded(text.trimmed());
   itemResults = Json::array();
   for (const auto& service : json::objects(reply, "services"))
-    if (json::text(service, "name").toLower().contains(needle)) itemResults.push_back(service);
+    if (textfold::holds(json::text(service, "name"), needle)) itemResults.push_back(service);
 }
 
 bool CustomerSaleDialogState::addItem(const Json& record) {
@@ -311,7 +311,7 @@ Json CustomerSaleDialogState::invoiceBody() const {
                                staffId);
 }
 
-std::optional<SaleRequest> CustomerSaleDialogState::nextRequest() const {
+std::optional<SaleRequest> CustomerSaleDialogState::nextRequest() {
   const auto step = payment.step();
   return requestOf(payment, step == SalePayment::Step::createInvoice ? invoiceBody() : Json(),
                    step == SalePayment::Step::createCustomer ? newCustomerBody() : Json());

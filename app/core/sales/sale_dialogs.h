@@ -112,9 +112,9 @@ class RetailSaleDialogState {
   // A tile tap. False when it is refused (the error says why) or ignored while paying.
   bool pay(const QString& method);
   // The call of the current step; none when nothing is to be sent.
-  std::optional<SaleRequest> nextRequest() const;
+  std::optional<SaleRequest> nextRequest();
   void stepDone(const Json& reply);
-  void stepFailed(const QString& message) { payment.failed(message); }
+  void stepFailed(const QString& message, std::optional<int> status = std::nullopt) { payment.failed(message, status); }
   Json invoiceBody() const;
 };
 
@@ -179,9 +179,9 @@ class CustomerSaleDialogState {
   SalePayment payment;
 
   bool pay(const QString& method);
-  std::optional<SaleRequest> nextRequest() const;
+  std::optional<SaleRequest> nextRequest();
   void stepDone(const Json& reply);
-  void stepFailed(const QString& message) { payment.failed(message); }
+  void stepFailed(const QString& message, std::optional<int> status = std::nullopt) { payment.failed(message, status); }
   Json newCustomerBody() const;
   Json invoiceBody() const;
 

@@ -15,12 +15,16 @@ bool SalePayment::start(const QString& method, bool customerFirst) {
 }
 
 SaleRequest SalePayment::readRequest() const {
-  return {SaleRequest::Kind::get, QStringLiteral("/invoices/%1").arg(invoiceId_.value_or(0)), Json()};
+  return {SaleRequest::Kind::get, QStringLiteral("/invoices/%1").arg(invoiceId_.value_or(0)), Json(), {}};
 }
 
-SaleRequest SalePayment::payRequest() const {
-  return {SaleRequest::Kind::post, QStringLiteral("/invoices/%1/pay").arg(invoiceId_.value_or(0)),
-          Json{{"method", json::str(method_)}}};
+SaleRequest SalePayment::payRequest() {
+  return post(QStringLiteral("/invoices/%1/pay").arg(invoiceId_.value_or(0)), Json{{"method", json::str(method_)}});
+}
+
+SaleRequest SalePayment::post(QString path, Json body) {
+  QByteArray key = key_.forRequest(path, body);
+  return {SaleRequest::Kind::post, std::move(path), std::move(body), std::move(key)};
 }
 
 std::optional<qint64> SalePayment::invoiceIdOf(const Json& reply) {
@@ -34,6 +38,7 @@ std::optional<qint64> SalePayment::customerIdOf(const Json& reply) {
 }
 
 bool SalePayment::customerCreated(const Json& reply, qint64* id) {
+  key_.succeeded();
   const auto created = customerIdOf(reply);
   if (!created) {
     failed(SaleTexts::customerNotCreated);
@@ -45,6 +50,7 @@ bool SalePayment::customerCreated(const Json& reply, qint64* id) {
 }
 
 bool SalePayment::invoiceCreated(const Json& reply) {
+  key_.succeeded();
   const auto created = invoiceIdOf(reply);
   if (!created) {
     failed(SaleTexts::invoiceNotCreated);
@@ -61,7 +67,13 @@ void SalePayment::invoiceRead(const Json& reply) {
   step_ = alreadyPaid ? Step::finished : Step::pay;
 }
 
-void SalePayment::failed(const QString& message) {
+void SalePayment::paid() {
+  key_.succeeded();
+  step_ = Step::finished;
+}
+
+void SalePayment::failed(const QString& message, std::optional<int> status) {
+  key_.failed(status);
   // Without an answer the payment may have been booked all the same.
   if (step_ == Step::pay) payTimedOut_ = message == ApiTexts::timeout || message == ApiTexts::noConnection;
   step_ = Step::idle;

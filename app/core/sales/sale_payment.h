@@ -4,6 +4,7 @@
 // the payment may have gone through.
 #pragma once
 
+#include "core/action_key.h"
 #include "core/json.h"
 
 #include <QString>
@@ -21,6 +22,7 @@ struct SaleRequest {
   Kind kind = Kind::post;
   QString path;
   Json body;  // null for a GET
+  QByteArray idempotencyKey;  // a POST's, so its retry after a lost reply is the same request
 };
 
 class SalePayment {
@@ -42,16 +44,19 @@ class SalePayment {
 
   // The request of the step that reads or pays; the creating steps' bodies belong to the dialog.
   SaleRequest readRequest() const;
-  SaleRequest payRequest() const;
+  SaleRequest payRequest();
+  // A creating step's request with its key.
+  SaleRequest post(QString path, Json body);
 
   // Replies of the steps. Each returns false when the reply lacks what the next step needs; the
   // failure is then recorded as with failed().
   bool customerCreated(const Json& reply, qint64* id);
   bool invoiceCreated(const Json& reply);
   void invoiceRead(const Json& reply);
-  void paid() { step_ = Step::finished; }
-  // The running step failed with this message: the payment stops and shows it.
-  void failed(const QString& message);
+  void paid();
+  // The running step failed with this message (status: the reply's, when one came): the payment
+  // stops and shows it.
+  void failed(const QString& message, std::optional<int> status = std::nullopt);
 
   const std::optional<QString>& error() const { return error_; }
   void setError(QString message) { error_ = std::move(message); }
@@ -68,4 +73,5 @@ class SalePayment {
   std::optional<qint64> invoiceId_;
   bool payTimedOut_ = false;
   std::optional<QString> error_;
+  ActionKey key_;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/action_key.h"
 #include "core/list_load.h"
 #include "core/query.h"
 
@@ -123,6 +124,8 @@ class OnlineBookingState {
   bool savingSettings = false;
   bool formOpen = false;  // one form at a time, until its dialog has closed
   int busy = 0;           // loads and writes under way
+  // The key of a new review's or picture's POST.
+  ActionKey createKey;
 
  private:
   bool opening_ = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/action_key.h"
 #include "core/list_load.h"
 #include "core/text_clipboard.h"
 
@@ -45,6 +46,9 @@ struct SupportData {
 
 class SupportScreenState {
  public:
+  // The key of a new request's POST.
+  ActionKey ticketKey;
+
   const Json& channels() const { return load_.records().channels; }
   const Json& tickets() const { return load_.records().tickets; }
   const QString& email() const { return load_.records().email; }

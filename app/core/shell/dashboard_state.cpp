@@ -1,4 +1,5 @@
 #include "core/shell/dashboard_state.h"
+#include "core/text_fold.h"
 
 #include "core/clock.h"
 #include "core/money.h"
@@ -19,7 +20,7 @@ bool startsBefore(const Json& appointment, const QDateTime& now) {
 
 bool matches(const Json& appointment, const QString& needle) {
   for (const char* key : {"customer_name", "service_name", "customer_phone"})
-    if (json::text(appointment, key).toLower().contains(needle)) return true;
+    if (textfold::holds(json::text(appointment, key), needle)) return true;
   return false;
 }
 
@@ -158,7 +159,7 @@ Json DashboardScreenState::visibleAppointments(const QDateTime& now) const {
       break;
     default: break;  // the payment and online tabs have no records yet
   }
-  const QString needle = query_.trimmed().toLower();
+  const QString needle = textfold::folded(query_.trimmed());
   if (needle.isEmpty()) return picked;
   Json found = Json::array();
   for (const Json& a : picked)

@@ -101,9 +101,9 @@ double rateOf(const QString& held) {
 }  // namespace
 
 StaffFormDialogState::StaffFormDialogState(std::optional<Json> member, QString defaultColor)
-    : color(defaultColor), member_(std::move(member)), defaultColor_(std::move(defaultColor)) {
-  if (!member_) return;
-  const Json& m = *member_;
+    : FormSave(QStringLiteral("/staff"), member), color(defaultColor), defaultColor_(std::move(defaultColor)) {
+  if (!member) return;
+  const Json& m = *member;
   name = json::text(m, "full_name");
   phone = json::text(m, "phone");
   if (phone.startsWith(QStringLiteral("+90"))) phone = phone.mid(3).trimmed();
@@ -184,7 +184,7 @@ QString StaffFormDialogState::counterText() const {
 
 void StaffFormDialogState::servicesFailed(const QString& message) {
   servicesLoading = false;
-  error_ = StaffFormTexts::servicesFailed + message;
+  setError(StaffFormTexts::servicesFailed + message);
 }
 
 void StaffFormDialogState::setGroups(QList<ServiceGroup> loaded) {
@@ -193,31 +193,20 @@ void StaffFormDialogState::setGroups(QList<ServiceGroup> loaded) {
 }
 
 std::optional<Json> StaffFormDialogState::beginSave() {
-  if (saving_) return std::nullopt;
+  if (saving()) return std::nullopt;
   const QString fullName = name.trimmed();
   QString tel = phone.trimmed();
-  if (fullName.isEmpty()) {
-    error_ = StaffFormTexts::nameRequired;
-    return std::nullopt;
-  }
-  if (tel.isEmpty()) {
-    error_ = StaffFormTexts::phoneRequired;
-    return std::nullopt;
-  }
+  if (fullName.isEmpty()) return refuse(StaffFormTexts::nameRequired);
+  if (tel.isEmpty()) return refuse(StaffFormTexts::phoneRequired);
   const TypedAmount pay = readTypedAmount(salary);
-  if (pay.status == TypedAmount::Invalid) {
-    error_ = kInvalidNumberText;
-    return std::nullopt;
-  }
-  saving_ = true;
-  error_.reset();
+  if (pay.status == TypedAmount::Invalid) return refuse(kInvalidNumberText);
   if (!tel.startsWith(QLatin1Char('+'))) tel.prepend(QStringLiteral("+90 "));
   const QString trimmedColor = color.trimmed();
   Json days = Json::array();
   for (int day : workDays) days.push_back(json::str(QString::number(day)));
   Json serviceIds = Json::array();
   for (qint64 id : chosenServiceIds) serviceIds.push_back(id);
-  return Json{
+  return begin(Json{
       {"full_name", json::str(fullName)},
       {"phone", json::str(tel)},
       {"email", json::trimmedOrNull(email)},
@@ -238,17 +227,7 @@ std::optional<Json> StaffFormDialogState::beginSave() {
       {"is_active", 1},
       {"can_take_appointments", 1},
       {"service_ids", std::move(serviceIds)},
-  };
-}
-
-void StaffFormDialogState::failSave(QString message) {
-  saving_ = false;
-  error_ = std::move(message);
-}
-
-QString StaffFormDialogState::savePath() const {
-  if (!member_) return QStringLiteral("/staff");
-  return QStringLiteral("/staff/") + json::text(*member_, "id");
+  });
 }
 
 std::optional<QString> StaffFormDialogState::loginNotice(const Json& reply) {

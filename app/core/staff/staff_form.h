@@ -2,6 +2,7 @@
 // groups, the checks of a save, the body it sends and the login a new member gets.
 #pragma once
 
+#include "core/form_save.h"
 #include "core/json.h"
 #include "core/list_page.h"
 
@@ -49,7 +50,7 @@ QList<ServiceGroup> groupsFromServices(const Json& reply);
 
 enum class GroupCheck { none, some, all };
 
-class StaffFormDialogState {
+class StaffFormDialogState : public FormSave {
  public:
   // `defaultColor` is the calendar colour a member gets when none is stored or typed: the
   // theme's information blue, as "#rrggbb".
@@ -76,7 +77,6 @@ class StaffFormDialogState {
   QList<ServiceGroup> groups;
   bool servicesLoading = true;
 
-  bool isEdit() const { return member_.has_value(); }
   void toggleDay(int day);
 
   // The checklist. A service without a whole-number id cannot be chosen.
@@ -92,15 +92,11 @@ class StaffFormDialogState {
   void servicesFailed(const QString& message);
   void setGroups(QList<ServiceGroup> loaded);
 
-  bool saving() const { return saving_; }
-  const std::optional<QString>& error() const { return error_; }
   // A save begins: a blank name or telephone, or a salary that does not read ("Geçerli bir sayı
   // girin."), sets the error and gives nothing. Otherwise the saving flag is set, the error
   // cleared and the 20-key body returned. Nothing while a save runs.
+  // POST /staff for a new member, PUT /staff/<id> for an edit.
   std::optional<Json> beginSave();
-  void failSave(QString message);
-  // POST /staff for a new member, PUT /staff/<id> (the id's text as stored) for an edit.
-  QString savePath() const;
 
   // The box after a save whose reply carries a temporary password: "Kullanıcı: …\nGeçici şifre: …".
   static std::optional<QString> loginNotice(const Json& reply);
@@ -114,8 +110,5 @@ class StaffFormDialogState {
   static QString fmtTime(const QTime& time);
 
  private:
-  std::optional<Json> member_;
   QString defaultColor_;
-  bool saving_ = false;
-  std::optional<QString> error_;
 };

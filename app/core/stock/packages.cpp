@@ -54,9 +54,10 @@ namespace {
 qint64 sessionsOf(const QString& typed) { return json::integer(Json(json::str(typed))).value_or(1); }
 }  // namespace
 
-PackageFormDialogState::PackageFormDialogState(std::optional<Json> package) : package_(std::move(package)) {
-  if (!package_) return;
-  const Json& p = *package_;
+PackageFormDialogState::PackageFormDialogState(std::optional<Json> package)
+    : FormSave(QStringLiteral("/packages"), package) {
+  if (!package) return;
+  const Json& p = *package;
   name = json::text(p, "name");
   desc = json::text(p, "description");
   price = json::optionalText(p, "price").value_or(QStringLiteral("0"));
@@ -69,12 +70,12 @@ PackageFormDialogState::PackageFormDialogState(std::optional<Json> package) : pa
 void PackageFormDialogState::setOffered(Json services) {
   offered = std::move(services);
   servicesLoading = false;
-  if (offered.empty()) error_ = PackageTexts::noServicesOffered;
+  if (offered.empty()) setError(PackageTexts::noServicesOffered);
 }
 
 void PackageFormDialogState::servicesFailed(QString message) {
   servicesLoading = false;
-  error_ = std::move(message);
+  setError(std::move(message));
 }
 
 void PackageFormDialogState::addService(const Json& service) {
@@ -86,7 +87,7 @@ void PackageFormDialogState::addService(const Json& service) {
                      {"service_name", json::member(service, "name")},
                      {"category_name", json::member(service, "category_name")},
                      {"session_count", sessionsOf(sessions)}});
-  error_.reset();
+  setError(std::nullopt);
 }
 
 void PackageFormDialogState::removeEntry(int index) {
@@ -94,23 +95,12 @@ void PackageFormDialogState::removeEntry(int index) {
 }
 
 std::optional<Json> PackageFormDialogState::beginSave() {
-  if (saving_) return std::nullopt;
+  if (saving()) return std::nullopt;
   const QString trimmedName = name.trimmed();
-  if (trimmedName.isEmpty()) {
-    error_ = PackageTexts::nameRequired;
-    return std::nullopt;
-  }
-  if (entries.empty()) {
-    error_ = PackageTexts::serviceRequired;
-    return std::nullopt;
-  }
+  if (trimmedName.isEmpty()) return refuse(PackageTexts::nameRequired);
+  if (entries.empty()) return refuse(PackageTexts::serviceRequired);
   const TypedAmount typedPrice = readTypedAmount(price);
-  if (typedPrice.status == TypedAmount::Invalid) {
-    error_ = kInvalidNumberText;
-    return std::nullopt;
-  }
-  saving_ = true;
-  error_.reset();
+  if (typedPrice.status == TypedAmount::Invalid) return refuse(kInvalidNumberText);
   const qint64 count = sessionsOf(sessions);
   Json validityDays = nullptr;
   if (const auto days = json::integer(Json(json::str(validity.trimmed()))); days && !validity.trimmed().isEmpty())
@@ -123,7 +113,7 @@ std::optional<Json> PackageFormDialogState::beginSave() {
     const Json& own = json::member(entry, "session_count");
     items.push_back({{"service_id", id}, {"session_count", own.is_null() ? Json(count) : own}});
   }
-  return Json{
+  return begin(Json{
       {"name", json::str(trimmedName)},
       {"description", json::trimmedOrNull(desc)},
       {"is_active", active ? 1 : 0},
@@ -133,15 +123,5 @@ std::optional<Json> PackageFormDialogState::beginSave() {
       {"service_id", ids.front()},
       {"service_ids", ids},
       {"services", std::move(items)},
-  };
-}
-
-void PackageFormDialogState::failSave(QString message) {
-  saving_ = false;
-  error_ = std::move(message);
-}
-
-QString PackageFormDialogState::savePath() const {
-  if (!package_) return QStringLiteral("/packages");
-  return QStringLiteral("/packages/") + json::text(*package_, "id");
+  });
 }

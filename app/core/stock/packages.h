@@ -2,6 +2,7 @@
 // checked body of a save.
 #pragma once
 
+#include "core/form_save.h"
 #include "core/json.h"
 #include "core/list_page.h"
 
@@ -41,7 +42,7 @@ std::optional<Json> offeredFromTree(const Json& reply);
 // The picker's label: "Kategori · Hizmet", or the name alone.
 QString offeredLabel(const Json& service);
 
-class PackageFormDialogState {
+class PackageFormDialogState : public FormSave {
  public:
   explicit PackageFormDialogState(std::optional<Json> package = std::nullopt);
 
@@ -55,7 +56,6 @@ class PackageFormDialogState {
   Json entries = Json::array();
   bool servicesLoading = true;
 
-  bool isEdit() const { return package_.has_value(); }
   // The offered services arrived (possibly none: the error says so).
   void setOffered(Json services);
   void servicesFailed(QString message);
@@ -64,16 +64,8 @@ class PackageFormDialogState {
   void addService(const Json& service);
   void removeEntry(int index);
 
-  bool saving() const { return saving_; }
-  const std::optional<QString>& error() const { return error_; }
   // A blank name, no entry, or a price that does not read ("Geçerli bir sayı girin.") sets the
   // error and gives nothing; otherwise the saving flag is set and the body returned.
+  // POST /packages, or PUT /packages/<id> for an edit.
   std::optional<Json> beginSave();
-  void failSave(QString message);
-  QString savePath() const;  // /packages or /packages/<id>
-
- private:
-  std::optional<Json> package_;
-  bool saving_ = false;
-  std::optional<QString> error_;
 };

@@ -78,7 +78,8 @@ Json idOrNull(std::optional<qint64> id) { return id ? Json(*id) : Json(nullptr);
 
 }  // namespace
 
-ProductFormDialogState::ProductFormDialogState(std::optional<Json> product) : product_(std::move(product)) {
+ProductFormDialogState::ProductFormDialogState(std::optional<Json> product)
+    : FormSave(QStringLiteral("/products"), product), product_(std::move(product)) {
   if (!product_) return;
   const Json& p = *product_;
   name = json::text(p, "name");
@@ -108,6 +109,9 @@ void ProductFormDialogState::applyMeta(const Json& brandsReply, const Json& supp
   if (isEdit() && detail.is_object()) {
     movements = json::objects(detail, "movements");
     if (const auto qty = json::optionalText(detail, "stock_qty")) stock = *qty;
+    // The record names its references: a kept one the lists no longer hold shows by that name.
+    for (const char* key : {"brand", "supplier", "category"})
+      if (json::isPresent(detail, key)) (*product_)[key] = detail[key];
   }
   loading = false;
 }
@@ -150,27 +154,16 @@ QStringList ProductFormDialogState::movementLines() const {
 }
 
 std::optional<Json> ProductFormDialogState::beginSave() {
-  if (saving_) return std::nullopt;
+  if (saving()) return std::nullopt;
   const QString trimmedName = name.trimmed();
-  if (trimmedName.isEmpty()) {
-    error_ = ProductTexts::nameRequired;
-    return std::nullopt;
-  }
+  if (trimmedName.isEmpty()) return refuse(ProductTexts::nameRequired);
   const TypedAmount minimum = readTypedAmount(minStock);
   const TypedAmount salePrice = readTypedAmount(sale);
   const TypedAmount purchasePrice = readTypedAmount(purchase);
   const TypedAmount opening = readTypedAmount(stock);
   for (const auto* typed : {&minimum, &salePrice, &purchasePrice})
-    if (typed->status == TypedAmount::Invalid) {
-      error_ = kInvalidNumberText;
-      return std::nullopt;
-    }
-  if (!isEdit() && opening.status == TypedAmount::Invalid) {
-    error_ = kInvalidNumberText;
-    return std::nullopt;
-  }
-  saving_ = true;
-  error_.reset();
+    if (typed->status == TypedAmount::Invalid) return refuse(kInvalidNumberText);
+  if (!isEdit() && opening.status == TypedAmount::Invalid) return refuse(kInvalidNumberText);
   // The category's name goes with its id; a kept category the list no longer holds sends the
   // product's own.
   Json categoryName = nullptr;
@@ -199,28 +192,16 @@ std::optional<Json> ProductFormDialogState::beginSave() {
       {"category", categoryName},
   };
   if (!isEdit()) body["stock_qty"] = opening.value;
-  return body;
-}
-
-QString ProductFormDialogState::savePath() const {
-  if (!product_) return QStringLiteral("/products");
-  return QStringLiteral("/products/") + json::text(*product_, "id");
+  return begin(std::move(body));
 }
 
 std::optional<Json> ProductFormDialogState::beginStock() {
-  if (saving_ || !isEdit()) return std::nullopt;
+  if (saving() || !isEdit()) return std::nullopt;
   const TypedAmount qty = readTypedAmount(stockAdjQty);
-  if (qty.status == TypedAmount::Invalid) {
-    error_ = kInvalidNumberText;
-    return std::nullopt;
-  }
-  if (qty.value <= 0) {
-    error_ = ProductTexts::quantityRequired;
-    return std::nullopt;
-  }
-  saving_ = true;
-  error_.reset();
-  return Json{{"type", json::str(operation)}, {"qty", qty.value}, {"note", json::trimmedOrNull(stockAdjNote)}};
+  if (qty.status == TypedAmount::Invalid) return refuse(kInvalidNumberText);
+  if (qty.value <= 0) return refuse(ProductTexts::quantityRequired);
+  return beginPost(stockPath(),
+                   Json{{"type", json::str(operation)}, {"qty", qty.value}, {"note", json::trimmedOrNull(stockAdjNote)}});
 }
 
 QString ProductFormDialogState::stockPath() const { return savePath() + QStringLiteral("/stock"); }
@@ -231,7 +212,3 @@ void ProductFormDialogState::stockApplied(const Json& reply) {
     if (const auto qty = json::optionalText(product, "stock_qty")) stock = *qty;
 }
 
-void ProductFormDialogState::fail(QString message) {
-  saving_ = false;
-  error_ = std::move(message);
-}

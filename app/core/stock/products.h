@@ -2,6 +2,7 @@
 // fields, kept references, save body, stock operations and movement lines.
 #pragma once
 
+#include "core/form_save.h"
 #include "core/json.h"
 #include "core/list_page.h"
 #include "core/money.h"
@@ -74,7 +75,7 @@ struct RefEntry {
   std::optional<qint64> id;
 };
 
-class ProductFormDialogState {
+class ProductFormDialogState : public FormSave {
  public:
   explicit ProductFormDialogState(std::optional<Json> product = std::nullopt);
 
@@ -104,9 +105,9 @@ class ProductFormDialogState {
   Json movements = Json::array();
   bool loading = true;
 
-  bool isEdit() const { return product_.has_value(); }
   // The replies of GET /brands, /suppliers, /product-categories and, for an edit, /products/<id>.
-  // A brand, supplier or category the lists no longer hold (a passive one) stays chosen.
+  // A brand, supplier or category the lists no longer hold (a passive one) stays chosen, labelled
+  // with the name the product's reply gives it.
   void applyMeta(const Json& brandsReply, const Json& suppliersReply, const Json& categoriesReply,
                  const Json& productReply = Json());
   // "Seçilmedi", the loaded records, and a kept reference the list does not hold (labelled with
@@ -119,13 +120,10 @@ class ProductFormDialogState {
   // The first eight movements in the order received.
   QStringList movementLines() const;
 
-  bool saving() const { return saving_; }
-  const std::optional<QString>& error() const { return error_; }
   // Save: a blank name, or a price, minimum or starting stock that does not read, sets the error and
   // gives nothing. Otherwise the saving flag is set and the body returned in its key order, with
   // "stock_qty" only for a new product. Nothing while a save or a stock operation runs.
-  std::optional<Json> beginSave();
-  QString savePath() const;  // /products or /products/<id>
+  std::optional<Json> beginSave();  // POST /products, or PUT /products/<id>
   // A stock operation of an existing product: {type, qty, note}; a quantity of 0 or less gives
   // "Stok miktarı 0’dan büyük olmalı", one that does not read "Geçerli bir sayı girin.".
   std::optional<Json> beginStock();
@@ -133,12 +131,9 @@ class ProductFormDialogState {
   // The operation answered: the stock follows the reply's product; the saving flag stays until
   // endStock (after the lists were loaded again).
   void stockApplied(const Json& reply);
-  void endStock() { saving_ = false; }
-  void fail(QString message);
+  void endStock() { endSave(); }
 
  private:
   QList<RefEntry> entries(const Json& list, std::optional<qint64> kept, const QString& keptLabel) const;
   std::optional<Json> product_;
-  bool saving_ = false;
-  std::optional<QString> error_;
 };

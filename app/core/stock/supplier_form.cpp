@@ -32,35 +32,22 @@ Json phoneForBody(const QString& typed) {
   return json::str(phone.startsWith(QLatin1Char('+')) ? phone : QStringLiteral("+90 ") + phone);
 }
 
-SupplierFormDialogState::SupplierFormDialogState(std::optional<Json> supplier) : supplier_(std::move(supplier)) {
-  if (!supplier_) return;
-  name = json::text(*supplier_, "name");
-  email = json::text(*supplier_, "email");
-  phone = phoneForField(json::text(*supplier_, "phone"));
+SupplierFormDialogState::SupplierFormDialogState(std::optional<Json> supplier)
+    : FormSave(suppliersPage().path, supplier) {
+  if (!supplier) return;
+  name = json::text(*supplier, "name");
+  email = json::text(*supplier, "email");
+  phone = phoneForField(json::text(*supplier, "phone"));
 }
 
 std::optional<Json> SupplierFormDialogState::beginSave() {
+  if (saving()) return std::nullopt;
   const QString trimmedName = name.trimmed();
-  if (trimmedName.isEmpty()) {
-    error_ = SupplierTexts::nameRequired;
-    return std::nullopt;
-  }
-  saving_ = true;
-  error_.reset();
+  if (trimmedName.isEmpty()) return refuse(SupplierTexts::nameRequired);
   const QString trimmedEmail = email.trimmed();
-  return Json{{"name", json::str(trimmedName)},
+  return begin(Json{{"name", json::str(trimmedName)},
               {"email", trimmedEmail.isEmpty() ? Json() : Json(json::str(trimmedEmail))},
               {"phone", phoneForBody(phone)},
               // The dialog has no state control: a save makes the supplier active.
-              {"is_active", 1}};
-}
-
-void SupplierFormDialogState::failSave(QString message) {
-  error_ = std::move(message);
-  saving_ = false;
-}
-
-QString SupplierFormDialogState::savePath() const {
-  const QString& base = suppliersPage().path;
-  return supplier_ ? ListRecord::updatePath(base, *supplier_) : base;
+              {"is_active", 1}});
 }

@@ -2,6 +2,7 @@
 // supplier itself, with the telephone's country code taken off for the field and put back to send.
 #pragma once
 
+#include "core/form_save.h"
 #include "core/json.h"
 #include "core/list_page.h"
 
@@ -33,7 +34,7 @@ QString phoneForField(const QString& stored);
 // unless it begins with "+"; null when empty.
 Json phoneForBody(const QString& typed);
 
-class SupplierFormDialogState {
+class SupplierFormDialogState : public FormSave {
  public:
   explicit SupplierFormDialogState(std::optional<Json> supplier = std::nullopt);
 
@@ -41,20 +42,8 @@ class SupplierFormDialogState {
   QString email;
   QString phone;
 
-  bool isEdit() const { return supplier_.has_value(); }
-  bool saving() const { return saving_; }
-  const std::optional<QString>& error() const { return error_; }
-
-  // A save begins: with a blank name the error is set and nothing is to be sent; otherwise the
+  // A save begins (nothing while one runs): with a blank name the error is set and nothing is to be sent; otherwise the
   // saving flag is set, the error cleared, and the body returned ({name, email, phone, is_active}).
-  std::optional<Json> beginSave();
-  // The save failed with this message: it shows, and the dialog may save again.
-  void failSave(QString message);
   // POST /suppliers for a new supplier, PUT /suppliers/<id> for an edit.
-  QString savePath() const;
-
- private:
-  std::optional<Json> supplier_;
-  bool saving_ = false;
-  std::optional<QString> error_;
+  std::optional<Json> beginSave();
 };

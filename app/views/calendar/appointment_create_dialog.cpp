@@ -11,6 +11,7 @@
 #include "core/calendar/time_slots.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/action_post.h"
 #include "ui/customer_card.h"
 #include "ui/date_picker.h"
 #include "ui/field_binder.h"
@@ -690,7 +691,8 @@ QCoro::Task<void> AppointmentCreateDialog::save() {
   error_.reset();
   refresh();
   const Json body = state_.requestBody(settled_);
-  const Outcome<Json> saved = co_await guarded(this, outcomeOf(auth_.client().post(QStringLiteral("/appointments"), body)));
+  const Outcome<Json> saved =
+      co_await postAction(this, auth_.client(), state_.saveKey, QStringLiteral("/appointments"), body);
   if (saved) {
     accept();
     co_return;

@@ -7,6 +7,7 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/action_post.h"
 #include "ui/card.h"
 #include "ui/date_picker.h"
 #include "ui/form_kit.h"
@@ -225,10 +226,10 @@ QCoro::Task<void> BusinessToolsScreen::load() {
   refresh();
 }
 
-QCoro::Task<void> BusinessToolsScreen::act(QCoro::Task<Json> action) {
+QCoro::Task<void> BusinessToolsScreen::act(QCoro::Task<Outcome<Json>> action) {
   state_.busy = true;
   refresh();
-  const Outcome<Json> done = co_await guarded(this, outcomeOf(std::move(action)));
+  const Outcome<Json> done = co_await guarded(this, std::move(action));
   if (done)
     co_await load();
   else
@@ -240,13 +241,13 @@ QCoro::Task<void> BusinessToolsScreen::act(QCoro::Task<Json> action) {
 QCoro::Task<void> BusinessToolsScreen::addBlock() {
   if (state_.busy) co_return;
   const Json body = state_.addBody(starts_->text(), ends_->text(), reason_->text());
-  co_await act(auth_.client().post(QStringLiteral("/calendar-blocks"), body));
+  co_await act(postAction(this, auth_.client(), state_.addKey, QStringLiteral("/calendar-blocks"), body));
 }
 
 QCoro::Task<void> BusinessToolsScreen::removeBlock(Json block) {
   const auto path = BusinessToolsScreenState::removePath(block);
   if (state_.busy || !path) co_return;
-  co_await act(auth_.client().del(*path));
+  co_await act(outcomeOf(auth_.client().del(*path)));
 }
 
 QCoro::Task<void> BusinessToolsScreen::pick(QLineEdit* field) {

@@ -4,6 +4,7 @@
 
 #include "core/calendar/business_tools.h"
 #include "core/json.h"
+#include "core/outcome.h"
 #include "ui/page_context.h"
 #include "ui/record_list.h"
 
@@ -56,7 +57,7 @@ class BusinessToolsScreen : public QWidget {
 
  private:
   // Runs one change with the busy flag; a success reloads the list.
-  QCoro::Task<void> act(QCoro::Task<Json> action);
+  QCoro::Task<void> act(QCoro::Task<Outcome<Json>> action);
   void refresh();
   void fillStaff();
   RowLayout blockRows() const;

@@ -6,6 +6,7 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/action_post.h"
 #include "ui/card.h"
 #include "ui/confirm_dialog.h"
 #include "ui/label.h"
@@ -413,8 +414,8 @@ QCoro::Task<void> NotesScreen::create() {
   // Each tap would create a note: a second one waits for nothing and is dropped.
   if (creating_) co_return;
   creating_ = true;
-  QCoro::Task<Json> creating = auth_.client().post(QStringLiteral("/notes"), NotesScreenState::createBody());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(creating)));
+  const Outcome<Json> reply =
+      co_await postAction(this, auth_.client(), state_.createKey, QStringLiteral("/notes"), NotesScreenState::createBody());
   creating_ = false;
   if (!reply) {
     SnackBar::show(this, *reply.failure);

@@ -25,7 +25,6 @@ namespace {
 constexpr int kWindowMargin = 24;
 constexpr int kFieldsSideBySide = 360;
 
-const QString kTemplatesPath = QStringLiteral("/services/templates");
 
 QLabel* wrappedText(const QString& text, QWidget* parent, AppTheme::Type size, const QString& role = {}) {
   QLabel* label = plainLabel(text, parent, role);
@@ -201,15 +200,15 @@ void ServiceTemplateDialog::showEvent(QShowEvent* event) {
 
 QCoro::Task<void> ServiceTemplateDialog::load() {
   loading_ = true;
-  state_.error.reset();
+  state_.setError(std::nullopt);
   refresh();
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(kTemplatesPath)));
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(kServiceTemplatesPath)));
   loading_ = false;
   // The server's own refusal shows as it is; a reply of another shape as the load's failure.
   if (!reply) {
-    state_.error = reply.unexpected ? ServiceTemplateTexts::loadFailed : *reply.failure;
+    state_.setError(reply.unexpected ? ServiceTemplateTexts::loadFailed : *reply.failure);
   } else if (!state_.load(*reply)) {
-    state_.error = ServiceTemplateTexts::loadFailed;
+    state_.setError(ServiceTemplateTexts::loadFailed);
   } else {
     const QSignalBlocker quiet(sector_);
     sector_->clear();
@@ -248,8 +247,8 @@ void ServiceTemplateDialog::showCheckErrors() {
 }
 
 void ServiceTemplateDialog::refresh() {
-  error_->setText(state_.error.value_or(QString()));
-  error_->setVisible(state_.error.has_value());
+  error_->setText(state_.error().value_or(QString()));
+  error_->setVisible(state_.error().has_value());
   body_->setCurrentWidget(loading_ ? progress_ : state_.isEmpty() ? retryView_ : form_);
   const bool saving = state_.saving();
   add_->setBusy(saving);
@@ -265,9 +264,10 @@ QCoro::Task<void> ServiceTemplateDialog::save() {
   showCheckErrors();
   refresh();
   if (!body) co_return;
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().post(kTemplatesPath, *body)));
+  QCoro::Task<Json> sending = auth_.client().post(state_.savePath(), *body, state_.requestKey());
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(sending)));
   if (!reply) {
-    state_.failSave(reply.unexpected ? ServiceTemplateTexts::saveFailed : *reply.failure);
+    state_.failSave(reply.unexpected ? ServiceTemplateTexts::saveFailed : *reply.failure, reply.status);
     refresh();
     co_return;
   }

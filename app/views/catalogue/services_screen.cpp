@@ -5,6 +5,7 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/action_post.h"
 #include "ui/confirm_dialog.h"
 #include "ui/containers.h"
 #include "ui/json_table.h"
@@ -517,7 +518,7 @@ QCoro::Task<void> ServicesScreen::addMainCategory() {
 
 QCoro::Task<std::optional<Json>> ServicesScreen::createCategory(Json body) {
   const Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(auth_.client().post(ServiceTreePaths::categories, body)));
+      co_await postAction(this, auth_.client(), state_.addKey, ServiceTreePaths::categories, body);
   if (!reply) {
     state_.addFailed();
     SnackBar::show(this, *reply.failure);

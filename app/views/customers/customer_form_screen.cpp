@@ -7,6 +7,7 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/action_post.h"
 #include "ui/containers.h"
 #include "ui/field_binder.h"
 #include "ui/form_dialog_frame.h"
@@ -367,8 +368,9 @@ QCoro::Task<void> CustomerFormScreen::save() {
   ApiClient& client = auth_.client();
   const Json body = state_.body();
   const QString path = state_.path();
-  QCoro::Task<Json> request = state_.isEdit() ? client.put(path, body) : client.post(path, body);
-  const Outcome<Json> saved = co_await guarded(this, outcomeOf(std::move(request)));
+  QCoro::Task<Outcome<Json>> request = state_.isEdit() ? outcomeOf(client.put(path, body))
+                                                       : postAction(this, client, state_.createKey, path, body);
+  const Outcome<Json> saved = co_await guarded(this, std::move(request));
   if (saved) {
     SnackBar::show(parentWidget() ? parentWidget() : this, CustomerFormTexts::saved);
     accept();

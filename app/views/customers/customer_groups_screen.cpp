@@ -60,7 +60,7 @@ QCoro::Task<void> CustomerGroupsScreen::openForm(std::optional<Json> group) {
   QCoro::Task<void> saving = ShortList::saveThenReload(
       this, saving_,
       {form_.body(), CustomerGroupTexts::nameRequired,
-       [auth = &auth_, group](const Json& body) { return CustomersApi::saveGroup(auth->client(), group, body); },
-       [this] { return frame_->load(); }});
+       [this, group](const Json& body) { return CustomersApi::saveGroup(auth_.client(), group, body, &saveKey_); },
+       [this] { return frame_->load(); }, &saveKey_});
   co_await guarded(this, std::move(saving));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/customers/customer_groups.h"
+#include "core/action_key.h"
 #include "core/json.h"
 #include "ui/list_page_frame.h"
 #include "ui/page_context.h"
@@ -47,6 +48,7 @@ class CustomerGroupsScreen : public QWidget {
   ListPageFrame* frame_;
   CustomerGroupForm form_;  // what the open form shows and the user changes
   bool saving_ = false;     // from "Kaydet" until the reload after it
+  ActionKey saveKey_;
 
   QPointer<FormDialogFrame> dialog_;
   QPointer<QLineEdit> name_;

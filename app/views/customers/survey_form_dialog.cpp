@@ -404,7 +404,7 @@ QCoro::Task<void> SurveyFormDialog::save() {
   const Outcome<Json> saved =
       co_await guarded(this, outcomeOf(CustomersApi::saveSurvey(auth_.client(), state_, *body)));
   if (!saved) {
-    state_.failSave(*saved.failure);
+    state_.failSave(saved);
     refresh();
     bringIntoView(error_);
     co_return;

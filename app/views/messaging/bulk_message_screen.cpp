@@ -355,7 +355,9 @@ QCoro::Task<void> BulkMessageScreen::send() {
   // A send is already under way.
   if (!start.body) co_return;
   refresh();
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(MessagingApi::sendBulk(auth_.client(), *start.body)));
+  QCoro::Task<Json> sending = MessagingApi::sendBulk(auth_.client(), *start.body, &state_.sendKey);
+  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(sending)));
+  state_.sendKey.ended(reply);
   if (!reply) {
     state_.failSend();
     refresh();

@@ -143,8 +143,8 @@ QCoro::Task<void> MessageTemplatesScreen::openForm(std::optional<Json> record) {
   QCoro::Task<void> saving = ShortList::saveThenReload(
       this, saving_,
       {form.requestBody(), MT::required,
-       [auth = &auth_, record](const Json& body) { return MessagingApi::saveTemplate(auth->client(), record, body); },
-       [this] { return load(); }});
+       [this, record](const Json& body) { return MessagingApi::saveTemplate(auth_.client(), record, body, &saveKey_); },
+       [this] { return load(); }, &saveKey_});
   co_await guarded(this, std::move(saving));
 }
 

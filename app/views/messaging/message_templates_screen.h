@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/action_key.h"
 #include "core/messaging/message_templates.h"
 #include "ui/page_context.h"
 #include "ui/record_list.h"
@@ -52,6 +53,7 @@ class MessageTemplatesScreen : public QWidget {
   MessageTemplatesScreenState state_;
   QPointer<MessageTemplateDialog> dialog_;
   bool saving_ = false;    // from "Kaydet" until the reload after it
+  ActionKey saveKey_;
   bool removing_ = false;  // from the question until the reload after the deletion
 
   QPushButton* back_;

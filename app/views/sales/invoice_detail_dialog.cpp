@@ -15,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -73,7 +74,12 @@ InvoiceDetailDialog::InvoiceDetailDialog(AuthService& auth, qint64 invoiceId, QW
 }
 
 void InvoiceDetailDialog::reject() {
-  if (state_.canClose() && !refundOpen_) QDialog::reject();
+  if (!state_.canClose() || refundOpen_) return;
+  // A change, or one that may have gone through, reloads the list behind.
+  if (state_.changed())
+    accept();
+  else
+    QDialog::reject();
 }
 
 QStringList InvoiceDetailDialog::shownLines() const {
@@ -126,12 +132,15 @@ QCoro::Task<void> InvoiceDetailDialog::load() {
 QCoro::Task<void> InvoiceDetailDialog::pay() {
   if (!state_.startCashPay()) co_return;
   refresh();
-  QCoro::Task<Json> paying = auth_.client().post(state_.payPath(), InvoiceDetailDialogState::cashPayBody());
+  QCoro::Task<Json> paying =
+      auth_.client().post(state_.payPath(), InvoiceDetailDialogState::cashPayBody(), state_.payKey());
   const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(paying)));
-  state_.cashPayEnded();
+  const bool unanswered = state_.cashPayEnded(reply.failure, reply.status);
   refresh();
   if (!reply) {
     if (isVisible()) SnackBar::show(this, *reply.failure);
+    // The payment may have been booked: the invoice as it now stands.
+    if (unanswered) co_await load();
     co_return;
   }
   if (isVisible()) accept();
@@ -142,9 +151,15 @@ QCoro::Task<void> InvoiceDetailDialog::openRefund() {
   refundOpen_ = true;
   const InvoiceDetailText text = invoiceDetailText(state_.invoice);
   auto* dialog = new RefundDialog(auth_.client(), state_.id(), text.paidAmount, this);
-  const bool refunded = co_await guarded(this, openModalOnce(dialog));
+  const QPointer<RefundDialog> shown(dialog);
+  const bool refunded = co_await guarded(this, openModal(dialog)) == QDialog::Accepted;
+  const bool mayHaveRefunded = shown && shown->state().mayHaveRefunded();
+  if (shown) shown->deleteLater();
   refundOpen_ = false;
+  if (refunded || mayHaveRefunded) state_.noteChange();
   if (refunded && isVisible()) accept();
+  // The refund may have been booked: the invoice as it now stands.
+  if (!refunded && mayHaveRefunded) co_await load();
 }
 
 QCoro::Task<bool> showInvoiceDetailDialog(AuthService& auth, QWidget* parent, qint64 invoiceId) {

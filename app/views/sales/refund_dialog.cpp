@@ -106,10 +106,10 @@ QCoro::Task<void> RefundDialog::save() {
   const std::optional<Json> body = state_.startSave();
   refresh();
   if (!body) co_return;
-  QCoro::Task<Json> refunding = client_.post(state_.path(), *body);
+  QCoro::Task<Json> refunding = client_.post(state_.path(), *body, state_.key());
   const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(refunding)));
   if (!reply) {
-    state_.saveFailed(reply.unexpected.value_or(*reply.failure));
+    state_.saveFailed(reply.unexpected.value_or(*reply.failure), reply.status);
     refresh();
     co_return;
   }

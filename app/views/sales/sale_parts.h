@@ -139,7 +139,7 @@ QCoro::Task<bool> pay(const QObject* owner, AuthService& auth, State& state, std
   while (const std::optional<SaleRequest> request = state.nextRequest()) {
     const Outcome<Json> reply = co_await guarded(owner, outcomeOf(SalesApi::send(auth.client(), *request)));
     if (!reply)
-      state.stepFailed(*reply.failure);
+      state.stepFailed(*reply.failure, reply.status);
     else
       state.stepDone(*reply);
     refresh();

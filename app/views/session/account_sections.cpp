@@ -6,6 +6,7 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/action_post.h"
 #include "ui/card.h"
 #include "ui/containers.h"
 #include "ui/elided_label.h"
@@ -322,7 +323,7 @@ QCoro::Task<void> NotesPanel::add() {
     Json body = Json::object();
     body["title"] = json::str(title->text().trimmed());
     body["body"] = json::str(text->toPlainText().trimmed());
-    const Outcome<Json> added = co_await guarded(this, outcomeOf(auth_.client().post(QStringLiteral("/notes"), body)));
+    const Outcome<Json> added = co_await postAction(this, auth_.client(), addKey_, QStringLiteral("/notes"), body);
     if (added) {
       adding_ = false;
       co_await load();

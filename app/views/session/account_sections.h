@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/action_key.h"
 
 #include <QList>
 #include <QWidget>
@@ -109,6 +110,7 @@ class NotesPanel : public QWidget {
   Json notes_ = Json::array();
   bool loading_ = true;
   bool adding_ = false;
+  ActionKey addKey_;
   QPushButton* add_;
   QStackedWidget* body_;
   QWidget* progress_;

@@ -7,6 +7,7 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/action_post.h"
 #include "ui/card.h"
 #include "ui/clipboard.h"
 #include "ui/containers.h"
@@ -486,8 +487,9 @@ QCoro::Task<void> OnlineBookingScreen::runForm(FormDialogFrame* dialog, std::fun
     co_return;
   }
   ++state_.busy;
-  QCoro::Task<Json> call = isNew ? auth_.client().post(path, *body) : auth_.client().put(path, *body);
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(call)));
+  QCoro::Task<Outcome<Json>> call = isNew ? postAction(this, auth_.client(), state_.createKey, path, *body)
+                                          : outcomeOf(auth_.client().put(path, *body));
+  const Outcome<Json> reply = co_await guarded(this, std::move(call));
   --state_.busy;
   if (!reply) {
     SnackBar::show(this, *reply.failure);

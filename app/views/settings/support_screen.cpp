@@ -7,6 +7,7 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/action_post.h"
 #include "ui/card.h"
 #include "ui/clipboard.h"
 #include "ui/elided_label.h"
@@ -336,7 +337,8 @@ QCoro::Task<void> SupportScreen::createTicket() {
     state_.creating = false;
     co_return;
   }
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().post(QStringLiteral("/support"), *body)));
+  const Outcome<Json> reply =
+      co_await postAction(this, auth_.client(), state_.ticketKey, QStringLiteral("/support"), *body);
   if (reply) {
     co_await guarded(this, load());
     SnackBar::show(this, SupportTexts::requestCreated);

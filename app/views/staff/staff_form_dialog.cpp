@@ -466,10 +466,11 @@ QCoro::Task<void> StaffFormDialog::save() {
   if (!body) co_return;
   ApiClient& client = auth_.client();
   const QString path = state_.savePath();
-  QCoro::Task<Json> request = state_.isEdit() ? client.put(path, *body) : client.post(path, *body);
+  QCoro::Task<Json> request =
+      state_.isEdit() ? client.put(path, *body) : client.post(path, *body, state_.requestKey());
   const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(request)));
   if (!outcome) {
-    state_.failSave(*outcome.failure);
+    state_.failSave(outcome);
     refresh();
     co_return;
   }

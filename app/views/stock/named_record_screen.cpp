@@ -62,9 +62,10 @@ QCoro::Task<void> NamedRecordScreen::openForm(std::optional<Json> record) {
        [this, record](const Json& body) {
          ApiClient& client = auth_.client();
          const QString& path = texts_.list.path;
-         return record ? client.put(ListRecord::updatePath(path, *record), body) : client.post(path, body);
+         return record ? client.put(ListRecord::updatePath(path, *record), body)
+                       : client.post(path, body, saveKey_.forRequest(path, body));
        },
-       [this] { return frame_->load(); }});
+       [this] { return frame_->load(); }, &saveKey_});
   co_await guarded(this, std::move(saving));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/action_key.h"
 #include "core/stock/named_records.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/record_list.h"
@@ -41,6 +42,7 @@ class NamedRecordScreen : public QWidget {
   ListPageFrame* frame_;
   QPointer<FormDialogFrame> dialog_;
   bool saving_ = false;  // from "Kaydet" until the reload after it
+  ActionKey saveKey_;
 };
 
 // The parts every name-only row has: the name, its chip, "Düzenle" and the delete icon.

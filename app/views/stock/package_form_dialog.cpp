@@ -243,10 +243,11 @@ QCoro::Task<void> PackageFormDialog::save() {
   refresh();
   if (!body) co_return;
   const auto failed = [this](const Outcome<Json>& outcome) {
-    state_.failSave(outcome.unexpected ? PackageTexts::saveFailed + *outcome.unexpected : *outcome.failure);
+    state_.failSave(outcome.unexpected ? PackageTexts::saveFailed + *outcome.unexpected : *outcome.failure,
+                    outcome.status);
     refresh();
   };
-  QCoro::Task<void> sending = sendSave(auth_, state_.isEdit(), state_.savePath(), *body, failed);
+  QCoro::Task<void> sending = sendSave(auth_, state_, *body, failed);
   co_await std::move(sending);
 }
 

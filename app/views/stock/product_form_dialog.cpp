@@ -339,10 +339,10 @@ QCoro::Task<void> ProductFormDialog::save() {
   refresh();
   if (!body) co_return;
   const auto failed = [this](const Outcome<Json>& outcome) {
-    state_.fail(outcome.unexpected.value_or(*outcome.failure));
+    state_.failSave(outcome.unexpected.value_or(*outcome.failure), outcome.status);
     refresh();
   };
-  QCoro::Task<void> sending = sendSave(auth_, state_.isEdit(), state_.savePath(), *body, failed);
+  QCoro::Task<void> sending = sendSave(auth_, state_, *body, failed);
   co_await std::move(sending);
 }
 
@@ -351,10 +351,10 @@ QCoro::Task<void> ProductFormDialog::applyStock() {
   const std::optional<Json> body = state_.beginStock();
   refresh();
   if (!body) co_return;
-  QCoro::Task<Json> moving = auth_.client().post(state_.stockPath(), *body);
+  QCoro::Task<Json> moving = auth_.client().post(state_.stockPath(), *body, state_.requestKey());
   const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(moving)));
   if (!outcome) {
-    state_.fail(outcome.unexpected.value_or(*outcome.failure));
+    state_.failSave(outcome.unexpected.value_or(*outcome.failure), outcome.status);
     refresh();
     co_return;
   }

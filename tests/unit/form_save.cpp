@@ -1,0 +1,149 @@
+// The save of every form state on the one protocol: a check's refusal sends nothing, a new record
+// goes to the list's path with a key and a stored one to its own path without, the saving flag
+// holds one save at a time, and a failure keeps the key for the retry only while the outcome is
+// unknown.
+#include "core/catalogue/service_editor.h"
+#include "core/customers/survey_editor.h"
+#include "core/form_save.h"
+#include "core/staff/staff_form.h"
+#include "core/stock/packages.h"
+#include "core/stock/products.h"
+#include "core/stock/supplier_form.h"
+
+#include "support/runner/test_main.h"
+
+#include <QRegularExpression>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// One form: made new or for the stored record {"id": 7}, filled so its checks pass, saved.
+struct Form {
+  QString newPath;
+  QString editPath;
+  QString blankRefusal;  // what a save of the empty form says
+  std::function<std::unique_ptr<FormSave>(std::optional<Json> stored, bool filled)> make;
+  std::function<std::optional<Json>(FormSave&)> save;
+};
+
+template <typename State>
+std::function<std::optional<Json>(FormSave&)> saveOf() {
+  return [](FormSave& form) { return static_cast<State&>(form).beginSave(); };
+}
+
+QList<std::pair<const char*, Form>> forms() {
+  const Json service{{"id", 4}, {"name", "Lazer"}};
+  return {
+      {"supplier",
+       {"/suppliers", "/suppliers/7", "Tedarikçi adı gerekli",
+        [](std::optional<Json> stored, bool filled) {
+          auto state = std::make_unique<SupplierFormDialogState>(stored);
+          state->name = filled ? QStringLiteral("Ege Kozmetik") : QString();
+          return state;
+        },
+        saveOf<SupplierFormDialogState>()}},
+      {"service",
+       {"/services", "/services/7", "Hizmet adı gerekli",
+        [](std::optional<Json> stored, bool filled) {
+          auto state = std::make_unique<ServiceEditorDialogState>(Json::array(), 3, stored);
+          state->name = filled ? QStringLiteral("Saç Kesimi") : QString();
+          return state;
+        },
+        saveOf<ServiceEditorDialogState>()}},
+      {"product",
+       {"/products", "/products/7", "Ürün adı gerekli",
+        [](std::optional<Json> stored, bool filled) {
+          auto state = std::make_unique<ProductFormDialogState>(stored);
+          state->name = filled ? QStringLiteral("Argan Yağlı Şampuan") : QString();
+          return state;
+        },
+        saveOf<ProductFormDialogState>()}},
+      {"package",
+       {"/packages", "/packages/7", "Paket adı gerekli",
+        [service](std::optional<Json> stored, bool filled) {
+          auto state = std::make_unique<PackageFormDialogState>(stored);
+          if (!filled) return state;
+          state->name = QStringLiteral("5+1 Lazer");
+          state->addService(service);
+          return state;
+        },
+        saveOf<PackageFormDialogState>()}},
+      {"staff",
+       {"/staff", "/staff/7", "Adı soyadı gerekli",
+        [](std::optional<Json> stored, bool filled) {
+          auto state = std::make_unique<StaffFormDialogState>(stored, QStringLiteral("#42a5f5"));
+          state->name = filled ? QStringLiteral("İrem Yılmaz") : QString();
+          state->phone = filled ? QStringLiteral("532 111 22 33") : QString();
+          return state;
+        },
+        saveOf<StaffFormDialogState>()}},
+      {"survey",
+       {"/surveys", "/surveys/7", "Anket başlığı gerekli",
+        [](std::optional<Json> stored, bool filled) {
+          auto state = std::make_unique<SurveyFormDialogState>(stored);
+          state->title = filled ? QStringLiteral("Memnuniyet") : QString();
+          return state;
+        },
+        saveOf<SurveyFormDialogState>()}},
+  };
+}
+
+const Json kStored{{"id", 7}, {"name", "Eski"}};
+
+}  // namespace
+
+class FormSaveTest : public QObject {
+  Q_OBJECT
+ private slots:
+  // A new record: POST to the list's path with a 32-digit key, one save at a time; a failure
+  // shows, lets the form save again and, without an answer, sends the same key again.
+  void aNewRecordIsPostedWithItsKey() {
+    const QRegularExpression hex(QStringLiteral("^[0-9a-f]{32}$"));
+    for (const auto& [name, form] : forms()) {
+      const auto state = form.make(std::nullopt, true);
+      QVERIFY2(!state->isEdit(), name);
+      QCOMPARE(state->savePath(), form.newPath);
+      QVERIFY2(form.save(*state), name);
+      QVERIFY(state->saving());
+      QVERIFY(!state->error());
+      const QByteArray key = state->requestKey();
+      QVERIFY2(hex.match(QString::fromLatin1(key)).hasMatch(), name);
+      QVERIFY2(!form.save(*state), name);  // a second tap while it runs
+      state->failSave(QStringLiteral("Sunucu zamanında yanıt vermedi."));
+      QVERIFY(!state->saving());
+      QCOMPARE(state->error(), std::optional<QString>(QStringLiteral("Sunucu zamanında yanıt vermedi.")));
+      QVERIFY2(form.save(*state), name);
+      QCOMPARE(state->requestKey(), key);
+      // Refused with an answer: the next save is a new action.
+      state->failSave(QStringLiteral("Reddedildi"), 422);
+      QVERIFY2(form.save(*state), name);
+      QVERIFY2(state->requestKey() != key, name);
+    }
+  }
+
+  // A stored record: PUT to its own path, no key.
+  void aStoredRecordIsPutWithoutAKey() {
+    for (const auto& [name, form] : forms()) {
+      const auto state = form.make(kStored, true);
+      QVERIFY2(state->isEdit(), name);
+      QCOMPARE(state->savePath(), form.editPath);
+      QVERIFY2(form.save(*state), name);
+      QVERIFY2(state->requestKey().isEmpty(), name);
+    }
+  }
+
+  // The empty form: its own message, nothing to send, not saving.
+  void aRefusedCheckSendsNothing() {
+    for (const auto& [name, form] : forms()) {
+      const auto state = form.make(std::nullopt, false);
+      QVERIFY2(!form.save(*state), name);
+      QVERIFY2(!state->saving(), name);
+      QCOMPARE(state->error(), std::optional<QString>(form.blankRefusal));
+    }
+  }
+};
+
+TENVALO_TEST_APPLESS_MAIN(FormSaveTest)
+#include "form_save.moc"
