@@ -24,7 +24,8 @@ struct Form {
   QString newPath;
   QString editPath;
   QString blankRefusal;  // what a save of the empty form says
-  std::function<std::unique_ptr<FormSave>(std::optional<Json> stored, bool filled)> make;
+  // Shared, so the state is deleted as its own type: FormSave has no virtual destructor.
+  std::function<std::shared_ptr<FormSave>(std::optional<Json> stored, bool filled)> make;
   std::function<std::optional<Json>(FormSave&)> save;
 };
 
