@@ -13,6 +13,7 @@
 #include "ui/list_load_step.h"
 #include "ui/list_page_frame.h"
 #include "ui/page_scaffold.h"
+#include "ui/view_guard.h"
 #include "views/customers/customer_form_screen.h"
 
 #include <QComboBox>
@@ -133,8 +134,8 @@ void CustomersScreen::refresh() {
 }
 
 QCoro::Task<void> CustomersScreen::start() {
-  co_await guarded(this, load());
-  if (state_.takeOpenNew(openNewOnStart_)) co_await guarded(this, openForm(std::nullopt));
+  co_await awaiting(this, load());
+  if (state_.takeOpenNew(openNewOnStart_)) co_await awaiting(this, openForm(std::nullopt));
 }
 
 QCoro::Task<void> CustomersScreen::load() {
@@ -160,7 +161,7 @@ void CustomersScreen::openRow(int row) {
 QCoro::Task<void> CustomersScreen::openForm(std::optional<qint64> customerId) {
   if (formOpen_) co_return;
   formOpen_ = true;
-  const bool saved = co_await guarded(this, CustomerFormScreen::showAsDialog(auth_, this, customerId));
+  const bool saved = co_await awaiting(this, CustomerFormScreen::showAsDialog(auth_, this, customerId));
   formOpen_ = false;
-  if (saved) co_await guarded(this, load());
+  if (saved) co_await awaiting(this, load());
 }

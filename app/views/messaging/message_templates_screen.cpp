@@ -11,6 +11,7 @@
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
 #include "ui/short_list.h"
+#include "ui/view_guard.h"
 #include "views/messaging/message_template_dialog.h"
 
 #include <QComboBox>
@@ -131,7 +132,7 @@ QCoro::Task<void> MessageTemplatesScreen::openForm(std::optional<Json> record) {
   auto* dialog = new MessageTemplateDialog(record, this);
   dialog_ = dialog;
   const QPointer<MessageTemplateDialog> shown(dialog);
-  const int result = co_await guarded(this, openModal(dialog));
+  const int result = co_await awaiting(this, openModal(dialog));
   dialog_ = nullptr;
   if (!shown) co_return;
   // The values are read only from a form that closed with "Kaydet" and is still there.
@@ -145,7 +146,7 @@ QCoro::Task<void> MessageTemplatesScreen::openForm(std::optional<Json> record) {
       {form.requestBody(), MT::required,
        [this, record](const Json& body) { return MessagingApi::saveTemplate(auth_.client(), record, body, &saveKey_); },
        [this] { return load(); }, &saveKey_});
-  co_await guarded(this, std::move(saving));
+  co_await awaiting(this, std::move(saving));
 }
 
 QCoro::Task<void> MessageTemplatesScreen::remove(Json record) {
@@ -153,5 +154,5 @@ QCoro::Task<void> MessageTemplatesScreen::remove(Json record) {
       this, removing_, {MT::confirmTitle, MessageTemplateRecord::confirmQuestion(record)},
       [auth = &auth_, record] { return MessagingApi::deleteTemplate(auth->client(), record); },
       [this] { return load(); });
-  co_await guarded(this, std::move(removing));
+  co_await awaiting(this, std::move(removing));
 }

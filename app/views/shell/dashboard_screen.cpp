@@ -10,6 +10,7 @@
 #include "ui/label.h"
 #include "ui/page_stack.h"
 #include "ui/spinner.h"
+#include "ui/view_guard.h"
 #include "views/calendar/business_tools_screen.h"
 #include "views/shell/appointment_tabs.h"
 #include "views/shell/dashboard_cards.h"
@@ -198,7 +199,7 @@ QCoro::Task<void> DashboardScreen::load() {
   // The checklist lives only while the full page shows: the next one starts afresh.
   delete checklist_;
   showState();
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/dashboard"))));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/dashboard"))));
   if (reply)
     state_.applyReply(*reply);
   else
