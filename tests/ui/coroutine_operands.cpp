@@ -81,6 +81,8 @@ class CoroutineOperandsTest : public QObject {
       const QString root = QStringLiteral(TENVALO_SOURCE_DIR "/") + dir;
       for (QDirIterator it(root, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString path = it.next();
+        // The compiler's reproducer writes them on purpose.
+        if (path.endsWith(QStringLiteral("tests/unit/coawait_operands.cpp"))) continue;
         QFile file(path);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
         const QString source = QString::fromUtf8(file.readAll());
