@@ -38,6 +38,7 @@ struct Column {
   bool alignRight = false;                     // a text or money cell at the right edge (figures)
   bool semiBold = false;                       // a text cell's text in semi-bold (a name)
   bool bold = false;                           // a text or money cell in bold (a tile's title, its total)
+  bool filled = false;                         // a button cell as a small blue box with a white label
 };
 
 class JsonTableModel : public QAbstractTableModel {
