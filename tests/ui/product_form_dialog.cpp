@@ -317,17 +317,16 @@ class ProductFormDialogTest : public QObject {
     testenv::typeInto(dialog->skuField(), QStringLiteral("OJE-9"));
     // The rows above the bar stand where they stood, and nothing is spread into the room it left.
     QWidget* form = dialog->moreToggle()->parentWidget();
-    const auto gapAbove = [&] {
+    const auto barTop = [&] {
       QCoreApplication::sendPostedEvents();
-      auto* lastBox = dialog->findChild<QCheckBox*>(QStringLiteral("saleVatBox"));
-      return dialog->moreToggle()->mapTo(form, QPoint(0, 0)).y() - lastBox->mapTo(form, QPoint(0, lastBox->height())).y();
+      return dialog->moreToggle()->mapTo(form, QPoint(0, 0)).y();
     };
-    const int openGap = gapAbove();
+    const int openBarTop = barTop();
     const int nameTop = dialog->nameField()->mapTo(form, QPoint(0, 0)).y();
     QTest::mouseClick(dialog->moreToggle(), Qt::LeftButton);
     QVERIFY(!dialog->morePart()->isVisible());
     QVERIFY(!dialog->stockSection()->isVisible());
-    QTRY_COMPARE(gapAbove(), openGap);
+    QTRY_COMPARE(barTop(), openBarTop);
     QCOMPARE(dialog->nameField()->mapTo(form, QPoint(0, 0)).y(), nameTop);
     testenv::shot(dialog, "product_form_folded");
     desk.save();
