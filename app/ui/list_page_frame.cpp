@@ -18,7 +18,7 @@
 
 // ---------------------------------------------------------------------------------------------- filter
 
-ActiveFilter::ActiveFilter(QWidget* parent) : QComboBox(parent) {
+ActiveFilter::ActiveFilter(QWidget* parent) : ElidingComboBox(parent) {
   setProperty("role", QStringLiteral("compact"));
   for (const ActiveFilterEntry& entry : activeFilterEntries()) addItem(entry.label, entry.value);
   setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -16,7 +16,6 @@
 #include "ui/snack_bar.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -174,7 +173,7 @@ QWidget* BulkMessageScreen::messageCard() {
   auto* choice = new ElidingComboBox;
   choice->setObjectName(QStringLiteral("templateChoice"));
   choice->setPlaceholderText(BMT::choose);
-  connect(choice, &QComboBox::activated, this, &BulkMessageScreen::chooseTemplate);
+  connect(choice, &ElidingComboBox::activated, this, &BulkMessageScreen::chooseTemplate);
   template_ = choice;
   form->addWidget(labelledField(BMT::templateLabel, true, template_));
 

@@ -13,7 +13,7 @@
 #include "ui/short_list.h"
 #include "views/messaging/message_template_dialog.h"
 
-#include <QComboBox>
+#include "ui/form_kit.h"
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -74,13 +74,13 @@ MessageTemplatesScreen::MessageTemplatesScreen(const PageContext& context, QWidg
   new_->setObjectName(QStringLiteral("newButton"));
   connect(new_, &QPushButton::clicked, this, [this] { startDetached(openForm()); });
 
-  filter_ = new QComboBox;
+  filter_ = new ElidingComboBox;
   filter_->setObjectName(QStringLiteral("stateFilter"));
   filter_->setProperty("role", QStringLiteral("compact"));
   for (const ActiveFilterEntry& entry : templateFilterEntries()) filter_->addItem(entry.label, entry.value);
   filter_->setFixedWidth(kTemplateFilterWidth);
   scaffold->addTool(filter_);
-  connect(filter_, &QComboBox::activated, this, &MessageTemplatesScreen::chooseFilter);
+  connect(filter_, &ElidingComboBox::activated, this, &MessageTemplatesScreen::chooseFilter);
 
   list_ = new RecordListView;
   list_->setObjectName(QStringLiteral("templateList"));

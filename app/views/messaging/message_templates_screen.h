@@ -2,9 +2,10 @@
 // creates and edits them; a deletion asks first. Every change reloads the list from the server.
 #pragma once
 
-#include "core/json.h"
 #include "core/action_key.h"
+#include "core/json.h"
 #include "core/messaging/message_templates.h"
+#include "ui/form_kit.h"
 #include "ui/page_context.h"
 #include "ui/record_list.h"
 #include "views/messaging/message_template_dialog.h"
@@ -17,7 +18,6 @@
 #include <optional>
 
 class AuthService;
-class QComboBox;
 class QPushButton;
 class ResultStack;
 
@@ -40,7 +40,7 @@ class MessageTemplatesScreen : public QWidget {
 
   QPushButton* backButton() const { return back_; }
   QPushButton* newButton() const { return new_; }
-  QComboBox* filter() const { return filter_; }
+  ElidingComboBox* filter() const { return filter_; }
   ResultStack* content() const { return content_; }
   RecordListView* list() const { return list_; }
 
@@ -58,7 +58,7 @@ class MessageTemplatesScreen : public QWidget {
 
   QPushButton* back_;
   QPushButton* new_;
-  QComboBox* filter_;
+  ElidingComboBox* filter_;
   RecordListView* list_;
   ResultStack* content_;
 };
