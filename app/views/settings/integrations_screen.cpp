@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -106,7 +107,10 @@ IntegrationsScreen::IntegrationsScreen(const PageContext& context, QWidget* pare
   grid_->setSpacing(kGridGap);
   grid_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   views_ = new QStackedWidget(content);
-  views_->addWidget(verticalScroll(gridHost_, views_));
+  gridScroll_ = verticalScroll(gridHost_, views_);
+  // The grid has its true width only once its area is shown and laid out, and again at each resize.
+  gridScroll_->installEventFilter(this);
+  views_->addWidget(gridScroll_);
   accountingEmpty_ = accountingEmptyView();
   views_->addWidget(accountingEmpty_);
   column->addWidget(views_, 1);
@@ -141,7 +145,7 @@ QWidget* IntegrationsScreen::accountingEmptyView() {
   emptyAdd_->setObjectName(QStringLiteral("emptyAddButton"));
   column->addWidget(emptyAdd_, 0, Qt::AlignHCenter);
   connect(emptyAdd_, &QPushButton::clicked, this, [this] { startDetached(addAccounting()); });
-  outer->addWidget(box, 0, Qt::AlignHCenter);
+  addCentred(outer, box);
   outer->addStretch(1);
   return view;
 }
@@ -229,9 +233,10 @@ void IntegrationsScreen::fillGrid() {
 
 void IntegrationsScreen::layOutGrid() {
   // The number of columns follows the window, the cells share the grid's width.
+  if (!gridScroll_) return;
   const int columns = integrationColumns(window()->width());
-  auto* scroll = qobject_cast<QScrollArea*>(views_->widget(0));
-  const int room = scroll ? scroll->viewport()->width() : gridHost_->width();
+  // The vertical scroll bar's room is kept free whether it shows or not, so no column runs under it.
+  const int room = gridScroll_->width() - 2 * gridScroll_->frameWidth() - gridScroll_->verticalScrollBar()->sizeHint().width();
   const int cellWidth = qMax(120, (room - (columns - 1) * kGridGap) / columns);
   const QSize cell(cellWidth, qRound(cellWidth / kIntegrationCellShare));
   if (columns != columns_) {
@@ -248,6 +253,11 @@ void IntegrationsScreen::layOutGrid() {
 void IntegrationsScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   layOutGrid();
+}
+
+bool IntegrationsScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == gridScroll_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) layOutGrid();
+  return QWidget::eventFilter(watched, event);
 }
 
 void IntegrationsScreen::refresh() {

@@ -5,7 +5,9 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,6 +28,13 @@ QPushButton* buttonWithText(const QWidget* root, const QString& text) {
   for (QPushButton* b : root->findChildren<QPushButton*>())
     if (b->text() == text && b->isVisible()) return b;
   return nullptr;
+}
+
+bool showsAllLines(const QLabel* label, int lines) {
+  if (!label || !label->isVisible()) return false;
+  QCoreApplication::sendPostedEvents();
+  const int needed = label->heightForWidth(label->width());
+  return label->height() >= qMax(needed, lines * label->fontMetrics().lineSpacing());
 }
 
 bool progressShown(const QWidget* view) {
