@@ -101,7 +101,7 @@ class BookingAndIntegrationsEndToEndTest : public QObject {
     testenv::DemoSession session;
     IntegrationsScreen screen(PageContext{PanelPage::integrations, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.state().loading, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.state().loading(), 10000);
     QCOMPARE(screen.cards().size(), 3);
     for (int round = 0; round < 2; ++round) {
       QTest::mouseClick(screen.cardButton(0), Qt::LeftButton);
@@ -114,7 +114,7 @@ class BookingAndIntegrationsEndToEndTest : public QObject {
       testenv::typeInto(dialog->findChild<QLineEdit*>("field_phone_number_id"), round == 0 ? "1001" : "1002");
       QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
       QTRY_COMPARE(SnackBar::currentText(&screen), QString("Entegrasyon kaydedildi"));
-      QTRY_VERIFY(!screen.state().loading);
+      QTRY_VERIFY(!screen.state().loading());
       SnackBar::show(&screen, QString(), 1);
     }
     QVERIFY(storedConfig(session, "whatsapp").contains(QString::fromLatin1(kFreshSecret)));
@@ -131,9 +131,9 @@ class BookingAndIntegrationsEndToEndTest : public QObject {
     testenv::DemoSession session;
     IntegrationsScreen screen(PageContext{PanelPage::integrations, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.state().loading, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.state().loading(), 10000);
     QTest::mouseClick(screen.chips()[3], Qt::LeftButton);
-    QTRY_VERIFY(!screen.state().loading);
+    QTRY_VERIFY(!screen.state().loading());
     QVERIFY(!screen.cards().isEmpty());
     QVERIFY(!screen.accountingEmpty()->isVisible());
     QTest::mouseClick(screen.cardButton(0), Qt::LeftButton);
@@ -144,10 +144,10 @@ class BookingAndIntegrationsEndToEndTest : public QObject {
       QVERIFY2(dialog->findChild<QLineEdit*>(key), key);
     QVERIFY(!dialog->findChild<QLineEdit*>("field_api_url")->text().isEmpty());
     QCOMPARE(dialog->findChild<QLineEdit*>("field_api_key")->text(), QString());
-    const QString before = storedConfig(session, json::text(screen.state().integrations[0], "code").toLatin1().constData());
+    const QString before = storedConfig(session, json::text(screen.state().integrations()[0], "code").toLatin1().constData());
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(SnackBar::currentText(&screen), QString("Entegrasyon kaydedildi"));
-    QCOMPARE(storedConfig(session, json::text(screen.state().integrations[0], "code").toLatin1().constData()), before);
+    QCOMPARE(storedConfig(session, json::text(screen.state().integrations()[0], "code").toLatin1().constData()), before);
   }
 };
 

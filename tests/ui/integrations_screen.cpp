@@ -55,7 +55,7 @@ class IntegrationsScreenTest : public QObject {
   void open(FakeSession& session, QSize size = {1280, 720}) {
     screen_ = std::make_unique<IntegrationsScreen>(PageContext{PanelPage::integrations, *session.auth, [] {}});
     showAt(screen_.get(), size);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen_->state().loading, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen_->state().loading(), 10000);
   }
   QString cardText(int index, const char* name) const {
     auto* label = screen_->cards().value(index)->findChild<QLabel*>(name);
@@ -274,7 +274,7 @@ class IntegrationsScreenTest : public QObject {
     session.server.onJson("GET", "/api/integrations", R"({"success":true,"integrations":[]})");
     open(session);
     QTest::mouseClick(screen_->chips()[3], Qt::LeftButton);
-    QTRY_VERIFY(!screen_->state().loading);
+    QTRY_VERIFY(!screen_->state().loading());
     QCOMPARE(categoryOf(session.server.requests().last()), QString("accounting"));
     QVERIFY(screen_->accountingEmpty()->isVisible());
     for (QLabel* line : screen_->accountingEmpty()->findChildren<QLabel*>()) QVERIFY(showsAllLines(line));
@@ -315,7 +315,7 @@ class IntegrationsScreenTest : public QObject {
     screen_ = std::make_unique<IntegrationsScreen>(PageContext{PanelPage::integrations, *session.auth, [] {}});
     showAt(screen_.get());
     QTest::mouseClick(screen_->chips()[1], Qt::LeftButton);
-    QTRY_VERIFY(!screen_->state().loading);
+    QTRY_VERIFY(!screen_->state().loading());
     QTRY_COMPARE(session.server.answered(), 3);  // the sign-in and both loads
     QTRY_COMPARE(runningDetached(), 0);
     QCOMPARE(screen_->state().category, QString("sms"));
@@ -331,7 +331,7 @@ class IntegrationsScreenTest : public QObject {
     QCOMPARE(screen_->body()->errorLabel()->text(), QString("Entegrasyonlar alınamadı"));
     session.server.onJson("GET", "/api/integrations", kMessagingReply);
     QTest::mouseClick(screen_->chips()[0], Qt::LeftButton);
-    QTRY_VERIFY(!screen_->state().loading);
+    QTRY_VERIFY(!screen_->state().loading());
     QCOMPARE(screen_->body()->state(), ResultState::content);
     QCOMPARE(screen_->cards().size(), 5);
   }

@@ -43,7 +43,7 @@ class NotesScreenTest : public QObject {
   void openWith(AuthService& auth, QSize size = {1280, 720}) {
     screen_ = std::make_unique<NotesScreen>(PageContext{PanelPage::notes, auth, [this] { ++backs_; }});
     showAt(screen_.get(), size);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen_->state().loading, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen_->state().loading(), 10000);
   }
   QStringList titles() const {
     QStringList out;
@@ -55,7 +55,7 @@ class NotesScreenTest : public QObject {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
   }
   void waitIdle() {
-    QTRY_VERIFY_WITH_TIMEOUT(!screen_->state().loading && !screen_->state().saving, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen_->state().loading() && !screen_->state().saving, 10000);
   }
 
  private slots:

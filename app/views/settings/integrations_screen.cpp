@@ -11,6 +11,7 @@
 #include "ui/field_binder.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/modal.h"
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
@@ -226,7 +227,7 @@ void IntegrationsScreen::fillGrid() {
     shown->deleteLater();
   }
   cards_.clear();
-  for (const Json& integration : state_.integrations) cards_.append(card(integration, gridHost_));
+  for (const Json& integration : state_.integrations()) cards_.append(card(integration, gridHost_));
   columns_ = 0;
   layOutGrid();
 }
@@ -268,10 +269,8 @@ void IntegrationsScreen::refresh() {
   sectionTitle_->setText(accounting ? QStringLiteral("Entegrasyon Ayarları")
                                     : category == kInvoiceCategory ? QStringLiteral("Fatura Entegrasyonları") : QString());
   headerAdd_->setVisible(accounting);
-  views_->setCurrentIndex(accounting && state_.integrations.empty() ? 1 : 0);
-  if (state_.loading) return body_->showState(ResultState::progress);
-  if (state_.error) return body_->showState(ResultState::error, *state_.error);
-  body_->showState(ResultState::content);
+  views_->setCurrentIndex(accounting && state_.integrations().empty() ? 1 : 0);
+  body_->showState(resultState(state_.loading(), state_.error().has_value(), true), state_.error().value_or(QString()));
 }
 
 // ------------------------------------------------------------------------------------ load, save
@@ -283,17 +282,14 @@ void IntegrationsScreen::chooseCategory(const QString& code) {
 }
 
 QCoro::Task<void> IntegrationsScreen::load() {
-  const QString asked = state_.category;
-  state_.loading = true;
-  state_.error.reset();
-  refresh();
-  QCoro::Task<Json> fetching = auth_.client().get(this, QStringLiteral("/integrations"), state_.query());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
-  // A reply for a category no longer chosen is dropped.
-  const bool taken = reply ? state_.applyReply(asked, *reply) : state_.failLoad(asked, *reply.failure);
-  if (!taken) co_return;
-  if (reply) fillGrid();
-  refresh();
+  return runListLoad<Json>(
+      {.page = this,
+       .load = state_.load(),
+       .result = nullptr,
+       .fetch = [this](QObject* owner) { return auth_.client().get(owner, QStringLiteral("/integrations"), state_.query()); },
+       .read = IntegrationsScreenState::read,
+       .lend = [this](std::shared_ptr<const Json>) { fillGrid(); },
+       .refreshed = [this] { refresh(); }});
 }
 
 FormDialogFrame* IntegrationsScreen::dialogFor(IntegrationDialogState& form) {
