@@ -16,7 +16,6 @@
 #include "ui/view_guard.h"
 #include "views/customers/customer_form_screen.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,13 +79,13 @@ CustomersScreen::CustomersScreen(const PageContext& context, QWidget* parent)
   count_->setFont(AppTheme::font(AppTheme::Type::lead));
   scaffold->addBesideTitle(count_);
 
-  status_ = new QComboBox;
+  status_ = new ElidingComboBox;
   status_->setObjectName(QStringLiteral("statusChoice"));
   status_->setProperty("role", QStringLiteral("compact"));
   for (const CustomerStatusEntry& entry : customerStatusEntries()) status_->addItem(entry.label, entry.value);
   status_->setFixedWidth(130);
   scaffold->addTool(status_);
-  connect(status_, &QComboBox::activated, this, [this](int index) {
+  connect(status_, &ElidingComboBox::activated, this, [this](int index) {
     state_.setStatus(status_->itemData(index).toString());
     startDetached(load());
   });

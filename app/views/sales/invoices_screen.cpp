@@ -22,7 +22,6 @@
 #include "views/sales/invoice_detail_dialog.h"
 #include "views/sales/retail_sale_dialog.h"
 
-#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -126,13 +125,13 @@ InvoicesScreen::InvoicesScreen(const PageContext& context, QWidget* parent)
     startDetached(load());
   });
 
-  payment_ = new QComboBox;
+  payment_ = new ElidingComboBox;
   payment_->setObjectName(QStringLiteral("paymentChoice"));
   for (const CodeLabel& entry : PaymentMethod::filterEntries()) payment_->addItem(entry.label, entry.code);
   auto* paymentHolder = labelledField(SalesTexts::paymentType, false, payment_);
   paymentHolder->setFixedWidth(kPaymentWidth);
   flow->addWidget(paymentHolder);
-  connect(payment_, &QComboBox::activated, this,
+  connect(payment_, &ElidingComboBox::activated, this,
           [this](int index) { state_.paymentMethod = payment_->itemData(index).toString(); });
 
   search_ = new QLineEdit;

@@ -48,15 +48,6 @@ Fault mutatedBy(Mutation mutation) {
   return fault;
 }
 
-// A spinner on screen, or a button showing that its action runs.
-bool progressShown(const QWidget* view) {
-  for (const Spinner* spinner : view->findChildren<Spinner*>())
-    if (spinner->isVisible()) return true;
-  for (const BusyButton* button : view->findChildren<BusyButton*>())
-    if (button->isVisible() && button->isBusy()) return true;
-  return false;
-}
-
 }  // namespace
 
 QList<FaultMode> faultModes(int timeoutMs) {
