@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <memory>
 
@@ -170,14 +171,16 @@ class ProductFormDialogTest : public QObject {
     QVERIFY2(desk.writes().value(0).contains(QStringLiteral("\"brand_id\":null,")), qPrintable(desk.writes().value(0)));
   }
 
-  // Typed text that reads as no number is refused where the form shows its errors; nothing is sent.
+  // Typed text that reads as no number is refused where the form shows its errors, naming the
+  // field; nothing is sent. With the body scrolled away, the field comes back into view marked
+  // and focused.
   void unreadableNumbersRefused_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("error");
-    QTest::newRow("sale price") << "saleField" << "12a" << "Geçerli bir sayı girin.";
-    QTest::newRow("purchase price") << "purchaseField" << "on iki" << "Geçerli bir sayı girin.";
-    QTest::newRow("minimum stock") << "minStockField" << "3..5" << "Geçerli bir sayı girin.";
+    QTest::newRow("sale price") << "saleField" << "12a" << "Satış Fiyatı: Geçerli bir sayı girin.";
+    QTest::newRow("purchase price") << "purchaseField" << "on iki" << "Alış Fiyatı: Geçerli bir sayı girin.";
+    QTest::newRow("minimum stock") << "minStockField" << "3..5" << "Kritik Stok Miktarı: Geçerli bir sayı girin.";
     QTest::newRow("blank name") << "nameField" << "   " << "Ürün adı gerekli";
   }
   void unreadableNumbersRefused() {
@@ -186,10 +189,17 @@ class ProductFormDialogTest : public QObject {
     QFETCH(QString, error);
     ProductDialogDesk desk;
     ProductFormDialog* dialog = desk.open(desk.product(QStringLiteral("Kırmızı Oje")));
-    testenv::typeInto(dialog->findChild<QLineEdit*>(field), typed);
+    auto* edit = dialog->findChild<QLineEdit*>(field);
+    testenv::typeInto(edit, typed);
+    if (QScrollArea* body = dialog->bodyScroll()) body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
     desk.save();
     QCOMPARE(dialog->errorLabel()->text(), error);
     QVERIFY(dialog->isVisible());
+    if (field != QLatin1String("nameField")) {
+      QCOMPARE(edit->property("hasError").toString(), QStringLiteral("true"));
+      QTRY_VERIFY(edit->hasFocus());
+      QTRY_VERIFY(testenv::wholeInView(edit));
+    }
     QTest::qWait(50);
     QCOMPARE(desk.writes(), QStringList());
   }
