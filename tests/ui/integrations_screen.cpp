@@ -123,6 +123,11 @@ class IntegrationsScreenTest : public QObject {
       QCOMPARE(screen_->cardButton(i)->property("iconName").toString(), QString(c.icon));
     }
     QCOMPARE(cardText(1, "ribbon"), QString("Yakında"));
+    QVERIFY(screen_->cards()[1]->findChild<QLabel*>("ribbon")->isVisible());
+    // Icons stand at one height across the row, ribbon or not.
+    for (int i = 1; i < 3; ++i)
+      QCOMPARE(screen_->cards()[i]->findChild<QLabel*>("providerIcon")->y(),
+               screen_->cards()[0]->findChild<QLabel*>("providerIcon")->y());
     QCOMPARE(screen_->cards()[3]->findChild<QLabel*>("providerIcon")->property("iconName").toString(), QString("sms"));
     // A cell is 1.05 times as wide as high.
     const QSize cell = screen_->cards()[0]->size();
