@@ -43,7 +43,7 @@ struct Desk {
     QTest::mouseClick(shell->sidebar()->tile(QStringLiteral("KASA / SATIŞ")), Qt::LeftButton);
     auto* page = shell->pageView() ? shell->pageView()->findChild<InvoicesScreen*>() : nullptr;
     if (!page) page = qobject_cast<InvoicesScreen*>(shell->pageView());
-    if (page && !QTest::qWaitFor([page] { return !page->state().loading(); }, 10000)) return nullptr;
+    if (page && !testenv::waitFor([page] { return !page->state().loading(); })) return nullptr;
     return page;
   }
   void fault(const char* path, Fault fault) { session.server.server().testHooks().setFault(QString::fromLatin1(path), fault); }
@@ -73,7 +73,7 @@ Fault refusal(const char* message) {
 }
 
 void clickItem(QListWidget* list, int row) {
-  QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && list->count() > row, 10000);
+  QTRY_VERIFY(list->isVisible() && list->count() > row);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
@@ -129,13 +129,13 @@ class CashDeskFrontDeskTest : public QObject {
 
     desk.fault("/invoices/*/pay", refusal("Kasa kapalı, ödeme alınamadı"));
     QTest::mouseClick(sale->paymentPanel()->tile(QStringLiteral("cash")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(sale->errorLabel()->text(), QStringLiteral("Kasa kapalı, ödeme alınamadı"), 10000);
+    QTRY_COMPARE(sale->errorLabel()->text(), QStringLiteral("Kasa kapalı, ödeme alınamadı"));
     QVERIFY(desk.inView(sale->errorLabel()));
     QVERIFY(desk.inView(sale->paymentPanel()->tile(QStringLiteral("other"))));
     testenv::shot(desk.shell.get(), "cash_desk_refused_payment");
     desk.clearFaults();
     QTest::mouseClick(sale->paymentPanel()->tile(QStringLiteral("cash")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!sale, 10000);
+    QTRY_VERIFY(!sale);
     QCOMPARE(desk.posts(QStringLiteral("/invoices")), 1);
     QCOMPARE(desk.posts(QStringLiteral("/pay")), 2);
     QTRY_VERIFY(!page->state().loading());
@@ -151,7 +151,7 @@ class CashDeskFrontDeskTest : public QObject {
     QTest::mouseClick(page->applyButton(), Qt::LeftButton);
     QTRY_COMPARE(page->content()->state(), ResultState::progress);
     QVERIFY(desk.inView(page->content()->progressView()));
-    QTRY_COMPARE_WITH_TIMEOUT(page->content()->state(), ResultState::content, 5000);
+    QTRY_COMPARE(page->content()->state(), ResultState::content);
     desk.clearFaults();
 
     QTest::mouseClick(page->retailButton(), Qt::LeftButton);
@@ -165,8 +165,8 @@ class CashDeskFrontDeskTest : public QObject {
     QTRY_VERIFY(sale->paymentPanel()->isBusy());
     QTest::keyClick(sale, Qt::Key_Escape);
     QVERIFY(sale->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!sale, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!page->state().loading(), 5000);
+    QTRY_VERIFY(!sale);
+    QTRY_VERIFY(!page->state().loading());
   }
 
   // Two months of 3,000 invoices: the table holds them all and scrolls to the last one; its
@@ -205,11 +205,11 @@ class CashDeskFrontDeskTest : public QObject {
     QTest::mouseClick(refund->moneyReturnedBox(), Qt::LeftButton);
     testenv::typeInto(refund->reasonField(), QStringLiteral("Yanlış kayıt"));
     QTest::keyClick(refund->reasonField(), Qt::Key_Return);
-    QTest::qWait(100);
+    testenv::requestsAnswered();
     QVERIFY(refund->isVisible());
     QCOMPARE(desk.posts(QStringLiteral("/refund")), 0);
     QTest::mouseClick(refund->saveButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!detail, 10000);
+    QTRY_VERIFY(!detail);
     QCOMPARE(desk.posts(QStringLiteral("/refund")), 1);
     QTRY_VERIFY(!page->state().loading());
   }

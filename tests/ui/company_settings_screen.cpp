@@ -6,10 +6,10 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "ui/buttons.h"
 #include "ui/result_stack.h"
 #include "ui/settings_form.h"
-#include "ui/snack_bar.h"
 #include "ui/toggle_switch.h"
 
 #include <QComboBox>
@@ -82,13 +82,13 @@ class CompanySettingsScreenTest : public QObject {
   void open(AuthService& auth) {
     screen_ = std::make_unique<CompanySettingsScreen>(PageContext{PanelPage::companySettings, auth, [this] { ++backs_; }});
     showAt(screen_.get());
-    QTRY_VERIFY_WITH_TIMEOUT(!screen_->isLoading(), 10000);
+    QTRY_VERIFY(!screen_->isLoading());
   }
   SettingsForm* form() const { return screen_->form(); }
   void save() {
     form()->saveButtons().value(form()->tabs()->currentIndex())->click();
   }
-  void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!screen_->isSaving() && !screen_->isLoading(), 10000); }
+  void waitIdle() { QTRY_VERIFY(!screen_->isSaving() && !screen_->isLoading()); }
 
  private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
@@ -171,7 +171,7 @@ class CompanySettingsScreenTest : public QObject {
     expected["currencies"]["GBP"]["rate"] = 0.0;
     expected["online_booking_limit"] = 0;
     QCOMPARE(dumped(settingsPutBody(session.server)), dumped(Json{{"settings", expected}}));
-    QCOMPARE(SnackBar::currentText(screen_.get()), QString("Ayarlar kaydedildi"));
+    QCOMPARE(testenv::lastSnackBar(screen_.get()), QString("Ayarlar kaydedildi"));
     // The save is followed by a fresh load.
     QCOMPARE(loadsOf(session.server, "/api/company-settings").size(), 2);
   }
@@ -230,7 +230,7 @@ class CompanySettingsScreenTest : public QObject {
     typeInto(form()->numberFor("birthday_discount_percent"), discount);
     typeInto(form()->rateFor("EUR"), rate);
     save();
-    QTRY_COMPARE(SnackBar::currentText(screen_.get()), notice);
+    QTRY_COMPARE(testenv::lastSnackBar(screen_.get()), notice);
     QCOMPARE(settingsPuts(session.server), 0);
     QVERIFY(!screen_->isSaving());
     // Nothing was written into the map either.
@@ -245,7 +245,7 @@ class CompanySettingsScreenTest : public QObject {
     open(*session.auth);
     form()->switchFor("auto_sms")->click();
     save();
-    QTRY_COMPARE(SnackBar::currentText(screen_.get()), QString("Ayarlar kaydedilemedi."));
+    QTRY_COMPARE(testenv::lastSnackBar(screen_.get()), QString("Ayarlar kaydedilemedi."));
     waitIdle();
     QCOMPARE(loadsOf(session.server, "/api/company-settings").size(), 1);
     QVERIFY(form()->switchFor("auto_sms")->isChecked());
@@ -291,7 +291,7 @@ class CompanySettingsScreenTest : public QObject {
     form()->tabs()->setCurrentIndex(6);
     const Json before = screen_->state().settings();
     QTest::mouseClick(form()->rateRefreshButton("USD"), Qt::LeftButton);
-    QCOMPARE(SnackBar::currentText(screen_.get()), QString("USD için otomatik kur yakında eklenecek"));
+    QCOMPARE(testenv::lastSnackBar(screen_.get()), QString("USD için otomatik kur yakında eklenecek"));
     QCOMPARE(form()->rateRefreshButton("USD")->toolTip(), QString("Kur yenile (manuel)"));
     QCOMPARE(dumped(screen_->state().settings()), dumped(before));
     QCOMPARE(session.server.requests().size(), 1);

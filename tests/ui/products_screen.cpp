@@ -44,7 +44,7 @@ struct ProductsPage {
     testenv::settle();
   }
   void settle() {
-    if (!QTest::qWaitFor([this] { return !screen->state().loading(); }, 5000)) qFatal("the products did not load");
+    if (!testenv::waitFor([this] { return !screen->state().loading(); })) qFatal("the products did not load");
   }
   // The queries of the product list's loads, in order.
   QStringList listQueries() const {
@@ -113,7 +113,7 @@ class ProductsScreenTest : public QObject {
              (QStringList{"active=1", "active=1&q=krem", "active=0&q=krem", "q=krem", ""}));
     // Typing alone sends nothing.
     testenv::typeInto(page.screen->searchField(), QStringLiteral("şam"));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(page.listQueries().size(), 5);
     QCOMPARE(page.screen->model()->rowCount(), 5);
   }
@@ -193,7 +193,7 @@ class ProductsScreenTest : public QObject {
     ProductFormDialog* dialog = page.dialog();
     QVERIFY(dialog);
     QCOMPARE(dialog->title(), QStringLiteral("Ürün Düzenle"));
-    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isLoading(); }, 5000));
+    QVERIFY(testenv::waitFor([dialog] { return !dialog->isLoading(); }));
     QCOMPARE(dialog->nameField()->text(), QStringLiteral("Argan Yağlı Şampuan"));
     QCOMPARE(dialog->barcodeField()->text(), QStringLiteral("8690000000011"));
     QCOMPARE(dialog->skuField()->text(), QStringLiteral("SMP-001"));
@@ -212,7 +212,7 @@ class ProductsScreenTest : public QObject {
     QCOMPARE(dialog->currentStockLabel()->text(), QStringLiteral("Güncel stok: 22"));
     const int loads = page.listQueries().size();
     QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !page.screen->isFormOpen(); }));
+    QVERIFY(testenv::waitFor([&] { return !page.screen->isFormOpen(); }));
     QCOMPARE(page.listQueries().size(), loads);
   }
 };
