@@ -1,5 +1,7 @@
 #include "core/json.h"
 
+#include "json_nesting.h"
+
 #include <QByteArray>
 #include <QLocale>
 
@@ -113,41 +115,8 @@ Json objects(Json&& obj, const char* key) {
   return out;
 }
 
-namespace {
-// Counts open arrays and objects outside strings; cheap enough to run before every parse.
-bool nestsTooDeep(const QByteArray& utf8) {
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (const char c : utf8) {
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    switch (c) {
-      case '"': inString = true; break;
-      case '[':
-      case '{':
-        if (++depth > kMaxDepth) return true;
-        break;
-      case ']':
-      case '}':
-        if (depth > 0) --depth;
-        break;
-      default: break;
-    }
-  }
-  return false;
-}
-}  // namespace
-
 std::optional<Json> parse(const QByteArray& utf8) {
-  if (nestsTooDeep(utf8)) return std::nullopt;
+  if (jsonnesting::deeperThan(utf8, kMaxDepth)) return std::nullopt;
   Json v = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
   if (v.is_discarded()) return std::nullopt;
   return v;

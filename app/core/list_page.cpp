@@ -18,6 +18,23 @@ Query activeQuery(const QString& filter) {
   return {{QStringLiteral("active"), filter}};
 }
 
+const ListFilterSpec& activeFilterSpec() {
+  static const ListFilterSpec spec{activeFilterEntries(), kDefaultActiveFilter, activeQuery};
+  return spec;
+}
+
+ListPageState::ListPageState(std::optional<ListFilterSpec> filter)
+    : filterSpec_(std::move(filter)), filter_(filterSpec_ ? filterSpec_->initial : QString()) {}
+
+std::optional<Query> ListPageState::query() const {
+  if (!filterSpec_) return std::nullopt;
+  return filterSpec_->query(filter_);
+}
+
+void ListPageState::setFilter(const std::optional<QString>& value) {
+  filter_ = value.value_or(filterSpec_ ? filterSpec_->initial : QString());
+}
+
 namespace ListRecord {
 
 QString name(const Json& record) { return json::text(record, "name"); }

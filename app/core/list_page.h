@@ -27,25 +27,6 @@ inline const QString close = QStringLiteral("Kapat");
 inline const QString saving = QStringLiteral("…");
 }  // namespace ListPageTexts
 
-// What makes one list page differ from another.
-struct ListPageSpec {
-  QString title;
-  QString newButton;
-  QString path;         // "/brands"
-  std::string listKey;  // the list's member in the reply
-  QString confirmTitle;
-  QString confirmQuestion;
-  QString confirmVerb = QStringLiteral("Sil");  // the question's yes button
-  // Put before the description of a failure that is no refusal of the server (a page that names
-  // it); empty: the app's "Sunucu yanıtı okunamadı" alone.
-  QString unexpectedFailure = {};
-  QString confirmCancel = {};  // the question's button that keeps the record; empty: "Vazgeç"
-  bool activeFilter = true;    // the "Aktif" / "Pasif" / "Tümü" drop-down and the query it sends
-  // The path a deletion sends for a record, none to send nothing; unset: path/<id> when the id reads
-  // as a whole number (ListRecord::deleteId).
-  std::function<std::optional<QString>(const Json&)> deletePath = {};
-};
-
 // An entry of a fixed drop-down: the code sent, the label shown.
 struct CodeLabel {
   QString code;
@@ -62,6 +43,38 @@ inline const QString kDefaultActiveFilter = QStringLiteral("1");
 
 // The query of a list load: "active" with the filter's value, left out for the empty value.
 Query activeQuery(const QString& filter);
+
+// A list page's state drop-down: its entries in their order, the value the page opens on (and
+// keeps for a choice without a value), and the query a value sends.
+struct ListFilterSpec {
+  QList<ActiveFilterEntry> entries;
+  QString initial;
+  std::function<Query(const QString& value)> query;
+};
+// "Aktif" / "Pasif" / "Tümü", opening on "Aktif"; "Tümü" sends no "active".
+const ListFilterSpec& activeFilterSpec();
+
+// What makes one list page differ from another.
+struct ListPageSpec {
+  QString title;
+  QString newButton;
+  QString path;         // "/brands"
+  std::string listKey;  // the list's member in the reply
+  QString confirmTitle;
+  QString confirmQuestion;
+  QString confirmVerb = QStringLiteral("Sil");  // the question's yes button
+  // Put before the description of a failure that is no refusal of the server (a page that names
+  // it); empty: the app's "Sunucu yanıtı okunamadı" alone.
+  QString unexpectedFailure = {};
+  QString confirmCancel = {};  // the question's button that keeps the record; empty: "Vazgeç"
+  // The state drop-down and the query it sends; none for a page without one.
+  std::optional<ListFilterSpec> filter = activeFilterSpec();
+  // The deletion's question for a record; unset: confirmQuestion.
+  std::function<QString(const Json&)> questionOf = {};
+  // The path a deletion sends for a record, none to send nothing; unset: path/<id> when the id reads
+  // as a whole number (ListRecord::deleteId).
+  std::function<std::optional<QString>(const Json&)> deletePath = {};
+};
 
 // How a list row reads its record.
 namespace ListRecord {
@@ -112,12 +125,15 @@ class TableListLoad {
 // filter.
 class ListPageState {
  public:
+  explicit ListPageState(std::optional<ListFilterSpec> filter = activeFilterSpec());
+
   const Json& records() const { return load_.records(); }
   bool loading() const { return load_.loading(); }
   const std::optional<QString>& error() const { return load_.error(); }
   bool bannerClosed() const { return load_.emptyClosed(); }
   const QString& filter() const { return filter_; }
-  Query query() const { return activeQuery(filter_); }
+  // None for a page without the drop-down.
+  std::optional<Query> query() const;
   // The empty result is the closable banner.
   ResultState result() const { return load_.result(); }
   ListLoad<Json>& load() { return load_; }
@@ -131,10 +147,11 @@ class ListPageState {
   bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
 
   void closeBanner() { load_.closeEmpty(); }
-  // A choice without a value keeps the page on the default filter.
-  void setFilter(const std::optional<QString>& value) { filter_ = value.value_or(kDefaultActiveFilter); }
+  // A choice without a value keeps the page on the filter it opens on.
+  void setFilter(const std::optional<QString>& value);
 
  private:
   ListLoad<Json> load_{Json::array()};
-  QString filter_ = kDefaultActiveFilter;
+  std::optional<ListFilterSpec> filterSpec_;
+  QString filter_;
 };

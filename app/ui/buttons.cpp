@@ -7,12 +7,15 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QResizeEvent>
+#include <QStyleOptionButton>
 #include <QToolButton>
 
 namespace {
 
 constexpr int kBusySpinnerSize = 18;
+constexpr int kIconLabelGap = 4;  // the style's room between a button's icon and its label
 
 // Enter in a field of a dialog must not press a button it happens to reach first.
 QPushButton* noAutoDefault(QPushButton* button) {
@@ -100,9 +103,36 @@ void BusyButton::setLabel(const QString& label) {
 void BusyButton::refresh() {
   if (text() == label_) idleHint_ = QPushButton::sizeHint();
   setEnabled(!busy_);
-  setText(!busy_ ? label_ : busyText_);
-  spinner_->setVisible(busy_ && busyText_.isEmpty());
+  const bool spinning = busy_ && busyText_.isEmpty();
+  // A button with an icon keeps its label: the spinner stands where the icon was. Without an icon
+  // the spinner takes the label's place.
+  if (spinning && !icon().isNull()) {
+    idleIcon_ = icon();
+    QPixmap room(iconSize() * devicePixelRatioF());
+    room.fill(Qt::transparent);
+    setIcon(QIcon(room));
+  } else if (!spinning && !idleIcon_.isNull()) {
+    setIcon(idleIcon_);
+    idleIcon_ = {};
+  }
+  const bool keepsLabel = !idleIcon_.isNull();
+  setText(!busy_ || keepsLabel ? label_ : busyText_);
+  spinner_->setVisible(spinning);
+  placeSpinner();
   updateGeometry();
+}
+
+void BusyButton::placeSpinner() {
+  QPoint centre = rect().center();
+  if (!idleIcon_.isNull()) {
+    // Where the style draws the icon: the icon, a gap and the label centred together.
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    const int together = iconSize().width() + kIconLabelGap + fontMetrics().horizontalAdvance(text());
+    centre = QPoint(contents.x() + (contents.width() - together) / 2 + iconSize().width() / 2, contents.center().y());
+  }
+  spinner_->move(centre.x() - spinner_->width() / 2 + 1, centre.y() - spinner_->height() / 2 + 1);
 }
 
 QSize BusyButton::sizeHint() const {
@@ -115,7 +145,7 @@ QSize BusyButton::minimumSizeHint() const { return sizeHint(); }
 
 void BusyButton::resizeEvent(QResizeEvent* event) {
   QPushButton::resizeEvent(event);
-  spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+  placeSpinner();
 }
 
 QPushButton* filledButton(const QString& text, QWidget* parent) {

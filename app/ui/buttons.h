@@ -30,7 +30,8 @@ class BusyButton : public QPushButton {
  public:
   explicit BusyButton(const QString& label, QWidget* parent = nullptr);
 
-  // Busy: disabled, and a small white spinner (or the busy text, when set) in place of the label.
+  // Busy: disabled, and a small white spinner in place of the icon (the label stays), or of the
+  // label when the button has no icon; with a busy text, that text in place of the label.
   void setBusy(bool busy);
   bool isBusy() const { return busy_; }
   // A label to show while busy instead of the spinner; empty gives the spinner.
@@ -48,8 +49,10 @@ class BusyButton : public QPushButton {
 
  private:
   void refresh();
+  void placeSpinner();
 
   QString label_;
+  QIcon idleIcon_;  // the icon the spinner stands in for while busy
   QString busyText_;
   bool busy_ = false;
   QSize idleHint_;

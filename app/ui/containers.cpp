@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 
+#include <QBoxLayout>
 #include <QLayout>
 #include <QScrollArea>
 #include <QWidget>
@@ -27,6 +28,15 @@ QScrollArea* sidewaysStrip(QWidget* content, QWidget* parent) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setFixedHeight(content->sizeHint().height() + AppTheme::Space::md);
   return scroll;
+}
+
+void addCentred(QBoxLayout* column, QWidget* box) {
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch(1);
+  row->addWidget(box, 1000);
+  row->addStretch(1);
+  column->addLayout(row);
 }
 
 void clearLayout(QLayout* layout) {

@@ -62,11 +62,18 @@ QStringList clampedLines(const QString& text, const QFont& font, int width, int 
       const bool lastRoom = shown.size() + 1 == qMax(1, maxLines);
       const bool moreAfter = l + 1 < starts.size() || p + 1 < paragraphs.size();
       if (lastRoom && moreAfter) {
-        // The last line that shows ends with an ellipsis: the text goes on.
-        QString rest = paragraph.mid(starts[l]);
-        for (qsizetype q = p + 1; q < paragraphs.size(); ++q) rest += QLatin1Char(' ') + paragraphs[q];
-        const QString cut = metrics.elidedText(rest, Qt::ElideRight, room);
-        shown << (cut == rest ? rest + QStringLiteral("…") : cut);
+        // The last line that shows ends with an ellipsis: the text goes on. It keeps to its own
+        // paragraph, so the line breaks after it are not folded into it.
+        const QString rest = paragraph.mid(starts[l]).trimmed();
+        QString cut = metrics.elidedText(rest, Qt::ElideRight, room);
+        if (cut == rest) {
+          // The paragraph ends on this line: the ellipsis follows it, room made for it.
+          const QString ellipsis = QStringLiteral("…");
+          QString kept = rest;
+          while (!kept.isEmpty() && metrics.horizontalAdvance(kept + ellipsis) > room) kept.chop(1);
+          cut = kept + ellipsis;
+        }
+        shown << cut;
         return shown;
       }
       const int end = l + 1 < starts.size() ? starts[l + 1] : int(paragraph.size());

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kRadius = 12;
+constexpr int kCloseGlyph = 20;  // the title bar's close icon
 
 }  // namespace
 
@@ -54,10 +55,11 @@ QPushButton* dialogButton(DialogButtonKind kind, QWidget* parent) {
   return button;
 }
 
-FormDialogFrame::FormDialogFrame(const QString& title, Saving saving, bool withCloseButton, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), mode_(saving), binder_(new FieldBinder(this)) {
+FormDialogFrame::FormDialogFrame(const QString& title, Saving saving, bool withCloseButton, QWidget* parent, Look look)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), mode_(saving), look_(look), binder_(new FieldBinder(this)) {
   setProperty("role", QStringLiteral("formDialog"));
   setAttribute(Qt::WA_TranslucentBackground);
+  keepRoundedShape(this, kRadius);
   setWindowTitle(title);
   setFixedWidth(kWidth);
 
@@ -69,6 +71,10 @@ FormDialogFrame::FormDialogFrame(const QString& title, Saving saving, bool withC
   // The frame paints the bar itself, inside its rounded shape.
   header_ = new DialogTitleBar(title, this, QString());
   header_->setFixedWidth(kWidth);
+  if (look == Look::light) {
+    AppTheme::setRole(header_->titleLabel(), QStringLiteral("heavyTitle"));
+    header_->closeButton()->setIcon(AppTheme::icon(QStringLiteral("close"), AppTheme::light().text, kCloseGlyph));
+  }
   root->addWidget(header_);
   connect(header_, &DialogTitleBar::closeRequested, this, &QDialog::reject);
 
@@ -93,11 +99,21 @@ FormDialogFrame::FormDialogFrame(const QString& title, Saving saving, bool withC
   footer->setSpacing(10);
   footer->addStretch(1);
   if (withCloseButton) {
-    close_ = dialogButton(DialogButtonKind::close, this);
+    if (look == Look::light) {
+      close_ = textButton(ListPageTexts::close, this);
+      close_->setObjectName(QStringLiteral("closeButton"));
+    } else {
+      close_ = dialogButton(DialogButtonKind::close, this);
+    }
     footer->addWidget(close_);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
   }
-  save_ = dialogButton(DialogButtonKind::save, this);
+  if (look == Look::light) {
+    save_ = filledButton(ListPageTexts::save, QString(), ButtonTone::primary, this);
+    save_->setObjectName(QStringLiteral("saveButton"));
+  } else {
+    save_ = dialogButton(DialogButtonKind::save, this);
+  }
   // "…" while saving must not shrink the button under the pointer.
   save_->setMinimumWidth(save_->sizeHint().width());
   footer->addWidget(save_);
@@ -208,7 +224,7 @@ void FormDialogFrame::paintEvent(QPaintEvent*) {
   shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
   p.setClipPath(shape);
   p.fillRect(rect(), c.card);
-  p.fillRect(QRect(0, 0, width(), header_->geometry().bottom() + 1), c.primary);
+  p.fillRect(QRect(0, 0, width(), header_->geometry().bottom() + 1), look_ == Look::light ? c.primaryFill : c.primary);
   p.fillRect(divider_->geometry(), c.border);
 }
 

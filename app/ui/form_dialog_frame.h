@@ -57,7 +57,13 @@ class FormDialogFrame : public QDialog {
   // closes itself after success.
   enum class Saving { pageSide, dialogSide };
 
-  FormDialogFrame(const QString& title, Saving saving, bool withCloseButton, QWidget* parent = nullptr);
+  // Standard: the blue bar with its white title and the footer's tinted "Kapat" and "Kaydet".
+  // Light: a light blue bar with the title in heavy dark type, a text button "Kapat" and a filled
+  // "Kaydet".
+  enum class Look { standard, light };
+
+  FormDialogFrame(const QString& title, Saving saving, bool withCloseButton, QWidget* parent = nullptr,
+                  Look look = Look::standard);
 
   // A frame narrower or wider than kWidth.
   void setFrameWidth(int width);
@@ -106,6 +112,7 @@ class FormDialogFrame : public QDialog {
   void onSave();
 
   Saving mode_;
+  Look look_;
   bool saving_ = false;
   bool refusalShown_ = false;  // the error line shows the binder's refusal
   DialogTitleBar* header_;

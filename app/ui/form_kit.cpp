@@ -11,7 +11,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
 namespace {
@@ -193,4 +195,69 @@ QVBoxLayout* formTabColumn(QWidget* tab) {
   column->setContentsMargins(20, 18, 20, 18);
   column->setSpacing(14);
   return column;
+}
+
+// ------------------------------------------------------------------------------ wrapping check box
+
+namespace {
+constexpr int kWrappingCheckNarrowest = 80;  // the text's width below which it no longer narrows
+}
+
+WrappingCheckBox::WrappingCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+int WrappingCheckBox::textLeft() const {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  return style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this) +
+         style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+}
+
+QRect WrappingCheckBox::textRect(int width) const {
+  const int left = textLeft();
+  const QRect used = fontMetrics().boundingRect(QRect(0, 0, qMax(1, width - left), QWIDGETSIZE_MAX),
+                                                Qt::TextWordWrap, text());
+  return QRect(left, 0, qMax(1, width - left), qMax(used.height(), fontMetrics().height()));
+}
+
+int WrappingCheckBox::heightForWidth(int width) const {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  return qMax(textRect(width).height(), style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this));
+}
+
+QSize WrappingCheckBox::sizeHint() const {
+  const int width = textLeft() + fontMetrics().horizontalAdvance(text()) + 2;
+  return {width, heightForWidth(width)};
+}
+
+QSize WrappingCheckBox::minimumSizeHint() const {
+  const int width = textLeft() + kWrappingCheckNarrowest;
+  return {width, fontMetrics().height()};
+}
+
+bool WrappingCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
+void WrappingCheckBox::paintEvent(QPaintEvent*) {
+  QStylePainter p(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  const int boxWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this);
+  const int boxHeight = style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this);
+  // The box stands beside the first line.
+  QStyleOptionButton box = option;
+  box.rect = QRect(0, qMax(0, (fontMetrics().height() - boxHeight) / 2), boxWidth, boxHeight);
+  p.drawPrimitive(QStyle::PE_IndicatorCheckBox, box);
+  const QRect text = textRect(width());
+  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  p.drawText(text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, this->text());
+  if (hasFocus() && (option.state & QStyle::State_KeyboardFocusChange)) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = text.adjusted(-1, 0, 1, 0);
+    p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+  }
 }

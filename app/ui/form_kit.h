@@ -2,6 +2,7 @@
 // when wide enough, a drop-down that cuts its shown text, and the rule that Enter presses no button.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QString>
 #include <QWidget>
@@ -41,6 +42,26 @@ class ResponsiveRow : public QWidget {
  private:
   int threshold_;
   QBoxLayout* layout_;
+};
+
+// A check box whose text (a name the user or the server wrote) wraps onto the lines it needs at
+// the width it is given, so a long one never widens what holds it; a press on the text ticks it.
+class WrappingCheckBox : public QCheckBox {
+  Q_OBJECT
+ public:
+  explicit WrappingCheckBox(const QString& text, QWidget* parent = nullptr);
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool hitButton(const QPoint& pos) const override;
+
+ private:
+  int textLeft() const;  // where the text starts: after the box and its gap
+  QRect textRect(int width) const;
 };
 
 // A drop-down whose shown choice is cut with an ellipsis when the box is too narrow for it; with

@@ -108,10 +108,11 @@ QVariant JsonTableModel::data(const QModelIndex& index, int role) const {
       return isChecked(c, record(index.row())) ? Qt::Checked : Qt::Unchecked;
     }
     case Qt::ToolTipRole: {
-      // The texts a narrow column may cut; a button says what it does by its own label.
+      // The texts a narrow column may cut; a button says what it does by its own label, and the
+      // small filled box names it again under the pointer.
       const CellKind kind = columns_[index.column()].kind;
       const bool cut = kind == CellKind::text || kind == CellKind::link || kind == CellKind::money;
-      return cut ? QVariant(shown(index.row(), index.column())) : QVariant();
+      return cut || columns_[index.column()].filled ? QVariant(shown(index.row(), index.column())) : QVariant();
     }
     default: return {};
   }
@@ -143,7 +144,10 @@ RowPart CellDelegate::cellPart(const QRect& cell, const QModelIndex& index) cons
       break;
     case CellKind::link: part = RowParts::text(text, linkFont(), c.primary, false); break;
     case CellKind::chip: part = RowParts::chip(text, toneOr(ButtonTone::neutral)); break;
-    case CellKind::button: part = RowParts::button(text, column.icon, toneOr(ButtonTone::primary), RowAction::none); break;
+    case CellKind::button:
+      part = column.filled ? RowParts::filledButton(text, RowAction::none)
+                           : RowParts::button(text, column.icon, toneOr(ButtonTone::primary), RowAction::none);
+      break;
     case CellKind::iconButton: part = RowParts::icon(column.icon, c.mutedText, text, RowAction::none); break;
     case CellKind::check:
       // Painted by the style; the part only places it.

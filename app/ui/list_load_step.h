@@ -28,6 +28,7 @@ template <typename Records>
 struct ListLoadStep {
   QWidget* page;
   ListLoad<Records>& load;
+  // Null for a page that shows the load's result itself, in `refreshed`.
   ResultStack* result;
   // Sends the request; the reply belongs to `owner` (the page) and ends with it.
   std::function<QCoro::Task<Json>(QObject* owner)> fetch;
@@ -52,7 +53,7 @@ void showListLoadStep(const ListLoadStep<Records>& step) {
     state = step.shown();
   else if constexpr (requires(const Records& r) { r.empty(); })
     state = step.load.result();
-  step.result->showState(state, step.load.error().value_or(QString()));
+  if (step.result) step.result->showState(state, step.load.error().value_or(QString()));
   if (step.refreshed) step.refreshed();
 }
 

@@ -18,11 +18,13 @@
 
 // ---------------------------------------------------------------------------------------------- filter
 
-ActiveFilter::ActiveFilter(QWidget* parent) : QComboBox(parent) {
+ActiveFilter::ActiveFilter(QWidget* parent) : ActiveFilter(activeFilterSpec(), parent) {}
+
+ActiveFilter::ActiveFilter(const ListFilterSpec& spec, QWidget* parent) : QComboBox(parent) {
   setProperty("role", QStringLiteral("compact"));
-  for (const ActiveFilterEntry& entry : activeFilterEntries()) addItem(entry.label, entry.value);
+  for (const ActiveFilterEntry& entry : spec.entries) addItem(entry.label, entry.value);
   setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  setValue(kDefaultActiveFilter);
+  setValue(spec.initial);
   connect(this, &QComboBox::activated, this, [this](int index) { emit chosen(itemData(index).toString()); });
 }
 
@@ -43,7 +45,7 @@ void ActiveFilter::choose(const QString& label) {
 // ---------------------------------------------------------------------------------------------- frame
 
 ListPageFrame::ListPageFrame(AuthService& auth, ListPageSpec spec, std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), auth_(auth), spec_(std::move(spec)) {
+    : QWidget(parent), auth_(auth), spec_(std::move(spec)), state_(spec_.filter) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* scaffold = new PageScaffold(spec_.title, this);
@@ -53,8 +55,8 @@ ListPageFrame::ListPageFrame(AuthService& auth, ListPageSpec spec, std::function
   new_->setObjectName(QStringLiteral("newButton"));
   connect(new_, &QPushButton::clicked, this, &ListPageFrame::newRequested);
   title_ = scaffold->titleLabel();
-  if (spec_.activeFilter) {
-    filter_ = new ActiveFilter;
+  if (spec_.filter) {
+    filter_ = new ActiveFilter(*spec_.filter);
     filter_->setObjectName(QStringLiteral("activeFilter"));
     scaffold->addTool(filter_);
     connect(filter_, &ActiveFilter::chosen, this, &ListPageFrame::chooseFilter);
@@ -109,10 +111,7 @@ QCoro::Task<void> ListPageFrame::load() {
       .load = state_.load(),
       .result = content_,
       .fetch =
-          [this](QObject* owner) {
-            return auth_.client().get(owner, spec_.path,
-                                      spec_.activeFilter ? std::optional<Query>(state_.query()) : std::nullopt);
-          },
+          [this](QObject* owner) { return auth_.client().get(owner, spec_.path, state_.query()); },
       .read = [key = spec_.listKey](Json reply) { return readRecordList(reply, key); },
       .lend = [this](std::shared_ptr<const Json> records) { list_->setRecords(*records); }};
   if (!spec_.unexpectedFailure.isEmpty())
@@ -120,11 +119,12 @@ QCoro::Task<void> ListPageFrame::load() {
   return runListLoad(std::move(step));
 }
 
-QCoro::Task<void> ListPageFrame::remove(QString path) {
+QCoro::Task<void> ListPageFrame::remove(QString path, QString question) {
   const QString cancel = spec_.confirmCancel.isEmpty() ? ConfirmTexts::cancel : spec_.confirmCancel;
+  if (question.isEmpty()) question = spec_.confirmQuestion;
   // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
   QCoro::Task<void> removing = ShortList::deleteThenReload(
-      this, removing_, {spec_.confirmTitle, spec_.confirmQuestion, cancel, spec_.confirmVerb},
+      this, removing_, {spec_.confirmTitle, question, cancel, spec_.confirmVerb},
       [this, path] { return auth_.client().del(path); }, [this] { return load(); });
   co_await guarded(this, std::move(removing));
 }
@@ -140,5 +140,7 @@ std::optional<QString> ListPageFrame::deletePath(const Json& record) const {
 void ListPageFrame::onRowAction(int row, RowAction action) {
   if (action == RowAction::edit) emit editRequested(row);
   if (action != RowAction::remove) return;
-  if (const std::optional<QString> path = deletePath(record(row))) startDetached(remove(*path));
+  const Json& removed = record(row);
+  if (const std::optional<QString> path = deletePath(removed))
+    startDetached(remove(*path, spec_.questionOf ? spec_.questionOf(removed) : QString()));
 }

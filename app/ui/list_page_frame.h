@@ -1,5 +1,5 @@
-// The catalogue's list page: the page scaffold with "Geri Dön", the new button and the active
-// filter (unless the page has none), over a result stack of the last load (progress, error, rows or the closable empty-result
+// The catalogue's list page: the page scaffold with "Geri Dön", the new button and the state
+// filter of the page's spec (unless the page has none), over a result stack of the last load (progress, error, rows or the closable empty-result
 // banner). It loads and deletes itself; a page adds its rows, its column header and its add/edit
 // dialog.
 #pragma once
@@ -24,11 +24,12 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
-// The compact drop-down "Aktif" / "Pasif" / "Tümü".
+// The compact drop-down "Aktif" / "Pasif" / "Tümü", or a page's own entries.
 class ActiveFilter : public QComboBox {
   Q_OBJECT
  public:
   explicit ActiveFilter(QWidget* parent = nullptr);
+  explicit ActiveFilter(const ListFilterSpec& spec, QWidget* parent = nullptr);
   QString value() const;
   void setValue(const QString& value);
   // Picks the entry with this label, as a click in the drop-down would.
@@ -42,15 +43,14 @@ class ListPageFrame : public QWidget {
   Q_OBJECT
  public:
   ListPageFrame(AuthService& auth, ListPageSpec spec, std::function<void()> onBack, QWidget* parent = nullptr);
-
   // How each record's row looks; slots with header labels add the grey column header row.
   void setRows(RowLayout rows);
 
   // Fetches the records for the current filter. Loads may overlap; only the newest one shows.
   QCoro::Task<void> load();
-  // Asks, then sends DELETE to the record's path and waits for a fresh load; a failure shows in a
-  // snack bar.
-  QCoro::Task<void> remove(QString path);
+  // Asks (the spec's question unless one is given), then sends DELETE to the record's path and
+  // waits for a fresh load; a failure shows in a snack bar.
+  QCoro::Task<void> remove(QString path, QString question = {});
 
   const ListPageSpec& spec() const { return spec_; }
   const ListPageState& state() const { return state_; }

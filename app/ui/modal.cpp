@@ -7,8 +7,11 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
+#include <QWidget>
 
 #include <coroutine>
 #include <memory>
@@ -141,3 +144,31 @@ QRect fitToWindow(QDialog* dialog, int width, double heightShare) {
   return fitToWindow(dialog, {.maxWidth = width, .heightShare = heightShare, .keep = {40, 24}, .fillHeight = true,
                               .least = {320, 320}});
 }
+
+namespace {
+
+// Sets the window's mask to its rounded outline whenever its size changes.
+class RoundedShape : public QObject {
+ public:
+  RoundedShape(QWidget* window, int radius) : QObject(window), window_(window), radius_(radius) {
+    window->installEventFilter(this);
+    apply();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Resize) apply();
+    return false;
+  }
+
+ private:
+  void apply() {
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(window_->rect()), radius_, radius_);
+    window_->setMask(QRegion(outline.toFillPolygon().toPolygon()));
+  }
+  QWidget* window_;
+  int radius_;
+};
+
+}  // namespace
+
+void keepRoundedShape(QWidget* window, int radius) { new RoundedShape(window, radius); }

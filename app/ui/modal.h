@@ -9,6 +9,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 // Opens the dialog window-modal (open()) and resumes with its result when it finishes.
 // A dialog destroyed before it finished counts as rejected. The caller guards its own view.
@@ -45,3 +46,8 @@ QRect fitToWindow(QDialog* dialog, int width, double heightShare);
 
 // Resumes with the dialog's result once it finishes (or is destroyed: rejected); shows nothing.
 QCoro::Task<int> dialogFinished(QDialog* dialog);
+
+// A window drawn with rounded corners keeps that shape also on a desktop that does not compose
+// translucent windows (there its corners would show black): what it covers follows its outline,
+// at every size.
+void keepRoundedShape(QWidget* window, int radius);

@@ -33,6 +33,8 @@ PageScaffold::PageScaffold(const QString& title, QWidget* parent) : QWidget(pare
   title_ = plainLabel(title, card_);
   title_->setObjectName(QStringLiteral("pageTitle"));
   title_->setFont(AppTheme::font(AppTheme::Type::headline, QFont::ExtraBold));
+  // A long title (a page's summary line) wraps beside the tools instead of running under them.
+  title_->setWordWrap(true);
   titleRow_->addWidget(title_);
   titleRow_->addStretch(1);
   column_->addLayout(titleRow_);

@@ -24,6 +24,7 @@ constexpr int kButtonPadX = 10;
 constexpr int kButtonPadY = 6;
 constexpr int kButtonIcon = 16;
 constexpr int kButtonGap = 6;
+constexpr int kFilledBoxRadius = 6;
 constexpr int kIconPad = 8;
 constexpr int kRowRadius = AppTheme::Radius::lg;
 
@@ -111,6 +112,22 @@ RowPart button(const QString& label, const QString& iconName, ButtonTone tone, R
   const QFontMetrics fm(part.font);
   part.rect.setSize({kButtonPadX * 2 + kButtonIcon + kButtonGap + fm.horizontalAdvance(label),
                      qMax(kButtonIcon, fm.height()) + 2 * kButtonPadY});
+  return part;
+}
+
+RowPart filledButton(const QString& label, RowAction action) {
+  const auto& c = AppTheme::light();
+  RowPart part;
+  part.kind = RowPart::Kind::button;
+  part.text = label;
+  part.tooltip = label;
+  part.font = buttonFont();
+  part.ink = c.onPrimary;
+  part.ground = c.primary;
+  part.hover = c.primaryHover;
+  part.action = action;
+  const QFontMetrics fm(part.font);
+  part.rect.setSize({kButtonPadX * 2 + fm.horizontalAdvance(label), fm.height() + 2 * kButtonPadY});
   return part;
 }
 
@@ -293,6 +310,14 @@ void paintRowPart(QPainter& p, const RowPart& part, bool hovered, bool pressed) 
     case RowPart::Kind::button: {
       p.setPen(Qt::NoPen);
       p.setBrush(hovered || pressed ? part.hover : part.ground);
+      if (part.icon.isEmpty()) {
+        // The small filled box: its label alone, centred.
+        p.drawRoundedRect(r, kFilledBoxRadius, kFilledBoxRadius);
+        p.setPen(part.ink);
+        p.setFont(part.font);
+        p.drawText(part.rect, Qt::AlignCenter, part.text);
+        break;
+      }
       p.drawRoundedRect(r, 8, 8);
       const QRect glyph(part.rect.left() + kButtonPadX, part.rect.center().y() - kButtonIcon / 2 + 1, kButtonIcon,
                         kButtonIcon);

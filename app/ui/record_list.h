@@ -58,6 +58,8 @@ RowPart chip(bool active);
 RowPart chip(const QString& text, ButtonTone tone);
 // A tinted button with an icon and a bold label.
 RowPart button(const QString& label, const QString& icon, ButtonTone tone, RowAction action);
+// A small box on the primary ground, its bold label white and centred, without an icon.
+RowPart filledButton(const QString& label, RowAction action);
 // A round icon button of the given glyph size.
 RowPart icon(const QString& icon, const QColor& ink, const QString& tooltip, RowAction action, int size = 20);
 // A round avatar of diameter `size` in a colour, its letter in bold white.

@@ -67,7 +67,7 @@ void UrlImage::setUrl(const QString& address) {
   image_ = {};
   scaled_ = {};
   setFixedSize(base_);
-  if (trimmed.isEmpty()) {
+  if (trimmed.isEmpty() && !missingShowsBroken_) {
     state_ = State::none;
     update();
     return;

@@ -26,8 +26,10 @@ class UrlImage : public QWidget {
   ~UrlImage() override;
 
   // Loads the picture at the address (surrounding blanks ignored); the address shown already
-  // changes nothing, an empty one shows nothing.
+  // changes nothing, an empty one shows nothing (or the broken-image box, when set so below).
   void setUrl(const QString& address);
+  // Where a picture is expected (a gallery), a missing address shows the broken-image box.
+  void setMissingShowsBroken(bool broken) { missingShowsBroken_ = broken; }
   QString url() const { return address_; }
   State state() const { return state_; }
   // A shorter limit for tests of a server that does not answer.
@@ -62,4 +64,5 @@ class UrlImage : public QWidget {
   QPointer<QNetworkReply> reply_;
   QTimer* timer_;
   int timeoutMs_ = kTimeoutMs;
+  bool missingShowsBroken_ = false;
 };

@@ -5,6 +5,8 @@
 #include "server.h"
 #include "store/money.h"
 
+#include "json_nesting.h"
+
 #include <QMetaEnum>
 
 #include <limits>
@@ -30,36 +32,6 @@ std::optional<qint64> wholeNumber(const ordered_json& value) {
     return ok ? std::optional<qint64>(number) : std::nullopt;
   }
   return std::nullopt;
-}
-
-// Counts the nesting of arrays and objects in JSON text without building anything, so that a
-// body nested 100,000 deep costs one pass and no recursion.
-bool nestedDeeperThan(const QByteArray& text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    switch (c) {
-      case '"': inString = true; break;
-      case '[':
-      case '{':
-        if (++depth > limit) return true;
-        break;
-      case ']':
-      case '}': --depth; break;
-      default: break;
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -207,7 +179,7 @@ qint64 Request::id(const QString& name) const {
 Body Request::body(const FieldLabels& labels) const {
   if (rawBody.trimmed().isEmpty())  // the client sends "{}" for a call without a body, tolerate nothing too
     return Body(ordered_json::object(), labels);
-  if (nestedDeeperThan(rawBody, deepestBodyNesting))
+  if (jsonnesting::deeperThan(rawBody, deepestBodyNesting))
     throw ApiError(status::badRequest,
                    QStringLiteral("İstek gövdesi en fazla %1 düzey iç içe olabilir.").arg(deepestBodyNesting));
   // JSON text never holds a NUL byte, and the parser would stop reading at one.

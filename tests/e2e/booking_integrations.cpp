@@ -99,7 +99,7 @@ class BookingAndIntegrationsEndToEndTest : public QObject {
     testenv::DemoSession session;
     IntegrationsScreen screen(PageContext{PanelPage::integrations, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QTRY_VERIFY(!screen.state().loading);
+    QTRY_VERIFY(!screen.state().loading());
     QCOMPARE(screen.cards().size(), 3);
     for (int round = 0; round < 2; ++round) {
       QTest::mouseClick(screen.cardButton(0), Qt::LeftButton);
@@ -112,7 +112,7 @@ class BookingAndIntegrationsEndToEndTest : public QObject {
       testenv::typeInto(dialog->findChild<QLineEdit*>("field_phone_number_id"), round == 0 ? "1001" : "1002");
       QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
       QTRY_COMPARE(testenv::snackBarsShown(&screen), QStringList(round + 1, QString("Entegrasyon kaydedildi")));
-      QTRY_VERIFY(!screen.state().loading);
+      QTRY_VERIFY(!screen.state().loading());
     }
     QVERIFY(storedConfig(session, "whatsapp").contains(QString::fromLatin1(kFreshSecret)));
     QVERIFY(storedConfig(session, "whatsapp").contains(QStringLiteral("1002")));
@@ -128,9 +128,9 @@ class BookingAndIntegrationsEndToEndTest : public QObject {
     testenv::DemoSession session;
     IntegrationsScreen screen(PageContext{PanelPage::integrations, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QTRY_VERIFY(!screen.state().loading);
+    QTRY_VERIFY(!screen.state().loading());
     QTest::mouseClick(screen.chips()[3], Qt::LeftButton);
-    QTRY_VERIFY(!screen.state().loading);
+    QTRY_VERIFY(!screen.state().loading());
     QVERIFY(!screen.cards().isEmpty());
     QVERIFY(!screen.accountingEmpty()->isVisible());
     QTest::mouseClick(screen.cardButton(0), Qt::LeftButton);
@@ -141,10 +141,10 @@ class BookingAndIntegrationsEndToEndTest : public QObject {
       QVERIFY2(dialog->findChild<QLineEdit*>(key), key);
     QVERIFY(!dialog->findChild<QLineEdit*>("field_api_url")->text().isEmpty());
     QCOMPARE(dialog->findChild<QLineEdit*>("field_api_key")->text(), QString());
-    const QString before = storedConfig(session, json::text(screen.state().integrations[0], "code").toLatin1().constData());
+    const QString before = storedConfig(session, json::text(screen.state().integrations()[0], "code").toLatin1().constData());
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(testenv::lastSnackBar(&screen), QString("Entegrasyon kaydedildi"));
-    QCOMPARE(storedConfig(session, json::text(screen.state().integrations[0], "code").toLatin1().constData()), before);
+    QCOMPARE(storedConfig(session, json::text(screen.state().integrations()[0], "code").toLatin1().constData()), before);
   }
 };
 

@@ -129,11 +129,10 @@ class CustomerMessagingApiTest : public QObject {
     await(MessagingApi::saveTemplate(client, std::nullopt, *form.requestBody()));
 
     const auto titlesUnder = [&](const QString& filter) {
-      MessageTemplatesScreenState state;
+      const ListPageSpec& page = messageTemplatesPage();
+      ListPageState state(page.filter);
       state.setFilter(filter);
-      const int load = state.beginLoad();
-      state.finish(load, await(MessagingApi::templates(client, nullptr, state.query())));
-      return state.templates();
+      return readRecordList(await(MessagingApi::templates(client, nullptr, *state.query())), page.listKey).value();
     };
     const std::optional<Json> stored = byTitle(titlesUnder(QStringLiteral("all")), form.title);
     QVERIFY(stored);

@@ -29,7 +29,7 @@
 namespace {
 
 int tileOf(MessageTemplatesScreen& page, const QString& title) {
-  const Json& templates = page.state().templates();
+  const Json& templates = page.state().records();
   for (size_t i = 0; i < templates.size(); ++i)
     if (json::text(templates[i], "title") == title) return int(i);
   return -1;

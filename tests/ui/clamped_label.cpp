@@ -31,6 +31,11 @@ class ClampedLabelTest : public QObject {
     QCOMPARE(label.fullText(), text);
     for (const QString& line : label.text().split('\n')) QVERIFY(label.fontMetrics().horizontalAdvance(line) <= 300);
     QCOMPARE(label.heightForWidth(300), lines * label.fontMetrics().lineSpacing());
+    // Shown lines keep the text's own line breaks: none takes in what follows a break.
+    for (const QString& line : label.text().split('\n')) {
+      const QString bare = line.endsWith(QChar(0x2026)) ? line.chopped(1) : line;
+      QVERIFY2(text.contains(bare), qPrintable(bare));
+    }
   }
 };
 

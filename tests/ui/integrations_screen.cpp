@@ -55,7 +55,7 @@ class IntegrationsScreenTest : public QObject {
   void open(FakeSession& session, QSize size = {1280, 720}) {
     screen_ = std::make_unique<IntegrationsScreen>(PageContext{PanelPage::integrations, *session.auth, [] {}});
     showAt(screen_.get(), size);
-    QTRY_VERIFY(!screen_->state().loading);
+    QTRY_VERIFY(!screen_->state().loading());
   }
   QString cardText(int index, const char* name) const {
     auto* label = screen_->cards().value(index)->findChild<QLabel*>(name);
@@ -147,6 +147,44 @@ class IntegrationsScreenTest : public QObject {
     QCOMPARE(screen_->columns(), columns);
   }
 
+  // The cards share the grid's width from the first show and after every resize, and none runs
+  // under the vertical scroll bar that eight cards bring.
+  void cardsFillTheGridBesideItsScrollBar_data() {
+    QTest::addColumn<QSize>("first");
+    QTest::addColumn<QSize>("then");
+    QTest::newRow("wide") << QSize(1280, 720) << QSize(1280, 720);
+    QTest::newRow("wide to two columns") << QSize(1280, 720) << QSize(1000, 720);
+    QTest::newRow("one column to three") << QSize(760, 720) << QSize(1300, 800);
+  }
+  void cardsFillTheGridBesideItsScrollBar() {
+    QFETCH(QSize, first);
+    QFETCH(QSize, then);
+    Json many = Json::parse(R"({"success":true,"integrations":[]})");
+    for (int i = 0; i < 8; ++i) many["integrations"].push_back({{"code", "sms" + std::to_string(i)}, {"name", "Sağlayıcı"}});
+    FakeSession session;
+    session.server.onJson("GET", "/api/integrations", QByteArray::fromStdString(many.dump()));
+    open(session, first);
+    for (const QSize& size : {first, then}) {
+      screen_->resize(size);
+      QCoreApplication::sendPostedEvents();
+      QTRY_COMPARE(screen_->cards().size(), 8);
+      const QWidget* viewport = screen_->cards()[0]->parentWidget()->parentWidget();
+      QTRY_VERIFY(viewport->height() > 0 && screen_->cards()[0]->isVisible());
+      const int columns = screen_->columns();
+      int right = 0;
+      for (int i = 0; i < columns; ++i) {
+        const QRect box(screen_->cards()[i]->mapTo(viewport, QPoint(0, 0)), screen_->cards()[i]->size());
+        right = qMax(right, box.right());
+      }
+      const int cardWidth = screen_->cards()[0]->width();
+      QVERIFY2(right < viewport->width(), qPrintable(QString("%1 >= %2").arg(right).arg(viewport->width())));
+      // Spread over the row: what is left beside the last column is no wider than a scroll bar.
+      QVERIFY2(viewport->width() - right < 40, qPrintable(QString("%1 of %2").arg(right).arg(viewport->width())));
+      QVERIFY(cardWidth > 200);
+    }
+    shot(screen_.get(), "integrations_many");
+  }
+
   void comingSoonOnlyTellsSo() {
     FakeSession session;
     session.server.onJson("GET", "/api/integrations", kMessagingReply);
@@ -236,9 +274,10 @@ class IntegrationsScreenTest : public QObject {
     session.server.onJson("GET", "/api/integrations", R"({"success":true,"integrations":[]})");
     open(session);
     QTest::mouseClick(screen_->chips()[3], Qt::LeftButton);
-    QTRY_VERIFY(!screen_->state().loading);
+    QTRY_VERIFY(!screen_->state().loading());
     QCOMPARE(categoryOf(session.server.requests().last()), QString("accounting"));
     QVERIFY(screen_->accountingEmpty()->isVisible());
+    for (QLabel* line : screen_->accountingEmpty()->findChildren<QLabel*>()) QVERIFY(showsAllLines(line));
     QCOMPARE(screen_->sectionTitle()->text(), QString("Entegrasyon Ayarları"));
     for (QPushButton* add : {screen_->headerAddButton(), screen_->emptyAddButton()}) {
       QTest::mouseClick(add, Qt::LeftButton);
@@ -276,7 +315,7 @@ class IntegrationsScreenTest : public QObject {
     screen_ = std::make_unique<IntegrationsScreen>(PageContext{PanelPage::integrations, *session.auth, [] {}});
     showAt(screen_.get());
     QTest::mouseClick(screen_->chips()[1], Qt::LeftButton);
-    QTRY_VERIFY(!screen_->state().loading);
+    QTRY_VERIFY(!screen_->state().loading());
     QTRY_COMPARE(session.server.answered(), 3);  // the sign-in and both loads
     QTRY_COMPARE(runningDetached(), 0);
     QCOMPARE(screen_->state().category, QString("sms"));
@@ -292,7 +331,7 @@ class IntegrationsScreenTest : public QObject {
     QCOMPARE(screen_->body()->errorLabel()->text(), QString("Entegrasyonlar alınamadı"));
     session.server.onJson("GET", "/api/integrations", kMessagingReply);
     QTest::mouseClick(screen_->chips()[0], Qt::LeftButton);
-    QTRY_VERIFY(!screen_->state().loading);
+    QTRY_VERIFY(!screen_->state().loading());
     QCOMPARE(screen_->body()->state(), ResultState::content);
     QCOMPARE(screen_->cards().size(), 5);
   }

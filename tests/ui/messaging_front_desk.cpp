@@ -125,7 +125,7 @@ class MessagingFrontDeskTest : public QObject {
     saveByKeyboard(dialog);
     QVERIFY(settled(page));
     QCOMPARE(desk.writes(), before + 1);
-    const Json& listed = page->state().templates();
+    const Json& listed = page->state().records();
     QVERIFY(std::any_of(listed.begin(), listed.end(), [](const Json& t) { return json::text(t, "title") == "Hafta Sonu"; }));
 
     // Blanks only: the form closes and the snack bar says why, inside the window.
@@ -153,7 +153,7 @@ class MessagingFrontDeskTest : public QObject {
     page->filter()->setCurrentIndex(passive);
     emit page->filter()->activated(passive);
     QVERIFY(settled(page));
-    const Json& listed = page->state().templates();
+    const Json& listed = page->state().records();
     QCOMPARE(listed.size(), size_t(1));
     QCOMPARE(json::text(listed[0], "title"), QStringLiteral("Bayram Tebriği"));
   }

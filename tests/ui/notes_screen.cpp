@@ -43,7 +43,7 @@ class NotesScreenTest : public QObject {
   void openWith(AuthService& auth, QSize size = {1280, 720}) {
     screen_ = std::make_unique<NotesScreen>(PageContext{PanelPage::notes, auth, [this] { ++backs_; }});
     showAt(screen_.get(), size);
-    QTRY_VERIFY(!screen_->state().loading);
+    QTRY_VERIFY(!screen_->state().loading());
   }
   QStringList titles() const {
     QStringList out;
@@ -54,7 +54,7 @@ class NotesScreenTest : public QObject {
     QListView* list = screen_->list();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
   }
-  void waitIdle() { QTRY_VERIFY(!screen_->state().loading && !screen_->state().saving); }
+  void waitIdle() { QTRY_VERIFY(!screen_->state().loading() && !screen_->state().saving); }
 
  private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }

@@ -13,6 +13,7 @@
 #include "ui/record_list.h"
 #include "ui/result_stack.h"
 #include "ui/toggle_switch.h"
+#include "ui/url_image.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace testenv;
@@ -252,6 +255,43 @@ class OnlineBookingScreenTest : public QObject {
   }
 
   // The closed strip comes back after a tab change while the list is still empty.
+  // At 1280 x 720 the cards scroll as one column and each list is about as high as the page; a
+  // picture without an address shows the broken-image box.
+  void listsGetThePagesHeight() {
+    QByteArray reviews = R"({"success":true,"reviews":[)";
+    QByteArray pictures = R"({"success":true,"items":[{"id":1,"title":"Boş"})";
+    for (int i = 0; i < 12; ++i) {
+      reviews += QByteArray(i ? "," : "") + R"({"id":)" + QByteArray::number(i + 1) + R"(,"customer_name":"Müşteri","rating":5})";
+      pictures += R"(,{"id":)" + QByteArray::number(i + 2) + R"(,"image_url":"http://127.0.0.1:1/yok.bmp"})";
+    }
+    FakeSession session;
+    session.server.onJson("GET", "/api/online-booking/gallery", pictures + "]}");
+    open(session, kBookingSettings, reviews + "]}");
+    auto pageScroll = [&](QWidget* inside) {
+      QScrollArea* outer = nullptr;
+      for (QWidget* w = inside; w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) outer = scroll;
+      return outer;
+    };
+    QScrollArea* page = pageScroll(screen_->reviewList());
+    QVERIFY(page);
+    QCoreApplication::sendPostedEvents();
+    const int pageHeight = page->viewport()->height();
+    QVERIFY2(screen_->reviewList()->height() * 10 >= pageHeight * 6,
+             qPrintable(QString("%1 of %2").arg(screen_->reviewList()->height()).arg(pageHeight)));
+    QVERIFY(page->verticalScrollBar()->maximum() > 0);
+    shot(screen_.get(), "online_booking_reviews");
+
+    QTest::mouseClick(screen_->galleryTabButton(), Qt::LeftButton);
+    waitIdle();
+    QTRY_COMPARE(screen_->galleryRows().size(), 13);
+    QWidget* galleryArea = screen_->galleryRows()[0]->parentWidget()->parentWidget();
+    QVERIFY(galleryArea->height() * 10 >= pageHeight * 6);
+    auto* missing = screen_->galleryRows()[0]->findChild<UrlImage*>("thumbnail");
+    QTRY_COMPARE(missing->state(), UrlImage::State::broken);
+    shot(screen_.get(), "online_booking_gallery");
+  }
+
   void closedEmptyStripReturnsOnATabChange() {
     FakeSession session;
     session.server.onJson("GET", "/api/online-booking/gallery", R"({"success":true,"items":[]})");

@@ -156,6 +156,12 @@ class PackagesScreenTest : public QObject {
     QVERIFY(desk.screen->emptyNotice()->isVisible());
     QCOMPARE(desk.screen->emptyText()->text(),
              QStringLiteral("Henüz paket yok. “Yeni Paket Ekle” ile 5+1 gibi seans paketleri tanımlayın."));
+    // Every line of the notice shows, wide or narrow.
+    for (const int width : {1280, 620}) {
+      desk.screen->resize(width, 720);
+      QVERIFY2(testenv::showsAllLines(desk.screen->emptyText()), qPrintable(QString::number(width)));
+    }
+    desk.screen->resize(1280, 720);
     QTest::mouseClick(desk.screen->emptyNewButton(), Qt::LeftButton);
     PackageFormDialog* dialog = desk.loaded(testenv::shownDialog<PackageFormDialog>(desk.screen.get()));
     QVERIFY(dialog);

@@ -6,6 +6,7 @@
 #include "support/ui/data_table.h"
 #include "support/ui/widgets.h"
 #include "tenvalo_app.h"
+#include "ui/containers.h"
 #include "ui/json_table.h"
 #include "ui/page_scaffold.h"
 #include "ui/record_list.h"
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -68,6 +70,33 @@ class PageKitTest : public QObject {
   void initTestCase() { TenvaloApp::prepareApplication(); }
 
   // The flags of a load, in the order that decides, and the one view the stack then shows.
+  // A notice of limited width centred in a wide column: its wrapped text gets every line it needs
+  // at the notice's own width.
+  void aCentredBoxGivesItsWrappedTextItsLines_data() {
+    QTest::addColumn<int>("boxWidth");
+    QTest::newRow("narrow") << 260;
+    QTest::newRow("half") << 480;
+  }
+  void aCentredBoxGivesItsWrappedTextItsLines() {
+    QFETCH(int, boxWidth);
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    column->addStretch(1);
+    auto* box = new QWidget;
+    box->setMaximumWidth(boxWidth);
+    auto* inside = new QVBoxLayout(box);
+    QLabel* text = new QLabel(QStringLiteral("Henüz kayıt yok. Yeni bir kayıt ekleyerek başlayın; eklenen her kayıt "
+                                             "bu listede görünür ve buradan düzenlenebilir."));
+    text->setWordWrap(true);
+    inside->addWidget(text);
+    addCentred(column, box);
+    column->addStretch(1);
+    testenv::showAt(&page, {1000, 600});
+    QVERIFY(testenv::showsAllLines(text, 2));
+    QVERIFY(box->width() <= boxWidth);
+    QVERIFY(qAbs(box->geometry().center().x() - page.rect().center().x()) <= 1);
+  }
+
   void resultStackShowsTheStateTheLoadDecides_data() {
     QTest::addColumn<bool>("loading");
     QTest::addColumn<bool>("failed");

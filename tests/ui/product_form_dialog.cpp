@@ -305,9 +305,21 @@ class ProductFormDialogTest : public QObject {
     ProductFormDialog* dialog = desk.open(desk.product(QStringLiteral("Kırmızı Oje")));
     QVERIFY(dialog->morePart()->isVisible());
     testenv::typeInto(dialog->skuField(), QStringLiteral("OJE-9"));
+    // The rows above the bar stand where they stood, and nothing is spread into the room it left.
+    QWidget* form = dialog->moreToggle()->parentWidget();
+    const auto gapAbove = [&] {
+      QCoreApplication::sendPostedEvents();
+      auto* lastBox = dialog->findChild<QCheckBox*>(QStringLiteral("saleVatBox"));
+      return dialog->moreToggle()->mapTo(form, QPoint(0, 0)).y() - lastBox->mapTo(form, QPoint(0, lastBox->height())).y();
+    };
+    const int openGap = gapAbove();
+    const int nameTop = dialog->nameField()->mapTo(form, QPoint(0, 0)).y();
     QTest::mouseClick(dialog->moreToggle(), Qt::LeftButton);
     QVERIFY(!dialog->morePart()->isVisible());
     QVERIFY(!dialog->stockSection()->isVisible());
+    QTRY_COMPARE(gapAbove(), openGap);
+    QCOMPARE(dialog->nameField()->mapTo(form, QPoint(0, 0)).y(), nameTop);
+    testenv::shot(dialog, "product_form_folded");
     desk.save();
     QVERIFY(testenv::waitFor([&] { return desk.result.has_value(); }));
     QVERIFY(desk.writes().value(0).contains(QStringLiteral("\"sku\":\"OJE-9\"")));

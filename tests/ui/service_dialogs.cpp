@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 #include <memory>
@@ -105,6 +107,17 @@ class ServiceDialogsTest : public QObject {
     sd::Desk desk;
     ServiceEditorDialog* editor = desk.editor(4);
     QCOMPARE(editor->title(), QStringLiteral("Yeni Hizmet"));
+    // A light blue header, its title in heavy dark type; a text button "Kapat", a filled "Kaydet".
+    const QImage drawn = editor->grab().toImage();
+    const QColor header = drawn.pixelColor(editor->width() / 2, 4);
+    QVERIFY2(header.blue() > header.red() && header.lightness() > 200, qPrintable(header.name()));
+    QLabel* title = editor->findChild<QLabel*>(QStringLiteral("dialogTitle"));
+    QVERIFY(title->font().weight() >= QFont::ExtraBold);
+    QVERIFY(title->palette().color(title->foregroundRole()).lightness() < 100);
+    QCOMPARE(editor->closeButton()->property("role").toString(), QStringLiteral("text"));
+    QCOMPARE(editor->closeButton()->text(), QStringLiteral("Kapat"));
+    QCOMPARE(editor->saveButton()->property("role").toString(), QStringLiteral("filled"));
+    QCOMPARE(editor->saveButton()->text(), QStringLiteral("Kaydet"));
     QVERIFY(isChosen(editor->serviceTabButton()));
     QCOMPARE(editor->durationField()->text(), QStringLiteral("30"));
     QCOMPARE(editor->priceField()->text(), QStringLiteral("0"));
@@ -286,6 +299,41 @@ class ServiceDialogsTest : public QObject {
     QVERIFY(dialog->width() <= ServiceTemplateDialog::kMostWidth);
     QVERIFY(dialog->height() <= int(720 * ServiceTemplateDialog::kMostHeightShare));
     testenv::shot(dialog, "service_templates");
+  }
+
+  // A long name wraps inside its card: the card stays within the list, and the price field and its
+  // hint can be seen and reached.
+  void aLongNameKeepsItsCardInTheList_data() {
+    QTest::addColumn<int>("length");
+    QTest::newRow("85") << 85;
+    QTest::newRow("150") << 150;
+  }
+  void aLongNameKeepsItsCardInTheList() {
+    QFETCH(int, length);
+    const QString name = QStringLiteral("Keratin bakımı ve fön ").repeated(8).left(length);
+    Json catalogue = Json::parse(R"({"success":true,"catalog":{"Berber":[{"key":"b1","category":"Saç","duration_minutes":20}]},"sector":"Berber"})");
+    catalogue["catalog"]["Berber"][0]["name"] = name.toStdString();
+    sd::Templates desk(QByteArray::fromStdString(catalogue.dump()));
+    ServiceTemplateDialog* dialog = desk.open();
+    TemplateRowCard* card = dialog->cards().first();
+    card->tick()->setChecked(true);
+    QCoreApplication::sendPostedEvents();
+    auto* list = qobject_cast<QScrollArea*>(card->parentWidget()->parentWidget()->parentWidget());
+    QVERIFY(list);
+    QTRY_VERIFY(card->width() <= list->viewport()->width());
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(card->tick()->text(), name);
+    QVERIFY(card->tick()->height() >= card->tick()->heightForWidth(card->tick()->width()));
+    for (QWidget* shown : {static_cast<QWidget*>(card->priceField()), card->priceField()->parentWidget()}) {
+      const QRect box(shown->mapTo(list->viewport(), QPoint(0, 0)), shown->size());
+      QVERIFY(box.left() >= 0 && box.right() < list->viewport()->width());
+    }
+    for (QLabel* hint : card->priceField()->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+      QVERIFY(testenv::showsAllLines(hint));
+    // A press on the wrapped name unticks it.
+    QTest::mouseClick(card->tick(), Qt::LeftButton, {}, QPoint(card->tick()->width() / 2, card->tick()->height() - 3));
+    QVERIFY(!card->tick()->isChecked());
+    testenv::shot(dialog, "service_templates_long_name");
   }
 
   void noSectorChosenStopsTheSave_data() {

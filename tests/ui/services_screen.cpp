@@ -13,6 +13,7 @@
 #include "support/ui/widgets.h"
 #include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
+#include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/json_table.h"
 #include "ui/list_page_frame.h"
@@ -190,6 +191,26 @@ class ServicesScreenTest : public QObject {
     QVERIFY(screen.block(11)->isOpen());
     QCOMPARE(page.row(11, 0), (QStringList{"Kadın Kesim", "45 dk", "250 ₺", "Ayşe Kaya, Burak Demir", "İşlem"}));
     QVERIFY(page.screen->servicesTable(11)->isVisible());
+    {
+      // "İşlem": a small blue box, its label white, named again under the pointer.
+      QTableView* table = page.screen->servicesTable(11);
+      const QModelIndex menuCell = table->model()->index(0, 4);
+      QCOMPARE(menuCell.data(Qt::ToolTipRole).toString(), QStringLiteral("İşlem"));
+      const QImage drawn = table->viewport()->grab(table->visualRect(menuCell)).toImage();
+      int blue = 0;
+      QRect box;
+      for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+          if (drawn.pixelColor(x, y) == AppTheme::light().primary) {
+            ++blue;
+            box |= QRect(x, y, 1, 1);
+          }
+      QVERIFY2(blue > 150, qPrintable(QString::number(blue)));
+      int white = 0;
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) white += drawn.pixelColor(x, y) == AppTheme::light().onPrimary;
+      QVERIFY(white > 10);
+    }
     QTest::mouseClick(screen.block(1)->header(), Qt::LeftButton);
     QVERIFY(!screen.block(1)->isOpen());
     QVERIFY(!page.screen->servicesTable(11)->isVisible());

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace {
@@ -99,6 +100,44 @@ class StaffCommissionReportScreenTest : public QObject {
                             "2030-03-02 10:00:00;7;Gül;Şahin;\"Saç 'Kesim'\";1;150.25;10;15.03\n"
                             "2030-03-03 11:00:00;8;null;\"\";2;300;null;30\n"));
     QCOMPARE(testenv::lastSnackBar(page.screen.get()), QStringLiteral("Excel/CSV verisi panoya kopyalandı"));
+  }
+
+  // The result area's room goes to both lists, each scrolling by itself; the staff table shows a
+  // scroll bar only when its rows are more than it shows.
+  void bothListsHaveRoom_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("many of both") << 12 << 12;
+    QTest::newRow("two members, many lines") << 2 << 12;
+  }
+  void bothListsHaveRoom() {
+    QFETCH(int, rows);
+    QFETCH(int, lines);
+    QByteArray reply = R"({"success":true,"rows":[)";
+    for (int i = 0; i < rows; ++i) reply += QByteArray(i ? "," : "") + R"({"staff_name":"Gül","line_count":1,"sales_total":10})";
+    reply += R"(],"lines":[)";
+    for (int i = 0; i < lines; ++i)
+      reply += QByteArray(i ? "," : "") + R"({"created_at":"2030-03-02 10:00:00","invoice_id":7,"staff_name":"Gül","item_name":"Fön","sales_total":10})";
+    reply += "]}";
+    CommissionPage page(always(reply.constData()));
+    page.run();
+    QCoreApplication::sendPostedEvents();
+    QTableView* table = page.screen->staffTable();
+    RecordListView* tiles = page.screen->lines();
+    const int rowHeight = table->rowHeight(0);
+    const int tileHeight = tiles->visualRect(tiles->model()->index(0, 0)).height();
+    const int shownRows = table->viewport()->height() / rowHeight;
+    const int shownTiles = tiles->viewport()->height() / tileHeight;
+    QVERIFY2(shownRows >= qMin(rows, 2) && shownTiles >= 2, qPrintable(QString("%1 rows, %2 lines").arg(shownRows).arg(shownTiles)));
+    // Each list within the area.
+    for (QWidget* list : {static_cast<QWidget*>(table), static_cast<QWidget*>(tiles)}) {
+      const QRect box(list->mapTo(page.screen->area(), QPoint(0, 0)), list->size());
+      QVERIFY(page.screen->area()->rect().contains(box));
+    }
+    QCOMPARE(table->verticalScrollBar()->isVisible(), rows > shownRows);
+    if (rows <= shownRows) QVERIFY(shownTiles >= 3);
+    QVERIFY(tiles->verticalScrollBar()->maximum() > 0);
+    testenv::shot(page.screen.get(), QStringLiteral("staff_commission_report_%1").arg(rows));
   }
 
   // Lines without rows: the banner, yet "Excel" copies the empty first block and the lines; a

@@ -8,6 +8,7 @@
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
 #include "support/ui/snack_bars.h"
+#include "ui/elided_label.h"
 #include "ui/record_list.h"
 #include "ui/result_stack.h"
 
@@ -123,6 +124,35 @@ class SupportScreenTest : public QObject {
     QTest::mouseClick(cards[0], Qt::LeftButton);
     QCOMPARE(clipboard_.texts.last(), QString("https://destek.ornek.com/talep?firma=kuzey&dil=tr"));
     QCOMPARE(opener_.opened.size(), 2);
+  }
+
+  // The message keeps its line breaks under the status line, three lines in all; "…" only when
+  // something is left out.
+  void ticketMessagesKeepTheirLines_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("drawn");
+    QTest::newRow("one line") << "Fiş çıkmıyor" << QStringList{"Açık · 04.03.2030 09:15", "Fiş çıkmıyor"};
+    QTest::newRow("two lines") << "Fiş çıkmıyor\nYazıcı kapalı"
+                               << QStringList{"Açık · 04.03.2030 09:15", "Fiş çıkmıyor", "Yazıcı kapalı"};
+    QTest::newRow("three lines, the last left out")
+        << "Fiş çıkmıyor\nYazıcı kapalı\nAcil" << QStringList{"Açık · 04.03.2030 09:15", "Fiş çıkmıyor", "Yazıcı kapalı…"};
+  }
+  void ticketMessagesKeepTheirLines() {
+    QFETCH(QString, message);
+    QFETCH(QStringList, drawn);
+    FakeSession session;
+    Json reply = Json::parse(R"({"success":true,"tickets":[{"id":5,"subject":"Yazıcı","status":"open",
+        "status_label":"Açık","created_at":"2030-03-04 09:15:00"}]})");
+    reply["tickets"][0]["message"] = message.toStdString();
+    session.server.onJson("GET", "/api/support", QByteArray::fromStdString(reply.dump()));
+    open(*session.auth);
+    RecordListView* list = screen_->ticketList();
+    QTRY_COMPARE(list->model()->rowCount(), 1);
+    const RowPart& lines = list->rowPaint(0).parts[1];
+    QCOMPARE(clampedLines(lines.text, lines.font, lines.rect.width() + 2, 3), drawn);
+    QCOMPARE(lines.rect.height(), int(drawn.size()) * QFontMetrics(lines.font).lineSpacing());
+    // The row's box holds the subject and every line under it.
+    QVERIFY(list->visualRect(list->model()->index(0, 0)).height() >= lines.rect.bottom());
   }
 
   void ticketsShowTheirLinesAndCloseAtOnce() {

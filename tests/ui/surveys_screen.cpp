@@ -87,6 +87,28 @@ class SurveysScreenTest : public QObject {
  private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
 
+  // The summary line shows whole beside "Yeni Anket", also in a narrow window.
+  void summaryStaysWholeBesideTheNewButton_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("1280") << 1280;
+    QTest::newRow("560") << 560;
+  }
+  void summaryStaysWholeBesideTheNewButton() {
+    QFETCH(int, width);
+    Surveys page(Json::array({survey(4, "Hizmet Sonrası", 2, 1, 5)}), Json{{"total", 1}, {"active", 1}, {"questions", 5}});
+    page.screen->resize(width, 720);
+    QCoreApplication::sendPostedEvents();
+    QLabel* summary = page.screen->summaryLabel();
+    QVERIFY(testenv::showsAllLines(summary));
+    const QWidget* card = summary->parentWidget();
+    const int summaryRight = summary->mapTo(card, QPoint(summary->width(), 0)).x();
+    const int buttonLeft = page.screen->newButton()->mapTo(card, QPoint(0, 0)).x();
+    QVERIFY2(summaryRight <= buttonLeft, qPrintable(QString("%1 > %2").arg(summaryRight).arg(buttonLeft)));
+    // Every word shows: the label is at least as wide as its longest word.
+    QVERIFY(summary->width() >= summary->fontMetrics().horizontalAdvance(QStringLiteral("yönetebilirsiniz")));
+    testenv::shot(page.screen.get(), QStringLiteral("surveys_%1").arg(width));
+  }
+
   void pageShowsTheNoticeCountersAndTiles() {
     Surveys page(Json::array({survey(4, "Hizmet Sonrası", 2, 1, 5), survey(5, "Eski Anket", nullptr, 0, 0)}),
                  Json{{"total", 2}, {"active", 1}, {"questions", 5}});

@@ -3,6 +3,7 @@
 #include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/widgets.h"
+#include "theme/app_theme.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -85,6 +86,26 @@ class UrlImageTest : public QObject {
     UrlImage image(QSize(64, 64), 10);
     image.setUrl(address);
     QCOMPARE(settledState(image), UrlImage::State::broken);
+  }
+
+  // A logo not yet given shows nothing; a gallery picture without an address shows the grey box
+  // with the broken-image mark.
+  void aMissingAddressShowsNothingUnlessAPictureIsExpected_data() {
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<int>("state");
+    QTest::newRow("logo") << false << int(UrlImage::State::none);
+    QTest::newRow("gallery") << true << int(UrlImage::State::broken);
+  }
+  void aMissingAddressShowsNothingUnlessAPictureIsExpected() {
+    QFETCH(bool, expected);
+    QFETCH(int, state);
+    UrlImage image(QSize(56, 56), 8);
+    image.setMissingShowsBroken(expected);
+    image.setUrl(QStringLiteral("  "));
+    QCOMPARE(int(settledState(image)), state);
+    // Beside the mark, the box's grey ground, or nothing drawn.
+    const QImage drawn = image.grab().toImage();
+    QCOMPARE(drawn.pixelColor(28, 4) == AppTheme::light().neutralFill, expected);
   }
 
   void unloadablePicturesShowTheBrokenMark_data() {

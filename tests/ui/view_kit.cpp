@@ -272,6 +272,30 @@ class ViewKitTest : public QObject {
 
   // The chosen customer of a sale or a booking: its caption and tone by kind, the phone field only
   // for a customer still to be registered, × asking for the choice to go unless locked.
+  // A rounded dialog covers only its rounded outline, so no desktop shows its corners black: the
+  // corners stay outside it at the first size and after a resize, the edges' middles inside.
+  void roundedDialogsCoverOnlyTheirOutline() {
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+    auto* dialog = new FormDialogFrame(QStringLiteral("Başlık"), FormDialogFrame::Saving::pageSide, true, &window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1) dialog->setFrameWidth(420);
+      QCoreApplication::sendPostedEvents();
+      const QRegion shape = dialog->mask();
+      const int w = dialog->width();
+      const int h = dialog->height();
+      for (const QPoint corner : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)})
+        QVERIFY2(!shape.contains(corner), qPrintable(QString("%1,%2 of %3x%4").arg(corner.x()).arg(corner.y()).arg(w).arg(h)));
+      for (const QPoint middle : {QPoint(w / 2, 0), QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, h - 1)})
+        QVERIFY(shape.contains(middle));
+    }
+    dialog->close();
+  }
+
   void customerCardShowsTheChoice_data() {
     QTest::addColumn<bool>("registered");
     QTest::addColumn<bool>("locked");
@@ -312,16 +336,25 @@ class ViewKitTest : public QObject {
 
   void busyButtonStates_data() {
     QTest::addColumn<QString>("busyText");
-    QTest::newRow("spinner") << QString();
-    QTest::newRow("busy label") << QStringLiteral("Kaydediliyor...");
+    QTest::addColumn<bool>("withIcon");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("spinner") << QString() << false << QString();
+    QTest::newRow("busy label") << QStringLiteral("Kaydediliyor...") << false << QStringLiteral("Kaydediliyor...");
+    // The spinner takes the icon's place; the label stays.
+    QTest::newRow("spinner for the icon") << QString() << true << QStringLiteral("Kaydet");
   }
 
   void busyButtonStates() {
     QFETCH(QString, busyText);
+    QFETCH(bool, withIcon);
+    QFETCH(QString, shown);
     QWidget window;
     auto* button = new BusyButton(QStringLiteral("Kaydet"), &window);
+    if (withIcon) setFilledLook(button, QStringLiteral("save"), ButtonTone::primary);
+    const qint64 icon = button->icon().cacheKey();
     button->setBusyText(busyText);
     window.show();
+    button->resize(button->sizeHint().width() + 60, button->sizeHint().height());
     const QSize idle = button->sizeHint();
     int clicks = 0;
     connect(button, &QPushButton::clicked, [&] { ++clicks; });
@@ -329,11 +362,17 @@ class ViewKitTest : public QObject {
     button->setBusy(true);
     QVERIFY(button->isBusy());
     QVERIFY(!button->isEnabled());
-    QCOMPARE(button->text(), busyText);
+    QCOMPARE(button->text(), shown);
     QCOMPARE(button->spinner()->isVisible(), busyText.isEmpty());
-    if (busyText.isEmpty()) {
-      QVERIFY(button->sizeHint().width() >= idle.width());
-      QVERIFY((button->spinner()->geometry().center() - button->rect().center()).manhattanLength() <= 1);
+    if (busyText.isEmpty()) QVERIFY(button->sizeHint().width() >= idle.width());
+    const QPoint spinner = button->spinner()->geometry().center();
+    if (busyText.isEmpty() && !withIcon) QVERIFY((spinner - button->rect().center()).manhattanLength() <= 1);
+    if (withIcon) {
+      // Before the label, within the button.
+      const int labelStart = button->rect().center().x() - button->fontMetrics().horizontalAdvance(shown) / 2;
+      QVERIFY2(spinner.x() < labelStart, qPrintable(QString("%1 >= %2").arg(spinner.x()).arg(labelStart)));
+      QVERIFY(button->rect().contains(button->spinner()->geometry()));
+      QVERIFY(qAbs(spinner.y() - button->rect().center().y()) <= 2);
     }
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(clicks, 0);
@@ -342,6 +381,7 @@ class ViewKitTest : public QObject {
     QVERIFY(button->isEnabled());
     QCOMPARE(button->text(), QStringLiteral("Kaydet"));
     QVERIFY(!button->spinner()->isVisible());
+    QCOMPARE(button->icon().cacheKey(), icon);
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(clicks, 1);
   }

@@ -124,15 +124,17 @@ class IntegrationsTest : public QObject {
   void staleReplyDropped() {
     IntegrationsScreenState state;
     QCOMPARE(state.query(), (Query{{"category", "messaging"}}));
+    const int messaging = state.load().begin();
     QCOMPARE(state.choose("sms"), (Query{{"category", "sms"}}));
-    QVERIFY(!state.applyReply("messaging", parsed(R"({"integrations": [{"code": "whatsapp"}]})")));
-    QVERIFY(state.loading);
-    QVERIFY(state.integrations.empty());
-    QVERIFY(!state.failLoad("messaging", "eski"));
-    QVERIFY(!state.error);
-    QVERIFY(state.applyReply("sms", parsed(R"({"integrations": [{"code": "netgsm"}, 3]})")));
-    QVERIFY(!state.loading);
-    QCOMPARE(state.integrations.size(), size_t(1));
+    const int sms = state.load().begin();
+    QVERIFY(!state.load().finish(messaging, *IntegrationsScreenState::read(parsed(R"({"integrations": [{"code": "whatsapp"}]})"))));
+    QVERIFY(state.loading());
+    QVERIFY(state.integrations().empty());
+    QVERIFY(!state.load().fail(messaging, "eski"));
+    QVERIFY(!state.error());
+    QVERIFY(state.load().finish(sms, *IntegrationsScreenState::read(parsed(R"({"integrations": [{"code": "netgsm"}, 3]})"))));
+    QVERIFY(!state.loading());
+    QCOMPARE(state.integrations().size(), size_t(1));
   }
 };
 

@@ -101,7 +101,7 @@ class ListPageTest : public QObject {
     state.setFilter(std::nullopt);  // a choice without a value
     QCOMPARE(state.filter(), QStringLiteral("1"));
     state.setFilter(QString());
-    QVERIFY(state.query().empty());
+    QCOMPARE(state.query(), std::optional<Query>(Query{}));
   }
 };
 

@@ -15,19 +15,21 @@ class MessageTemplatesTest : public QObject {
   void queryPerFilter() {
     QFETCH(QString, label);
     QFETCH(QString, value);
-    MessageTemplatesScreenState state;
+    ListPageState state(messageTemplatesPage().filter);
     state.setFilter(QStringLiteral("passive"));
-    for (const auto& entry : templateFilterEntries())
+    for (const auto& entry : messageTemplatesPage().filter->entries)
       if (entry.label == label) state.setFilter(entry.value);
-    QCOMPARE(state.query(), (Query{{"active", value}}));
+    QCOMPARE(state.query(), std::optional<Query>(Query{{"active", value}}));
   }
 
   void startsOnAllAndAnEmptyChoiceIsAll() {
-    MessageTemplatesScreenState state;
-    QCOMPARE(state.query(), (Query{{"active", ""}}));
+    ListPageState state(messageTemplatesPage().filter);
+    QCOMPARE(state.query(), std::optional<Query>(Query{{"active", ""}}));
     state.setFilter(QStringLiteral("active"));
+    state.setFilter(std::nullopt);
+    QCOMPARE(state.query(), std::optional<Query>(Query{{"active", ""}}));
     state.setFilter(QString());
-    QCOMPARE(state.query(), (Query{{"active", ""}}));
+    QCOMPARE(state.query(), std::optional<Query>(Query{{"active", ""}}));
   }
 
   void formOpening_data() {
@@ -147,20 +149,21 @@ class MessageTemplatesTest : public QObject {
     QCOMPARE(inserted.caret, caret);
   }
 
-  void loadKeepsObjectsAndDropsStaleReplies() {
-    MessageTemplatesScreenState state;
-    const int older = state.beginLoad();
-    const int newer = state.beginLoad();
-    QVERIFY(state.finish(newer, parsed(R"({"templates":[{"title":"A"},"x",null,{"title":"B"}]})")));
-    QVERIFY(!state.finish(older, parsed(R"({"templates":[]})")));
-    QCOMPARE(joinedTexts(state.templates(), "title"), QStringLiteral("A|B"));
-    QVERIFY(state.finish(state.beginLoad(), parsed(R"({"success":true})")));
-    QCOMPARE(state.result(), ResultState::empty);
-    state.closeEmpty();
-    QCOMPARE(state.result(), ResultState::nothing);
-    QVERIFY(state.finish(state.beginLoad(), parsed(R"({"templates":"hiçbiri"})")));
-    QCOMPARE(state.result(), ResultState::error);
-    QCOMPARE(state.error(), std::optional<QString>("Sunucu yanıtı okunamadı"));
+  // The page reads its objects from "templates": missing is none, anything but a list is unreadable.
+  void listReadsObjectsOfItsMember() {
+    const std::string& key = messageTemplatesPage().listKey;
+    const std::optional<Json> listed = readRecordList(parsed(R"({"templates":[{"title":"A"},"x",null,{"title":"B"}]})"), key);
+    QVERIFY(listed);
+    QCOMPARE(joinedTexts(*listed, "title"), QStringLiteral("A|B"));
+    QCOMPARE(readRecordList(parsed(R"({"success":true})"), key), std::optional<Json>(Json::array()));
+    QCOMPARE(readRecordList(parsed(R"({"templates":"hiçbiri"})"), key), std::nullopt);
+  }
+
+  void deletionNamesTheTemplateAndKeepsItsId() {
+    const ListPageSpec& page = messageTemplatesPage();
+    const Json record = parsed(R"({"id":"7a","title":"Kampanya"})");
+    QCOMPARE(page.questionOf(record), QStringLiteral("\"Kampanya\" silinsin mi?"));
+    QCOMPARE(page.deletePath(record), std::optional<QString>("/sms-templates/7a"));
   }
 };
 

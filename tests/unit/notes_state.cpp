@@ -6,6 +6,13 @@
 namespace {
 
 const char* kTwo = R"({"notes":[{"id":1,"title":"A","body":"a"},{"id":"2","title":"B","body":"b"},"x"]})";
+
+// A load that ends with this reply, and the selection it settles.
+EditorFill loaded(NotesScreenState& s, const char* reply, std::optional<qint64> keep = std::nullopt) {
+  const int load = s.load().begin();
+  s.load().finish(load, NotesScreenState::read(parsed(reply)).value());
+  return s.settle(keep);
+}
 }  // namespace
 
 class NotesStateTest : public QObject {
@@ -67,18 +74,16 @@ class NotesStateTest : public QObject {
     QFETCH(QString, title);
     NotesScreenState s;
     if (selectedBefore) s.selectedId = selectedBefore;
-    s.beginLoad();
-    const EditorFill fill =
-        s.takeLoad(parsed(reply.constData()), keep ? std::optional<qint64>(keep) : std::nullopt);
+    const EditorFill fill = loaded(s, reply.constData(), keep ? std::optional<qint64>(keep) : std::nullopt);
     QCOMPARE(int(fill.kind), kind);
     QCOMPARE(fill.title, title);
     QCOMPARE(s.selectedId.value_or(0), qint64(selectedAfter));
-    QVERIFY(!s.loading);
+    QVERIFY(!s.loading());
   }
 
   void selectingAnUnlistedNoteEmptiesTheEditors() {
     NotesScreenState s;
-    s.takeLoad(parsed(kTwo), std::nullopt);
+    loaded(s, kTwo);
     QCOMPARE(s.select(2).body, QString("b"));
     const EditorFill unlisted = s.select(7);
     QCOMPARE(int(unlisted.kind), int(EditorFill::fill));
@@ -89,14 +94,14 @@ class NotesStateTest : public QObject {
 
   void failedLoadKeepsTheNotes() {
     NotesScreenState s;
-    s.takeLoad(parsed(kTwo), std::nullopt);
-    const int load = s.beginLoad();
-    QVERIFY(s.isNewest(load));
-    QVERIFY(!s.isNewest(load - 1));
-    s.failLoad(QStringLiteral("Sunucu yanıtı okunamadı"));
-    QCOMPARE(s.notes.size(), size_t(2));
-    QCOMPARE(s.error, std::optional<QString>("Sunucu yanıtı okunamadı"));
-    QVERIFY(!s.loading);
+    loaded(s, kTwo);
+    const int load = s.load().begin();
+    QVERIFY(s.load().isNewest(load));
+    QVERIFY(!s.load().isNewest(load - 1));
+    s.load().fail(load, QStringLiteral("Sunucu yanıtı okunamadı"));
+    QCOMPARE(s.notes().size(), size_t(2));
+    QCOMPARE(s.error(), std::optional<QString>("Sunucu yanıtı okunamadı"));
+    QVERIFY(!s.loading());
   }
 
   void bodies() {

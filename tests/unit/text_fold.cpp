@@ -1,5 +1,5 @@
 // The app's one case rule for the filters it runs itself, the server's: what a typed text finds.
-#include "core/text_fold.h"
+#include "text_fold.h"
 
 #include "support/runner/test_main.h"
 

@@ -1,5 +1,5 @@
 #include "core/calendar/appointment_form.h"
-#include "core/text_fold.h"
+#include "text_fold.h"
 
 #include "core/money.h"
 #include "core/server_time.h"

@@ -1,5 +1,5 @@
 #include "core/calendar/calendar_state.h"
-#include "core/text_fold.h"
+#include "text_fold.h"
 
 #include "core/server_time.h"
 

@@ -4,7 +4,7 @@
 
 Json NotesScreenState::selected() const {
   if (!selectedId) return nullptr;
-  for (const auto& note : notes)
+  for (const auto& note : notes())
     if (json::id(note) == selectedId) return note;
   return nullptr;
 }
@@ -31,19 +31,14 @@ std::optional<Query> NotesScreenState::query() const {
   return Query{{QStringLiteral("q"), q}};
 }
 
-int NotesScreenState::beginLoad() {
-  loading = true;
-  error.reset();
-  return loads_.next();
-}
-
 EditorFill NotesScreenState::fillFrom(const Json& note) const {
   return {EditorFill::fill, json::text(note, "title"), json::text(note, "body")};
 }
 
-EditorFill NotesScreenState::takeLoad(const Json& reply, std::optional<qint64> keepSelected) {
-  notes = json::objects(reply, "notes");
-  loading = false;
+std::optional<Json> NotesScreenState::read(const Json& reply) { return json::objects(reply, "notes"); }
+
+EditorFill NotesScreenState::settle(std::optional<qint64> keepSelected) {
+  const Json& notes = this->notes();
   const std::optional<qint64> keep = keepSelected ? keepSelected : selectedId;
   if (keep) {
     for (const auto& note : notes) {
@@ -58,11 +53,6 @@ EditorFill NotesScreenState::takeLoad(const Json& reply, std::optional<qint64> k
     return {EditorFill::clear, {}, {}};
   }
   return {};
-}
-
-void NotesScreenState::failLoad(const QString& message) {
-  error = message;
-  loading = false;
 }
 
 EditorFill NotesScreenState::select(qint64 id) {

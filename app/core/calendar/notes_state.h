@@ -35,14 +35,17 @@ class NotesScreenState {
  public:
   static constexpr int kSideBySideWidth = 900;
 
-  Json notes = Json::array();  // of the last successful load
   std::optional<qint64> selectedId;
-  bool loading = true;
   bool saving = false;
   // The key of "Yeni Not"'s POST: its body never changes, so only a lost reply keeps it.
   ActionKey createKey;
-  std::optional<QString> error;
   QString searchText;  // in force
+
+  // The notes of the last successful load (kept behind a failure), the loading flag and the error.
+  ListLoad<Json>& load() { return load_; }
+  const Json& notes() const { return load_.records(); }
+  bool loading() const { return load_.loading(); }
+  const std::optional<QString>& error() const { return load_.error(); }
   bool searchOpen = false;
 
   // The selected note of the current list; null when none is selected or it is not listed.
@@ -56,13 +59,11 @@ class NotesScreenState {
   // GET /notes: "q" only for a search text that is not blank.
   std::optional<Query> query() const;
 
-  // A load marks itself the newest; only the newest one's answer is taken.
-  int beginLoad();
-  bool isNewest(int load) const { return loads_.isNewest(load); }
-  // The list of a reply and the selection it settles: the kept id when listed, nothing on an
-  // empty list, else unchanged.
-  EditorFill takeLoad(const Json& reply, std::optional<qint64> keepSelected);
-  void failLoad(const QString& message);
+  // The notes of a reply: its "notes" objects (missing or no list: none).
+  static std::optional<Json> read(const Json& reply);
+  // The selection a finished load settles: the kept id (else the current one) when listed,
+  // nothing on an empty list, else unchanged.
+  EditorFill settle(std::optional<qint64> keepSelected);
 
   EditorFill select(qint64 id);
   // After a deletion: nothing selected (the editors keep their text until a load settles).
@@ -76,5 +77,5 @@ class NotesScreenState {
 
  private:
   EditorFill fillFrom(const Json& note) const;
-  Generation loads_;
+  ListLoad<Json> load_{Json::array()};
 };

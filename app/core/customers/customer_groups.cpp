@@ -8,7 +8,7 @@ const ListPageSpec& customerGroupsPage() {
                                  .confirmTitle = QStringLiteral("Grubu sil"),
                                  .confirmQuestion = QStringLiteral("Bu müşteri grubunu silmek istiyor musunuz?"),
                                  .confirmCancel = CustomerGroupTexts::cancel,
-                                 .activeFilter = false,
+                                 .filter = std::nullopt,
                                  .deletePath = [](const Json& group) -> std::optional<QString> {
                                    return CustomerGroupRecord::deletePath(group);
                                  }};

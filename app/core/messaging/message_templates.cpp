@@ -108,20 +108,24 @@ TagInsertion insertTag(const QString& text, int selectionStart, int selectionEnd
   return {out, start + int(tag.size())};
 }
 
-void MessageTemplatesScreenState::setFilter(const std::optional<QString>& key) {
-  filter_ = key && !key->isEmpty() ? *key : QStringLiteral("all");
-}
-
-Query MessageTemplatesScreenState::query() const {
+Query templateQuery(const QString& filter) {
   QString value;
-  if (filter_ == QLatin1String("active")) value = QStringLiteral("1");
-  else if (filter_ == QLatin1String("passive")) value = QStringLiteral("0");
+  if (filter == QLatin1String("active")) value = QStringLiteral("1");
+  else if (filter == QLatin1String("passive")) value = QStringLiteral("0");
   return {{QStringLiteral("active"), value}};
 }
 
-std::optional<Json> MessageTemplatesScreenState::read(const Json& reply) { return readRecordList(reply, "templates"); }
-
-bool MessageTemplatesScreenState::finish(int load, const Json& reply) {
-  std::optional<Json> templates = read(reply);
-  return templates ? load_.finish(load, std::move(*templates)) : fail(load, ApiTexts::unreadable);
+const ListPageSpec& messageTemplatesPage() {
+  static const ListPageSpec spec{
+      .title = MessageTemplateTexts::title,
+      .newButton = MessageTemplateTexts::newTemplate,
+      .path = kTemplatesPath,
+      .listKey = "templates",
+      .confirmTitle = MessageTemplateTexts::confirmTitle,
+      .confirmQuestion = {},
+      .filter = ListFilterSpec{templateFilterEntries(), QStringLiteral("all"), templateQuery},
+      .questionOf = MessageTemplateRecord::confirmQuestion,
+      // The id's text as it came, kept as one path segment.
+      .deletePath = [](const Json& record) -> std::optional<QString> { return MessageTemplateRecord::recordPath(record); }};
+  return spec;
 }

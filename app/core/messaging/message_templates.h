@@ -97,31 +97,8 @@ struct TagInsertion {
 // (the field never had one) puts the tag at the end. The caret lands right after the tag.
 TagInsertion insertTag(const QString& text, int selectionStart, int selectionEnd, const QString& tag);
 
-class MessageTemplatesScreenState {
- public:
-  // "all", "active" or "passive"; a choice without a value is "all".
-  const QString& filter() const { return filter_; }
-  void setFilter(const std::optional<QString>& key);
-  // "active" always: "" for all, "1" active, "0" passive.
-  Query query() const;
-
-  int beginLoad() { return load_.begin(); }
-  // The reply's "templates" (objects only; missing or null: none); a member that is no list fails
-  // the load with "Sunucu yanıtı okunamadı". A finished load shows the empty notice again. False
-  // when superseded.
-  bool finish(int load, const Json& reply);
-  static std::optional<Json> read(const Json& reply);
-  ListLoad<Json>& load() { return load_; }
-  // The templates stay, hidden behind the error.
-  bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
-
-  const Json& templates() const { return load_.records(); }
-  bool loading() const { return load_.loading(); }
-  const std::optional<QString>& error() const { return load_.error(); }
-  ResultState result() const { return load_.result(); }
-  void closeEmpty() { load_.closeEmpty(); }
-
- private:
-  ListLoad<Json> load_{Json::array()};
-  QString filter_ = QStringLiteral("all");
-};
+// The page: its title, the new button, the drop-down of templateFilterEntries opening on "Tümü",
+// the list's path and member, and the deletion's question.
+const ListPageSpec& messageTemplatesPage();
+// "active" always: "" for all, "1" for "active", "0" for "passive".
+Query templateQuery(const QString& filter);

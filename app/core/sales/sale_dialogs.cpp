@@ -1,5 +1,5 @@
 #include "core/sales/sale_dialogs.h"
-#include "core/text_fold.h"
+#include "text_fold.h"
 
 #include "core/sales/invoices_state.h"
 #include "core/server_time.h"

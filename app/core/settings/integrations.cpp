@@ -108,21 +108,7 @@ Json IntegrationDialogState::blankAccounting() {
 
 Query IntegrationsScreenState::choose(const QString& code) {
   category = code;
-  loading = true;
-  error.reset();
   return query();
 }
 
-bool IntegrationsScreenState::applyReply(const QString& askedFor, const Json& reply) {
-  if (askedFor != category) return false;
-  integrations = json::objects(reply, "integrations");
-  loading = false;
-  return true;
-}
-
-bool IntegrationsScreenState::failLoad(const QString& askedFor, QString message) {
-  if (askedFor != category) return false;
-  error = std::move(message);
-  loading = false;
-  return true;
-}
+std::optional<Json> IntegrationsScreenState::read(const Json& reply) { return json::objects(reply, "integrations"); }

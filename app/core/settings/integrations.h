@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/list_load.h"
 #include "core/query.h"
 
 #include <QList>
@@ -73,14 +74,20 @@ class IntegrationDialogState {
 class IntegrationsScreenState {
  public:
   QString category = QStringLiteral("messaging");
-  Json integrations = Json::array();
-  bool loading = true;
-  std::optional<QString> error;
 
   // A chip was tapped: the query of the load it starts.
   Query choose(const QString& code);
   Query query() const { return {{QStringLiteral("category"), category}}; }
-  // A reply for `askedFor`; false, and dropped, when another category has been chosen since.
-  bool applyReply(const QString& askedFor, const Json& reply);
-  bool failLoad(const QString& askedFor, QString message);
+
+  // The cards of the chosen category's newest load; a late reply for a category chosen before is
+  // dropped by the load.
+  ListLoad<Json>& load() { return load_; }
+  const Json& integrations() const { return load_.records(); }
+  bool loading() const { return load_.loading(); }
+  const std::optional<QString>& error() const { return load_.error(); }
+  // The reply's "integrations" objects (missing or no list: none).
+  static std::optional<Json> read(const Json& reply);
+
+ private:
+  ListLoad<Json> load_{Json::array()};
 };

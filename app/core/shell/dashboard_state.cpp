@@ -1,5 +1,5 @@
 #include "core/shell/dashboard_state.h"
-#include "core/text_fold.h"
+#include "text_fold.h"
 
 #include "core/clock.h"
 #include "core/money.h"

@@ -1,6 +1,7 @@
 #include "views/calendar/block_tooltip.h"
 
 #include "theme/app_theme.h"
+#include "ui/modal.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -29,6 +30,7 @@ BlockTooltip::BlockTooltip(QWidget* owner)
     : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint), hideTimer_(new QTimer(this)) {
   setObjectName(QStringLiteral("blockTooltip"));
   setAttribute(Qt::WA_TranslucentBackground);
+  keepRoundedShape(this, AppTheme::Radius::md);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFont(AppTheme::font(kTextSize));

@@ -10,6 +10,7 @@
 #include "ui/card.h"
 #include "ui/confirm_dialog.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/record_list.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
@@ -352,20 +353,16 @@ void NotesScreen::arrange() {
 
 void NotesScreen::refresh() {
   const auto& c = AppTheme::light();
-  refresh_->setEnabled(!state_.loading);
+  refresh_->setEnabled(!state_.loading());
   filter_->setIcon(AppTheme::icon(QStringLiteral("filter_list"), state_.searchOpen ? c.primary : c.mutedText, 20));
   searchRow_->setVisible(state_.searchOpen);
-  if (state_.loading) {
+  if (state_.loading()) {
     listBody_->setCurrentWidget(progress_);
-  } else if (state_.error) {
-    listError_->setText(*state_.error);
+  } else if (state_.error()) {
+    listError_->setText(*state_.error());
     listBody_->setCurrentWidget(listError_);
-  } else if (!state_.notes.empty()) {
-    model_->setRecords(state_.notes);
-    listBody_->setCurrentWidget(list_);
   } else {
-    model_->setRecords(Json::array());
-    listBody_->setCurrentWidget(empty_);
+    listBody_->setCurrentWidget(state_.notes().empty() ? empty_ : static_cast<QWidget*>(list_));
   }
   list_->viewport()->update();
   const bool chosen = state_.selectedId.has_value();
@@ -397,17 +394,18 @@ void NotesScreen::select(qint64 id) {
 }
 
 QCoro::Task<void> NotesScreen::load(std::optional<qint64> keepSelected) {
-  const int load = state_.beginLoad();
-  refresh();
-  QCoro::Task<Json> fetching = auth_.client().get(QStringLiteral("/notes"), state_.query());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
-  emit loadAnswered();
-  if (!state_.isNewest(load)) co_return;
-  if (reply)
-    applyFill(state_.takeLoad(*reply, keepSelected));
-  else
-    state_.failLoad(*reply.failure);
-  refresh();
+  return runListLoad<Json>(
+      {.page = this,
+       .load = state_.load(),
+       .result = nullptr,
+       .fetch = [this](QObject* owner) { return auth_.client().get(owner, QStringLiteral("/notes"), state_.query()); },
+       .read = NotesScreenState::read,
+       .lend =
+           [this, keepSelected](std::shared_ptr<const Json> notes) {
+             model_->setRecords(*notes);
+             applyFill(state_.settle(keepSelected));
+           },
+       .refreshed = [this] { refresh(); }});
 }
 
 QCoro::Task<void> NotesScreen::create() {

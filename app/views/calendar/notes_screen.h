@@ -58,10 +58,6 @@ class NotesScreen : public QWidget {
   // The texts of a list row as painted: title, body preview (lines joined by "\n"), date.
   QStringList rowTexts(int row) const;
 
- signals:
-  // A load got its answer (or failed), whether it was still the newest one or not.
-  void loadAnswered();
-
  protected:
   void resizeEvent(QResizeEvent* event) override;
 

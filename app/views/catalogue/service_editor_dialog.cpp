@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int kPagesHeight = 400;
+constexpr int kBodySpacing = 14;  // between the dialog's rows
 constexpr int kLeastPagesHeight = 160;
 constexpr int kWindowMarginY = 24;
 constexpr int kSideBySideFrom = 420;
@@ -67,7 +68,7 @@ QVBoxLayout* editorColumn(QWidget* page) {
 ServiceEditorDialog::ServiceEditorDialog(AuthService& auth, Json staff, std::optional<qint64> categoryId,
                                          std::optional<Json> existing, QWidget* parent)
     : FormDialogFrame(existing ? ServiceEditorTexts::titleEdit : ServiceEditorTexts::titleNew, Saving::dialogSide,
-                      true, parent),
+                      true, parent, Look::light),
       auth_(auth),
       state_(std::move(staff), categoryId, std::move(existing)) {
   setObjectName(QStringLiteral("serviceEditor"));
@@ -178,9 +179,11 @@ void ServiceEditorDialog::showEvent(QShowEvent* event) {
   // At most 640 high and 24 from the window's top and bottom: the tabs' scrolling body gives way.
   if (QWidget* owner = parentWidget()) {
     const int most = qMin(kMostHeight, owner->window()->height() - 2 * kWindowMarginY);
-    // Laid out by now: what is not the tabs' body keeps its height.
+    // Laid out by now: what is not the tabs' body keeps its height, and room is kept for the error
+    // line a refused save shows.
     const int rest = height() - pages_->height();
-    const int pages = qBound(kLeastPagesHeight, most - rest, kPagesHeight);
+    const int errorRoom = errorLabel()->isVisible() ? 0 : errorLabel()->sizeHint().height() + kBodySpacing;
+    const int pages = qBound(kLeastPagesHeight, most - rest - errorRoom, kPagesHeight);
     pages_->setFixedHeight(pages);
     setFixedHeight(rest + pages);
   }

@@ -44,7 +44,7 @@ TemplateRowCard::TemplateRowCard(TemplateRow& row, QWidget* parent) : QFrame(par
   column->setContentsMargins(AppTheme::Space::lg, AppTheme::Space::md, AppTheme::Space::lg, AppTheme::Space::md);
   column->setSpacing(AppTheme::Space::xs);
 
-  tick_ = new QCheckBox(row.name, this);
+  tick_ = new WrappingCheckBox(row.name, this);
   tick_->setObjectName(QStringLiteral("templateTick"));
   tick_->setFont(AppTheme::font(AppTheme::Type::body, QFont::DemiBold));
   tick_->setChecked(row.selected);

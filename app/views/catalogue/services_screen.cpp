@@ -451,7 +451,8 @@ QWidget* ServicesScreen::servicesTable(const Json& services, std::optional<qint6
              .kind = CellKind::button,
              .shown = [](const Json&) { return ServiceTreeTexts::serviceMenu; },
              .width = 90,
-             .action = kMenuAction},
+             .action = kMenuAction,
+             .filled = true},
   };
   auto* model = new JsonTableModel(std::move(columns), holder);
   model->setRecords(std::make_shared<const Json>(services));

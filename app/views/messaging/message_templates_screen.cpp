@@ -6,10 +6,7 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
-#include "ui/list_load_step.h"
 #include "ui/modal.h"
-#include "ui/page_scaffold.h"
-#include "ui/result_stack.h"
 #include "ui/short_list.h"
 #include "views/messaging/message_template_dialog.h"
 
@@ -64,65 +61,17 @@ RowLayout templateTiles() {
 }  // namespace
 
 MessageTemplatesScreen::MessageTemplatesScreen(const PageContext& context, QWidget* parent)
-    : QWidget(parent), auth_(context.auth) {
+    : QWidget(parent),
+      auth_(context.auth),
+      frame_(new ListPageFrame(context.auth, messageTemplatesPage(), context.back, this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* scaffold = new PageScaffold(MT::title, this);
-  layout->addWidget(scaffold);
-  back_ = scaffold->addBackButton(context.back);
-  new_ = scaffold->addHeaderButton(MT::newTemplate, QStringLiteral("add"), ButtonTone::primary);
-  new_->setObjectName(QStringLiteral("newButton"));
-  connect(new_, &QPushButton::clicked, this, [this] { startDetached(openForm()); });
-
-  filter_ = new QComboBox;
-  filter_->setObjectName(QStringLiteral("stateFilter"));
-  filter_->setProperty("role", QStringLiteral("compact"));
-  for (const ActiveFilterEntry& entry : templateFilterEntries()) filter_->addItem(entry.label, entry.value);
-  filter_->setFixedWidth(kTemplateFilterWidth);
-  scaffold->addTool(filter_);
-  connect(filter_, &QComboBox::activated, this, &MessageTemplatesScreen::chooseFilter);
-
-  list_ = new RecordListView;
-  list_->setObjectName(QStringLiteral("templateList"));
-  list_->setRowLayout(templateTiles());
-  connect(list_, &RecordListView::actionTriggered, this, &MessageTemplatesScreen::onRowAction);
-
-  content_ = new ResultStack(list_, MT::nothingFound, ResultStack::EmptyLook::closableBanner);
-  scaffold->setContent(content_);
-  connect(content_, &ResultStack::emptyClosed, this, [this] {
-    state_.closeEmpty();
-    refresh();
-  });
-
-  refresh();
-  startDetached(load());
-}
-
-void MessageTemplatesScreen::refresh() {
-  content_->showState(state_.result(), state_.error().value_or(QString()));
-}
-
-void MessageTemplatesScreen::chooseFilter(int index) {
-  const QString key = filter_->itemData(index).toString();
-  state_.setFilter(key.isEmpty() ? std::nullopt : std::optional<QString>(key));
-  startDetached(load());
-}
-
-QCoro::Task<void> MessageTemplatesScreen::load() {
-  return runListLoad<Json>(
-      {.page = this,
-       .load = state_.load(),
-       .result = content_,
-       .fetch = [this](QObject* owner) { return MessagingApi::templates(auth_.client(), owner, state_.query()); },
-       .read = MessageTemplatesScreenState::read,
-       .lend = [this](std::shared_ptr<const Json> templates) { list_->setRecords(*templates); }});
-}
-
-void MessageTemplatesScreen::onRowAction(int row, RowAction action) {
-  const Json record = list_->recordModel()->record(row);
-  if (!record.is_object()) return;
-  if (action == RowAction::edit) startDetached(openForm(record));
-  if (action == RowAction::remove) startDetached(remove(record));
+  layout->addWidget(frame_);
+  frame_->filter()->setFixedWidth(kTemplateFilterWidth);
+  frame_->setRows(templateTiles());
+  connect(frame_, &ListPageFrame::newRequested, this, [this] { startDetached(openForm()); });
+  connect(frame_, &ListPageFrame::editRequested, this,
+          [this](int row) { startDetached(openForm(frame_->record(row))); });
 }
 
 QCoro::Task<void> MessageTemplatesScreen::openForm(std::optional<Json> record) {
@@ -146,12 +95,4 @@ QCoro::Task<void> MessageTemplatesScreen::openForm(std::optional<Json> record) {
        [this, record](const Json& body) { return MessagingApi::saveTemplate(auth_.client(), record, body, &saveKey_); },
        [this] { return load(); }, &saveKey_});
   co_await guarded(this, std::move(saving));
-}
-
-QCoro::Task<void> MessageTemplatesScreen::remove(Json record) {
-  QCoro::Task<void> removing = ShortList::deleteThenReload(
-      this, removing_, {MT::confirmTitle, MessageTemplateRecord::confirmQuestion(record)},
-      [auth = &auth_, record] { return MessagingApi::deleteTemplate(auth->client(), record); },
-      [this] { return load(); });
-  co_await guarded(this, std::move(removing));
 }

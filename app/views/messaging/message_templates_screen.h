@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "core/action_key.h"
 #include "core/messaging/message_templates.h"
+#include "ui/list_page_frame.h"
 #include "ui/page_context.h"
 #include "ui/record_list.h"
 #include "views/messaging/message_template_dialog.h"
@@ -27,38 +28,25 @@ class MessageTemplatesScreen : public QWidget {
   explicit MessageTemplatesScreen(const PageContext& context, QWidget* parent = nullptr);
 
   // Fetches the templates for the current filter; a newer load wins over one still under way.
-  QCoro::Task<void> load();
+  QCoro::Task<void> load() { return frame_->load(); }
   // Opens the form (no record: a new template), then checks and sends what it gave and reloads.
   QCoro::Task<void> openForm(std::optional<Json> record = std::nullopt);
-  // Asks, deletes on the server and reloads.
-  QCoro::Task<void> remove(Json record);
 
-  const MessageTemplatesScreenState& state() const { return state_; }
+  const ListPageState& state() const { return frame_->state(); }
   // The form while openForm shows it.
   MessageTemplateDialog* openDialog() const { return dialog_; }
   bool isSaving() const { return saving_; }
 
-  QPushButton* backButton() const { return back_; }
-  QPushButton* newButton() const { return new_; }
-  QComboBox* filter() const { return filter_; }
-  ResultStack* content() const { return content_; }
-  RecordListView* list() const { return list_; }
+  QPushButton* backButton() const { return frame_->backButton(); }
+  QPushButton* newButton() const { return frame_->newButton(); }
+  QComboBox* filter() const { return frame_->filter(); }
+  ResultStack* content() const { return frame_->content(); }
+  RecordListView* list() const { return frame_->list(); }
 
  private:
-  void refresh();
-  void chooseFilter(int index);
-  void onRowAction(int row, RowAction action);
-
   AuthService& auth_;
-  MessageTemplatesScreenState state_;
+  ListPageFrame* frame_;
   QPointer<MessageTemplateDialog> dialog_;
-  bool saving_ = false;    // from "Kaydet" until the reload after it
+  bool saving_ = false;  // from "Kaydet" until the reload after it
   ActionKey saveKey_;
-  bool removing_ = false;  // from the question until the reload after the deletion
-
-  QPushButton* back_;
-  QPushButton* new_;
-  QComboBox* filter_;
-  RecordListView* list_;
-  ResultStack* content_;
 };

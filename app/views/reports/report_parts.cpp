@@ -220,6 +220,13 @@ QPushButton* excelButton(QWidget* parent) {
 
 // ---------------------------------------------------------------------------------------------- table report
 
+QTableView* reportTable(JsonTableModel* model, int rowHeight, QWidget* parent) {
+  QTableView* table = makeDataTable(model, new CellDelegate(model), rowHeight, parent);
+  table->setSelectionMode(QAbstractItemView::NoSelection);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  return table;
+}
+
 TableReport::TableReport(AuthService& auth, QWidget* page, TableReportSpec spec)
     : QObject(page), auth_(auth), page_(page), spec_(std::move(spec)) {
   run_button_ = runReportButton(page);
@@ -246,9 +253,8 @@ TableReport::TableReport(AuthService& auth, QWidget* page, TableReportSpec spec)
     model_->setRowTone([tinted = spec_.tinted](const Json& row) -> std::optional<ButtonTone> {
       return tinted(row) ? std::optional<ButtonTone>(ButtonTone::danger) : std::nullopt;
     });
-  table_ = makeDataTable(model_, new CellDelegate(model_), kRowHeight, content_);
+  table_ = reportTable(model_, kRowHeight, content_);
   table_->setObjectName(QStringLiteral("reportTable"));
-  table_->setSelectionMode(QAbstractItemView::NoSelection);
   table_->horizontalHeader()->setStretchLastSection(true);
   contentColumn_->addWidget(table_, 1);
 

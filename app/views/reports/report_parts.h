@@ -137,6 +137,10 @@ void copyReport(QWidget* page, TextClipboard& clipboard, const QString& text);
 QPushButton* runReportButton(QWidget* parent = nullptr);
 QPushButton* excelButton(QWidget* parent = nullptr);
 
+// A report's data table: rows of `rowHeight`, nothing to select, and a vertical scroll bar only
+// while its rows are more than it shows.
+QTableView* reportTable(JsonTableModel* model, int rowHeight, QWidget* parent);
+
 struct TableReportSpec {
   QString path;
   QString prompt;

@@ -95,7 +95,7 @@ StaffCommissionReportScreen::StaffCommissionReportScreen(const PageContext& cont
   form->addLayout(buttons);
 
   // The results: the summary box, the staff table and the lines, each list scrolling by itself
-  // inside the fixed height.
+  // inside the fixed height, the two sharing what the summary leaves.
   auto* content = new QWidget;
   auto* parts = new QVBoxLayout(content);
   parts->setContentsMargins(0, 0, 0, 0);
@@ -118,10 +118,9 @@ StaffCommissionReportScreen::StaffCommissionReportScreen(const PageContext& cont
   staffHeading->setFont(AppTheme::font(Type::body, QFont::Bold));
   parts->addWidget(staffHeading);
   staffModel_ = new JsonTableModel(commissionColumns(), this);
-  staffTable_ = makeDataTable(staffModel_, new CellDelegate(staffModel_), kRowHeight, content);
+  staffTable_ = reportTable(staffModel_, kRowHeight, content);
   staffTable_->setObjectName(QStringLiteral("staffTable"));
-  staffTable_->setSelectionMode(QAbstractItemView::NoSelection);
-  parts->addWidget(staffTable_);
+  parts->addWidget(staffTable_, 1);
   QLabel* linesHeading = plainLabel(CommissionTexts::linesHeading, content);
   linesHeading->setFont(AppTheme::font(Type::body, QFont::Bold));
   parts->addWidget(linesHeading);
@@ -166,9 +165,10 @@ void StaffCommissionReportScreen::showResult() {
   const QStringList texts = CommissionReport::summaryTexts(result);
   for (int i = 0; i < summary_.size(); ++i) summary_[i]->setText(texts.value(i));
   staffModel_->setRecords(std::make_shared<const Json>(result.rows));
-  // The table is as tall as its rows, up to four; the lines take the rest of the area.
-  const int shownRows = qBound(1, int(result.rows.size()), 4);
-  staffTable_->setFixedHeight(staffTable_->horizontalHeader()->sizeHint().height() + shownRows * kRowHeight + 2);
+  // The table is no taller than its rows; with more rows than half the room holds, it and the lines
+  // share the room.
+  const int rows = qMax(1, int(result.rows.size()));
+  staffTable_->setMaximumHeight(staffTable_->horizontalHeader()->sizeHint().height() + rows * kRowHeight + 2);
   lines_->setRecords(result.lines);
 }
 

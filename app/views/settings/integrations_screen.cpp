@@ -11,6 +11,7 @@
 #include "ui/field_binder.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/modal.h"
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -106,7 +108,10 @@ IntegrationsScreen::IntegrationsScreen(const PageContext& context, QWidget* pare
   grid_->setSpacing(kGridGap);
   grid_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   views_ = new QStackedWidget(content);
-  views_->addWidget(verticalScroll(gridHost_, views_));
+  gridScroll_ = verticalScroll(gridHost_, views_);
+  // The grid has its true width only once its area is shown and laid out, and again at each resize.
+  gridScroll_->installEventFilter(this);
+  views_->addWidget(gridScroll_);
   accountingEmpty_ = accountingEmptyView();
   views_->addWidget(accountingEmpty_);
   column->addWidget(views_, 1);
@@ -141,7 +146,7 @@ QWidget* IntegrationsScreen::accountingEmptyView() {
   emptyAdd_->setObjectName(QStringLiteral("emptyAddButton"));
   column->addWidget(emptyAdd_, 0, Qt::AlignHCenter);
   connect(emptyAdd_, &QPushButton::clicked, this, [this] { startDetached(addAccounting()); });
-  outer->addWidget(box, 0, Qt::AlignHCenter);
+  addCentred(outer, box);
   outer->addStretch(1);
   return view;
 }
@@ -222,16 +227,17 @@ void IntegrationsScreen::fillGrid() {
     shown->deleteLater();
   }
   cards_.clear();
-  for (const Json& integration : state_.integrations) cards_.append(card(integration, gridHost_));
+  for (const Json& integration : state_.integrations()) cards_.append(card(integration, gridHost_));
   columns_ = 0;
   layOutGrid();
 }
 
 void IntegrationsScreen::layOutGrid() {
   // The number of columns follows the window, the cells share the grid's width.
+  if (!gridScroll_) return;
   const int columns = integrationColumns(window()->width());
-  auto* scroll = qobject_cast<QScrollArea*>(views_->widget(0));
-  const int room = scroll ? scroll->viewport()->width() : gridHost_->width();
+  // The vertical scroll bar's room is kept free whether it shows or not, so no column runs under it.
+  const int room = gridScroll_->width() - 2 * gridScroll_->frameWidth() - gridScroll_->verticalScrollBar()->sizeHint().width();
   const int cellWidth = qMax(120, (room - (columns - 1) * kGridGap) / columns);
   const QSize cell(cellWidth, qRound(cellWidth / kIntegrationCellShare));
   if (columns != columns_) {
@@ -250,6 +256,11 @@ void IntegrationsScreen::resizeEvent(QResizeEvent* event) {
   layOutGrid();
 }
 
+bool IntegrationsScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == gridScroll_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) layOutGrid();
+  return QWidget::eventFilter(watched, event);
+}
+
 void IntegrationsScreen::refresh() {
   const QString& category = state_.category;
   for (int i = 0; i < chips_.size(); ++i) setChosen(chips_[i], integrationCategories()[i].code == category);
@@ -258,10 +269,8 @@ void IntegrationsScreen::refresh() {
   sectionTitle_->setText(accounting ? QStringLiteral("Entegrasyon Ayarları")
                                     : category == kInvoiceCategory ? QStringLiteral("Fatura Entegrasyonları") : QString());
   headerAdd_->setVisible(accounting);
-  views_->setCurrentIndex(accounting && state_.integrations.empty() ? 1 : 0);
-  if (state_.loading) return body_->showState(ResultState::progress);
-  if (state_.error) return body_->showState(ResultState::error, *state_.error);
-  body_->showState(ResultState::content);
+  views_->setCurrentIndex(accounting && state_.integrations().empty() ? 1 : 0);
+  body_->showState(resultState(state_.loading(), state_.error().has_value(), true), state_.error().value_or(QString()));
 }
 
 // ------------------------------------------------------------------------------------ load, save
@@ -273,17 +282,14 @@ void IntegrationsScreen::chooseCategory(const QString& code) {
 }
 
 QCoro::Task<void> IntegrationsScreen::load() {
-  const QString asked = state_.category;
-  state_.loading = true;
-  state_.error.reset();
-  refresh();
-  QCoro::Task<Json> fetching = auth_.client().get(this, QStringLiteral("/integrations"), state_.query());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
-  // A reply for a category no longer chosen is dropped.
-  const bool taken = reply ? state_.applyReply(asked, *reply) : state_.failLoad(asked, *reply.failure);
-  if (!taken) co_return;
-  if (reply) fillGrid();
-  refresh();
+  return runListLoad<Json>(
+      {.page = this,
+       .load = state_.load(),
+       .result = nullptr,
+       .fetch = [this](QObject* owner) { return auth_.client().get(owner, QStringLiteral("/integrations"), state_.query()); },
+       .read = IntegrationsScreenState::read,
+       .lend = [this](std::shared_ptr<const Json>) { fillGrid(); },
+       .refreshed = [this] { refresh(); }});
 }
 
 FormDialogFrame* IntegrationsScreen::dialogFor(IntegrationDialogState& form) {

@@ -19,6 +19,7 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QScrollArea;
 class ResultStack;
 
 class IntegrationsScreen : public QWidget {
@@ -54,6 +55,7 @@ class IntegrationsScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void refresh();
@@ -75,6 +77,7 @@ class IntegrationsScreen : public QWidget {
   QLabel* sectionTitle_;
   QPushButton* headerAdd_;
   QStackedWidget* views_;
+  QScrollArea* gridScroll_ = nullptr;
   QWidget* gridHost_;
   QGridLayout* grid_;
   QList<QWidget*> cards_;

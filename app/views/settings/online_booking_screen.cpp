@@ -121,13 +121,20 @@ OnlineBookingScreen::OnlineBookingScreen(const PageContext& context, QWidget* pa
       clipboard_(&systemClipboard()) {
   QVBoxLayout* page = cardsPage(this, context.back);
 
+  // The two cards scroll as one column; the lists' card is at least as high as the page, so a list
+  // gets the page's height once the settings have scrolled away.
   auto* cards = new QWidget;
+  cards->setProperty("role", QStringLiteral("page"));
+  cards->setAttribute(Qt::WA_StyledBackground);
   auto* column = new QVBoxLayout(cards);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
   column->addWidget(settingsCard());
-  column->addWidget(contentCard(), 1);
-  body_ = new ResultStack(cards, QString(), ResultStack::EmptyLook::note, this);
+  contentCard_ = contentCard();
+  column->addWidget(contentCard_, 1);
+  cardsScroll_ = verticalScroll(cards);
+  cardsScroll_->viewport()->installEventFilter(this);
+  body_ = new ResultStack(cardsScroll_, QString(), ResultStack::EmptyLook::note, this);
   page->addWidget(body_, 1);
 
   body_->showState(ResultState::progress);
@@ -288,6 +295,12 @@ void OnlineBookingScreen::refreshLists() {
 
 QList<QWidget*> OnlineBookingScreen::galleryRows() const { return galleryRows_; }
 
+bool OnlineBookingScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cardsScroll_->viewport() && event->type() == QEvent::Resize)
+    contentCard_->setMinimumHeight(cardsScroll_->viewport()->height());
+  return QWidget::eventFilter(watched, event);
+}
+
 void OnlineBookingScreen::fillGallery() {
   for (QWidget* row : std::as_const(galleryRows_)) {
     galleryColumn_->removeWidget(row);
@@ -308,6 +321,7 @@ void OnlineBookingScreen::fillGallery() {
     line->setSpacing(AppTheme::Space::lg);
     auto* thumbnail = new UrlImage(QSize(kGalleryThumbnail, kGalleryThumbnail), AppTheme::Radius::md, row);
     thumbnail->setObjectName(QStringLiteral("thumbnail"));
+    thumbnail->setMissingShowsBroken(true);
     thumbnail->setUrl(json::text(item, "image_url"));
     line->addWidget(thumbnail);
     auto* texts = new QVBoxLayout;

@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class RecordListView;
@@ -81,6 +82,9 @@ class OnlineBookingScreen : public QWidget {
   // The dialog while it is open (tests and the fault soak answer it).
   FormDialogFrame* openDialog() const { return dialog_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QWidget* settingsCard();
   QWidget* contentCard();
@@ -113,6 +117,8 @@ class OnlineBookingScreen : public QWidget {
   QComboBox* filterChoice_;
   QPushButton* add_;
   QStackedWidget* lists_;
+  QWidget* contentCard_ = nullptr;
+  QScrollArea* cardsScroll_ = nullptr;
   RecordListView* reviewList_;
   ResultStack* reviewResult_;
   ResultStack* galleryResult_;

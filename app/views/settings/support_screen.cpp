@@ -35,7 +35,7 @@ namespace {
 constexpr int kChannelCircle = 44;
 constexpr int kChannelGlyph = 24;
 constexpr int kTicketLineGap = 2;
-constexpr int kSubtitleLines = 2;  // under the subject: three lines in all
+constexpr int kSubtitleLines = 3;  // status and date, then the message: three lines in all
 
 const QString kCloseTicket = QStringLiteral("Kapat");
 
@@ -69,7 +69,7 @@ class IconCircle : public QWidget {
   QColor color_;
 };
 
-// Subject in bold; status, date and message under it, three lines in all; "Kapat" at the right
+// Subject in bold; status, date and message under it, at most three lines; "Kapat" at the right
 // unless the request is closed.
 RowLayout ticketRows() {
   return {.columns = {

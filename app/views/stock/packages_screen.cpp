@@ -4,6 +4,7 @@
 #include "core/stock/packages.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/containers.h"
 #include "ui/label.h"
 #include "ui/list_page_frame.h"
 #include "ui/result_stack.h"
@@ -60,7 +61,7 @@ PackagesScreen::PackagesScreen(const PageContext& context, QWidget* parent)
   emptyText_->setWordWrap(true);
   emptyText_->setAlignment(Qt::AlignCenter);
   boxLayout->addWidget(emptyText_);
-  centre->addWidget(box, 0, Qt::AlignHCenter);
+  addCentred(centre, box);
   centre->addSpacing(AppTheme::Space::lg);
   emptyNew_ = filledButton(packagesPage().newButton, QStringLiteral("add"), ButtonTone::primary);
   emptyNew_->setObjectName(QStringLiteral("emptyNewButton"));

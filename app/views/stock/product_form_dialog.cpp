@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -151,6 +152,9 @@ QWidget* ProductFormDialog::buildForm() {
   connect(moreToggle_, &QPushButton::clicked, this, [this] {
     state_.moreOpen = !state_.moreOpen;
     refresh();
+    // As tall as what shows now (once laid out), so the folded part leaves no room spread between
+    // the rows.
+    QTimer::singleShot(0, this, [this] { refit(); });
   });
   more_ = buildMore();
   column->addWidget(more_);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 
 namespace testenv {
@@ -23,6 +24,10 @@ T* named(const QWidget* root, const char* name) {
 
 // A visible push button under root whose text is exactly text, or null.
 QPushButton* buttonWithText(const QWidget* root, const QString& text);
+
+// A wrapped label is as high as its lines need at its width (no line cut off), and has `lines` of
+// them at least.
+bool showsAllLines(const QLabel* label, int lines = 1);
 
 // The app as a test holds it: before its views and session go, the calls they started have ended.
 class AppUnderTest : public TenvaloApp {

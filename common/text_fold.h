@@ -1,7 +1,7 @@
-// The one case rule of every filter the app runs itself, the server's search rule: case aside
-// over the whole of Unicode with the language-independent mapping ("I" matches "i", not "ı"),
+// The one case rule of every search: the stand-in's and every filter the app runs itself. Case
+// aside over the whole of Unicode with the language-independent mapping ("I" matches "i", not "ı"),
 // "İ" folded to "i" and a combining dot after an "i" dropped, so "irem" finds "İrem" and "kesim"
-// finds "SAÇ KESİMİ". Header-only on QString alone.
+// finds "SAÇ KESİMİ". (SQLite's LIKE folds ASCII only.)
 #pragma once
 
 #include <QString>
@@ -9,8 +9,9 @@
 
 namespace textfold {
 
-inline QString folded(QStringView text) {
-  QString out(text.size(), Qt::Uninitialized);  // folding never lengthens the text
+// Folds text into out, which keeps its room from one call to the next (a search folds every row).
+inline void foldInto(QString& out, QStringView text) {
+  out.resize(text.size());  // folding never lengthens the text
   QChar* const begin = out.data();
   QChar* end = begin;
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -28,6 +29,11 @@ inline QString folded(QStringView text) {
     }
   }
   out.truncate(end - begin);
+}
+
+inline QString folded(QStringView text) {
+  QString out;
+  foldInto(out, text);
   return out;
 }
 
