@@ -1,11 +1,13 @@
 #include "core/json.h"
 
+#include "core/json_fast.h"
 #include "json_nesting.h"
 
 #include <QByteArray>
 #include <QLocale>
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 namespace json {
@@ -232,7 +234,10 @@ class ListReader {
   bool scalar(V&& v) {
     switch (place_) {
       case Place::value: valueTree_.put(std::forward<V>(v)); break;
-      case Place::listNext: place_ = Place::value; break;
+      case Place::listNext:
+        if constexpr (!std::is_same_v<std::decay_t<V>, std::nullptr_t>) sink_.notAList();
+        place_ = Place::value;
+        break;
       case Place::list: sink_.add(Json(std::forward<V>(v))); break;
       case Place::entry:
       case Place::memberValue: entryTree_.put(std::forward<V>(v)); break;
@@ -255,6 +260,7 @@ class ListReader {
         if (type == Json::value_t::array) {
           place_ = Place::list;
         } else {
+          sink_.notAList();
           place_ = Place::skipped;
           resume_ = Place::value;
           skippedDepth_ = 1;
@@ -333,12 +339,34 @@ class ListReader {
   int depth_ = 0;
 };
 
-}  // namespace
+// A sink that reads bytes, given its entries as values: every member is built, so that the entry's
+// bytes can be written from it.
+class WholeEntries : public ListSink {
+ public:
+  explicit WholeEntries(ListSink& to) : to_(to) {}
+  void restart() override { to_.restart(); }
+  void add(Json&& entry) override { to_.add(std::move(entry)); }
+  void notAList() override { to_.notAList(); }
 
-std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink) {
+ private:
+  ListSink& to_;
+};
+
+std::optional<Json> parseByEvents(const QByteArray& utf8, std::string_view key, ListSink& sink) {
   ListReader reader(key, sink);
   if (!Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &reader)) return std::nullopt;
   return reader.take();
+}
+
+}  // namespace
+
+std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink) {
+  if (!sink.readsBytes()) return parseByEvents(utf8, key, sink);
+  if (std::optional<Json> read = fast::parse(utf8, key, sink)) return read;
+  // What the fast reader declines (text that is no JSON to it, a number out of its range) is
+  // decided by the library's own parser.
+  WholeEntries whole(sink);
+  return parseByEvents(utf8, key, whole);
 }
 
 QByteArray dump(const Json& v) {

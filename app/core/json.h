@@ -83,6 +83,15 @@ class ListSink {
   // A text member, in the parser's own buffer: copying it out spares building a value.
   virtual void take(int slot, const std::string& text) { take(slot, Json(text)); }
   virtual void entryEnds() {}
+
+  // A sink may read its list from the reply's bytes instead, by a fast reader that builds no entry:
+  // each object entry comes to entry() with the members the sink keeps and the entry's own bytes;
+  // entries that are no objects still come through add(). Text that reader cannot take whole comes
+  // to add() as values, every member built, as for any other sink.
+  virtual bool readsBytes() const { return false; }
+  virtual void entry(const Json& /*kept*/, std::string_view /*bytes*/) {}
+  // The list's key held a value that is neither a list nor null (the last time it came).
+  virtual void notAList() {}
 };
 
 // Parses text as parse() does, but hands the entries of the top-level object's list `key` to

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace ListPageTexts {
 inline const QString back = QStringLiteral("Geri Dön");
@@ -97,8 +98,10 @@ std::optional<Json> takeRecordList(Json reply, const std::string& key);
 // The load of a long list that a table shows (customers, products): one list that the table shares
 // and reads a row at a time as it shows it, so a finished load hands its list over instead of
 // copying it. The empty result is the banner that cannot be closed. A page's state derives from it
-// and reads its own reply into the list.
-class TableListLoad {
+// and reads its own reply into the list: the records as a JSON list, or the rows read from the
+// reply without its tree (TableRows).
+template <typename Records>
+class TableListLoadOf {
  public:
   // A new load starts: the loading flag is set and the error cleared. Returns its number.
   int beginLoad() { return load_.begin(); }
@@ -107,19 +110,26 @@ class TableListLoad {
 
   bool loading() const { return load_.loading(); }
   const std::optional<QString>& error() const { return load_.error(); }
-  const std::shared_ptr<const Json>& records() const { return load_.lent(); }
+  const std::shared_ptr<const Records>& records() const { return load_.lent(); }
   ResultState result() const { return load_.result(); }
-  ListLoad<Json>& load() { return load_; }
+  ListLoad<Records>& load() { return load_; }
 
  protected:
-  explicit TableListLoad(OnFailure onFailure = OnFailure::keepRecords) : load_(Json::array(), onFailure) {}
+  explicit TableListLoadOf(OnFailure onFailure = OnFailure::keepRecords) : load_(noRecords(), onFailure) {}
   bool isNewest(int load) const { return load_.isNewest(load); }
   // The load ended with this list; false, and nothing changes, when a newer load has started.
-  bool finishWith(int load, Json list) { return load_.finish(load, std::move(list)); }
+  bool finishWith(int load, Records list) { return load_.finish(load, std::move(list)); }
 
  private:
-  ListLoad<Json> load_;
+  static Records noRecords() {
+    if constexpr (std::is_same_v<Records, Json>)
+      return Json::array();
+    else
+      return Records{};
+  }
+  ListLoad<Records> load_;
 };
+using TableListLoad = TableListLoadOf<Json>;
 
 // A list page's load (records, loading flag, error; a superseded reply is dropped), banner flag and
 // filter.

@@ -34,14 +34,55 @@ QSize checkBoxSize(const QWidget* widget) {
 JsonTableModel::JsonTableModel(QList<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns)) {}
 
-JsonTableModel::~JsonTableModel() { releaseRecords(std::move(records_)); }
+JsonTableModel::~JsonTableModel() {
+  releaseRecords(std::move(records_));
+  releaseRows(std::move(rows_));
+}
 
 void JsonTableModel::setRecords(std::shared_ptr<const Json> records) {
   beginResetModel();
   std::shared_ptr<const Json> old = std::exchange(
       records_, records && records->is_array() ? std::move(records) : std::make_shared<const Json>(Json::array()));
+  std::shared_ptr<const TableRows> oldRows = std::exchange(rows_, nullptr);
+  opened_.clear();
   endResetModel();
   releaseRecords(std::move(old));
+  releaseRows(std::move(oldRows));
+}
+
+void JsonTableModel::setRows(std::shared_ptr<const TableRows> rows) {
+  beginResetModel();
+  std::shared_ptr<const TableRows> old = std::exchange(rows_, rows ? std::move(rows) : std::make_shared<const TableRows>());
+  std::shared_ptr<const Json> oldRecords = std::exchange(records_, std::make_shared<const Json>(Json::array()));
+  opened_.clear();
+  endResetModel();
+  releaseRows(std::move(old));
+  releaseRecords(std::move(oldRecords));
+}
+
+void JsonTableModel::releaseRows(std::shared_ptr<const TableRows> rows) {
+  if (rows.use_count() != 1) return;
+  const std::size_t entries = rows->size();
+  release::later(std::move(rows), entries);
+}
+
+std::shared_ptr<const TableRows::Shape> JsonTableModel::rowShape(std::vector<std::string> members) const {
+  auto shape = std::make_shared<TableRows::Shape>();
+  shape->members = std::move(members);
+  shape->cells = int(columns_.size());
+  shape->fill = [columns = columns_, rowTone = rowTone_](const Json& record, TableCell* cells, qint8& tone) {
+    for (int i = 0; i < columns.size(); ++i) {
+      const Column& c = columns[i];
+      TableCell& cell = cells[i];
+      if (c.shown) cell.shown = c.shown(record);
+      if (c.raw) cell.raw = c.raw(record);
+      if (c.tone) cell.tone = qint8(c.tone(record));
+      if (c.checked) cell.checked = c.checked(record);
+    }
+    if (rowTone)
+      if (const std::optional<ButtonTone> t = rowTone(record)) tone = qint8(*t);
+  };
+  return shape;
 }
 
 void JsonTableModel::releaseRecords(std::shared_ptr<const Json> records) {
@@ -57,8 +98,11 @@ void JsonTableModel::setColumns(QList<Column> columns, std::shared_ptr<const Jso
   columns_ = std::move(columns);
   std::shared_ptr<const Json> old = std::exchange(
       records_, records && records->is_array() ? std::move(records) : std::make_shared<const Json>(Json::array()));
+  std::shared_ptr<const TableRows> oldRows = std::exchange(rows_, nullptr);
+  opened_.clear();
   endResetModel();
   releaseRecords(std::move(old));
+  releaseRows(std::move(oldRows));
 }
 
 void JsonTableModel::setRowTone(std::function<std::optional<ButtonTone>(const Json&)> tone) {
@@ -68,6 +112,10 @@ void JsonTableModel::setRowTone(std::function<std::optional<ButtonTone>(const Js
 }
 
 std::optional<ButtonTone> JsonTableModel::rowTone(int row) const {
+  if (rows_) {
+    const std::optional<qint8> tone = rows_->rowTone(row);
+    return tone ? std::optional<ButtonTone>(ButtonTone(*tone)) : std::nullopt;
+  }
   if (!rowTone_ || row < 0 || row >= rowCount()) return std::nullopt;
   return rowTone_(record(row));
 }
@@ -75,11 +123,15 @@ std::optional<ButtonTone> JsonTableModel::rowTone(int row) const {
 const Json& JsonTableModel::record(int row) const {
   static const Json none;
   if (row < 0 || row >= rowCount()) return none;
-  return (*records_)[size_t(row)];
+  if (!rows_) return (*records_)[size_t(row)];
+  auto opened = opened_.find(row);
+  if (opened == opened_.end()) opened = opened_.emplace(row, rows_->record(row)).first;
+  return opened->second;
 }
 
 QString JsonTableModel::shown(int row, int column) const {
   if (column < 0 || column >= columns_.size() || row < 0 || row >= rowCount()) return {};
+  if (rows_) return cell(row, column) ? cell(row, column)->shown : QString();
   const Column& c = columns_[column];
   return c.shown ? c.shown(record(row)) : QString();
 }
@@ -87,12 +139,33 @@ QString JsonTableModel::shown(int row, int column) const {
 QVariant JsonTableModel::raw(int row, int column) const {
   if (column < 0 || column >= columns_.size() || row < 0 || row >= rowCount()) return {};
   const Column& c = columns_[column];
+  if (rows_) {
+    const TableCell* read = cell(row, column);
+    if (!read) return {};
+    if (c.raw) return read->raw;
+    return c.kind == CellKind::check ? QVariant(read->checked) : QVariant(read->shown);
+  }
   if (c.raw) return c.raw(record(row));
   return c.kind == CellKind::check ? QVariant(isChecked(c, record(row))) : QVariant(shown(row, column));
 }
 
+ButtonTone JsonTableModel::tone(int row, int column, ButtonTone fallback) const {
+  if (column < 0 || column >= columns_.size() || row < 0 || row >= rowCount()) return fallback;
+  const Column& c = columns_[column];
+  if (!c.tone) return fallback;
+  if (rows_) return cell(row, column) ? ButtonTone(cell(row, column)->tone) : fallback;
+  return c.tone(record(row));
+}
+
+bool JsonTableModel::checked(int row, int column) const {
+  if (column < 0 || column >= columns_.size() || row < 0 || row >= rowCount()) return false;
+  if (rows_) return cell(row, column) && cell(row, column)->checked;
+  return isChecked(columns_[column], record(row));
+}
+
 int JsonTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(records_->size());
+  if (parent.isValid()) return 0;
+  return rows_ ? int(rows_->size()) : int(records_->size());
 }
 
 int JsonTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
@@ -105,7 +178,7 @@ QVariant JsonTableModel::data(const QModelIndex& index, int role) const {
     case Qt::CheckStateRole: {
       const Column& c = columns_[index.column()];
       if (c.kind != CellKind::check) return {};
-      return isChecked(c, record(index.row())) ? Qt::Checked : Qt::Unchecked;
+      return checked(index.row(), index.column()) ? Qt::Checked : Qt::Unchecked;
     }
     case Qt::ToolTipRole: {
       // The texts a narrow column may cut; a button says what it does by its own label, and the
@@ -130,16 +203,18 @@ CellDelegate::CellDelegate(const JsonTableModel* model, QObject* parent) : QStyl
 
 RowPart CellDelegate::cellPart(const QRect& cell, const QModelIndex& index) const {
   const Column& column = model_->column(index.column());
-  const Json& record = model_->record(index.row());
-  const QString text = column.shown ? column.shown(record) : QString();
+  const QString text = model_->shown(index.row(), index.column());
   const QRect box = cell.adjusted(kPadding, 0, -kPadding, 0);
   const auto& c = AppTheme::light();
-  const auto toneOr = [&](ButtonTone fallback) { return column.tone ? column.tone(record) : fallback; };
+  const auto toneOr = [&](ButtonTone fallback) { return model_->tone(index.row(), index.column(), fallback); };
   RowPart part;
   switch (column.kind) {
     case CellKind::text:
     case CellKind::money:
-      part = RowParts::text(text, AppTheme::font(AppTheme::Type::body, column.semiBold ? QFont::DemiBold : QFont::Normal),
+      part = RowParts::text(text,
+                            AppTheme::font(AppTheme::Type::body, column.bold       ? QFont::Bold
+                                                                 : column.semiBold ? QFont::DemiBold
+                                                                                   : QFont::Normal),
                             c.text, false);
       break;
     case CellKind::link: part = RowParts::text(text, linkFont(), c.primary, false); break;
@@ -177,7 +252,7 @@ QRect CellDelegate::actionRect(const QRect& cell, const QModelIndex& index) cons
   if (column.kind == CellKind::link) {
     // Only the text itself acts, not the room after it. The text is painted in the whole cell:
     // a rounded advance as its width cut names whose glyph widths are fractional.
-    const QString text = column.shown ? column.shown(model_->record(index.row())) : QString();
+    const QString text = model_->shown(index.row(), index.column());
     const int advance = qCeil(QFontMetricsF(linkFont()).horizontalAdvance(text));
     rect.setWidth(qBound(1, advance, qMax(1, rect.width())));
   }
@@ -196,7 +271,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     // The same box as a QCheckBox beside the table.
     QStyleOptionButton box;
     box.rect = cellPart(option.rect, index).rect;
-    box.state = QStyle::State_Enabled | (isChecked(column, model_->record(index.row())) ? QStyle::State_On : QStyle::State_Off);
+    box.state = QStyle::State_Enabled | (model_->checked(index.row(), index.column()) ? QStyle::State_On : QStyle::State_Off);
     const QWidget* widget = option.widget;
     (widget ? widget->style() : QApplication::style())->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
   } else {
@@ -220,6 +295,7 @@ bool CellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
 }
 
 // ---------------------------------------------------------------------------------------------- view
+
 
 QTableView* makeDataTable(JsonTableModel* model, CellDelegate* delegate, int rowHeight, QWidget* parent) {
   auto* table = new QTableView(parent);

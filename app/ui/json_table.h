@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/table_rows.h"
 #include "ui/buttons.h"
 #include "ui/record_list.h"  // RowPart
 
@@ -15,7 +16,10 @@
 
 #include <functional>
 #include <memory>
+#include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QTableView;
 
@@ -37,6 +41,7 @@ struct Column {
   QString action = {};                         // what a click on a link or button asks for
   bool alignRight = false;                     // a text or money cell at the right edge (figures)
   bool semiBold = false;                       // a text cell's text in semi-bold (a name)
+  bool bold = false;                           // a text or money cell in bold (a tile's title, its total)
   bool filled = false;                         // a button cell as a small blue box with a white label
 };
 
@@ -50,6 +55,12 @@ class JsonTableModel : public QAbstractTableModel {
 
   // Shared, not copied: a list can hold ten thousand records, each read only when shown.
   void setRecords(std::shared_ptr<const Json> records);
+  // Rows read from a reply through this model's columns (rowShape): the cells are theirs, and a
+  // row's record is parsed from its bytes when it is asked for.
+  void setRows(std::shared_ptr<const TableRows> rows);
+  // How a reply's records read into rows of these columns: `members` are the members the columns
+  // (and the row tone) read; a member left out reads as missing.
+  std::shared_ptr<const TableRows::Shape> rowShape(std::vector<std::string> members) const;
   // Other columns with their records, for tables whose columns come with the reply (reports);
   // the view's widths follow with fitColumns.
   void setColumns(QList<Column> columns, std::shared_ptr<const Json> records);
@@ -63,6 +74,9 @@ class JsonTableModel : public QAbstractTableModel {
   // What an export reads of a cell.
   QString shown(int row, int column) const;
   QVariant raw(int row, int column) const;
+  // A chip's or button's tone, the fallback when its column has none; whether a check cell is ticked.
+  ButtonTone tone(int row, int column, ButtonTone fallback) const;
+  bool checked(int row, int column) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -72,11 +86,17 @@ class JsonTableModel : public QAbstractTableModel {
  private:
   // The records a model lets go of: a long list is freed off this thread, after the new rows.
   static void releaseRecords(std::shared_ptr<const Json> records);
+  static void releaseRows(std::shared_ptr<const TableRows> rows);
+  const TableCell* cell(int row, int column) const { return rows_ ? rows_->cell(row, column) : nullptr; }
 
   QList<Column> columns_;
   std::function<std::optional<ButtonTone>(const Json&)> rowTone_;
   std::shared_ptr<const Json> records_ = std::make_shared<const Json>(Json::array());
+  std::shared_ptr<const TableRows> rows_;  // instead of records_ when set
+  // The records of rows asked for, each parsed once and kept until the rows change.
+  mutable std::map<int, Json> opened_;
 };
+
 
 // Paints each cell by its column's kind: text and money as text, a link in bold primary, a chip
 // in its tone, a button, an icon button and a check box; a click on a link's text, on a button or

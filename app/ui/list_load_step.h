@@ -43,6 +43,9 @@ struct ListLoadStep {
   std::function<QString(const QString& description)> unexpected = {};
   // The result to show; unset: the load's own (records that can be empty).
   std::function<ResultState()> shown = {};
+  // Instead of fetch and read, for a long list read while its reply is parsed (fetchTableRows):
+  // the request with its records, none when they cannot be read.
+  std::function<QCoro::Task<std::optional<Records>>(QObject* owner)> fetchRecords = {};
 };
 
 // The result stack and the page's own parts after a change of the load.
@@ -61,18 +64,28 @@ template <typename Records>
 QCoro::Task<void> runListLoad(ListLoadStep<Records> step) {
   const int number = step.load.begin();
   showListLoadStep(step);
-  QCoro::Task<Json> fetching = step.fetch(step.page);
-  Outcome<Json> reply = co_await guarded(step.page, outcomeOf(std::move(fetching)));
-  if (!step.load.isNewest(number)) co_return;
-  const std::shared_ptr<const Records> before = step.load.lent();
   std::optional<Records> records;
-  if (reply) records = step.read(std::move(*reply));
+  Outcome<void> call;
+  if (step.fetchRecords) {
+    QCoro::Task<std::optional<Records>> fetching = step.fetchRecords(step.page);
+    Outcome<std::optional<Records>> read = co_await guarded(step.page, outcomeOf(std::move(fetching)));
+    if (!step.load.isNewest(number)) co_return;
+    if (read) records = std::move(*read);
+    call = {read.failure, read.unexpected, read.status};
+  } else {
+    QCoro::Task<Json> fetching = step.fetch(step.page);
+    Outcome<Json> reply = co_await guarded(step.page, outcomeOf(std::move(fetching)));
+    if (!step.load.isNewest(number)) co_return;
+    if (reply) records = step.read(std::move(*reply));
+    call = {reply.failure, reply.unexpected, reply.status};
+  }
+  const std::shared_ptr<const Records> before = step.load.lent();
   if (records) {
     step.load.finish(number, std::move(*records));
   } else {
-    const std::optional<QString> description = reply ? std::optional<QString>(ApiTexts::unreadable) : reply.unexpected;
+    const std::optional<QString> description = call ? std::optional<QString>(ApiTexts::unreadable) : call.unexpected;
     const bool described = description && step.unexpected;
-    step.load.fail(number, described ? step.unexpected(*description) : reply.failure.value_or(ApiTexts::unreadable));
+    step.load.fail(number, described ? step.unexpected(*description) : call.failure.value_or(ApiTexts::unreadable));
   }
   // The table keeps the list it was lent until it is handed the new one.
   if (step.lend && step.load.lent() != before) step.lend(step.load.lent());

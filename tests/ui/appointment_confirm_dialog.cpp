@@ -186,8 +186,10 @@ class AppointmentConfirmDialogTest : public QObject {
     QCOMPARE(text("unitPrice"), QString("₺150,75"));
     QTest::mouseClick(button("updateButton"), Qt::LeftButton);
     QTRY_VERIFY(child<QLabel>("errorLabel")->isVisible());
-    QCOMPARE(text("errorLabel"), QString("Geçerli bir sayı girin."));
+    QCOMPARE(text("errorLabel"), QString("Fiyat: Geçerli bir sayı girin."));
     QVERIFY(writes().isEmpty());
+    QCOMPARE(child<QLineEdit>("priceInput")->property("hasError").toString(), QString("true"));
+    QTRY_VERIFY(child<QLineEdit>("priceInput")->hasFocus());
   }
 
   void staffOutsideTheListKeepsItsId() {

@@ -11,6 +11,7 @@
 #include "support/test_env.h"
 #include "support/ui/shot.h"
 #include "support/ui/snack_bars.h"
+#include "support/ui/widgets.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/form_kit.h"
@@ -676,8 +677,13 @@ class AppointmentCreateDialogTest : public QObject {
     retype("lineVat", QStringLiteral("yirmi"));
     QCOMPARE(child<QLabel>("grandTotal")->text(), QStringLiteral("₺179,88"));
     testenv::await(dialog_->save());
-    QCOMPARE(child<QLabel>("errorLabel")->text(), QStringLiteral("Geçerli bir sayı girin."));
+    QCOMPARE(child<QLabel>("errorLabel")->text(), QStringLiteral("KDV: Geçerli bir sayı girin."));
     QCOMPARE(postsOnly().size(), 0);
+    // The field is pointed at: marked, in view and focused.
+    QLineEdit* vat = child<QLineEdit>("lineVat");
+    QCOMPARE(vat->property("hasError").toString(), QStringLiteral("true"));
+    QTRY_VERIFY(vat->hasFocus());
+    QTRY_VERIFY(testenv::wholeInView(vat));
   }
 
   void packageSale() {

@@ -212,29 +212,52 @@ class CompanySettingsScreenTest : public QObject {
     QCOMPARE(form()->tabs()->currentIndex(), 6);
   }
 
+  // A number that does not read names its field, and its tab when saved from another; that tab
+  // comes forward with the field marked, in view and focused.
   void unreadableNumbersAreRefusedWithoutARequest_data() {
     QTest::addColumn<QString>("discount");
     QTest::addColumn<QString>("rate");
+    QTest::addColumn<int>("savedFrom");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("fraction discount") << "10.5" << "1" << "Müşteriler doğum günlerinde % kaç indirim kazansın?: Geçerli bir sayı girin.";
-    QTest::newRow("letters in discount") << "12a" << "1" << "Müşteriler doğum günlerinde % kaç indirim kazansın?: Geçerli bir sayı girin.";
-    QTest::newRow("letters in a rate") << "5" << "abc" << "Euro (€): Geçerli bir sayı girin.";
+    QTest::addColumn<QString>("field");  // "discount" or "rate"
+    QTest::addColumn<int>("fieldTab");
+    QTest::newRow("fraction discount, its own tab") << "10.5"
+                                                    << "1" << 3 << "Doğum günü indirimi: Geçerli bir sayı girin."
+                                                    << "discount" << 3;
+    QTest::newRow("letters in discount, from the first tab")
+        << "12a"
+        << "1" << 0 << "Doğum günü indirimi (Şirket Ayarları sekmesinde): Geçerli bir sayı girin."
+        << "discount" << 3;
+    QTest::newRow("letters in a rate, from the first tab")
+        << "5"
+        << "abc" << 0 << "Euro (€) kuru (Döviz Ayarları sekmesinde): Geçerli bir sayı girin."
+        << "rate" << 6;
   }
   void unreadableNumbersAreRefusedWithoutARequest() {
     QFETCH(QString, discount);
     QFETCH(QString, rate);
+    QFETCH(int, savedFrom);
     QFETCH(QString, notice);
+    QFETCH(QString, field);
+    QFETCH(int, fieldTab);
     FakeSession session;
     session.server.onJson("GET", "/api/company-settings", settingsReply());
     open(*session.auth);
     typeInto(form()->numberFor("birthday_discount_percent"), discount);
     typeInto(form()->rateFor("EUR"), rate);
+    form()->tabs()->setCurrentIndex(savedFrom);
     save();
     QTRY_COMPARE(testenv::lastSnackBar(screen_.get()), notice);
     QCOMPARE(settingsPuts(session.server), 0);
     QVERIFY(!screen_->isSaving());
     // Nothing was written into the map either.
     QCOMPARE(json::text(screen_->state().settings(), "birthday_discount_percent"), QString("10"));
+    QLineEdit* refused =
+        field == QLatin1String("rate") ? form()->rateFor("EUR") : form()->numberFor("birthday_discount_percent");
+    QCOMPARE(form()->tabs()->currentIndex(), fieldTab);
+    QCOMPARE(refused->property("hasError").toString(), QString("true"));
+    QTRY_VERIFY(refused->hasFocus());
+    QTRY_VERIFY(testenv::wholeInView(refused));
   }
 
   // A refused save keeps what the user chose on screen and in the map, and reloads nothing.

@@ -10,6 +10,7 @@
 #include "support/ui/widgets.h"
 #include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
+#include "theme/app_theme.h"
 #include "ui/result_stack.h"
 #include "views/messaging/message_template_dialog.h"
 
@@ -204,11 +205,16 @@ class MessageTemplatesScreenTest : public QObject {
     QStringList labels;
     for (QPushButton* b : dialog->tagButtons()) labels << b->text();
     QCOMPARE(labels, (QStringList{"{Ad}", "{Soyad}", "{İşletme Adı}", "{Bakiye}", "{Konum}"}));
+    // Small dark buttons: lower than the form's own buttons, on the dark blue.
+    QPushButton* first = dialog->tagButtons().first();
+    QVERIFY2(first->height() < dialog->saveButton()->height(), qPrintable(QString::number(first->height())));
+    QCOMPARE(first->grab().toImage().pixelColor(first->width() / 2, 2), AppTheme::light().primaryStrong);
     QTest::mouseClick(dialog->tagButtons()[tag], Qt::LeftButton);
     QCOMPARE(body->toPlainText(), text);
     QCOMPARE(body->textCursor().position(), caret);
     QVERIFY(!body->textCursor().hasSelection());
     QCOMPARE(dialog->form().body, text);
+    testenv::shot(dialog, "message_template_dialog");
   }
 
   // Blanks only count as empty: the form closes, the page says so and sends nothing.

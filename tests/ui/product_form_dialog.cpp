@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <memory>
 
@@ -170,14 +171,22 @@ class ProductFormDialogTest : public QObject {
     QVERIFY2(desk.writes().value(0).contains(QStringLiteral("\"brand_id\":null,")), qPrintable(desk.writes().value(0)));
   }
 
-  // Typed text that reads as no number is refused where the form shows its errors; nothing is sent.
+  // Typed text that reads as no number is refused where the form shows its errors, naming the
+  // field; nothing is sent. With the body scrolled away, the field comes back into view marked
+  // and focused.
   void unreadableNumbersRefused_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("error");
-    QTest::newRow("sale price") << "saleField" << "12a" << "Geçerli bir sayı girin.";
-    QTest::newRow("purchase price") << "purchaseField" << "on iki" << "Geçerli bir sayı girin.";
-    QTest::newRow("minimum stock") << "minStockField" << "3..5" << "Geçerli bir sayı girin.";
+    QTest::newRow("sale price") << "saleField"
+                                << "12a"
+                                << "Satış Fiyatı: Geçerli bir sayı girin.";
+    QTest::newRow("purchase price") << "purchaseField"
+                                    << "on iki"
+                                    << "Alış Fiyatı: Geçerli bir sayı girin.";
+    QTest::newRow("minimum stock") << "minStockField"
+                                   << "3..5"
+                                   << "Kritik Stok Miktarı: Geçerli bir sayı girin.";
     QTest::newRow("blank name") << "nameField" << "   " << "Ürün adı gerekli";
   }
   void unreadableNumbersRefused() {
@@ -186,10 +195,18 @@ class ProductFormDialogTest : public QObject {
     QFETCH(QString, error);
     ProductDialogDesk desk;
     ProductFormDialog* dialog = desk.open(desk.product(QStringLiteral("Kırmızı Oje")));
-    testenv::typeInto(dialog->findChild<QLineEdit*>(field), typed);
+    auto* edit = dialog->findChild<QLineEdit*>(field);
+    testenv::typeInto(edit, typed);
+    if (QScrollArea* body = dialog->bodyScroll())
+      body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
     desk.save();
     QCOMPARE(dialog->errorLabel()->text(), error);
     QVERIFY(dialog->isVisible());
+    if (field != QLatin1String("nameField")) {
+      QCOMPARE(edit->property("hasError").toString(), QStringLiteral("true"));
+      QTRY_VERIFY(edit->hasFocus());
+      QTRY_VERIFY(testenv::wholeInView(edit));
+    }
     testenv::requestsAnswered();
     QCOMPARE(desk.writes(), QStringList());
   }
@@ -307,17 +324,16 @@ class ProductFormDialogTest : public QObject {
     testenv::typeInto(dialog->skuField(), QStringLiteral("OJE-9"));
     // The rows above the bar stand where they stood, and nothing is spread into the room it left.
     QWidget* form = dialog->moreToggle()->parentWidget();
-    const auto gapAbove = [&] {
+    const auto barTop = [&] {
       QCoreApplication::sendPostedEvents();
-      auto* lastBox = dialog->findChild<QCheckBox*>(QStringLiteral("saleVatBox"));
-      return dialog->moreToggle()->mapTo(form, QPoint(0, 0)).y() - lastBox->mapTo(form, QPoint(0, lastBox->height())).y();
+      return dialog->moreToggle()->mapTo(form, QPoint(0, 0)).y();
     };
-    const int openGap = gapAbove();
+    const int openBarTop = barTop();
     const int nameTop = dialog->nameField()->mapTo(form, QPoint(0, 0)).y();
     QTest::mouseClick(dialog->moreToggle(), Qt::LeftButton);
     QVERIFY(!dialog->morePart()->isVisible());
     QVERIFY(!dialog->stockSection()->isVisible());
-    QTRY_COMPARE(gapAbove(), openGap);
+    QTRY_COMPARE(barTop(), openBarTop);
     QCOMPARE(dialog->nameField()->mapTo(form, QPoint(0, 0)).y(), nameTop);
     testenv::shot(dialog, "product_form_folded");
     desk.save();

@@ -76,6 +76,31 @@ class ProductsScreenTest : public QObject {
  private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
 
+  // Odd records read into the table's rows as their columns read them from the tree: numbers as
+  // texts, nulls, missing and nested members, a member given twice, a flag in other forms; a row
+  // opens with its whole record.
+  void rowsReadAsTheirRecords() {
+    testenv::FakeSession session;
+    const QByteArray reply =
+        R"({"success":true,"products":[)"
+        R"({"id":1,"name":"Argan","barcode":8690000000011,"sale_price":"450","sale_price_net":"375.00",)"
+        R"("sale_price_gross":450,"purchase_price":280,"purchase_price_net":null,"purchase_price_gross":"336,00",)"
+        R"("vat_rate":"20","is_active":1,"brand":{"id":3,"name":"Marka"},"stock_qty":"12.500"},)"
+        R"({"id":"2","name":null,"barcode":null,"sale_price":1250.5,"vat_rate":7.5,"is_active":"1"},)"
+        R"({"id":3,"name":{"tr":"İç"},"barcode":[1,2],"sale_price":{"a":1},"is_active":true,"vat_rate":null,)"
+        R"("purchase_price":-0.004,"sale_price_net":"  99 "},)"
+        R"(7,{},{"name":"Çift","name":"İkinci","is_active":1.0,"sale_price":1e3,"vat_rate":"%18"}]})";
+    session.server.onJson("GET", "/api/products", reply);
+    ProductsScreen screen(PageContext{PanelPage::products, *session.auth, [] {}});
+    testenv::showAt(&screen);
+    QVERIFY(testenv::waitFor([&] { return !screen.state().loading(); }));
+    JsonTableModel tree(screen.model()->columns());
+    tree.setRecords(std::make_shared<const Json>(*readRecordList(*json::parse(reply), "products")));
+    QCOMPARE(screen.model()->rowCount(), 5);
+    QCOMPARE(testenv::rowsUnlikeTree(*screen.model(), tree), QStringList());
+    QCOMPARE(json::text(screen.model()->record(0), "stock_qty"), QStringLiteral("12.500"));
+  }
+
   void headerAndColumns() {
     ProductsPage page;
     QCOMPARE(page.listQueries(), QStringList{"active=1"});

@@ -318,6 +318,47 @@ class SaleDialogsTest : public QObject {
     QCOMPARE(bodyOf(sale.server.requestsTo("/api/invoices/77/pay").last()), QStringLiteral(R"({"method":"other"})"));
   }
 
+  // Under the pointer the header's close icon still stands out from its ground.
+  void theCloseIconShowsUnderThePointer() {
+    Sale sale;
+    QPointer<RetailSaleDialog> dialog = sale.open<RetailSaleDialog>();
+    QToolButton* close = dialog->titleBar()->closeButton();
+    // The offscreen platform sends no enter events: the pointer is put over the icon by hand.
+    close->setAttribute(Qt::WA_UnderMouse, true);
+    close->update();
+    const QImage image = dialog->titleBar()->grab(close->geometry()).toImage();
+    const int ground = qGray(image.pixel(4, image.height() / 2));
+    int contrast = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) contrast = qMax(contrast, qAbs(qGray(image.pixel(x, y)) - ground));
+    QVERIFY2(contrast > 100, qPrintable(QString::number(contrast)));
+    testenv::shot(dialog->titleBar(), "sale_close_hovered");
+  }
+
+  // A found service or product shows its price at the right of its row, level with its name.
+  void itemPricesStandAtTheRight() {
+    Sale sale;
+    QPointer<CustomerSaleDialog> dialog = sale.open<CustomerSaleDialog>();
+    for (const bool services : {true, false}) {
+      const char* kind = services ? "services" : "products";
+      QTest::mouseClick(services ? dialog->serviceChip() : dialog->productChip(), Qt::LeftButton);
+      testenv::typeInto(dialog->itemField(), QStringLiteral("a"));
+      QListWidget* list = dialog->itemResults();
+      QTRY_VERIFY(list->isVisible() && list->count() > 0);
+      const QRect row = list->visualItemRect(list->item(0));
+      const QImage image = list->viewport()->grab(row).toImage();
+      const QColor ground = image.pixelColor(image.width() / 2, image.height() / 2);
+      // Ink in the row's last quarter; the row is one line high, so that ink is level with the name.
+      bool inkAtRight = false;
+      for (int y = 0; y < image.height() && !inkAtRight; ++y)
+        for (int x = image.width() * 3 / 4; x < image.width() && !inkAtRight; ++x)
+          inkAtRight = qGray(image.pixel(x, y)) < qGray(ground.rgb()) - 80;
+      QVERIFY2(inkAtRight, kind);
+      QVERIFY2(row.height() < 2 * list->fontMetrics().height() + 4, kind);
+      testenv::shot(dialog, services ? "customer_sale_services" : "customer_sale_products");
+    }
+  }
+
   // One letter searches nothing; an unknown name becomes a new customer after the pause, which
   // then needs a phone and is created first. Refused later, the created customer stays the
   // sale's, so a further tap creates no second one.

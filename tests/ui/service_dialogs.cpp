@@ -230,21 +230,35 @@ class ServiceDialogsTest : public QObject {
   }
 
   // Every field is bound: a number that does not read, in any of them, is refused in the dialog
-  // and sends nothing; so is a blank name, also from the second tab.
+  // and sends nothing; so is a blank name, also from the second tab. The refusal names the number
+  // and the tab it stands on when another was shown, brings that tab forward, and marks, shows
+  // and focuses the field.
   void refusedBeforeSending_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("error");
-    QTest::newRow("duration with a fraction") << "durationField" << "30.5" << "Geçerli bir sayı girin.";
-    QTest::newRow("price in words") << "priceField" << "on iki" << "Geçerli bir sayı girin.";
-    QTest::newRow("VAT with a sign") << "vatField" << "%20" << "Geçerli bir sayı girin.";
-    QTest::newRow("hours with a comma") << "hoursField" << "1,5" << "Geçerli bir sayı girin.";
-    QTest::newRow("blank name") << "nameField" << "   " << "Hizmet adı gerekli";
+    QTest::addColumn<int>("shownTab");
+    QTest::newRow("duration with a fraction") << "durationField"
+                                              << "30.5"
+                                              << "Süre (Hizmet sekmesinde): Geçerli bir sayı girin." << 0;
+    QTest::newRow("price in words") << "priceField"
+                                    << "on iki"
+                                    << "Fiyat (Hizmet sekmesinde): Geçerli bir sayı girin." << 0;
+    QTest::newRow("VAT with a sign") << "vatField"
+                                     << "%20"
+                                     << "KDV oranı (Hizmet sekmesinde): Geçerli bir sayı girin." << 0;
+    QTest::newRow("hours with a comma") << "hoursField"
+                                        << "1,5"
+                                        << "Hatırlatma süresi: Geçerli bir sayı girin." << 1;
+    QTest::newRow("blank name") << "nameField"
+                                << "   "
+                                << "Hizmet adı gerekli" << 1;
   }
   void refusedBeforeSending() {
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QString, error);
+    QFETCH(int, shownTab);
     sd::Desk desk;
     ServiceEditorDialog* editor = desk.editor(1);
     if (field != QStringLiteral("nameField")) testenv::typeInto(editor->nameField(), QStringLiteral("Fön"));
@@ -255,8 +269,16 @@ class ServiceDialogsTest : public QObject {
     editor->showTab(1);
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
     QCOMPARE(editor->error(), error);
-    QCOMPARE(editor->pages()->currentIndex(), 1);
+    QCOMPARE(editor->pages()->currentIndex(), shownTab);
+    QVERIFY(isChosen(editor->findChild<QPushButton*>(shownTab == 0 ? "serviceTab" : "remindTab")));
     QVERIFY(editor->isVisible());
+    if (field != QStringLiteral("nameField")) {
+      QCOMPARE(edit->property("hasError").toString(), QStringLiteral("true"));
+      QTRY_VERIFY(edit->hasFocus());
+      QTRY_VERIFY(testenv::wholeInView(edit));
+      testenv::typeInto(edit, QStringLiteral("2"));
+      QCOMPARE(edit->property("hasError").toString(), QStringLiteral("false"));
+    }
     sd::Desk::settle();
     QVERIFY(desk.writes().isEmpty());
   }

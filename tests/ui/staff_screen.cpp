@@ -395,7 +395,8 @@ class StaffScreenTest : public QObject {
     testenv::typeInto(form->phoneField(), "5321112233");
     testenv::typeInto(form->salaryField(), "onbin");
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QCOMPARE(form->error(), QStringLiteral("Geçerli bir sayı girin."));
+    QCOMPARE(form->error(), QStringLiteral("Maaş Miktarı: Geçerli bir sayı girin."));
+    QTRY_VERIFY(form->salaryField()->hasFocus());
     testenv::typeInto(form->salaryField(), "15.000,50");
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);  // while the first one runs

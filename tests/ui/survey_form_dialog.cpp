@@ -272,10 +272,10 @@ class SurveyFormDialogTest : public QObject {
                                  << "Anket başlığı gerekli";
     QTest::newRow("letters") << "Anket"
                              << "iyi"
-                             << "Geçerli bir sayı girin.";
+                             << "1. soru, 1. seçenek puanı: Geçerli bir sayı girin.";
     QTest::newRow("two separators") << "Anket"
                                     << "2,5,1"
-                                    << "Geçerli bir sayı girin.";
+                                    << "1. soru, 1. seçenek puanı: Geçerli bir sayı girin.";
   }
   void refusedBeforeSending() {
     QFETCH(QString, title);

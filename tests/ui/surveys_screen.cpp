@@ -104,6 +104,10 @@ class SurveysScreenTest : public QObject {
     const int summaryRight = summary->mapTo(card, QPoint(summary->width(), 0)).x();
     const int buttonLeft = page.screen->newButton()->mapTo(card, QPoint(0, 0)).x();
     QVERIFY2(summaryRight <= buttonLeft, qPrintable(QString("%1 > %2").arg(summaryRight).arg(buttonLeft)));
+    // Both within the window, which nothing forces wider.
+    QCOMPARE(page.screen->width(), width);
+    const QPushButton* button = page.screen->newButton();
+    QVERIFY(button->mapTo(page.screen.get(), QPoint(button->width(), 0)).x() <= page.screen->width());
     // Every word shows: the label is at least as wide as its longest word.
     QVERIFY(summary->width() >= summary->fontMetrics().horizontalAdvance(QStringLiteral("yönetebilirsiniz")));
     testenv::shot(page.screen.get(), QStringLiteral("surveys_%1").arg(width));

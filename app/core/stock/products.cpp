@@ -33,7 +33,7 @@ bool ProductsScreenState::finish(int load, Json reply) {
   if (!isNewest(load)) return false;
   std::optional<Json> records = read(std::move(reply));
   if (!records) return fail(load, ApiTexts::unreadable);
-  return finishWith(load, std::move(*records));
+  return finishWith(load, TableRows::fromList(rowShape_, *records));
 }
 
 namespace ProductColumns {

@@ -7,6 +7,7 @@
 #include "core/list_page.h"
 #include "core/money.h"
 #include "core/query.h"
+#include "core/table_rows.h"
 
 #include <QList>
 #include <QString>
@@ -35,7 +36,7 @@ const QList<CodeLabel>& stockOperations();
 
 // The list's load, filter and the search text of the last submission. A failed load keeps the
 // records of the last one behind the error.
-class ProductsScreenState : public TableListLoad {
+class ProductsScreenState : public TableListLoadOf<TableRows> {
  public:
   QString searchText;  // as submitted, untrimmed
 
@@ -51,8 +52,13 @@ class ProductsScreenState : public TableListLoad {
   static std::optional<Json> read(Json reply) { return takeRecordList(std::move(reply), "products"); }
   bool finish(int load, Json reply);
 
+  // How a product reads into a row of the table; rows without cells until it is set.
+  const std::shared_ptr<const TableRows::Shape>& rowShape() const { return rowShape_; }
+  void setRowShape(std::shared_ptr<const TableRows::Shape> shape) { rowShape_ = std::move(shape); }
+
  private:
   QString filter_ = kDefaultActiveFilter;
+  std::shared_ptr<const TableRows::Shape> rowShape_;
 };
 
 namespace ProductColumns {

@@ -40,6 +40,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -318,12 +319,13 @@ QWidget* AppointmentCreateDialog::buildServiceTable() {
   linePrice_ = amountInput("linePrice");
   lineVat_ = amountInput("lineVat");
   using Edit = bool (AppointmentCreateDialogState::*)(const QString&);
-  for (const auto& [input, edit] :
-       {std::pair<QLineEdit*, Edit>{lineMinutes_, &AppointmentCreateDialogState::editMinutes},
-        {linePrice_, &AppointmentCreateDialogState::editPrice},
-        {lineVat_, &AppointmentCreateDialogState::editVatRate}}) {
+  for (const auto& [input, edit, name] :
+       {std::tuple<QLineEdit*, Edit, QString>{lineMinutes_, &AppointmentCreateDialogState::editMinutes, QStringLiteral("Süre")},
+        {linePrice_, &AppointmentCreateDialogState::editPrice, QStringLiteral("Tutar")},
+        {lineVat_, &AppointmentCreateDialogState::editVatRate, QStringLiteral("KDV")}}) {
     // Only accepted changes move the totals and labels; the text stays as typed either way.
     binder_->typed(input, [this, edit = edit](const QString& t) { return (state_.*edit)(t); });
+    binder_->checkNumber(input, name);
   }
   grid->addWidget(lineMinutes_, 1, 1);
   grid->addWidget(linePrice_, 1, 2);
@@ -681,6 +683,8 @@ QCoro::Task<void> AppointmentCreateDialog::save() {
     }
     refusal = state_.saveRefusal(settled_);
   }
+  // A number that does not read: the field is named and pointed at.
+  if (refusal == kInvalidNumberText) refusal = binder_->refuseUnreadable().value_or(*refusal);
   if (refusal) {
     showError(*refusal);
     submitting_ = false;

@@ -387,18 +387,17 @@ QCoro::Task<void> SurveyFormDialog::save() {
   refresh();
   if (!body) {
     // Points that do not read: the first such field is marked and, when it shows, takes the focus.
-    QWidget* shown = error_;
-    const OptDraft* option = state_.error() == kInvalidNumberText ? state_.unreadablePoints() : nullptr;
+    bringIntoView(error_);
+    const OptDraft* option = state_.unreadablePoints();
     if (option)
       for (QuestionCard* card : cards_)
         if (SurveyOptionRow* row = card->rowOf(option)) {
-          AppTheme::setStyleProperty(row->pointsField(), "hasError", QStringLiteral("true"));
-          if (card->optionsSection()->isVisible()) {
-            row->pointsField()->setFocus();
-            shown = row;
-          }
+          // Points under a hidden options section are only marked; shown ones are pointed at.
+          if (card->optionsSection()->isVisible())
+            pointAtField(row->pointsField());
+          else
+            AppTheme::setStyleProperty(row->pointsField(), "hasError", QStringLiteral("true"));
         }
-    bringIntoView(shown);
     co_return;
   }
   const Outcome<Json> saved =

@@ -60,7 +60,8 @@ MessageTemplateDialog::MessageTemplateDialog(const std::optional<Json>& record, 
   for (const QString& tag : templateTags()) {
     QPushButton* button = filledButton(tag, buttons);
     setFilledLook(button, {}, ButtonTone::primaryStrong);
-    AppTheme::setStyleProperty(button, "size", QStringLiteral("small"));
+    // "scale", not "size": the sheet would read the widget's own size property under that name.
+    AppTheme::setStyleProperty(button, "scale", QStringLiteral("small"));
     // A press leaves the caret in the body, where the tag went.
     button->setFocusPolicy(Qt::TabFocus);
     flow->addWidget(button);

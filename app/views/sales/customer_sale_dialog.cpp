@@ -191,7 +191,7 @@ void CustomerSaleDialog::refresh() {
   for (int i = 0; i < shownItems; ++i) {
     const Json& record = state_.itemResults[size_t(i)];
     const CatalogueHit hit = state_.itemType == SaleItemType::product ? productHit(record) : serviceHit(record);
-    ListRows::add(itemResults_, hit.name, hit.priceText);
+    ListRows::addWithTrailing(itemResults_, hit.name, hit.priceText);
   }
   fitResults(itemResults_);
 

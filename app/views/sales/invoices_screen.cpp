@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int kChipWidth = 150;
@@ -41,9 +43,9 @@ constexpr int kStatsWidth = 360;
 QList<Column> invoiceColumns() {
   return {
       Column{.header = QString(),
-             .kind = CellKind::link,
              .shown = [](const Json& invoice) { return InvoiceRecord::row(invoice).title; },
-             .width = 220},
+             .width = 220,
+             .bold = true},
       Column{.header = QString(),
              .shown = [](const Json& invoice) { return InvoiceRecord::row(invoice).subtitle; },
              .width = 320,
@@ -52,7 +54,9 @@ QList<Column> invoiceColumns() {
              .kind = CellKind::money,
              .shown = [](const Json& invoice) { return InvoiceRecord::row(invoice).totalText; },
              .raw = [](const Json& invoice) { return QVariant(InvoiceRecord::row(invoice).total.lira()); },
-             .width = 130},
+             .width = 130,
+             .alignRight = true,
+             .bold = true},
   };
 }
 
@@ -116,7 +120,10 @@ InvoicesScreen::InvoicesScreen(const PageContext& context, QWidget* parent)
   apply_ = tintedButton(SalesTexts::apply, QStringLiteral("filter_alt"));
   apply_->setObjectName(QStringLiteral("applyButton"));
   flow->addWidget(levelWithFields(apply_));
-  connect(apply_, &QPushButton::clicked, this, [this] { startDetached(load()); });
+  connect(apply_, &QPushButton::clicked, this, [this] {
+    fromTop_ = true;
+    startDetached(load());
+  });
 
   payment_ = new QComboBox;
   payment_->setObjectName(QStringLiteral("paymentChoice"));
@@ -139,6 +146,7 @@ InvoicesScreen::InvoicesScreen(const PageContext& context, QWidget* parent)
   // Only Enter stores the text as the search; "Uygula" searches what was last submitted.
   connect(search_, &QLineEdit::returnPressed, this, [this] {
     state_.search = search_->text();
+    fromTop_ = true;
     startDetached(load());
   });
   column->addWidget(filters);
@@ -207,7 +215,12 @@ QCoro::Task<void> InvoicesScreen::load() {
                                   return auth_.client().get(owner, QStringLiteral("/invoices"), state_.query());
                                 },
                             .read = InvoicesScreenState::read,
-                            .lend = [this](std::shared_ptr<const Json> rows) { model_->setRecords(std::move(rows)); },
+                            .lend =
+                                [this](std::shared_ptr<const Json> rows) {
+                                  model_->setRecords(std::move(rows));
+                                  // Other filters give another list: it is read from its top.
+                                  if (std::exchange(fromTop_, false)) table_->scrollToTop();
+                                },
                             .refreshed = [this] { refresh(); }});
 }
 

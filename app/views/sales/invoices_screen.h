@@ -55,6 +55,7 @@ class InvoicesScreen : public QWidget {
   AuthService& auth_;
   InvoicesScreenState state_;
   bool dialogOpen_ = false;  // one dialog of the page at a time
+  bool fromTop_ = false;     // the next rows lent start at the first (newest) one
 
   QPushButton* back_;
   QPushButton* retail_;

@@ -101,8 +101,8 @@ class SaleDialogFrame : public QDialog {
   QVBoxLayout* leftColumn() const { return left_; }
   // The strip, closed for the life of the dialog by its close icon (onClosed records it).
   void addInfoBanner(const QString& text, bool strong, BannerPlace place, std::function<void()> onClosed);
-  // The cart's lines, then "Toplam: …" right-aligned in bold and the red error under it, at the
-  // end of the left column. A tap on a line's delete icon calls onRemove with its index.
+  // The cart's lines at the end of the left column; under the column, outside its scrolling,
+  // "Toplam: …" right-aligned in bold and the red error under it. A tap on a line's delete icon calls onRemove with its index.
   void addCartArea(std::function<void(int line)> onRemove);
   struct CartLine {
     QString name;
@@ -124,6 +124,7 @@ class SaleDialogFrame : public QDialog {
   InfoBanner* banner_ = nullptr;
   QVBoxLayout* root_;
   QVBoxLayout* left_;
+  QVBoxLayout* foot_;
   RecordListView* cart_ = nullptr;
   bool cartRemovable_ = true;
   QLabel* total_ = nullptr;

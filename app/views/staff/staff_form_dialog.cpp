@@ -210,7 +210,7 @@ StaffFormDialog::StaffFormDialog(AuthService& auth, std::optional<Json> member, 
   bind.text(title_, state_.title);
   bind.text(job_, state_.jobDesc);
   // The state reads the salary by the typed-amount rule when it saves.
-  bind.text(salary_, state_.salary);
+  bind.number(salary_, state_.salary, QStringLiteral("Maaş Miktarı"));
   connect(this, &FormDialogFrame::saveRequested, this, [this] { startDetached(save()); });
   refresh();
   refreshDays();

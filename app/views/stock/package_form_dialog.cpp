@@ -119,7 +119,7 @@ PackageFormDialog::PackageFormDialog(AuthService& auth, std::optional<Json> pack
 
   binder().text(name_, state_.name);
   binder().text(desc_, state_.desc);
-  binder().text(price_, state_.price);
+  binder().number(price_, state_.price, QStringLiteral("Paket Fiyatı"));
   binder().text(sessions_, state_.sessions);
   binder().text(validity_, state_.validity);
   binder().check(active_, state_.active);

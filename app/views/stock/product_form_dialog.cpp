@@ -137,7 +137,7 @@ QWidget* ProductFormDialog::buildForm() {
     stock_ = formLineField("stockField", {}, Qt::ImhFormattedNumbersOnly);
     column->addWidget(productLabelled(QStringLiteral("Başlangıç Stok"), stock_, false, kProductNarrowField), 0,
                       Qt::AlignLeft);
-    binder().text(stock_, state_.stock);
+    binder().number(stock_, state_.stock, QStringLiteral("Başlangıç Stok"));
   }
 
   column->addWidget(productHeading(QStringLiteral("Ekstra")));
@@ -161,9 +161,9 @@ QWidget* ProductFormDialog::buildForm() {
 
   binder().text(name_, state_.name);
   binder().text(barcode_, state_.barcode);
-  binder().text(minStock_, state_.minStock);
-  binder().text(sale_, state_.sale);
-  binder().text(purchase_, state_.purchase);
+  binder().number(minStock_, state_.minStock, QStringLiteral("Kritik Stok Miktarı"));
+  binder().number(sale_, state_.sale, QStringLiteral("Satış Fiyatı"));
+  binder().number(purchase_, state_.purchase, QStringLiteral("Alış Fiyatı"));
   binder().check(active_, state_.active);
   binder().check(purchaseVat_, state_.purchaseVatIncluded);
   binder().check(saleVat_, state_.saleVatIncluded);

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/outcome.h"
 #include "services/auth_service.h"
+#include "services/table_fetch.h"
 #include "theme/app_theme.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
@@ -95,6 +96,10 @@ ProductsScreen::ProductsScreen(const PageContext& context, QWidget* parent) : QW
   scaffold->addDivider();
 
   model_ = new JsonTableModel(productColumns(), this);
+  // What the columns read; the rest of a product is read when it is opened.
+  state_.setRowShape(model_->rowShape({"name", "barcode", "sale_price", "sale_price_net", "sale_price_gross",
+                                       "purchase_price", "purchase_price_net", "purchase_price_gross", "vat_rate",
+                                       "is_active"}));
   auto* delegate = new CellDelegate(model_);
   table_ = makeDataTable(model_, delegate, kRowHeight);
   table_->setObjectName(QStringLiteral("productTable"));
@@ -111,13 +116,16 @@ ProductsScreen::ProductsScreen(const PageContext& context, QWidget* parent) : QW
 void ProductsScreen::refresh() { content_->showState(state_.result(), state_.error().value_or(QString())); }
 
 QCoro::Task<void> ProductsScreen::load() {
-  return runListLoad<Json>(
+  return runListLoad<TableRows>(
       {.page = this,
        .load = state_.load(),
        .result = content_,
-       .fetch = [this](QObject* owner) { return auth_.client().get(owner, QStringLiteral("/products"), state_.query()); },
-       .read = ProductsScreenState::read,
-       .lend = [this](std::shared_ptr<const Json> records) { model_->setRecords(std::move(records)); }});
+       .lend = [this](std::shared_ptr<const TableRows> rows) { model_->setRows(std::move(rows)); },
+       .fetchRecords =
+           [this](QObject* owner) {
+             return fetchTableRows(auth_.client(), owner, QStringLiteral("/products"), state_.query(), "products",
+                                   state_.rowShape());
+           }});
 }
 
 void ProductsScreen::openRow(int row) {

@@ -13,6 +13,17 @@ void showAt(QWidget* view, QSize size) {
   if (!QTest::qWaitForWindowExposed(view)) qFatal("view not shown");
 }
 
+bool wholeInView(const QWidget* widget) {
+  if (!widget || !widget->isVisible()) return false;
+  const QWidget* window = widget->window();
+  const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+  for (const QWidget* holder = widget; holder != window;) {
+    holder = holder->parentWidget();
+    if (!QRect(holder->mapTo(window, QPoint(0, 0)), holder->size()).contains(area)) return false;
+  }
+  return true;
+}
+
 QPushButton* buttonWithText(const QWidget* root, const QString& text) {
   for (QPushButton* b : root->findChildren<QPushButton*>())
     if (b->text() == text && b->isVisible()) return b;

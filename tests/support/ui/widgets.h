@@ -22,6 +22,9 @@ T* named(const QWidget* root, const char* name) {
   return root->findChild<T*>(QString::fromLatin1(name));
 }
 
+// Shown, and no widget that holds it (a scroll area's viewport, its window) cuts any of it off.
+bool wholeInView(const QWidget* widget);
+
 // A visible push button under root whose text is exactly text, or null.
 QPushButton* buttonWithText(const QWidget* root, const QString& text);
 

@@ -1,0 +1,124 @@
+#include "core/json_fast.h"
+
+#include <simdjson.h>
+
+#include <QByteArray>
+
+#include <string>
+#include <vector>
+
+namespace json::fast {
+
+namespace {
+
+namespace dom = simdjson::dom;
+namespace ondemand = simdjson::ondemand;
+
+// A value as the library's parser builds it: a whole number that is not negative is unsigned there,
+// and a later member of the same key replaces an earlier one in its place.
+Json valueOf(dom::element e) {
+  switch (e.type()) {
+    case dom::element_type::ARRAY: {
+      Json list = Json::array();
+      for (dom::element entry : dom::array(e)) list.push_back(valueOf(entry));
+      return list;
+    }
+    case dom::element_type::OBJECT: {
+      Json object = Json::object();
+      for (dom::key_value_pair member : dom::object(e)) object[std::string(member.key)] = valueOf(member.value);
+      return object;
+    }
+    case dom::element_type::INT64: {
+      const int64_t n = int64_t(e);
+      return n >= 0 ? Json(uint64_t(n)) : Json(n);
+    }
+    case dom::element_type::UINT64: return Json(uint64_t(e));
+    case dom::element_type::DOUBLE: return Json(double(e));
+    case dom::element_type::STRING: return Json(std::string(std::string_view(e)));
+    case dom::element_type::BOOL: return Json(bool(e));
+    case dom::element_type::NULL_VALUE: break;
+  }
+  return Json(nullptr);
+}
+
+// The bytes of each object entry of the list under the top-level key, the last time the key came.
+bool entryBytes(const simdjson::padded_string& text, std::string_view key, std::vector<std::string_view>& out) {
+  ondemand::parser parser(text.size());
+  ondemand::document doc;
+  ondemand::object top;
+  if (parser.iterate(text).get(doc) || doc.get_object().get(top)) return false;
+  for (auto field : top) {
+    std::string_view name;
+    if (field.unescaped_key().get(name)) return false;
+    if (name != key) continue;
+    out.clear();
+    ondemand::value value = field.value();
+    ondemand::json_type type;
+    if (value.type().get(type)) return false;
+    if (type != ondemand::json_type::array) continue;
+    for (auto element : value.get_array()) {
+      ondemand::value entry;
+      if (element.get(entry) || entry.type().get(type)) return false;
+      if (type != ondemand::json_type::object) continue;
+      ondemand::object object;
+      std::string_view raw;
+      if (entry.get_object().get(object) || object.raw_json().get(raw)) return false;
+      // The text runs on to the next token: the white space after the object is not the record's.
+      while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
+        raw.remove_suffix(1);
+      out.push_back(raw);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink) {
+  const simdjson::padded_string text(utf8.constData(), size_t(utf8.size()));
+  // The whole text is checked before anything is read from it: what this parser takes, the
+  // library's takes too.
+  dom::parser parser;
+  if (parser.allocate(text.size(), kMaxDepth)) return std::nullopt;
+  dom::element root;
+  dom::object top;
+  if (parser.parse(text).get(root) || root.get_object().get(top)) return std::nullopt;
+  std::vector<std::string_view> bytes;
+  if (!entryBytes(text, key, bytes)) return std::nullopt;
+
+  Json rest = Json::object();
+  std::optional<dom::element> list;
+  for (dom::key_value_pair member : top) {
+    if (member.key == key)
+      list = member.value;
+    else
+      rest[std::string(member.key)] = valueOf(member.value);
+  }
+  if (!list) return rest;
+  if (list->is_array()) {
+    std::size_t objects = 0;
+    for (dom::element entry : dom::array(*list)) objects += entry.is_object() ? 1 : 0;
+    if (objects != bytes.size()) return std::nullopt;  // cannot happen: both read the same list
+  }
+  sink.restart();
+  if (list->is_null()) return rest;
+  if (!list->is_array()) {
+    sink.notAList();
+    return rest;
+  }
+  Json kept = Json::object();
+  std::size_t next = 0;
+  for (dom::element entry : dom::array(*list)) {
+    if (!entry.is_object()) {
+      sink.add(valueOf(entry));
+      continue;
+    }
+    kept.clear();
+    for (dom::key_value_pair member : dom::object(entry))
+      if (sink.keeps(member.key)) kept[std::string(member.key)] = valueOf(member.value);
+    sink.entry(kept, bytes[next++]);
+  }
+  return rest;
+}
+
+}  // namespace json::fast

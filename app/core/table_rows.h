@@ -1,0 +1,86 @@
+// A long list as its table shows it, read from the reply without a tree per record: each row keeps
+// the cells its columns show (and what an export, the row's ground and its actions read) and the
+// record's own bytes, which are parsed whole only when the record is opened, exported raw or edited.
+#pragma once
+
+#include "core/json.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// One cell: the text it shows, what an export reads (when its column says), its tone and its tick.
+struct TableCell {
+  QString shown;
+  QVariant raw;
+  qint8 tone = -1;  // the column's tone as a number; -1 when the column has none
+  bool checked = false;
+};
+
+class TableRows {
+ public:
+  // How a record reads into a row: the members its cells read, how many cells a row has, and the
+  // cells (and the row's tone, -1 for none) from a record that holds those members at least.
+  struct Shape {
+    std::vector<std::string> members;
+    int cells = 0;
+    std::function<void(const Json& record, TableCell* cells, qint8& rowTone)> fill;
+    bool reads(std::string_view member) const;
+  };
+
+  // No rows; a null shape gives rows without cells (their records and bytes only).
+  explicit TableRows(std::shared_ptr<const Shape> shape = nullptr);
+  // The object entries of a list (anything else is skipped), read through the shape.
+  static TableRows fromList(std::shared_ptr<const Shape> shape, const Json& list);
+
+  std::size_t size() const { return spans_.size(); }
+  bool empty() const { return spans_.empty(); }
+  int cellCount() const { return shape_ ? shape_->cells : 0; }
+  // Null for a row or column out of range.
+  const TableCell* cell(int row, int column) const;
+  std::optional<qint8> rowTone(int row) const;
+  std::string_view bytes(int row) const;
+  // The row's record parsed whole; null when out of range.
+  Json record(int row) const;
+
+  // A record from the fast reader: the members the shape reads, and its bytes.
+  void add(const Json& record, std::string_view bytes);
+  // A record built whole; its bytes are written from it.
+  void add(const Json& record);
+  // Gives back the room that growing left unused.
+  void shrink();
+
+ private:
+  std::shared_ptr<const Shape> shape_;
+  std::vector<TableCell> cells_;  // a row after another
+  std::vector<qint8> rowTones_;
+  std::vector<std::pair<std::size_t, std::size_t>> spans_;  // in bytes_
+  std::string bytes_;
+};
+
+// Takes a reply's list into rows while the reply is parsed (ApiClient::get with a key and a sink).
+class TableRowReader : public json::ListSink {
+ public:
+  explicit TableRowReader(std::shared_ptr<const TableRows::Shape> shape);
+  void restart() override;
+  void add(Json&& entry) override;
+  bool keeps(std::string_view member) const override;
+  bool readsBytes() const override { return true; }
+  void entry(const Json& kept, std::string_view bytes) override;
+  void notAList() override { notAList_ = true; }
+
+  // The rows read; none when the list's key held something that is neither a list nor null.
+  std::optional<TableRows> take();
+
+ private:
+  std::shared_ptr<const TableRows::Shape> shape_;
+  TableRows rows_;
+  bool notAList_ = false;
+};

@@ -1,0 +1,174 @@
+// A long list read from its reply's bytes into table rows reads to what its tree reads to: the same
+// cells, the same record behind each row, the same rest of the reply, the same refusal. A record
+// keeps its own bytes as the server wrote them.
+#include "core/table_rows.h"
+#include "services/api_client.h"
+#include "support/json_text.h"
+#include "support/runner/test_main.h"
+
+#include <QStringList>
+
+namespace {
+
+// Cells of the kinds a table reads: texts, a whole number, an amount, a flag as a tone and a tick,
+// and the row's ground from a nested member.
+std::shared_ptr<const TableRows::Shape> shape() {
+  auto s = std::make_shared<TableRows::Shape>();
+  s->members = {"id", "name", "price", "is_active", "group"};
+  s->cells = 4;
+  s->fill = [](const Json& r, TableCell* cells, qint8& rowTone) {
+    cells[0].shown = json::text(r, "name");
+    cells[1].shown = json::text(r, "id");
+    cells[1].raw = json::integer(r, "id") ? QVariant(*json::integer(r, "id")) : QVariant();
+    cells[2].shown = QString::number(json::decimalOr(r, "price", 0), 'f', 2);
+    cells[3].tone = json::flag(r, "is_active") ? 1 : 2;
+    cells[3].checked = json::flag(r, "is_active", true);
+    if (json::member(r, "group").is_object()) rowTone = qint8(json::integerOr(json::member(r, "group"), "tone", 0));
+  };
+  return s;
+}
+
+QString described(const Json& rest, const TableRows& rows) {
+  QStringList lines{dumped(rest)};
+  for (int row = 0; row < int(rows.size()); ++row) {
+    QStringList cells;
+    for (int c = 0; c < rows.cellCount(); ++c) {
+      const TableCell* cell = rows.cell(row, c);
+      cells << cell->shown << cell->raw.toString() << QString::number(cell->tone) << (cell->checked ? "x" : "-");
+    }
+    cells << QString::number(rows.rowTone(row).value_or(-1)) << dumped(rows.record(row));
+    lines << cells.join(QLatin1Char('|'));
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString refusal(const ApiException& e) {
+  return QStringLiteral("refused: %1 (%2)").arg(e.message).arg(e.statusCode.value_or(0));
+}
+
+QString byTree(const QByteArray& body, const QByteArray& contentType) {
+  try {
+    Json reply = ApiClient::parse(200, contentType, body);
+    const Json& list = json::member(reply, "items");
+    if (!list.is_null() && !list.is_array()) return QStringLiteral("not a list");
+    const TableRows rows = TableRows::fromList(shape(), list);
+    reply.erase("items");
+    return described(reply, rows);
+  } catch (const ApiException& e) {
+    return refusal(e);
+  }
+}
+
+QString byBytes(const QByteArray& body, const QByteArray& contentType) {
+  try {
+    TableRowReader reader(shape());
+    const Json rest = ApiClient::parse(200, contentType, body, "items", reader);
+    const std::optional<TableRows> rows = reader.take();
+    return rows ? described(rest, *rows) : QStringLiteral("not a list");
+  } catch (const ApiException& e) {
+    return refusal(e);
+  }
+}
+
+}  // namespace
+
+class TableRowsReading : public QObject {
+  Q_OBJECT
+ private slots:
+  void readsAsTheTree_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<int>("rows");
+    const QByteArray json = "application/json";
+    const QByteArray record =
+        "{\"id\":7,\"name\":\"K\\u0131sa \\\"ad\\\"\",\"price\":350.5,\"is_active\":1,"  // escapes in the name
+        R"("note":{"items":[1,{"id":2}]},)"
+        R"("group":{"tone":3,"name":"A"},"created_at":"2026-12-16 08:00:00"})";
+    const auto reply = [](const QByteArray& members) { return R"({"success":true,"message":"",)" + members + "}"; };
+    QTest::newRow("records among the other members") << reply(R"("before":{"a":[1,{"b":2}]},"items":[)" + record + "," +
+                                                              record + R"(],"after":[true],"stats":{"n":2})")
+                                                     << json << 2;
+    QTest::newRow("entries that are no records")
+        << reply(R"("items":[1,"x",null,[],[{"id":1}],{},)" + record + "]") << json << 2;
+    QTest::newRow("numbers as texts, nulls, missing members")
+        << reply(R"("items":[{"id":"12","price":"1250.50","is_active":"1"},{"id":null,"name":null,"price":null},)"
+                 R"({"name":"Yalnız ad"}])")
+        << json << 3;
+    QTest::newRow("numbers of every form")
+        << reply(R"("items":[{"id":3.0,"price":1e2,"is_active":1.0},{"id":-4,"price":-0.5,"is_active":true},)"
+                 R"({"id":18446744073709551615,"price":0.1,"is_active":0},{"id":9223372036854775807,"price":-0}])")
+        << json << 4;
+    QTest::newRow("a number beyond every integer")
+        << reply(R"("items":[{"id":123456789012345678901234567890,"price":1}])") << json << 1;
+    QTest::newRow("nested values under the read members")
+        << reply(R"("items":[{"name":{"a":1},"price":[1,2],"id":{"id":5},"is_active":[1],"group":[{"tone":1}]}])")
+        << json << 1;
+    QTest::newRow("a member given twice: the later one")
+        << reply(R"("items":[{"name":"önce","id":1,"name":"sonra","group":{"tone":1},"group":null}])") << json << 1;
+    QTest::newRow("escaped member names") << reply(R"("items":[{"n\u0061me":"kaçışlı","\u0069d":5}])") << json << 1;
+    QTest::newRow("no list") << reply(R"("other":[1])") << json << 0;
+    QTest::newRow("empty list") << reply(R"("items":[])") << json << 0;
+    QTest::newRow("null") << reply(R"("items":null)") << json << 0;
+    QTest::newRow("an object") << reply(R"("items":{"id":1})") << json << -1;
+    QTest::newRow("a text") << reply(R"("items":"[]")") << json << -1;
+    QTest::newRow("the list given twice: the later one")
+        << reply(R"("items":[)" + record + R"(],"items":[{"id":9}])") << json << 1;
+    QTest::newRow("a list, then null") << reply(R"("items":[)" + record + R"(],"items":null)") << json << 0;
+    QTest::newRow("an object, then a list") << reply(R"("items":{"id":1},"items":[{"id":2}])") << json << 1;
+    QTest::newRow("the key deeper down only") << reply(R"("data":{"items":[)" + record + "]}") << json << 0;
+    QTest::newRow("latin-1 text") << reply("\"items\":[{\"name\":\"G\xfcl\"}]")
+                                  << QByteArray("application/json; charset=iso-8859-1") << 1;
+    QTest::newRow("nested to the limit") << reply("\"items\":[{\"name\":" + QByteArray(125, '[') +
+                                                  QByteArray(125, ']') + "}]")
+                                         << json << 1;
+    QTest::newRow("nested one past the limit")
+        << reply("\"items\":[{\"name\":" + QByteArray(126, '[') + QByteArray(126, ']') + "}]") << json << -2;
+    QTest::newRow("refused with its message")
+        << QByteArray(R"({"items":[)" + record + R"(],"success":false,"message":"Yetkisiz"})") << json << -2;
+    QTest::newRow("success as text") << QByteArray(R"({"success":"true","items":[]})") << json << -2;
+    QTest::newRow("not an object") << QByteArray("[" + record + "]") << json << -2;
+    QTest::newRow("cut in the list") << reply("\"items\":[" + record + ",{\"id\":") << json << -2;
+    QTest::newRow("text after the value") << reply(R"("items":[])") + "x" << json << -2;
+    QTest::newRow("a bad word in a member no cell reads") << reply(R"("items":[{"id":1,"note":tru}])") << json << -2;
+    QTest::newRow("a bad number in a member no cell reads") << reply(R"("items":[{"id":1,"note":01}])") << json << -2;
+    QTest::newRow("a control character in a text") << reply("\"items\":[{\"id\":1,\"note\":\"a\tb\"}]") << json << -2;
+    QTest::newRow("not UTF-8") << reply("\"items\":[{\"name\":\"G\xfcl\"}]") << json << -2;
+    QTest::newRow("a lone surrogate") << reply(R"("items":[{"name":"\ud800"}])") << json << -2;
+  }
+  void readsAsTheTree() {
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(int, rows);
+    const QString whole = byTree(body, contentType);
+    QCOMPARE(byBytes(body, contentType), whole);
+    // The case shows what it names: refused (-2), not a list (-1), or read to that many rows.
+    if (rows == -2)
+      QVERIFY2(whole.startsWith(QStringLiteral("refused: ")), qPrintable(whole));
+    else if (rows == -1)
+      QCOMPARE(whole, QStringLiteral("not a list"));
+    else
+      QCOMPARE(whole.count(QLatin1Char('\n')), rows);
+  }
+
+  // The bytes a row keeps are the record as the server wrote it, white space and escapes included,
+  // and they are all a record is opened from.
+  void rowsKeepTheirRecordsBytes() {
+    const QByteArray first = R"({ "id" : 1, "name" : "A\u00e7ık",  "extra" : [ 1 , 2 ] })";
+    const QByteArray second = "{\"id\":2,\n \"note\":\"\\/\"}";
+    const QByteArray body = R"({"success":true,"items":[ )" + first + " ,\n" + second + " ]}";
+    TableRowReader reader(shape());
+    ApiClient::parse(200, "application/json", body, "items", reader);
+    const std::optional<TableRows> rows = reader.take();
+    QVERIFY(rows);
+    QCOMPARE(int(rows->size()), 2);
+    QCOMPARE(QByteArray(rows->bytes(0).data(), qsizetype(rows->bytes(0).size())), first);
+    QCOMPARE(QByteArray(rows->bytes(1).data(), qsizetype(rows->bytes(1).size())), second);
+    QCOMPARE(dumped(rows->record(0)), QStringLiteral(R"({"id":1,"name":"Açık","extra":[1,2]})"));
+    QCOMPARE(rows->cell(0, 0)->shown, QStringLiteral("Açık"));
+    QVERIFY(rows->record(2).is_null());
+    QCOMPARE(rows->cell(2, 0), nullptr);
+  }
+};
+
+TENVALO_TEST_GUILESS_MAIN(TableRowsReading)
+#include "table_rows.moc"
