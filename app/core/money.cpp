@@ -103,6 +103,12 @@ TypedAmount readTypedAmount(const QString& typed) {
   return {TypedAmount::Ok, v};
 }
 
+QString invalidNumberText(const QString& field, const QString& tab) {
+  if (field.isEmpty()) return kInvalidNumberText;
+  const QString where = tab.isEmpty() ? QString() : QStringLiteral(" (") + tab + QStringLiteral(" sekmesinde)");
+  return field + where + QStringLiteral(": ") + kInvalidNumberText;
+}
+
 TypedWhole readTypedWhole(const QString& typed) {
   const QString t = typed.trimmed();
   if (t.isEmpty()) return {};

@@ -70,3 +70,6 @@ TypedWhole readTypedWhole(const QString& typed);
 
 // The refusal shown next to a field whose amount does not read.
 inline const QString kInvalidNumberText = QStringLiteral("Geçerli bir sayı girin.");
+// The same naming its field ("Fiyat: Geçerli bir sayı girin."), and the tab that holds it when
+// the form showed another ("Hatırlatma saati (Hatırlatıcı / Mesaj sekmesinde): …").
+QString invalidNumberText(const QString& field, const QString& tab = {});

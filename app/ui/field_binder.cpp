@@ -1,9 +1,15 @@
 #include "ui/field_binder.h"
 
+#include "theme/app_theme.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
 
 FieldBinder::FieldBinder(QObject* owner, std::function<void()> changed)
     : QObject(owner), changed_(std::move(changed)) {}
@@ -91,13 +97,10 @@ void FieldBinder::code(QComboBox* combo, std::optional<QString>& field) {
   });
 }
 
-void FieldBinder::amount(QLineEdit* edit, double& field, double whenEmpty) {
+void FieldBinder::amount(QLineEdit* edit, double& field, double whenEmpty, const QString& name) {
   double* target = &field;
-  unreadable_.push_back(std::make_unique<bool>(false));
-  bool* unreadable = unreadable_.back().get();
-  const auto read = [this, target, unreadable, whenEmpty](const QString& text) {
+  const auto read = [this, target, whenEmpty](const QString& text) {
     const TypedAmount typed = readTypedAmount(text);
-    *unreadable = typed.status == TypedAmount::Invalid;
     if (typed.status == TypedAmount::Invalid) return;
     const double value = typed.status == TypedAmount::Ok ? typed.value : whenEmpty;
     if (value == *target) return;
@@ -106,6 +109,23 @@ void FieldBinder::amount(QLineEdit* edit, double& field, double whenEmpty) {
   };
   read(edit->text());
   connect(edit, &QLineEdit::textChanged, this, read);
+  checkNumber(edit, name, NumberRule::amount);
+}
+
+void FieldBinder::number(QLineEdit* edit, QString& field, const QString& name, NumberRule rule) {
+  text(edit, field);
+  checkNumber(edit, name, rule);
+}
+
+void FieldBinder::checkNumber(QLineEdit* edit, const QString& name, NumberRule rule) {
+  if (rule == NumberRule::whole)
+    checkNumber(edit, name, [](const QString& text) { return readTypedWhole(text).status != TypedAmount::Invalid; });
+  else
+    checkNumber(edit, name, [](const QString& text) { return readTypedAmount(text).status != TypedAmount::Invalid; });
+}
+
+void FieldBinder::checkNumber(QLineEdit* edit, const QString& name, std::function<bool(const QString&)> reads) {
+  numbers_.push_back({edit, name, std::move(reads)});
 }
 
 void FieldBinder::typed(QLineEdit* edit, std::function<bool(const QString&)> apply) {
@@ -121,8 +141,67 @@ void FieldBinder::show() {
   showing_ = false;
 }
 
+const FieldBinder::Number* FieldBinder::firstUnreadable() const {
+  for (const Number& number : numbers_)
+    if (number.edit && !number.reads(number.edit->text())) return &number;
+  return nullptr;
+}
+
 std::optional<QString> FieldBinder::refusal() const {
-  for (const auto& unreadable : unreadable_)
-    if (*unreadable) return kInvalidNumberText;
+  if (const Number* number = firstUnreadable()) return invalidNumberText(number->name);
   return std::nullopt;
+}
+
+std::optional<QString> FieldBinder::refuseUnreadable() {
+  const Number* number = firstUnreadable();
+  if (!number) return std::nullopt;
+  return invalidNumberText(number->name, pointAtField(number->edit));
+}
+
+namespace {
+const char* const kTabName = "tabName";
+const char* const kUnmarkedOnEdit = "unmarkedOnEdit";
+
+void scrollTo(QWidget* field) {
+  for (QWidget* holder = field->parentWidget(); holder && !holder->isWindow(); holder = holder->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(holder)) area->ensureWidgetVisible(field);
+}
+}  // namespace
+
+void nameTab(QWidget* page, const QString& name) { page->setProperty(kTabName, name); }
+
+QString pointAtField(QLineEdit* field) {
+  AppTheme::setStyleProperty(field, "hasError", QStringLiteral("true"));
+  // Typing mends what a refusal pointed at.
+  if (!field->property(kUnmarkedOnEdit).toBool()) {
+    field->setProperty(kUnmarkedOnEdit, true);
+    QObject::connect(field, &QLineEdit::textEdited, field,
+                     [field] { AppTheme::setStyleProperty(field, "hasError", QStringLiteral("false")); });
+  }
+  return bringFieldIntoView(field);
+}
+
+QString bringFieldIntoView(QWidget* field) {
+  QString tab;
+  QWidget* page = field;
+  for (QWidget* holder = field->parentWidget(); holder; page = holder, holder = holder->parentWidget()) {
+    if (auto* stack = qobject_cast<QStackedWidget*>(holder); stack && stack->currentWidget() != page) {
+      QString name;
+      if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()); tabs && tabs->indexOf(page) >= 0) {
+        tabs->setCurrentIndex(tabs->indexOf(page));
+        name = tabs->tabText(tabs->indexOf(page));
+      } else {
+        stack->setCurrentWidget(page);
+        name = page->property(kTabName).toString();
+      }
+      if (tab.isEmpty()) tab = name;
+    }
+    if (holder->isWindow()) break;
+  }
+  scrollTo(field);
+  field->setFocus(Qt::OtherFocusReason);
+  // A page just brought forward is laid out later: scrolled again then, and after the form's own
+  // scrolling to its message, so the field is what stays in view.
+  QTimer::singleShot(0, field, [field] { QTimer::singleShot(0, field, [field] { scrollTo(field); }); });
+  return tab;
 }

@@ -1,12 +1,14 @@
 // Binds a form's controls to the fields of its state, one call a control: the control starts from
 // the field and each change is written back. After a choice, a check or an amount the form's
-// `changed` runs so it can redraw what follows; plain text is written quietly. Amounts are read the app's one way (readTypedAmount); one that does not read
-// keeps the form from being sent.
+// `changed` runs so it can redraw what follows; plain text is written quietly. Amounts are read the
+// app's one way (readTypedAmount); a number that does not read keeps the form from being sent, and
+// the save points at it.
 #pragma once
 
 #include "core/money.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -18,6 +20,7 @@ class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QWidget;
 
 class FieldBinder : public QObject {
   Q_OBJECT
@@ -41,23 +44,53 @@ class FieldBinder : public QObject {
 
   // An amount. Text that reads sets the field; an empty text sets `whenEmpty`; text that does not
   // read leaves the field as it was, and the form is refused until it is mended. The edit keeps
-  // the text it was given (each form writes its amounts its own way).
-  void amount(QLineEdit* edit, double& field, double whenEmpty);
+  // the text it was given (each form writes its amounts its own way). `name` names it in the
+  // refusal.
+  void amount(QLineEdit* edit, double& field, double whenEmpty, const QString& name = {});
+  // A typed number the state keeps as its text and reads itself: bound as text, and refused by
+  // its name ("Fiyat") while it holds text that does not read by the rule (a blank text reads).
+  enum class NumberRule { amount, whole };
+  void number(QLineEdit* edit, QString& field, const QString& name, NumberRule rule = NumberRule::amount);
+  // A number field the form fills and reads itself, refused the same way; `reads` is the state's
+  // rule for its text.
+  void checkNumber(QLineEdit* edit, const QString& name, std::function<bool(const QString&)> reads);
+  void checkNumber(QLineEdit* edit, const QString& name, NumberRule rule = NumberRule::amount);
   // A typed input that the state reads by its own rule; `apply` says whether the state changed.
   void typed(QLineEdit* edit, std::function<bool(const QString&)> apply);
 
   // Puts each bound field back into its control (after a load replaced the state's fields).
   void show();
 
-  // "Geçerli bir sayı girin." while a bound amount holds text that does not read; once, however
-  // many do.
+  // The refusal of the first number, in the order bound, whose text does not read: "Geçerli bir
+  // sayı girin." after its name; once, however many do.
   std::optional<QString> refusal() const;
+  // The same at a save: that field is marked, the tab that holds it brought forward, scrolled
+  // into view and focused, and the refusal names the tab when it was behind another. Typing in
+  // the field takes the mark away.
+  std::optional<QString> refuseUnreadable();
 
  private:
+  struct Number {
+    QPointer<QLineEdit> edit;
+    QString name;
+    std::function<bool(const QString&)> reads;
+  };
   void notify();
+  const Number* firstUnreadable() const;
 
   std::function<void()> changed_;
   std::vector<std::function<void()>> shows_;
-  std::vector<std::unique_ptr<bool>> unreadable_;  // one flag an amount
+  std::vector<Number> numbers_;
   bool showing_ = false;
 };
+
+// Names a page of a stacked form (a tab drawn by the form itself) for the refusals of the fields
+// on it; a QTabWidget's pages are named by their tabs.
+void nameTab(QWidget* page, const QString& name);
+// Points a refusal at a field: marks it (until the user types in it) and brings it into sight as
+// below, giving the name of the tab it was brought from behind.
+QString pointAtField(QLineEdit* field);
+// Brings a field into sight: the tab pages that hold it forward, every scroll area that holds it
+// to it (again once laid out), then the focus. Gives the name of the innermost tab it brought
+// forward, or "" when the field's tab was shown.
+QString bringFieldIntoView(QWidget* field);

@@ -41,6 +41,8 @@ DialogTitleBar::DialogTitleBar(const QString& title, QWidget* parent, const QStr
   row->addWidget(title_, 1);
   close_ = iconButton(QStringLiteral("close"), ListPageTexts::close, AppTheme::light().onPrimary, this);
   close_->setObjectName(QStringLiteral("titleClose"));
+  // White on the blue bar, under the pointer too.
+  close_->setProperty("tone", QStringLiteral("onPrimary"));
   row->addWidget(close_);
   connect(close_, &QToolButton::clicked, this, &DialogTitleBar::closeRequested);
 }
@@ -198,8 +200,8 @@ void FormDialogFrame::setSaving(bool saving) {
 QString FormDialogFrame::title() const { return header_->titleLabel()->text(); }
 
 void FormDialogFrame::onSave() {
-  // An amount that does not read is never sent, nor taken as its default.
-  if (const std::optional<QString> refusal = binder_->refusal()) {
+  // An amount that does not read is never sent, nor taken as its default; the form points at it.
+  if (const std::optional<QString> refusal = binder_->refuseUnreadable()) {
     setError(refusal);
     refusalShown_ = true;
     return;

@@ -211,7 +211,10 @@ RowPart CellDelegate::cellPart(const QRect& cell, const QModelIndex& index) cons
   switch (column.kind) {
     case CellKind::text:
     case CellKind::money:
-      part = RowParts::text(text, AppTheme::font(AppTheme::Type::body, column.semiBold ? QFont::DemiBold : QFont::Normal),
+      part = RowParts::text(text,
+                            AppTheme::font(AppTheme::Type::body, column.bold       ? QFont::Bold
+                                                                 : column.semiBold ? QFont::DemiBold
+                                                                                   : QFont::Normal),
                             c.text, false);
       break;
     case CellKind::link: part = RowParts::text(text, linkFont(), c.primary, false); break;

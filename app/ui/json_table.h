@@ -41,6 +41,7 @@ struct Column {
   QString action = {};                         // what a click on a link or button asks for
   bool alignRight = false;                     // a text or money cell at the right edge (figures)
   bool semiBold = false;                       // a text cell's text in semi-bold (a name)
+  bool bold = false;                           // a text or money cell in bold (a tile's title, its total)
   bool filled = false;                         // a button cell as a small blue box with a white label
 };
 

@@ -33,6 +33,11 @@ void ListRows::add(QListWidget* list, const QString& title, const QString& subti
   item->setData(Qt::AccessibleTextRole, title);
 }
 
+void ListRows::addWithTrailing(QListWidget* list, const QString& title, const QString& trailing) {
+  add(list, title, QString());
+  list->item(list->count() - 1)->setData(TrailingRole, trailing);
+}
+
 TitledRowDelegate::TitledRowDelegate(QMargins padding, QObject* parent)
     : QStyledItemDelegate(parent), padding_(padding) {}
 
@@ -52,8 +57,16 @@ void TitledRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   const QFontMetrics titleMetrics(titleFont());
   painter->setFont(titleFont());
   painter->setPen(option.palette.color(QPalette::Text));
-  painter->drawText(QRect(area.left(), area.top(), area.width(), titleMetrics.height()),
-                    Qt::AlignLeft | Qt::AlignVCenter, titleMetrics.elidedText(title, Qt::ElideRight, area.width()));
+  const QString trailing = index.data(ListRows::TrailingRole).toString();
+  int titleWidth = area.width();
+  if (!trailing.isEmpty()) {
+    const int trailingWidth = titleMetrics.horizontalAdvance(trailing);
+    painter->drawText(QRect(area.left(), area.top(), area.width(), titleMetrics.height()), Qt::AlignRight | Qt::AlignVCenter,
+                      trailing);
+    titleWidth = qMax(0, area.width() - trailingWidth - AppTheme::Space::lg);
+  }
+  painter->drawText(QRect(area.left(), area.top(), titleWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    titleMetrics.elidedText(title, Qt::ElideRight, titleWidth));
   if (!subtitle.isEmpty()) {
     const QFontMetrics subtitleMetrics(subtitleFont());
     painter->setFont(subtitleFont());
@@ -69,8 +82,10 @@ QSize TitledRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
   const QString subtitle = index.data(ListRows::SubtitleRole).toString();
   int height = QFontMetrics(titleFont()).height() + padding_.top() + padding_.bottom();
   if (!subtitle.isEmpty()) height += QFontMetrics(subtitleFont()).height();
-  const int width = qMax(QFontMetrics(titleFont()).horizontalAdvance(index.data().toString()),
-                         QFontMetrics(subtitleFont()).horizontalAdvance(subtitle));
+  const QString trailing = index.data(ListRows::TrailingRole).toString();
+  const int titleRow = QFontMetrics(titleFont()).horizontalAdvance(index.data().toString()) +
+                       (trailing.isEmpty() ? 0 : AppTheme::Space::lg + QFontMetrics(titleFont()).horizontalAdvance(trailing));
+  const int width = qMax(titleRow, QFontMetrics(subtitleFont()).horizontalAdvance(subtitle));
   return {width + padding_.left() + padding_.right(), height};
 }
 

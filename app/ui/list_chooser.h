@@ -17,11 +17,16 @@ class QWidget;
 namespace ListRows {
 // The item role that holds a row's subtitle; the title is the display text.
 inline constexpr int SubtitleRole = Qt::UserRole + 40;
+// The item role of a text at the row's right, level with its title (a price).
+inline constexpr int TrailingRole = Qt::UserRole + 41;
 // Adds a row to the list; its value is kept under Qt::UserRole.
 void add(QListWidget* list, const QString& title, const QString& subtitle, const QVariant& value = {});
+// Adds a row of a title with a text at its right.
+void addWithTrailing(QListWidget* list, const QString& title, const QString& trailing);
 }  // namespace ListRows
 
-// Paints a row's title in semi-bold with its subtitle in grey under it, `padding` inside the row.
+// Paints a row's title in semi-bold with its subtitle in grey under it and its trailing text at the
+// right, `padding` inside the row.
 class TitledRowDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:

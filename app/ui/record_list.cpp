@@ -295,7 +295,12 @@ void paintRowPart(QPainter& p, const RowPart& part, bool hovered, bool pressed) 
       } else if (part.wrap) {
         p.drawText(part.rect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, part.text);
       } else {
-        const QString shown = QFontMetrics(part.font).elidedText(part.text, Qt::ElideRight, part.rect.width());
+        // One line: a line break in the text (a name or note typed so) shows as a blank rather than
+        // as a second line squeezed into the first one's height and cut.
+        QString line = part.text;
+        for (const QChar breakChar : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
+          line.replace(breakChar, QLatin1Char(' '));
+        const QString shown = QFontMetrics(part.font).elidedText(line, Qt::ElideRight, part.rect.width());
         p.drawText(part.rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
       }
       break;

@@ -141,6 +141,11 @@ QWidget* SettingsForm::rowFor(const SettingRow& row, QWidget* parent) {
       field->setInputMethodHints(Qt::ImhDigitsOnly);
       field->setFixedWidth(kSettingNumberWidth);
       binder_->text(field, state_.numberText(row.key));
+      if (const std::optional<QString> name = CompanySettingsState::refusedNumberName(row.key)) {
+        const char* rowKey = row.key;
+        binder_->checkNumber(field, *name,
+                             [rowKey](const QString& text) { return CompanySettingsState::numberReads(rowKey, text); });
+      }
       return settingRow(row.label, {field}, parent);
     }
     case SettingKind::TextChoice:
@@ -178,6 +183,7 @@ void SettingsForm::addCurrencyRows(QVBoxLayout* column, QWidget* parent) {
       state_.rateText(code) = text;
       return false;
     });
+    binder_->checkNumber(rate, CompanySettingsState::rateName(currency.label));
     auto* toggle = new ToggleSwitch;
     toggle->setObjectName(settingName("currencySwitch", code));
     toggle->setChecked(currency.enabled);
@@ -194,6 +200,8 @@ void SettingsForm::addCurrencyRows(QVBoxLayout* column, QWidget* parent) {
     column->addWidget(row);
   }
 }
+
+std::optional<QString> SettingsForm::refuseUnreadable() { return binder_->refuseUnreadable(); }
 
 void SettingsForm::setSaving(bool saving) {
   saving_ = saving;

@@ -26,6 +26,9 @@ class SettingsForm : public QWidget {
 
   // Lays every row out again from the state (after a load); the tab shown stays.
   void rebuild();
+  // A typed number that does not read, pointed at (its tab forward, marked and focused), with the
+  // refusal naming it; none when every one reads.
+  std::optional<QString> refuseUnreadable();
   // While saving, every tab's "Kaydet" is busy.
   void setSaving(bool saving);
 

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -16,7 +17,17 @@ constexpr int kBottomMargin = AppTheme::Space::xxl;
 constexpr int kSideMargin = AppTheme::Space::xxl;
 constexpr int kMaxWidth = 560;
 
-// The dark pill; it follows the window's size while it shows.
+// The part of widget that is drawn, in window's coordinates: what its holders (a scroll area's
+// viewport) cut off is not.
+QRect shownPart(const QWidget* widget, const QWidget* window) {
+  if (!widget->isVisible()) return {};
+  QRect shown(widget->mapTo(window, QPoint(0, 0)), widget->size());
+  for (const QWidget* holder = widget->parentWidget(); holder && holder != window; holder = holder->parentWidget())
+    shown &= QRect(holder->mapTo(window, QPoint(0, 0)), holder->size());
+  return shown;
+}
+
+// The dark pill; it follows the window's size while it shows, and covers none of its buttons.
 class SnackBarLabel : public QLabel {
  public:
   SnackBarLabel(QWidget* window, const QString& text) : QLabel(window) {
@@ -41,7 +52,16 @@ class SnackBarLabel : public QLabel {
         fontMetrics().horizontalAdvance(text()) + contentsMargins().left() + contentsMargins().right() + 2;
     const int width = qMin(qMin(available, kMaxWidth), natural);
     const int height = heightForWidth(width);
-    setGeometry((window->width() - width) / 2, window->height() - kBottomMargin - height, width, height);
+    QRect area((window->width() - width) / 2, window->height() - kBottomMargin - height, width, height);
+    // A dialog's foot holds its buttons: the bar stands above those it would cover.
+    int bottom = area.bottom();
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+      if (button->window() != window) continue;  // a dialog of its own over the window
+      const QRect shown = shownPart(button, window);
+      if (shown.intersects(area)) bottom = qMin(bottom, shown.top() - AppTheme::Space::md);
+    }
+    if (bottom - height >= 0) area.moveBottom(bottom);
+    setGeometry(area);
     raise();
   }
 

@@ -9,7 +9,9 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
+#include "theme/app_theme.h"
 #include "ui/form_dialog_frame.h"
 #include "views/sales/customer_sale_dialog.h"
 #include "views/sales/invoice_detail_dialog.h"
@@ -43,7 +45,7 @@ struct Desk {
     QTest::mouseClick(shell->sidebar()->tile(QStringLiteral("KASA / SATIŞ")), Qt::LeftButton);
     auto* page = shell->pageView() ? shell->pageView()->findChild<InvoicesScreen*>() : nullptr;
     if (!page) page = qobject_cast<InvoicesScreen*>(shell->pageView());
-    if (page && !QTest::qWaitFor([page] { return !page->state().loading(); }, 10000)) return nullptr;
+    if (page && !testenv::waitFor([page] { return !page->state().loading(); })) return nullptr;
     return page;
   }
   void fault(const char* path, Fault fault) { session.server.server().testHooks().setFault(QString::fromLatin1(path), fault); }
@@ -55,9 +57,9 @@ struct Desk {
       if (request.method == QLatin1String("POST") && request.target.section(QLatin1Char('?'), 0, 0).endsWith(pathEnd)) ++n;
     return n;
   }
-  // Wholly inside the shell's window.
+  // Wholly inside the shell's window, and not cut off by what holds it.
   bool inView(const QWidget* widget) const {
-    if (!widget->isVisible()) return false;
+    if (!testenv::wholeInView(widget)) return false;
     const QRect global(widget->mapToGlobal(QPoint(0, 0)), widget->size());
     const QRect window(shell->mapToGlobal(QPoint(0, 0)), shell->size());
     return window.contains(global);
@@ -72,8 +74,15 @@ Fault refusal(const char* message) {
   return fault;
 }
 
+// Types text and taps the first result once the results are those of the whole text.
+void addFound(QLineEdit* field, QListWidget* results, const QString& text) {
+  testenv::typeInto(field, text);
+  QTRY_VERIFY(results->count() > 0 && results->item(0)->text().toLower().contains(text));
+  QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->item(0)).center());
+}
+
 void clickItem(QListWidget* list, int row) {
-  QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && list->count() > row, 10000);
+  QTRY_VERIFY(list->isVisible() && list->count() > row);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
@@ -129,15 +138,113 @@ class CashDeskFrontDeskTest : public QObject {
 
     desk.fault("/invoices/*/pay", refusal("Kasa kapalı, ödeme alınamadı"));
     QTest::mouseClick(sale->paymentPanel()->tile(QStringLiteral("cash")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(sale->errorLabel()->text(), QStringLiteral("Kasa kapalı, ödeme alınamadı"), 10000);
+    QTRY_COMPARE(sale->errorLabel()->text(), QStringLiteral("Kasa kapalı, ödeme alınamadı"));
     QVERIFY(desk.inView(sale->errorLabel()));
     QVERIFY(desk.inView(sale->paymentPanel()->tile(QStringLiteral("other"))));
     testenv::shot(desk.shell.get(), "cash_desk_refused_payment");
     desk.clearFaults();
     QTest::mouseClick(sale->paymentPanel()->tile(QStringLiteral("cash")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!sale, 10000);
+    QTRY_VERIFY(!sale);
     QCOMPARE(desk.posts(QStringLiteral("/invoices")), 1);
     QCOMPARE(desk.posts(QStringLiteral("/pay")), 2);
+    QTRY_VERIFY(!page->state().loading());
+  }
+
+  // A full cart does not push what a refused payment shows out of view: the total, the message and
+  // every tile stand in the window whatever the scrolling column holds.
+  void aRefusedPaymentWithAFullCartStaysInView_data() {
+    QTest::addColumn<bool>("retail");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("customer sale, three lines") << false << QStringList{"manikür", "manikür", "manikür"};
+    QTest::newRow("retail sale, four lines") << true << QStringList{"şampuan", "maske", "krem", "oje"};
+  }
+  void aRefusedPaymentWithAFullCartStaysInView() {
+    QFETCH(bool, retail);
+    QFETCH(QStringList, items);
+    Desk desk;
+    InvoicesScreen* page = desk.open();
+    QVERIFY(page);
+    QTest::mouseClick(retail ? page->retailButton() : page->customerButton(), Qt::LeftButton);
+    QPointer<SaleDialogFrame> sale;
+    if (retail) {
+      QPointer<RetailSaleDialog> dialog = testenv::shownDialog<RetailSaleDialog>(page);
+      QVERIFY(dialog);
+      sale = dialog.data();
+      for (const QString& item : items) addFound(dialog->searchField(), dialog->resultList(), item);
+    } else {
+      QPointer<CustomerSaleDialog> dialog = testenv::shownDialog<CustomerSaleDialog>(page);
+      QVERIFY(dialog);
+      sale = dialog.data();
+      testenv::typeInto(dialog->customerField(), QStringLiteral("kemal"));
+      clickItem(dialog->customerResults(), 0);
+      QTRY_VERIFY(dialog->staffChoice()->count() > 1);
+      dialog->staffChoice()->setCurrentIndex(1);
+      emit dialog->staffChoice()->activated(1);
+      for (const QString& item : items) addFound(dialog->itemField(), dialog->itemResults(), item);
+    }
+    QTRY_COMPARE(sale->cartView()->model()->rowCount(), items.size());
+
+    desk.fault("/invoices/*/pay", refusal("Kasa kapalı, ödeme alınamadı"));
+    QTest::mouseClick(sale->paymentPanel()->tile(QStringLiteral("cash")), Qt::LeftButton);
+    QTRY_COMPARE(sale->errorLabel()->text(), QStringLiteral("Kasa kapalı, ödeme alınamadı"));
+    QVERIFY(desk.inView(sale->errorLabel()));
+    QVERIFY(desk.inView(sale->totalLabel()));
+    QVERIFY(sale->totalLabel()->text().startsWith(QStringLiteral("Toplam: ₺")));
+    for (const QString& code : {"cash", "card", "transfer"})
+      QVERIFY2(desk.inView(sale->paymentPanel()->tile(code)), qPrintable(code));
+    testenv::shot(desk.shell.get(), retail ? "cash_desk_full_retail_refused" : "cash_desk_full_customer_refused");
+    desk.clearFaults();
+  }
+
+  // A partly paid invoice's cash payment: while it runs "İade kaydet" is drawn disabled (no red
+  // of its own), and a refusal's snack bar leaves "Kapat" in sight.
+  void aCashPaymentInTheDetailKeepsItsButtonsReadable() {
+    Desk desk;
+    InvoicesScreen* page = desk.open();
+    QVERIFY(page);
+    int partial = 0;
+    while (partial < page->model()->rowCount() &&
+           !page->model()->index(partial, 1).data().toString().endsWith(QStringLiteral("Kısmi")))
+      ++partial;
+    QVERIFY(partial < page->model()->rowCount());
+    QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {},
+                      page->table()->visualRect(page->model()->index(partial, 1)).center());
+    QPointer<InvoiceDetailDialog> detail = testenv::shownDialog<InvoiceDetailDialog>(page);
+    QVERIFY(detail);
+    QTRY_VERIFY(detail->cashButton()->isVisible() && detail->refundButton()->isVisible());
+    const QColor danger = AppTheme::light().danger;
+    const auto drawsRed = [danger](QWidget* button) {
+      const QImage image = button->grab().toImage();
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          const QColor pixel = image.pixelColor(x, y);
+          if (qAbs(pixel.red() - danger.red()) + qAbs(pixel.green() - danger.green()) +
+                  qAbs(pixel.blue() - danger.blue()) <
+              40)
+            return true;
+        }
+      return false;
+    };
+    QVERIFY(drawsRed(detail->refundButton()));
+
+    desk.fault("/invoices/*/pay", refusal("Kasa kapalı, ödeme alınamadı"));
+    QTest::mouseClick(detail->cashButton(), Qt::LeftButton);
+    QTRY_COMPARE(testenv::lastSnackBar(detail), QStringLiteral("Kasa kapalı, ödeme alınamadı"));
+    auto* bar = detail->findChild<QWidget*>(QStringLiteral("tenvaloSnackBar"));
+    QVERIFY(bar && bar->isVisible());
+    for (QWidget* button :
+         std::initializer_list<QWidget*>{detail->closeButton(), detail->refundButton(), detail->cashButton()})
+      QVERIFY2(!bar->geometry().intersects(QRect(button->mapTo(detail, QPoint(0, 0)), button->size())),
+               qPrintable(button->objectName()));
+    QVERIFY(desk.inView(bar));
+    testenv::shot(detail, "invoice_detail_refused_cash");
+
+    desk.clearFaults();
+    desk.fault("/invoices/*/pay", Fault{.delayMs = 800});
+    QTest::mouseClick(detail->cashButton(), Qt::LeftButton);
+    QTRY_VERIFY(!detail->refundButton()->isEnabled());
+    QVERIFY(!drawsRed(detail->refundButton()));
+    QTRY_VERIFY(!detail);
     QTRY_VERIFY(!page->state().loading());
   }
 
@@ -151,7 +258,7 @@ class CashDeskFrontDeskTest : public QObject {
     QTest::mouseClick(page->applyButton(), Qt::LeftButton);
     QTRY_COMPARE(page->content()->state(), ResultState::progress);
     QVERIFY(desk.inView(page->content()->progressView()));
-    QTRY_COMPARE_WITH_TIMEOUT(page->content()->state(), ResultState::content, 5000);
+    QTRY_COMPARE(page->content()->state(), ResultState::content);
     desk.clearFaults();
 
     QTest::mouseClick(page->retailButton(), Qt::LeftButton);
@@ -165,8 +272,8 @@ class CashDeskFrontDeskTest : public QObject {
     QTRY_VERIFY(sale->paymentPanel()->isBusy());
     QTest::keyClick(sale, Qt::Key_Escape);
     QVERIFY(sale->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!sale, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!page->state().loading(), 5000);
+    QTRY_VERIFY(!sale);
+    QTRY_VERIFY(!page->state().loading());
   }
 
   // Two months of 3,000 invoices: the table holds them all and scrolls to the last one; its
@@ -205,11 +312,11 @@ class CashDeskFrontDeskTest : public QObject {
     QTest::mouseClick(refund->moneyReturnedBox(), Qt::LeftButton);
     testenv::typeInto(refund->reasonField(), QStringLiteral("Yanlış kayıt"));
     QTest::keyClick(refund->reasonField(), Qt::Key_Return);
-    QTest::qWait(100);
+    testenv::requestsAnswered();
     QVERIFY(refund->isVisible());
     QCOMPARE(desk.posts(QStringLiteral("/refund")), 0);
     QTest::mouseClick(refund->saveButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!detail, 10000);
+    QTRY_VERIFY(!detail);
     QCOMPARE(desk.posts(QStringLiteral("/refund")), 1);
     QTRY_VERIFY(!page->state().loading());
   }

@@ -11,9 +11,12 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
+#include "theme/app_theme.h"
 #include "ui/form_dialog_frame.h"
-#include "ui/snack_bar.h"
+#include "ui/json_table.h"
+#include "ui/record_list.h"
 #include "views/sales/invoice_detail_dialog.h"
 #include "views/sales/retail_sale_dialog.h"
 
@@ -22,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QToolButton>
 
 #include <memory>
@@ -53,7 +58,7 @@ struct Desk {
     server.onJson("GET", "/api/invoices", testenv::listReply("invoices", invoices), status);
   }
   void settle() {
-    if (!QTest::qWaitFor([this] { return !screen->state().loading(); })) qFatal("no list");
+    if (!testenv::waitFor([this] { return !screen->state().loading(); })) qFatal("no list");
   }
   QList<LoggedRequest> loads() const { return testenv::loadsOf(server, "/api/invoices"); }
   QByteArray lastQuery() const { return loads().isEmpty() ? QByteArray() : loads().last().query(); }
@@ -132,7 +137,7 @@ class InvoicesScreenTest : public QObject {
     Desk desk(Json::array());
     desk.choosePayment(QStringLiteral("Nakit"));
     desk.screen->setFrom(QDate(2026, 2, 1));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(desk.loads().size(), 1);
     testenv::typeInto(desk.screen->searchField(), QStringLiteral("ke"));
     QTest::mouseClick(desk.screen->applyButton(), Qt::LeftButton);
@@ -181,6 +186,53 @@ class InvoicesScreenTest : public QObject {
     QCOMPARE(desk.cell(0, 0), title);
     QCOMPARE(desk.cell(0, 1), subtitle);
     QCOMPARE(desk.cell(0, 2), total);
+  }
+
+  // As the tile of the list draws them: the title and the total in bold dark ink, the total at
+  // the right edge of its cell.
+  void rowsShowTitleAndTotalInBold() {
+    Desk desk(Json::array({invoice(3, "ADS-000003", "Kemal Yılmaz", nullptr, "card", "paid", 1250.5)}));
+    auto* delegate = qobject_cast<CellDelegate*>(desk.screen->table()->itemDelegate());
+    QVERIFY(delegate);
+    const QColor ink = AppTheme::light().text;
+    const QModelIndex title = desk.screen->model()->index(0, 0);
+    const RowPart titlePart = delegate->cellPart(desk.screen->table()->visualRect(title), title);
+    QVERIFY(titlePart.font.bold());
+    QCOMPARE(titlePart.ink, ink);
+    const QModelIndex total = desk.screen->model()->index(0, 2);
+    const QRect totalCell = desk.screen->table()->visualRect(total);
+    const RowPart totalPart = delegate->cellPart(totalCell, total);
+    QVERIFY(totalPart.font.bold());
+    QCOMPARE(totalPart.ink, ink);
+    QCOMPARE(totalPart.rect.right(), totalCell.right() - CellDelegate::kPadding);
+    const QModelIndex subtitle = desk.screen->model()->index(0, 1);
+    QVERIFY(!delegate->cellPart(desk.screen->table()->visualRect(subtitle), subtitle).font.bold());
+  }
+
+  // "Uygula" and a new search show their list from its first, newest row, wherever the last one
+  // was scrolled to.
+  void aNewListStartsAtItsFirstRow() {
+    Json many = Json::array();
+    for (int id = 200; id > 0; --id) many.push_back(invoice(id, nullptr, "Ali", nullptr, "cash", "paid", id));
+    Desk desk(many);
+    QTableView* table = desk.screen->table();
+    const auto scrolledDown = [table] {
+      table->scrollToBottom();
+      return table->verticalScrollBar()->value() > 0;
+    };
+    QVERIFY(scrolledDown());
+    QTest::mouseClick(desk.screen->applyButton(), Qt::LeftButton);
+    QTRY_COMPARE(desk.loads().size(), 2);
+    desk.settle();
+    QCOMPARE(table->verticalScrollBar()->value(), 0);
+    QVERIFY(table->viewport()->rect().contains(table->visualRect(desk.screen->model()->index(0, 0))));
+
+    QVERIFY(scrolledDown());
+    testenv::typeInto(desk.screen->searchField(), QStringLiteral("ali"));
+    QTest::keyClick(desk.screen->searchField(), Qt::Key_Return);
+    QTRY_COMPARE(desk.loads().size(), 3);
+    desk.settle();
+    QCOMPARE(table->verticalScrollBar()->value(), 0);
   }
 
   // A failed load shows the server's message instead of the rows; the next load that works
@@ -244,7 +296,7 @@ class InvoicesScreenTest : public QObject {
 
     desk.server.onJson("GET", "/api/invoices/stats", R"({"success":false,"message":"İstatistik alınamadı"})", 500);
     QTest::mouseClick(desk.screen->statsButton(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(desk.screen.get()), QStringLiteral("İstatistik alınamadı"));
+    QTRY_COMPARE(testenv::lastSnackBar(desk.screen.get()), QStringLiteral("İstatistik alınamadı"));
   }
 
   // A tap on a row opens that invoice's detail; closed with "Kapat" nothing reloads, after a
@@ -261,7 +313,7 @@ class InvoicesScreenTest : public QObject {
     QTRY_VERIFY(!detail->state().loading);
     QTest::mouseClick(detail->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!testenv::shownDialog<InvoiceDetailDialog>(desk.screen.get(), {}, 0));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(desk.loads().size(), 1);
 
     QTest::mouseClick(desk.screen->table()->viewport(), Qt::LeftButton, {}, cell.center());
@@ -283,7 +335,7 @@ class InvoicesScreenTest : public QObject {
     testenv::shot(desk.screen.get(), "invoices_retail_open");
     QTest::mouseClick(dialog->titleBar()->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!testenv::shownDialog<RetailSaleDialog>(desk.screen.get(), {}, 0));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(desk.loads().size(), 1);
   }
 };

@@ -8,9 +8,10 @@
 #include "support/sessions.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
+#include "theme/app_theme.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
 #include "views/messaging/message_template_dialog.h"
 
 #include <QCheckBox>
@@ -50,7 +51,7 @@ struct TemplatesPage {
     testenv::settle();
   }
   void settle() {
-    if (!QTest::qWaitFor([this] { return !page->state().loading(); })) qFatal("no load ended");
+    if (!testenv::waitFor([this] { return !page->state().loading(); })) qFatal("no load ended");
   }
   QList<QByteArray> queries() const {
     QList<QByteArray> out;
@@ -74,7 +75,7 @@ struct TemplatesPage {
   // "Kaydet", then the page's check and send.
   void save(MessageTemplateDialog* dialog) {
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([this] { return !page->openDialog() && !page->isSaving(); }));
+    QVERIFY(testenv::waitFor([this] { return !page->openDialog() && !page->isSaving(); }));
   }
 };
 
@@ -204,11 +205,16 @@ class MessageTemplatesScreenTest : public QObject {
     QStringList labels;
     for (QPushButton* b : dialog->tagButtons()) labels << b->text();
     QCOMPARE(labels, (QStringList{"{Ad}", "{Soyad}", "{İşletme Adı}", "{Bakiye}", "{Konum}"}));
+    // Small dark buttons: lower than the form's own buttons, on the dark blue.
+    QPushButton* first = dialog->tagButtons().first();
+    QVERIFY2(first->height() < dialog->saveButton()->height(), qPrintable(QString::number(first->height())));
+    QCOMPARE(first->grab().toImage().pixelColor(first->width() / 2, 2), AppTheme::light().primaryStrong);
     QTest::mouseClick(dialog->tagButtons()[tag], Qt::LeftButton);
     QCOMPARE(body->toPlainText(), text);
     QCOMPARE(body->textCursor().position(), caret);
     QVERIFY(!body->textCursor().hasSelection());
     QCOMPARE(dialog->form().body, text);
+    testenv::shot(dialog, "message_template_dialog");
   }
 
   // Blanks only count as empty: the form closes, the page says so and sends nothing.
@@ -227,7 +233,7 @@ class MessageTemplatesScreenTest : public QObject {
     dialog->titleField()->setText(title);
     dialog->bodyField()->setPlainText(body);
     p.save(dialog);
-    QTRY_COMPARE(SnackBar::currentText(p.page.get()), QStringLiteral("Başlık ve şablon detayı gerekli"));
+    QTRY_COMPARE(testenv::lastSnackBar(p.page.get()), QStringLiteral("Başlık ve şablon detayı gerekli"));
     QVERIFY(testenv::writesTo(p.server).isEmpty());
     QVERIFY(!p.page->openDialog());
   }
@@ -244,7 +250,7 @@ class MessageTemplatesScreenTest : public QObject {
       QTRY_VERIFY(!p.page->openDialog());
     }
     QVERIFY(testenv::writesTo(p.server).isEmpty());
-    QCOMPARE(SnackBar::currentText(p.page.get()), QString());
+    QCOMPARE(testenv::lastSnackBar(p.page.get()), QString());
   }
 
   // A refused save shows the server's message and leaves the list as it was.
@@ -256,7 +262,7 @@ class MessageTemplatesScreenTest : public QObject {
     dialog->titleField()->setText("Duyuru");
     dialog->bodyField()->setPlainText("Merhaba");
     p.save(dialog);
-    QTRY_COMPARE(SnackBar::currentText(p.page.get()), QStringLiteral("Geçersiz ileti tipi"));
+    QTRY_COMPARE(testenv::lastSnackBar(p.page.get()), QStringLiteral("Geçersiz ileti tipi"));
     QCOMPARE(p.queries().size(), 1);
     QCOMPARE(p.page->list()->model()->rowCount(), 3);
   }
@@ -303,7 +309,7 @@ class MessageTemplatesScreenTest : public QObject {
     p.server.onJson("DELETE", "/api/sms-templates/5", R"({"success":false,"message":"Şablon bulunamadı"})", 404);
     QVERIFY(testenv::clickRowAction(p.page->list(), 0, RowAction::remove));
     testenv::answerConfirmation(p.page.get(), true);
-    QTRY_COMPARE(SnackBar::currentText(p.page.get()), QStringLiteral("Şablon bulunamadı"));
+    QTRY_COMPARE(testenv::lastSnackBar(p.page.get()), QStringLiteral("Şablon bulunamadı"));
     QCOMPARE(p.queries().size(), 1);
   }
 

@@ -12,7 +12,9 @@
 #include "ui/record_list.h"
 #include "ui/result_stack.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -146,6 +148,30 @@ class PageKitTest : public QObject {
     QCOMPARE(retry->text(), QStringLiteral("Tekrar Dene"));
     QTest::mouseClick(retry, Qt::LeftButton);
     QCOMPARE(retries, 1);
+  }
+
+  // A one-line cell whose text holds line breaks draws it whole on its line, as the text with blanks
+  // for the breaks, never as lines squeezed into one line's height.
+  void aOneLineCellShowsItsLineBreaksAsBlanks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("two lines") << "Satır bir\nSatır iki";
+    QTest::newRow("three lines, Windows breaks") << "Bir\r\nİki\r\nÜç";
+  }
+  void aOneLineCellShowsItsLineBreaksAsBlanks() {
+    QFETCH(QString, text);
+    const auto drawn = [](const QString& shown) {
+      RowPart part = RowParts::text(shown, RowParts::nameFont(), Qt::black, false);
+      RowParts::fitText(part, 300);
+      part.rect.moveTo(0, 12);
+      QImage image(320, 40, QImage::Format_ARGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      paintRowPart(painter, part, false, false);
+      return image;
+    };
+    QString oneLine = text;
+    oneLine.replace(QStringLiteral("\r\n"), QStringLiteral("  ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QCOMPARE(drawn(text), drawn(oneLine));
   }
 
   void theEmptyResultLooks_data() {

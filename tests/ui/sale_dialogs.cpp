@@ -7,6 +7,7 @@
 #include "support/fake_http_server.h"
 #include "support/json_text.h"
 #include "support/runner/test_main.h"
+#include "support/sessions.h"
 #include "support/test_env.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
@@ -64,13 +65,13 @@ struct Sale {
   std::unique_ptr<AuthService> auth;
   QWidget host;
 
-  explicit Sale(int timeoutMs = 3000) {
+  Sale() {
     server.onJson("GET", "/api/products", kProducts);
     server.onJson("GET", "/api/services", kServices);
     server.onJson("GET", "/api/staff", kStaff);
     server.onJson("GET", "/api/customers", kKemal);
     server.onJson("POST", "/api/invoices", kCreated);
-    auth = sandbox.auth(server.baseUrl(), timeoutMs);
+    auth = sandbox.auth(server.baseUrl());
     testenv::showAt(&host);
   }
   template <typename Dialog>
@@ -193,14 +194,16 @@ class SaleDialogsTest : public QObject {
   // The pay call times out: the next tap first reads the invoice; found paid, the dialog closes as
   // after a sale and nothing more is written.
   void aTimedOutPaymentFoundPaidEndsTheSale() {
-    Sale sale(300);
+    Sale sale;
     QPointer<RetailSaleDialog> dialog = sale.open<RetailSaleDialog>();
     sale.addProduct(dialog, QStringLiteral("oje"));
-    FakeReply slow;
-    slow.delayMs = 1500;
-    sale.server.on("POST", "/api/invoices/77/pay", slow);
+    // The pay call alone times out: the create before it keeps the app's time-out.
+    sale.server.onDynamic("POST", "/api/invoices", [&sale](const LoggedRequest&) {
+      testenv::timeOutNextCall(sale.server, *sale.auth, "POST", "/api/invoices/77/pay");
+      return FakeReply{.body = kCreated};
+    });
     Sale::tap(dialog, "cash");
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->errorLabel()->text(), ApiTexts::timeout, 3000);
+    QTRY_COMPARE(dialog->errorLabel()->text(), ApiTexts::timeout);
     sale.server.onJson("GET", "/api/invoices/77", R"({"success":true,"invoice":{"id":77,"status":"paid"}})");
     Sale::tap(dialog, "cash");
     QTRY_VERIFY(!dialog);
@@ -212,18 +215,15 @@ class SaleDialogsTest : public QObject {
   // again with the first key and the same body; a cart changed meanwhile is another request with
   // a key of its own, and the payment that follows has its own too.
   void aTimedOutCreateIsRetriedWithItsKey() {
-    Sale sale(300);
+    Sale sale;
     QPointer<RetailSaleDialog> dialog = sale.open<RetailSaleDialog>();
     sale.addProduct(dialog, QStringLiteral("oje"));
-    FakeReply slow;
-    slow.delayMs = 1500;
-    slow.body = kCreated;
-    sale.server.on("POST", "/api/invoices", slow);
     const auto creates = [&sale] { return sale.server.requestsTo("/api/invoices"); };
     for (int count : {1, 2}) {
+      testenv::timeOutNextCall(sale.server, *sale.auth, "POST", "/api/invoices", FakeReply{.body = kCreated});
       Sale::tap(dialog, "cash");
       QTRY_COMPARE(creates().size(), count);
-      QTRY_VERIFY_WITH_TIMEOUT(!dialog->paymentPanel()->isBusy(), 5000);
+      QTRY_VERIFY(!dialog->paymentPanel()->isBusy());
       QCOMPARE(dialog->errorLabel()->text(), ApiTexts::timeout);
     }
     sale.addProduct(dialog, QStringLiteral("şampuan"), 1);
@@ -318,6 +318,47 @@ class SaleDialogsTest : public QObject {
     QCOMPARE(bodyOf(sale.server.requestsTo("/api/invoices/77/pay").last()), QStringLiteral(R"({"method":"other"})"));
   }
 
+  // Under the pointer the header's close icon still stands out from its ground.
+  void theCloseIconShowsUnderThePointer() {
+    Sale sale;
+    QPointer<RetailSaleDialog> dialog = sale.open<RetailSaleDialog>();
+    QToolButton* close = dialog->titleBar()->closeButton();
+    // The offscreen platform sends no enter events: the pointer is put over the icon by hand.
+    close->setAttribute(Qt::WA_UnderMouse, true);
+    close->update();
+    const QImage image = dialog->titleBar()->grab(close->geometry()).toImage();
+    const int ground = qGray(image.pixel(4, image.height() / 2));
+    int contrast = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) contrast = qMax(contrast, qAbs(qGray(image.pixel(x, y)) - ground));
+    QVERIFY2(contrast > 100, qPrintable(QString::number(contrast)));
+    testenv::shot(dialog->titleBar(), "sale_close_hovered");
+  }
+
+  // A found service or product shows its price at the right of its row, level with its name.
+  void itemPricesStandAtTheRight() {
+    Sale sale;
+    QPointer<CustomerSaleDialog> dialog = sale.open<CustomerSaleDialog>();
+    for (const bool services : {true, false}) {
+      const char* kind = services ? "services" : "products";
+      QTest::mouseClick(services ? dialog->serviceChip() : dialog->productChip(), Qt::LeftButton);
+      testenv::typeInto(dialog->itemField(), QStringLiteral("a"));
+      QListWidget* list = dialog->itemResults();
+      QTRY_VERIFY(list->isVisible() && list->count() > 0);
+      const QRect row = list->visualItemRect(list->item(0));
+      const QImage image = list->viewport()->grab(row).toImage();
+      const QColor ground = image.pixelColor(image.width() / 2, image.height() / 2);
+      // Ink in the row's last quarter; the row is one line high, so that ink is level with the name.
+      bool inkAtRight = false;
+      for (int y = 0; y < image.height() && !inkAtRight; ++y)
+        for (int x = image.width() * 3 / 4; x < image.width() && !inkAtRight; ++x)
+          inkAtRight = qGray(image.pixel(x, y)) < qGray(ground.rgb()) - 80;
+      QVERIFY2(inkAtRight, kind);
+      QVERIFY2(row.height() < 2 * list->fontMetrics().height() + 4, kind);
+      testenv::shot(dialog, services ? "customer_sale_services" : "customer_sale_products");
+    }
+  }
+
   // One letter searches nothing; an unknown name becomes a new customer after the pause, which
   // then needs a phone and is created first. Refused later, the created customer stays the
   // sale's, so a further tap creates no second one.
@@ -327,7 +368,7 @@ class SaleDialogsTest : public QObject {
     sale.server.onJson("GET", "/api/customers", R"({"success":true,"customers":[]})");
     testenv::typeInto(dialog->customerField(), QStringLiteral("A"));
     QVERIFY(!dialog->searchTimer()->isActive());
-    QTest::qWait(350);
+    testenv::requestsAnswered();
     QVERIFY(sale.server.requestsTo("/api/customers").isEmpty());
     testenv::typeInto(dialog->customerField(), QStringLiteral("Ayla Su "));
     QSignalSpy answered(dialog.data(), &CustomerSaleDialog::customerSearchAnswered);

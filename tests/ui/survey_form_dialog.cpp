@@ -47,7 +47,7 @@ struct Editor {
   void save() { QTest::mouseClick(dialog->saveButton(), Qt::LeftButton); }
   // Saved and closed with true.
   bool saved() {
-    return QTest::qWaitFor([this] { return !dialog->isVisible(); }) && dialog->result() == QDialog::Accepted;
+    return testenv::waitFor([this] { return !dialog->isVisible(); }) && dialog->result() == QDialog::Accepted;
   }
 };
 
@@ -272,10 +272,10 @@ class SurveyFormDialogTest : public QObject {
                                  << "Anket başlığı gerekli";
     QTest::newRow("letters") << "Anket"
                              << "iyi"
-                             << "Geçerli bir sayı girin.";
+                             << "1. soru, 1. seçenek puanı: Geçerli bir sayı girin.";
     QTest::newRow("two separators") << "Anket"
                                     << "2,5,1"
-                                    << "Geçerli bir sayı girin.";
+                                    << "1. soru, 1. seçenek puanı: Geçerli bir sayı girin.";
   }
   void refusedBeforeSending() {
     QFETCH(QString, title);
@@ -295,7 +295,7 @@ class SurveyFormDialogTest : public QObject {
     QCOMPARE(d.titleField()->text(), title);
     QCOMPARE(pointsField->property("hasError").toString() == "true", !points.isEmpty());
     if (!points.isEmpty()) QCOMPARE(QApplication::focusWidget(), pointsField);
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(e.writes().isEmpty());
 
     // Mended, the next "Kaydet" sends.

@@ -8,9 +8,9 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
 #include "views/customers/survey_form_dialog.h"
 
 #include <QComboBox>
@@ -58,7 +58,7 @@ struct Surveys {
     server.onJson("GET", "/api/surveys", surveysReply(surveys, stats));
   }
   void settle() {
-    if (!QTest::qWaitFor([this] { return !screen->state().loading(); })) qFatal("no list");
+    if (!testenv::waitFor([this] { return !screen->state().loading(); })) qFatal("no list");
   }
   QList<LoggedRequest> loads() const { return testenv::loadsOf(server, "/api/surveys"); }
   QList<LoggedRequest> writes() const { return testenv::writesTo(server); }
@@ -77,7 +77,7 @@ struct Surveys {
     emit filter->activated(index);
     settle();
   }
-  QString snack() const { return SnackBar::currentText(screen.get()); }
+  QString snack() const { return testenv::lastSnackBar(screen.get()); }
 };
 
 }  // namespace
@@ -104,6 +104,10 @@ class SurveysScreenTest : public QObject {
     const int summaryRight = summary->mapTo(card, QPoint(summary->width(), 0)).x();
     const int buttonLeft = page.screen->newButton()->mapTo(card, QPoint(0, 0)).x();
     QVERIFY2(summaryRight <= buttonLeft, qPrintable(QString("%1 > %2").arg(summaryRight).arg(buttonLeft)));
+    // Both within the window, which nothing forces wider.
+    QCOMPARE(page.screen->width(), width);
+    const QPushButton* button = page.screen->newButton();
+    QVERIFY(button->mapTo(page.screen.get(), QPoint(button->width(), 0)).x() <= page.screen->width());
     // Every word shows: the label is at least as wide as its longest word.
     QVERIFY(summary->width() >= summary->fontMetrics().horizontalAdvance(QStringLiteral("yönetebilirsiniz")));
     testenv::shot(page.screen.get(), QStringLiteral("surveys_%1").arg(width));
@@ -210,7 +214,7 @@ class SurveysScreenTest : public QObject {
     page.choose("Pasif");
     QCOMPARE(page.titles(), QStringList{"Pasif Liste"});
     QTRY_COMPARE(page.server.answered(), 3);
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(page.titles(), QStringList{"Pasif Liste"});
     QCOMPARE(page.tiles().value(0), QStringLiteral("2"));
     QVERIFY(!page.screen->state().loading());
@@ -231,7 +235,7 @@ class SurveysScreenTest : public QObject {
     QCOMPARE(testenv::loadsOf(page.server, "/api/surveys/7").size(), 1);
     QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!testenv::shownDialog<SurveyFormDialog>(page.screen.get(), {}, 50));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(page.loads().size(), 1);  // closed without a save: no reload
   }
 
@@ -259,7 +263,7 @@ class SurveysScreenTest : public QObject {
       if (yes) {
         QTRY_COMPARE(page.writes().size(), 1);
       } else {
-        QTest::qWait(50);
+        testenv::requestsAnswered();
         QVERIFY(page.writes().isEmpty());
       }
     }

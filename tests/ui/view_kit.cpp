@@ -73,6 +73,31 @@ class ViewKitTest : public QObject {
     QVERIFY(bars.first()->geometry().bottom() > 440);
   }
 
+  // A window whose foot holds buttons (a dialog's "Kapat"): the bar stands above them, still
+  // centred; a button scrolled out of sight there does not move it.
+  void snackBarCoversNoButton() {
+    QWidget window;
+    window.resize(600, 400);
+    auto* close = new QPushButton(QStringLiteral("Kapat"), &window);
+    close->setGeometry(220, 350, 160, 36);
+    auto* viewport = new QWidget(&window);
+    viewport->setGeometry(0, 0, 600, 300);
+    auto* hidden = new QPushButton(QStringLiteral("Gizli"), viewport);
+    hidden->setGeometry(0, 330, 600, 36);  // past the viewport's edge, so not drawn
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SnackBar::show(&window, QStringLiteral("Ödeme alınamadı"));
+    const QRect bar = snackBars(&window).value(0)->geometry();
+    QVERIFY(!bar.intersects(close->geometry()));
+    QVERIFY(bar.bottom() < close->geometry().top());
+    QVERIFY(bar.bottom() > close->geometry().top() - 40);
+    QVERIFY(qAbs(bar.center().x() - 300) <= 1);
+
+    close->hide();
+    SnackBar::show(&window, QStringLiteral("Ödeme alınamadı"));
+    QVERIFY(snackBars(&window).value(0)->geometry().bottom() > window.height() - 60);
+  }
+
   // A bar lasts 4 seconds unless told otherwise.
   void snackBarLastsFourSeconds() {
     QWidget window;
@@ -97,7 +122,7 @@ class ViewKitTest : public QObject {
     SnackBar::show(&window, QStringLiteral("İkinci"), 600);
     QCOMPARE(snackBars(&window).size(), 1);
     QCOMPARE(SnackBar::currentText(&window), QStringLiteral("İkinci"));
-    QTRY_COMPARE_WITH_TIMEOUT(SnackBar::currentText(&window), QString(), 3000);
+    QTRY_COMPARE(SnackBar::currentText(&window), QString());
     QVERIFY2(clock.elapsed() >= 550, qPrintable(QString::number(clock.elapsed())));  // its 600 ms, not the 100 ms
     QVERIFY(snackBars(&window).isEmpty());
   }

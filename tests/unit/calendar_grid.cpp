@@ -1,3 +1,4 @@
+#include "core/argb.h"
 #include "core/calendar/calendar_grid.h"
 #include "core/calendar/day_appointments.h"
 #include "support/json_text.h"
@@ -6,6 +7,7 @@
 using namespace CalendarGrid;
 
 Q_DECLARE_METATYPE(CalendarGrid::BlockTone)
+Q_DECLARE_METATYPE(std::optional<quint32>)
 
 namespace {
 
@@ -128,7 +130,7 @@ class CalendarGridTest : public QObject {
     QTest::addColumn<QByteArray>("appointment");
     QTest::addColumn<QString>("label");
     QTest::addColumn<BlockTone>("tone");
-    QTest::addColumn<QString>("own");  // #RRGGBB of the appointment's colour; empty for the default
+    QTest::addColumn<QString>("own");  // AARRGGBB of the appointment's colour; empty for the default
     QTest::addColumn<bool>("struck");
     QTest::newRow("pending") << QByteArray(R"({"status":"pending"})") << "Durum: Onay bekliyor" << BlockTone::pending
                              << "" << false;
@@ -144,15 +146,15 @@ class CalendarGridTest : public QObject {
                              << true;
     QTest::newRow("other status takes the service colour")
         << QByteArray("{\"status\":\"waiting\",\"service_color\":\"#0EA5E9\",\"staff_color\":\"#111111\"}")
-        << "Durum: waiting" << BlockTone::own << "#0ea5e9" << false;
+        << "Durum: waiting" << BlockTone::own << "ff0ea5e9" << false;
     QTest::newRow("missing status") << QByteArray(R"({"staff_color":"111111"})") << "Durum: " << BlockTone::own
-                                    << "#111111" << false;
+                                    << "ff111111" << false;
     QTest::newRow("empty service colour does not fall back")
         << QByteArray("{\"status\":\"\",\"service_color\":\"\",\"staff_color\":\"#111111\"}")
         << "Durum: " << BlockTone::own << "" << false;
     QTest::newRow("null service colour falls back")
         << QByteArray("{\"status\":\"x\",\"service_color\":null,\"staff_color\":\"#111111\"}") << "Durum: x"
-        << BlockTone::own << "#111111" << false;
+        << BlockTone::own << "ff111111" << false;
   }
   void statusLook() {
     QFETCH(QByteArray, appointment);
@@ -164,27 +166,26 @@ class CalendarGridTest : public QObject {
     const StatusLook look = appointmentStatusColor(json::text(a, "status"), a);
     QCOMPARE(statusLabel(json::text(a, "status")), label);
     QCOMPARE(look.tone, tone);
-    QCOMPARE(look.own ? look.own->name() : QString(), own);
+    QCOMPARE(look.own ? QString::number(*look.own, 16) : QString(), own);
     QCOMPARE(look.struck, struck);
   }
 
-  void parseColorCases_data() {
+  void colourTexts_data() {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QColor>("colour");  // invalid: none, the default colour
-    QTest::newRow("with #") << "#0EA5E9" << QColor(0x0E, 0xA5, 0xE9, 255);
-    QTest::newRow("without #") << "0EA5E9" << QColor(0x0E, 0xA5, 0xE9, 255);
-    QTest::newRow("eight digits are AARRGGBB") << "800EA5E9" << QColor(0x0E, 0xA5, 0xE9, 128);
-    QTest::newRow("# anywhere is dropped") << "#80#0EA5E9" << QColor(0x0E, 0xA5, 0xE9, 128);
-    QTest::newRow("not hexadecimal") << "zz" << QColor();
-    QTest::newRow("empty") << "" << QColor();
-    QTest::newRow("three digits read as they are") << "abc" << QColor(0x00, 0x0A, 0xBC, 0);
+    QTest::addColumn<std::optional<quint32>>("argb");  // none: the default colour
+    QTest::newRow("with #") << "#0EA5E9" << std::optional<quint32>(0xFF0EA5E9);
+    QTest::newRow("without #") << "0EA5E9" << std::optional<quint32>(0xFF0EA5E9);
+    QTest::newRow("eight digits are AARRGGBB") << "800EA5E9" << std::optional<quint32>(0x800EA5E9);
+    QTest::newRow("# anywhere is dropped") << "#80#0EA5E9" << std::optional<quint32>(0x800EA5E9);
+    QTest::newRow("not hexadecimal") << "zz" << std::optional<quint32>();
+    QTest::newRow("empty") << "" << std::optional<quint32>();
+    QTest::newRow("three digits read as they are") << "abc" << std::optional<quint32>(0x00000ABC);
+    QTest::newRow("beyond 32 bits the lowest count") << "1FF0EA5E9" << std::optional<quint32>(0xFF0EA5E9);
   }
-  void parseColorCases() {
+  void colourTexts() {
     QFETCH(QString, text);
-    QFETCH(QColor, colour);
-    const std::optional<QColor> parsed = parseColor(text);
-    QCOMPARE(parsed.has_value(), colour.isValid());
-    if (parsed) QCOMPARE(parsed->rgba(), colour.rgba());
+    QFETCH(std::optional<quint32>, argb);
+    QCOMPARE(argbFromText(text), argb);
   }
 
   void tooltipLines_data() {

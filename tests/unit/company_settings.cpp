@@ -195,14 +195,16 @@ class CompanySettingsTest : public QObject {
     QTest::addColumn<qint64>("savedDiscount");
     QTest::addColumn<qint64>("savedLimit");
     QTest::addColumn<double>("savedRate");
-    const QString discountRefused = "Müşteriler doğum günlerinde % kaç indirim kazansın?: Geçerli bir sayı girin.";
+    const QString discountRefused = "Doğum günü indirimi: Geçerli bir sayı girin.";
     QTest::newRow("blanks around") << " 15 " << " 4 " << " 2.5 " << "" << qint64(15) << qint64(4) << 2.5;
     QTest::newRow("empty fields") << "" << "" << "" << "" << qint64(0) << qint64(0) << 0.0;
     QTest::newRow("limit not a number") << "1" << "12a" << "1" << "" << qint64(1) << qint64(0) << 1.0;
     QTest::newRow("discount not whole") << "10.5" << "1" << "1" << discountRefused << qint64(0) << qint64(0) << 0.0;
     QTest::newRow("discount with letters") << "12a" << "1" << "1" << discountRefused << qint64(0) << qint64(0) << 0.0;
-    QTest::newRow("rate with letters") << "1" << "1" << "abc" << "Dolar ($): Geçerli bir sayı girin." << qint64(0)
-                                       << qint64(0) << 0.0;
+    QTest::newRow("rate with letters") << "1"
+                                       << "1"
+                                       << "abc"
+                                       << "Dolar ($) kuru: Geçerli bir sayı girin." << qint64(0) << qint64(0) << 0.0;
   }
   void savedNumbers() {
     QFETCH(QString, discount);

@@ -23,13 +23,18 @@ QStringList customers(const Json& list) {
 
 Json reply(const char* text) { return Json::parse(text); }
 
+// A load of the page that ended with this reply.
+void loaded(DashboardScreenState& state, const Json& reply) {
+  state.load().finish(state.load().begin(), DashboardDay::read(reply));
+}
+
 // Today's three records at 10:00: 09:00 pending, 09:30 cancelled, 11:00 confirmed.
 DashboardScreenState dayAtTen() {
   DashboardScreenState state;
   Json today = Json::array({appointment("2025-03-14 09:00:00", "pending", "Dokuz"),
                             appointment("2025-03-14 09:30:00", "cancelled", "Dokuz Buçuk"),
                             appointment("2025-03-14 11:00:00", "confirmed", "On Bir")});
-  state.applyReply({{"success", true}, {"upcoming_appointments", Json::array()}, {"today_appointments", today}});
+  loaded(state, {{"success", true}, {"upcoming_appointments", Json::array()}, {"today_appointments", today}});
   return state;
 }
 
@@ -47,7 +52,7 @@ class DashboardStateTest : public QObject {
 
   void upcomingRecordsWinOverTodays() {
     DashboardScreenState state;
-    state.applyReply(reply(R"({"upcoming_appointments":[{"customer_name":"Yarın"}],
+    loaded(state, reply(R"({"upcoming_appointments":[{"customer_name":"Yarın"}],
                                "today_appointments":[{"customer_name":"Bugün"}]})"));
     QCOMPARE(customers(state.visibleAppointments(kTenOClock)), QStringList{"Yarın"});
     QCOMPARE(customers(state.today()), QStringList{"Bugün"});
@@ -63,7 +68,7 @@ class DashboardStateTest : public QObject {
   void oddListsCountAsEmpty() {
     QFETCH(QByteArray, body);
     DashboardScreenState state;
-    state.applyReply(Json::parse(body.toStdString()));
+    loaded(state, Json::parse(body.toStdString()));
     QVERIFY(!state.loading());
     QVERIFY(state.visibleAppointments(kTenOClock).empty());
   }
@@ -106,7 +111,7 @@ class DashboardStateTest : public QObject {
     QFETCH(QByteArray, record);
     QFETCH(bool, listed);
     DashboardScreenState state;
-    state.applyReply({{"today_appointments", Json::array({Json::parse(record.toStdString())})}});
+    loaded(state, {{"today_appointments", Json::array({Json::parse(record.toStdString())})}});
     state.setTab(Dashboard::pastAppointmentsTab);
     QCOMPARE(state.visibleAppointments(kTenOClock).size(), size_t(listed ? 1 : 0));
   }
@@ -126,7 +131,7 @@ class DashboardStateTest : public QObject {
     QFETCH(QString, query);
     QFETCH(QStringList, listed);
     DashboardScreenState state;
-    state.applyReply(reply(R"({"upcoming_appointments":[
+    loaded(state, reply(R"({"upcoming_appointments":[
         {"customer_name":"Ayşe Kaya","customer_phone":"0532 111 22 33","service_name":"Fön","staff_name":"Zeynep"},
         {"customer_name":"Merve Işık","customer_phone":"0536 555","service_name":"Saç Boyama","staff_name":"Burak"}]})"));
     state.setQuery(query);
@@ -145,14 +150,14 @@ class DashboardStateTest : public QObject {
   void aFailedLoadKeepsWhatWasShown() {
     DashboardScreenState state = dayAtTen();
     state.setTab(Dashboard::cancelledTab);
-    state.beginLoad();
+    const int load = state.load().begin();
     QVERIFY(state.loading());
-    state.applyFailure("Sunucu şu anda isteği işleyemiyor.");
+    state.load().fail(load, "Sunucu şu anda isteği işleyemiyor.");
     QVERIFY(!state.loading());
     QCOMPARE(*state.error(), QString("Sunucu şu anda isteği işleyemiyor."));
     QCOMPARE(state.tab(), int(Dashboard::cancelledTab));
     QCOMPARE(state.today().size(), size_t(3));
-    state.beginLoad();
+    state.load().begin();
     QVERIFY(!state.error());
   }
 
@@ -249,7 +254,7 @@ class DashboardStateTest : public QObject {
     QFETCH(bool, hidden);
     QFETCH(QStringList, shown);
     DashboardScreenState state;
-    state.applyReply(Json::parse(body.toStdString()));
+    loaded(state, Json::parse(body.toStdString()));
     if (hidden) state.toggleHideAmounts();
     const Dashboard::DayFigures f = Dashboard::dayFigures(state.stats(), state.hideAmounts());
     QCOMPARE((QStringList{f.appointments, f.customers, f.revenue, Dashboard::monthlySalesText(state.hideAmounts())}),
@@ -259,8 +264,7 @@ class DashboardStateTest : public QObject {
   void theMaskOutlivesLoads() {
     DashboardScreenState state;
     state.toggleHideAmounts();
-    state.beginLoad();
-    state.applyReply(reply(R"({"stats":{"today_revenue":10}})"));
+    loaded(state, reply(R"({"stats":{"today_revenue":10}})"));
     QVERIFY(state.hideAmounts());
     state.toggleHideAmounts();
     QVERIFY(!state.hideAmounts());

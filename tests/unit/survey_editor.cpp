@@ -136,7 +136,7 @@ class SurveyEditorTest : public QObject {
     if (option.isEmpty()) {
       QVERIFY(!body);
       QVERIFY(!state.saving());  // "Kaydet" works again
-      QCOMPARE(state.error(), std::optional<QString>("Geçerli bir sayı girin."));
+      QCOMPARE(state.error(), std::optional<QString>("1. soru, 1. seçenek puanı: Geçerli bir sayı girin."));
       QCOMPARE(state.unreadablePoints(), &typed);
       return;
     }

@@ -1,5 +1,6 @@
 #include "core/calendar/calendar_grid.h"
 
+#include "core/argb.h"
 #include "core/calendar/day_appointments.h"
 #include "core/server_time.h"
 
@@ -49,24 +50,12 @@ QDateTime cellStart(QDate day, int row) {
 
 bool isSameDay(const QDateTime& a, const QDateTime& b) { return a.date() == b.date(); }
 
-std::optional<QColor> parseColor(const QString& text) {
-  if (text.isEmpty()) return std::nullopt;
-  QString digits = text;
-  digits.remove(QLatin1Char('#'));
-  if (digits.size() == 6) digits.prepend(QStringLiteral("FF"));
-  bool ok = false;
-  const qulonglong value = digits.toULongLong(&ok, 16);
-  if (!ok) return std::nullopt;
-  const auto channel = [value](int shift) { return static_cast<int>((value >> shift) & 0xFF); };
-  return QColor(channel(16), channel(8), channel(0), channel(24));
-}
-
-std::optional<QColor> appointmentColor(const Json& appointment) {
+std::optional<quint32> appointmentColor(const Json& appointment) {
   return appointmentColor(json::member(appointment, kColorKeys[0]), json::member(appointment, kColorKeys[1]));
 }
 
-std::optional<QColor> appointmentColor(const Json& serviceColor, const Json& staffColor) {
-  return parseColor(json::text(serviceColor.is_null() ? staffColor : serviceColor));
+std::optional<quint32> appointmentColor(const Json& serviceColor, const Json& staffColor) {
+  return argbFromText(json::text(serviceColor.is_null() ? staffColor : serviceColor));
 }
 
 QString statusLabel(const QString& status) {

@@ -4,7 +4,6 @@
 
 #include "core/json.h"
 
-#include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QPointF>
@@ -73,15 +72,11 @@ QDateTime cellStart(QDate day, int row);
 
 bool isSameDay(const QDateTime& a, const QDateTime& b);
 
-// Colour text: six (RRGGBB) or eight (AARRGGBB) hex digits, "#" anywhere ignored. Other lengths are
-// read as they are (three digits give a transparent colour). None when empty or unreadable: the
-// view then shows the default colour, the theme's primary.
-std::optional<QColor> parseColor(const QString& text);
-
-// service_color when present, else staff_color; an empty service_color does not fall back.
-std::optional<QColor> appointmentColor(const Json& appointment);
+// service_color when present, else staff_color, as AARRGGBB (argbFromText; none for the default
+// colour, the theme's primary); an empty service_color does not fall back.
+std::optional<quint32> appointmentColor(const Json& appointment);
 // The same from the two members' values (null for one that is absent).
-std::optional<QColor> appointmentColor(const Json& serviceColor, const Json& staffColor);
+std::optional<quint32> appointmentColor(const Json& serviceColor, const Json& staffColor);
 // The members appointmentColor reads.
 inline constexpr const char* kColorKeys[] = {"service_color", "staff_color"};
 
@@ -99,7 +94,7 @@ enum class BlockTone {
 
 struct StatusLook {
   BlockTone tone = BlockTone::own;
-  std::optional<QColor> own;  // BlockTone::own only: the appointment's colour, none for the default
+  std::optional<quint32> own;  // BlockTone::own only: the appointment's colour, none for the default
   bool struck = false;
 };
 StatusLook appointmentStatusColor(const QString& status, const Json& appointment);

@@ -31,6 +31,11 @@ inline const QString staffQuestion = QStringLiteral("Bu işlemi hangi personelle
 inline const QString remindCustomer = QStringLiteral("Müşteriye hatırlatıcı mesaj gönder");
 inline const QString remindStaff = QStringLiteral("Personele hatırlatıcı mesaj gönder");
 inline const QString hoursLabel = QStringLiteral("Kaç saat önce hatırlatılsın?");
+// The number fields as a refusal names them.
+inline const QString durationName = QStringLiteral("Süre");
+inline const QString priceName = QStringLiteral("Fiyat");
+inline const QString vatName = QStringLiteral("KDV oranı");
+inline const QString hoursName = QStringLiteral("Hatırlatma süresi");
 inline const QString customerMessageLabel = QStringLiteral("Müşteri mesaj şablonu");
 inline const QString staffMessageLabel = QStringLiteral("Personel mesaj şablonu");
 }  // namespace ServiceEditorTexts

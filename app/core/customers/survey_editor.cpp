@@ -148,7 +148,12 @@ const OptDraft* SurveyFormDialogState::unreadablePoints() const {
 std::optional<Json> SurveyFormDialogState::beginSave() {
   if (saving()) return std::nullopt;
   if (title.trimmed().isEmpty()) return refuse(SurveyEditorTexts::titleRequired);
-  if (unreadablePoints()) return refuse(kInvalidNumberText);
+  for (size_t q = 0; q < questions_.size(); ++q) {
+    const auto& options = questions_[q]->options();
+    for (size_t o = 0; o < options.size(); ++o)
+      if (options[o]->readPoints().status == TypedAmount::Invalid)
+        return refuse(invalidNumberText(SurveyEditorTexts::pointsName(int(q) + 1, int(o) + 1)));
+  }
   return begin(body());
 }
 

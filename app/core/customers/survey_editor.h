@@ -40,6 +40,10 @@ inline const QString addOption = QStringLiteral("Seçenek Ekle");
 inline const QString optionHint = QStringLiteral("Cevap seçeneği");
 inline const QString points = QStringLiteral("Puan");
 inline const QString titleRequired = QStringLiteral("Anket başlığı gerekli");
+// An option's points as a refusal names them ("2. soru, 1. seçenek puanı"), counted from 1.
+inline QString pointsName(int question, int option) {
+  return QStringLiteral("%1. soru, %2. seçenek puanı").arg(question).arg(option);
+}
 }  // namespace SurveyEditorTexts
 
 // One entry of a selector: the code sent and the label shown.

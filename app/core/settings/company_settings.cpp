@@ -183,6 +183,19 @@ QString& CompanySettingsState::numberText(const char* key) {
   return qstrcmp(key, "birthday_discount_percent") == 0 ? birthdayDiscount : bookingLimit;
 }
 
+std::optional<QString> CompanySettingsState::refusedNumberName(const char* key) {
+  if (qstrcmp(key, "birthday_discount_percent") == 0) return CompanySettingsTexts::discountName;
+  return std::nullopt;
+}
+
+bool CompanySettingsState::numberReads(const char* key, const QString& text) {
+  return !refusedNumberName(key) || typedWhole(text).has_value();
+}
+
+QString CompanySettingsState::rateName(const QString& currencyLabel) {
+  return currencyLabel + CompanySettingsTexts::rateSuffix;
+}
+
 std::vector<CurrencyRow> CompanySettingsState::currencies() const {
   std::vector<CurrencyRow> rows;
   const Json& currencies = currenciesOf(settings_);
@@ -221,16 +234,9 @@ QString CompanySettingsState::rateRefreshNotice(const QString& code) {
 }
 
 CompanySettingsState::Save CompanySettingsState::beginSave() {
-  const auto refuse = [](const QString& label) { return Save{std::nullopt, label + QStringLiteral(": ") + kInvalidNumberText}; };
-  const auto& rows = companySettingsRows();
-  const auto labelOf = [&](const char* key) {
-    for (const auto& r : rows)
-      if (qstrcmp(r.key, key) == 0) return r.label;
-    return QString();
-  };
-
+  const auto refuse = [](const QString& name) { return Save{std::nullopt, invalidNumberText(name)}; };
   const auto discount = typedWhole(birthdayDiscount);
-  if (!discount) return refuse(labelOf("birthday_discount_percent"));
+  if (!discount) return refuse(CompanySettingsTexts::discountName);
   // A count: what does not read keeps the fallback 0.
   const qint64 limit = typedWhole(bookingLimit).value_or(0);
 
@@ -244,8 +250,8 @@ CompanySettingsState::Save CompanySettingsState::beginSave() {
       const TypedAmount typed = readTypedAmount(text);
       if (typed.status == TypedAmount::Invalid) {
         for (const auto& row : currencies())
-          if (row.code == code) return refuse(row.label);
-        return refuse(code);
+          if (row.code == code) return refuse(rateName(row.label));
+        return refuse(rateName(code));
       }
       rate = typed.value;
     }

@@ -17,6 +17,9 @@ inline const QString save = QStringLiteral("Kaydet");
 inline const QString saved = QStringLiteral("Ayarlar kaydedildi");
 inline const QString noTemplate = QStringLiteral("Seçiniz");
 inline const QString refreshRateTip = QStringLiteral("Kur yenile (manuel)");
+// The typed numbers as a refusal names them.
+inline const QString discountName = QStringLiteral("Doğum günü indirimi");
+inline const QString rateSuffix = QStringLiteral(" kuru");
 }  // namespace CompanySettingsTexts
 
 enum class SettingKind { Switch, Number, TextChoice, IntChoice, TemplateChoice, CurrencyList };
@@ -94,6 +97,12 @@ class CompanySettingsState {
   QString bookingLimit;
   // The field of a number row's key: the discount's or the booking limit's.
   QString& numberText(const char* key);
+  // The name a refusal gives a number row, and whether a text of it reads; a row whose text
+  // falls back to its default (the booking limit, a count) is never refused and has none.
+  static std::optional<QString> refusedNumberName(const char* key);
+  static bool numberReads(const char* key, const QString& text);
+  // The name a refusal gives a currency's rate ("Euro (€) kuru"); its text reads as an amount.
+  static QString rateName(const QString& currencyLabel);
 
   // The currency rows in the order the server sent them.
   std::vector<CurrencyRow> currencies() const;

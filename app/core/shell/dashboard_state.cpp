@@ -118,26 +118,15 @@ CardPlacement miniCardPlacement(int width, int cardHeight) {
 
 }  // namespace Dashboard
 
-void DashboardScreenState::beginLoad() {
-  loading_ = true;
-  error_.reset();
-}
-
-void DashboardScreenState::applyReply(const Json& reply) {
+DashboardDay DashboardDay::read(const Json& reply) {
+  DashboardDay day;
   Json upcoming = json::objects(reply, "upcoming_appointments");
-  Json today = json::objects(reply, "today_appointments");
+  day.today = json::objects(reply, "today_appointments");
   const Json& stats = json::member(reply, "stats");
-  // "stats" that is no object counts as absent: every figure takes its default.
-  stats_ = stats.is_object() ? std::optional<Json>(stats) : std::nullopt;
+  if (stats.is_object()) day.stats = stats;
   // Nothing upcoming: the box shows today's appointments under its first tab.
-  upcoming_ = upcoming.empty() && !today.empty() ? today : std::move(upcoming);
-  today_ = std::move(today);
-  loading_ = false;
-}
-
-void DashboardScreenState::applyFailure(const QString& message) {
-  error_ = message;
-  loading_ = false;
+  day.upcoming = upcoming.empty() && !day.today.empty() ? day.today : std::move(upcoming);
+  return day;
 }
 
 void DashboardScreenState::setTab(int tab) {
@@ -148,13 +137,13 @@ Json DashboardScreenState::visibleAppointments(const QDateTime& now) const {
   using namespace Dashboard;
   Json picked = Json::array();
   switch (tab_) {
-    case upcomingTab: picked = upcoming_; break;
+    case upcomingTab: picked = upcoming(); break;
     case pastAppointmentsTab:
-      for (const Json& a : today_)
+      for (const Json& a : today())
         if (startsBefore(a, now) && json::text(a, "status") != kCancelled) picked.push_back(a);
       break;
     case cancelledTab:
-      for (const Json& a : today_)
+      for (const Json& a : today())
         if (json::text(a, "status") == kCancelled) picked.push_back(a);
       break;
     default: break;  // the payment and online tabs have no records yet

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/list_load.h"
 
 #include <QDateTime>
 #include <QList>
@@ -73,15 +74,22 @@ CardPlacement miniCardPlacement(int width, int cardHeight);
 
 }  // namespace Dashboard
 
+// The figures and lists of a good reply.
+struct DashboardDay {
+  std::optional<Json> stats;  // none when "stats" is no object: every figure takes its default
+  Json upcoming = Json::array();
+  Json today = Json::array();
+
+  // An empty upcoming list shows today's instead.
+  static DashboardDay read(const Json& reply);
+};
+
 // What the home page shows: the last good reply, the load's state, the mask, tab and search.
 class DashboardScreenState {
  public:
-  // A load starts: only the progress indicator shows.
-  void beginLoad();
-  // A good reply: its figures and lists; an empty upcoming list shows today's instead.
-  void applyReply(const Json& reply);
-  // A failed load shows its message; the lists, figures and tab stay.
-  void applyFailure(const QString& message);
+  // While a load runs only the progress indicator shows; a failed load shows its message, and the
+  // lists, figures and tab stay.
+  ListLoad<DashboardDay>& load() { return load_; }
 
   // The records of the current tab that the search lets through, in order.
   Json visibleAppointments(const QDateTime& now) const;
@@ -91,21 +99,17 @@ class DashboardScreenState {
   void setQuery(const QString& query) { query_ = query; }
   void toggleHideAmounts() { hideAmounts_ = !hideAmounts_; }
 
-  const std::optional<Json>& stats() const { return stats_; }
-  const Json& upcoming() const { return upcoming_; }
-  const Json& today() const { return today_; }
-  const std::optional<QString>& error() const { return error_; }
-  bool loading() const { return loading_; }
+  const std::optional<Json>& stats() const { return load_.records().stats; }
+  const Json& upcoming() const { return load_.records().upcoming; }
+  const Json& today() const { return load_.records().today; }
+  const std::optional<QString>& error() const { return load_.error(); }
+  bool loading() const { return load_.loading(); }
   bool hideAmounts() const { return hideAmounts_; }
   int tab() const { return tab_; }
   const QString& query() const { return query_; }
 
  private:
-  std::optional<Json> stats_;
-  Json upcoming_ = Json::array();
-  Json today_ = Json::array();
-  std::optional<QString> error_;
-  bool loading_ = true;
+  ListLoad<DashboardDay> load_;
   bool hideAmounts_ = false;
   int tab_ = Dashboard::upcomingTab;
   QString query_;

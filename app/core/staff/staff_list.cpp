@@ -1,5 +1,7 @@
 #include "core/staff/staff_list.h"
 
+#include "core/argb.h"
+
 #include <QStringList>
 
 const ListPageSpec& staffPage() {
@@ -13,14 +15,7 @@ const ListPageSpec& staffPage() {
 namespace StaffRow {
 
 std::optional<quint32> avatarColor(const std::optional<QString>& stored) {
-  if (!stored || stored->isEmpty()) return std::nullopt;
-  QString hex = *stored;
-  hex.remove(QLatin1Char('#'));
-  if (hex.size() == 6) hex.prepend(QStringLiteral("FF"));
-  bool ok = false;
-  const quint64 value = hex.toULongLong(&ok, 16);
-  if (!ok) return std::nullopt;
-  return quint32(value);  // the lowest 32 bits
+  return stored ? argbFromText(*stored) : std::nullopt;
 }
 
 std::optional<quint32> avatarColor(const Json& member) { return avatarColor(json::optionalText(member, "color")); }

@@ -17,9 +17,8 @@ inline const QString deactivate = QStringLiteral("Pasife Al");
 const ListPageSpec& staffPage();
 
 namespace StaffRow {
-// The colour rule of a stored colour, as AARRGGBB: "#" removed, six digits made opaque, the text
-// read as one hexadecimal number of which the lowest 32 bits count. Absent for a missing, empty or
-// unreadable colour: the avatar then takes the theme's primary blue.
+// The stored colour as AARRGGBB (argbFromText). Absent for a missing, empty or unreadable
+// colour: the avatar then takes the theme's primary blue.
 std::optional<quint32> avatarColor(const Json& member);
 std::optional<quint32> avatarColor(const std::optional<QString>& stored);
 // The first character of the full name, upper-cased without the Turkish rule; "?" without one.

@@ -231,6 +231,7 @@ QWidget* AppointmentConfirmDialog::buildServiceTable() {
   quantity_->setInputMethodHints(Qt::ImhDigitsOnly);
   // The text stays as typed; only a reading value moves the totals.
   binder_->typed(price_, [this](const QString& t) { return state_.editPrice(t); });
+  binder_->checkNumber(price_, QStringLiteral("Fiyat"));
   binder_->typed(vat_, [this](const QString& t) { return state_.editVatRate(t); });
   binder_->typed(quantity_, [this](const QString& t) { return state_.editQuantity(t); });
   grid->addWidget(price_, 1, 2);
@@ -239,7 +240,7 @@ QWidget* AppointmentConfirmDialog::buildServiceTable() {
 
   staff_ = new ElidingComboBox;
   staff_->setObjectName(QStringLiteral("staffCombo"));
-  staff_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  staff_->setSizeAdjustPolicy(ElidingComboBox::AdjustToMinimumContentsLengthWithIcon);
   staff_->setMinimumContentsLength(4);
   staff_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   staff_->setProperty("role", QStringLiteral("cell"));
@@ -378,7 +379,8 @@ QCoro::Task<void> AppointmentConfirmDialog::loadDetail() {
 QCoro::Task<void> AppointmentConfirmDialog::save(bool confirm) {
   if (saving_ || !state_.canSave()) co_return;
   if (const auto refusal = state_.saveRefusal()) {
-    error_ = refusal;
+    // A price that does not read: the field is named and pointed at.
+    error_ = refusal == kInvalidNumberText ? binder_->refuseUnreadable().value_or(*refusal) : *refusal;
     refresh();
     co_return;
   }

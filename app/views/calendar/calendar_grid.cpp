@@ -205,7 +205,7 @@ BlockColors blockColors(const StatusLook& look) {
     case BlockTone::own: break;
   }
   // An unreadable or empty colour text shows the default colour, the primary.
-  return openOn(look.own.value_or(c.primary));
+  return openOn(look.own ? QColor::fromRgba(*look.own) : c.primary);
 }
 
 // ---------------------------------------------------------------- body

@@ -88,8 +88,12 @@ ServiceEditorDialog::ServiceEditorDialog(AuthService& auth, Json staff, std::opt
 
   pages_ = new QStackedWidget(this);
   pages_->setFixedHeight(kPagesHeight);
-  pages_->addWidget(verticalScroll(serviceTab()));
-  pages_->addWidget(verticalScroll(remindTab()));
+  for (QWidget* page : {serviceTab(), remindTab()}) pages_->addWidget(verticalScroll(page));
+  for (int tab = 0; tab < 2; ++tab) nameTab(pages_->widget(tab), tabNames[tab]);
+  // A refusal brings its field's page forward; the tab row follows.
+  connect(pages_, &QStackedWidget::currentChanged, this, [this](int tab) {
+    if (tab >= 0 && tab != state_.tab) showTab(tab);
+  });
   addRow(pages_);
 
   connect(this, &FormDialogFrame::saveRequested, this, [this] { startDetached(save()); });
@@ -141,9 +145,9 @@ QWidget* ServiceEditorDialog::serviceTab() {
   column->addStretch(1);
 
   binder().text(name_, state_.name);
-  binder().text(duration_, state_.duration);
-  binder().text(price_, state_.price);
-  binder().text(vat_, state_.vat);
+  binder().number(duration_, state_.duration, ServiceEditorTexts::durationName, FieldBinder::NumberRule::whole);
+  binder().number(price_, state_.price, ServiceEditorTexts::priceName);
+  binder().number(vat_, state_.vat, ServiceEditorTexts::vatName);
   binder().check(vatIncluded_, state_.vatIncluded);
   binder().check(online_, state_.online);
   return page;
@@ -169,7 +173,7 @@ QWidget* ServiceEditorDialog::remindTab() {
 
   binder().check(remindCustomer_, state_.remindCustomer);
   binder().check(remindStaff_, state_.remindStaff);
-  binder().text(hours_, state_.remindHours);
+  binder().number(hours_, state_.remindHours, ServiceEditorTexts::hoursName, FieldBinder::NumberRule::whole);
   binder().text(msgCustomer_, state_.msgCustomer);
   binder().text(msgStaff_, state_.msgStaff);
   return page;

@@ -18,11 +18,11 @@
 #include "ui/modal.h"
 #include "ui/page_scaffold.h"
 #include "ui/snack_bar.h"
+#include "ui/view_guard.h"
 #include "views/sales/customer_sale_dialog.h"
 #include "views/sales/invoice_detail_dialog.h"
 #include "views/sales/retail_sale_dialog.h"
 
-#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -42,9 +44,9 @@ constexpr int kStatsWidth = 360;
 QList<Column> invoiceColumns() {
   return {
       Column{.header = QString(),
-             .kind = CellKind::link,
              .shown = [](const Json& invoice) { return InvoiceRecord::row(invoice).title; },
-             .width = 220},
+             .width = 220,
+             .bold = true},
       Column{.header = QString(),
              .shown = [](const Json& invoice) { return InvoiceRecord::row(invoice).subtitle; },
              .width = 320,
@@ -53,7 +55,9 @@ QList<Column> invoiceColumns() {
              .kind = CellKind::money,
              .shown = [](const Json& invoice) { return InvoiceRecord::row(invoice).totalText; },
              .raw = [](const Json& invoice) { return QVariant(InvoiceRecord::row(invoice).total.lira()); },
-             .width = 130},
+             .width = 130,
+             .alignRight = true,
+             .bold = true},
   };
 }
 
@@ -117,15 +121,18 @@ InvoicesScreen::InvoicesScreen(const PageContext& context, QWidget* parent)
   apply_ = tintedButton(SalesTexts::apply, QStringLiteral("filter_alt"));
   apply_->setObjectName(QStringLiteral("applyButton"));
   flow->addWidget(levelWithFields(apply_));
-  connect(apply_, &QPushButton::clicked, this, [this] { startDetached(load()); });
+  connect(apply_, &QPushButton::clicked, this, [this] {
+    fromTop_ = true;
+    startDetached(load());
+  });
 
-  payment_ = new QComboBox;
+  payment_ = new ElidingComboBox;
   payment_->setObjectName(QStringLiteral("paymentChoice"));
   for (const CodeLabel& entry : PaymentMethod::filterEntries()) payment_->addItem(entry.label, entry.code);
   auto* paymentHolder = labelledField(SalesTexts::paymentType, false, payment_);
   paymentHolder->setFixedWidth(kPaymentWidth);
   flow->addWidget(paymentHolder);
-  connect(payment_, &QComboBox::activated, this,
+  connect(payment_, &ElidingComboBox::activated, this,
           [this](int index) { state_.paymentMethod = payment_->itemData(index).toString(); });
 
   search_ = new QLineEdit;
@@ -140,6 +147,7 @@ InvoicesScreen::InvoicesScreen(const PageContext& context, QWidget* parent)
   // Only Enter stores the text as the search; "Uygula" searches what was last submitted.
   connect(search_, &QLineEdit::returnPressed, this, [this] {
     state_.search = search_->text();
+    fromTop_ = true;
     startDetached(load());
   });
   column->addWidget(filters);
@@ -194,7 +202,7 @@ void InvoicesScreen::setTo(QDate day) {
 QCoro::Task<void> InvoicesScreen::pickDate(bool first) {
   const DayRange range = InvoicesScreenState::pickerRange(Clock::now().date());
   const QDate current = first ? state_.from : state_.to;
-  const std::optional<QDate> day = co_await guarded(this, chooseDate(this, current, range.first, range.last));
+  const std::optional<QDate> day = co_await awaiting(this, chooseDate(this, current, range.first, range.last));
   if (!day) co_return;
   if (first)
     setFrom(*day);
@@ -207,7 +215,12 @@ QCoro::Task<void> InvoicesScreen::load() {
       {.page = this,
        .load = state_.load(),
        .result = content_,
-       .lend = [this](std::shared_ptr<const TableRows> rows) { model_->setRows(std::move(rows)); },
+       .lend =
+           [this](std::shared_ptr<const TableRows> rows) {
+             model_->setRows(std::move(rows));
+             // Other filters give another list: it is read from its top.
+             if (std::exchange(fromTop_, false)) table_->scrollToTop();
+           },
        .refreshed = [this] { refresh(); },
        .fetchRecords = rowsFetch(
            auth_, QStringLiteral("/invoices"), [this] { return state_.query(); }, "invoices", state_.rowShape())});
@@ -217,7 +230,7 @@ QCoro::Task<void> InvoicesScreen::openStats() {
   const QDate from = state_.from;
   const QDate to = state_.to;
   QCoro::Task<Json> fetching = auth_.client().get(this, QStringLiteral("/invoices/stats"), state_.statsQuery());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(fetching)));
   if (!reply) {
     SnackBar::show(this, *reply.failure);
     co_return;
@@ -257,24 +270,24 @@ QCoro::Task<void> InvoicesScreen::openStats() {
   connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
 
   dialogOpen_ = true;
-  co_await guarded(this, openDismissible(dialog));
+  co_await awaiting(this, openDismissible(dialog));
   dialogOpen_ = false;
 }
 
 QCoro::Task<void> InvoicesScreen::openRetailSale() {
   if (dialogOpen_) co_return;
   dialogOpen_ = true;
-  const bool sold = co_await guarded(this, showRetailSaleDialog(auth_, this));
+  const bool sold = co_await awaiting(this, showRetailSaleDialog(auth_, this));
   dialogOpen_ = false;
-  if (sold) co_await guarded(this, load());
+  if (sold) co_await awaiting(this, load());
 }
 
 QCoro::Task<void> InvoicesScreen::openCustomerSale() {
   if (dialogOpen_) co_return;
   dialogOpen_ = true;
-  const bool sold = co_await guarded(this, showCustomerSaleDialog(auth_, this));
+  const bool sold = co_await awaiting(this, showCustomerSaleDialog(auth_, this));
   dialogOpen_ = false;
-  if (sold) co_await guarded(this, load());
+  if (sold) co_await awaiting(this, load());
 }
 
 QCoro::Task<void> InvoicesScreen::openDetail(int row) {
@@ -282,7 +295,7 @@ QCoro::Task<void> InvoicesScreen::openDetail(int row) {
   const std::optional<qint64> id = json::id(model_->record(row));
   if (!id) co_return;
   dialogOpen_ = true;
-  const bool changed = co_await guarded(this, showInvoiceDetailDialog(auth_, this, *id));
+  const bool changed = co_await awaiting(this, showInvoiceDetailDialog(auth_, this, *id));
   dialogOpen_ = false;
-  if (changed) co_await guarded(this, load());
+  if (changed) co_await awaiting(this, load());
 }

@@ -140,7 +140,16 @@ SaleDialogFrame::SaleDialogFrame(const QString& title, QSize size, bool allowBal
   left_->setSpacing(Space::md);
   QScrollArea* scroll = verticalScroll(leftContent);
   scroll->setObjectName(QStringLiteral("saleScroll"));
-  row->addWidget(scroll, 1);
+  // The total and the error stand under the scrolling column, so a long cart never hides them.
+  auto* leftSide = new QVBoxLayout;
+  leftSide->setContentsMargins(0, 0, 0, 0);
+  leftSide->setSpacing(Space::md);
+  leftSide->addWidget(scroll, 1);
+  foot_ = new QVBoxLayout;
+  foot_->setContentsMargins(0, 0, Space::xs, 0);
+  foot_->setSpacing(Space::sm);
+  leftSide->addLayout(foot_);
+  row->addLayout(leftSide, 1);
   panel_ = new PaymentPanel(allowBalance, body);
   row->addWidget(panel_);
   root_->addWidget(body, 1);
@@ -210,17 +219,17 @@ void SaleDialogFrame::addCartArea(std::function<void(int line)> onRemove) {
     if (action == RowAction::remove) onRemove(row);
   });
   left_->addWidget(cart_);
+  left_->addStretch(1);
   total_ = plainLabel(QString());
   total_->setObjectName(QStringLiteral("saleTotal"));
   total_->setFont(AppTheme::font(AppTheme::Type::bodyLarge, QFont::Bold));
   total_->setAlignment(Qt::AlignRight);
-  left_->addWidget(total_);
+  foot_->addWidget(total_);
   error_ = plainLabel(QString(), nullptr, QStringLiteral("error"));
   error_->setObjectName(QStringLiteral("saleError"));
   error_->setWordWrap(true);
   error_->setAlignment(Qt::AlignRight);
-  left_->addWidget(error_);
-  left_->addStretch(1);
+  foot_->addWidget(error_);
 }
 
 void SaleDialogFrame::showCart(const QList<CartLine>& lines, bool removable) {

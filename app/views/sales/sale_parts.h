@@ -7,6 +7,7 @@
 #include "core/outcome.h"
 #include "core/sales/sales_api.h"
 #include "services/auth_service.h"
+#include "ui/view_guard.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -101,8 +102,8 @@ class SaleDialogFrame : public QDialog {
   QVBoxLayout* leftColumn() const { return left_; }
   // The strip, closed for the life of the dialog by its close icon (onClosed records it).
   void addInfoBanner(const QString& text, bool strong, BannerPlace place, std::function<void()> onClosed);
-  // The cart's lines, then "Toplam: …" right-aligned in bold and the red error under it, at the
-  // end of the left column. A tap on a line's delete icon calls onRemove with its index.
+  // The cart's lines at the end of the left column; under the column, outside its scrolling,
+  // "Toplam: …" right-aligned in bold and the red error under it. A tap on a line's delete icon calls onRemove with its index.
   void addCartArea(std::function<void(int line)> onRemove);
   struct CartLine {
     QString name;
@@ -124,6 +125,7 @@ class SaleDialogFrame : public QDialog {
   InfoBanner* banner_ = nullptr;
   QVBoxLayout* root_;
   QVBoxLayout* left_;
+  QVBoxLayout* foot_;
   RecordListView* cart_ = nullptr;
   bool cartRemovable_ = true;
   QLabel* total_ = nullptr;
@@ -133,11 +135,12 @@ class SaleDialogFrame : public QDialog {
 
 namespace SaleRun {
 // Sends the calls the sale's state asks for, one after another, handing each reply back, until it
-// asks for none. True when the invoice ended paid. Ends quietly when owner goes meanwhile.
+// asks for none. True when the invoice ended paid. Ends quietly when owner goes meanwhile; its
+// reads end with it.
 template <typename State>
 QCoro::Task<bool> pay(const QObject* owner, AuthService& auth, State& state, std::function<void()> refresh) {
   while (const std::optional<SaleRequest> request = state.nextRequest()) {
-    const Outcome<Json> reply = co_await guarded(owner, outcomeOf(SalesApi::send(auth.client(), *request)));
+    const Outcome<Json> reply = co_await awaiting(owner, outcomeOf(SalesApi::send(auth.client(), owner, *request)));
     if (!reply)
       state.stepFailed(*reply.failure, reply.status);
     else

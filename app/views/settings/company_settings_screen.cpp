@@ -57,6 +57,10 @@ QCoro::Task<void> CompanySettingsScreen::load() {
 
 QCoro::Task<void> CompanySettingsScreen::save() {
   if (!state_.maySave()) co_return;
+  if (const std::optional<QString> refusal = form_->refuseUnreadable()) {
+    SnackBar::show(this, *refusal);
+    co_return;
+  }
   const CompanySettingsState::Save begun = state_.beginSave();
   if (!begun.body) {
     SnackBar::show(this, begun.refusal);

@@ -8,6 +8,7 @@
 #include "ui/buttons.h"
 #include "ui/containers.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/page_stack.h"
 #include "ui/spinner.h"
 #include "views/calendar/business_tools_screen.h"
@@ -188,28 +189,26 @@ QWidget* DashboardScreen::buildContent() {
 }
 
 void DashboardScreen::reload() {
-  if (loadRunning_) return;
+  if (state_.loading()) return;
   startDetached(load());
 }
 
 QCoro::Task<void> DashboardScreen::load() {
-  loadRunning_ = true;
-  state_.beginLoad();
   // The checklist lives only while the full page shows: the next one starts afresh.
   delete checklist_;
-  showState();
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/dashboard"))));
-  if (reply)
-    state_.applyReply(*reply);
-  else
-    state_.applyFailure(*reply.failure);
-  loadRunning_ = false;
-  if (!state_.error()) {
-    replaceChecklist();
-    refreshFigures();
-    refreshList();
-  }
-  showState();
+  return runListLoad<DashboardDay>(
+      {.page = this,
+       .load = state_.load(),
+       .result = nullptr,
+       .fetch = [this](QObject* owner) { return auth_.client().get(owner, QStringLiteral("/dashboard")); },
+       .read = [](Json reply) { return std::optional<DashboardDay>(DashboardDay::read(reply)); },
+       .lend =
+           [this](std::shared_ptr<const DashboardDay>) {
+             replaceChecklist();
+             refreshFigures();
+             refreshList();
+           },
+       .refreshed = [this] { showState(); }});
 }
 
 void DashboardScreen::showState() {

@@ -69,7 +69,6 @@ class DashboardScreen : public QWidget {
   AuthService& auth_;
   std::function<void(PanelPage)> onNavigate_;
   DashboardScreenState state_;
-  bool loadRunning_ = false;
 
   QStackedWidget* stack_;
   QWidget* progress_;
