@@ -53,7 +53,7 @@ struct Customers {
     server.on("GET", "/api/customers", r);
   }
   void settle() {
-    if (!QTest::qWaitFor([this] { return !screen->state().loading(); })) qFatal("no list");
+    if (!testenv::waitFor([this] { return !screen->state().loading(); })) qFatal("no list");
   }
   QList<LoggedRequest> loads() const { return testenv::loadsOf(server, "/api/customers"); }
   QByteArray lastQuery() const { return loads().isEmpty() ? QByteArray() : loads().last().query(); }
@@ -94,7 +94,7 @@ class CustomersScreenTest : public QObject {
     page.settle();
     QLineEdit* search = page.screen->searchField();
     testenv::typeInto(search, "  irem ");
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(page.loads().size(), 1);
     QTest::keyClick(search, Qt::Key_Return);
     QTRY_COMPARE(page.loads().size(), 2);
@@ -263,13 +263,13 @@ class CustomersScreenTest : public QObject {
     QTest::mouseClick(page.screen->retryButton(), Qt::LeftButton);
     QTRY_COMPARE(page.loads().size(), 2);
     page.settle();
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(page.formGone());
 
     // The list page never opens it; a new-customer page built anew opens it again.
     Customers list(Json::array());
     list.settle();
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(list.formGone());
     Customers again(Json::array(), true);
     QVERIFY(again.form());
@@ -283,7 +283,7 @@ class CustomersScreenTest : public QObject {
                        R"({"success":true,"customer":{"id":7,"full_name":"Ayşe Kaya","phone":"5321112233"}})");
     page.settle();
     page.screen->openRow(1);
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(page.formGone());
     QVERIFY(testenv::clickCell(page.screen->table(), 0, 6));  // "Düzenle"
     CustomerFormScreen* form = page.form();

@@ -9,12 +9,12 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "theme/app_theme.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/json_table.h"
 #include "ui/record_list.h"
-#include "ui/snack_bar.h"
 #include "views/sales/invoice_detail_dialog.h"
 #include "views/sales/retail_sale_dialog.h"
 
@@ -56,7 +56,7 @@ struct Desk {
     server.onJson("GET", "/api/invoices", testenv::listReply("invoices", invoices), status);
   }
   void settle() {
-    if (!QTest::qWaitFor([this] { return !screen->state().loading(); })) qFatal("no list");
+    if (!testenv::waitFor([this] { return !screen->state().loading(); })) qFatal("no list");
   }
   QList<LoggedRequest> loads() const { return testenv::loadsOf(server, "/api/invoices"); }
   QByteArray lastQuery() const { return loads().isEmpty() ? QByteArray() : loads().last().query(); }
@@ -99,7 +99,7 @@ class InvoicesScreenTest : public QObject {
     Desk desk(Json::array());
     desk.choosePayment(QStringLiteral("Nakit"));
     desk.screen->setFrom(QDate(2026, 2, 1));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(desk.loads().size(), 1);
     testenv::typeInto(desk.screen->searchField(), QStringLiteral("ke"));
     QTest::mouseClick(desk.screen->applyButton(), Qt::LeftButton);
@@ -258,7 +258,7 @@ class InvoicesScreenTest : public QObject {
 
     desk.server.onJson("GET", "/api/invoices/stats", R"({"success":false,"message":"İstatistik alınamadı"})", 500);
     QTest::mouseClick(desk.screen->statsButton(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(desk.screen.get()), QStringLiteral("İstatistik alınamadı"));
+    QTRY_COMPARE(testenv::lastSnackBar(desk.screen.get()), QStringLiteral("İstatistik alınamadı"));
   }
 
   // A tap on a row opens that invoice's detail; closed with "Kapat" nothing reloads, after a
@@ -275,7 +275,7 @@ class InvoicesScreenTest : public QObject {
     QTRY_VERIFY(!detail->state().loading);
     QTest::mouseClick(detail->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!testenv::shownDialog<InvoiceDetailDialog>(desk.screen.get(), {}, 0));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(desk.loads().size(), 1);
 
     QTest::mouseClick(desk.screen->table()->viewport(), Qt::LeftButton, {}, cell.center());
@@ -297,7 +297,7 @@ class InvoicesScreenTest : public QObject {
     testenv::shot(desk.screen.get(), "invoices_retail_open");
     QTest::mouseClick(dialog->titleBar()->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!testenv::shownDialog<RetailSaleDialog>(desk.screen.get(), {}, 0));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(desk.loads().size(), 1);
   }
 };

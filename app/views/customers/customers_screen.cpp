@@ -13,9 +13,9 @@
 #include "ui/list_load_step.h"
 #include "ui/list_page_frame.h"
 #include "ui/page_scaffold.h"
+#include "ui/view_guard.h"
 #include "views/customers/customer_form_screen.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,13 +79,13 @@ CustomersScreen::CustomersScreen(const PageContext& context, QWidget* parent)
   count_->setFont(AppTheme::font(AppTheme::Type::lead));
   scaffold->addBesideTitle(count_);
 
-  status_ = new QComboBox;
+  status_ = new ElidingComboBox;
   status_->setObjectName(QStringLiteral("statusChoice"));
   status_->setProperty("role", QStringLiteral("compact"));
   for (const CustomerStatusEntry& entry : customerStatusEntries()) status_->addItem(entry.label, entry.value);
   status_->setFixedWidth(130);
   scaffold->addTool(status_);
-  connect(status_, &QComboBox::activated, this, [this](int index) {
+  connect(status_, &ElidingComboBox::activated, this, [this](int index) {
     state_.setStatus(status_->itemData(index).toString());
     startDetached(load());
   });
@@ -133,8 +133,8 @@ void CustomersScreen::refresh() {
 }
 
 QCoro::Task<void> CustomersScreen::start() {
-  co_await guarded(this, load());
-  if (state_.takeOpenNew(openNewOnStart_)) co_await guarded(this, openForm(std::nullopt));
+  co_await awaiting(this, load());
+  if (state_.takeOpenNew(openNewOnStart_)) co_await awaiting(this, openForm(std::nullopt));
 }
 
 QCoro::Task<void> CustomersScreen::load() {
@@ -160,7 +160,7 @@ void CustomersScreen::openRow(int row) {
 QCoro::Task<void> CustomersScreen::openForm(std::optional<qint64> customerId) {
   if (formOpen_) co_return;
   formOpen_ = true;
-  const bool saved = co_await guarded(this, CustomerFormScreen::showAsDialog(auth_, this, customerId));
+  const bool saved = co_await awaiting(this, CustomerFormScreen::showAsDialog(auth_, this, customerId));
   formOpen_ = false;
-  if (saved) co_await guarded(this, load());
+  if (saved) co_await awaiting(this, load());
 }

@@ -17,11 +17,11 @@
 #include "ui/modal.h"
 #include "ui/page_scaffold.h"
 #include "ui/snack_bar.h"
+#include "ui/view_guard.h"
 #include "views/sales/customer_sale_dialog.h"
 #include "views/sales/invoice_detail_dialog.h"
 #include "views/sales/retail_sale_dialog.h"
 
-#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -125,13 +125,13 @@ InvoicesScreen::InvoicesScreen(const PageContext& context, QWidget* parent)
     startDetached(load());
   });
 
-  payment_ = new QComboBox;
+  payment_ = new ElidingComboBox;
   payment_->setObjectName(QStringLiteral("paymentChoice"));
   for (const CodeLabel& entry : PaymentMethod::filterEntries()) payment_->addItem(entry.label, entry.code);
   auto* paymentHolder = labelledField(SalesTexts::paymentType, false, payment_);
   paymentHolder->setFixedWidth(kPaymentWidth);
   flow->addWidget(paymentHolder);
-  connect(payment_, &QComboBox::activated, this,
+  connect(payment_, &ElidingComboBox::activated, this,
           [this](int index) { state_.paymentMethod = payment_->itemData(index).toString(); });
 
   search_ = new QLineEdit;
@@ -198,7 +198,7 @@ void InvoicesScreen::setTo(QDate day) {
 QCoro::Task<void> InvoicesScreen::pickDate(bool first) {
   const DayRange range = InvoicesScreenState::pickerRange(Clock::now().date());
   const QDate current = first ? state_.from : state_.to;
-  const std::optional<QDate> day = co_await guarded(this, chooseDate(this, current, range.first, range.last));
+  const std::optional<QDate> day = co_await awaiting(this, chooseDate(this, current, range.first, range.last));
   if (!day) co_return;
   if (first)
     setFrom(*day);
@@ -228,7 +228,7 @@ QCoro::Task<void> InvoicesScreen::openStats() {
   const QDate from = state_.from;
   const QDate to = state_.to;
   QCoro::Task<Json> fetching = auth_.client().get(this, QStringLiteral("/invoices/stats"), state_.statsQuery());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(fetching)));
   if (!reply) {
     SnackBar::show(this, *reply.failure);
     co_return;
@@ -268,24 +268,24 @@ QCoro::Task<void> InvoicesScreen::openStats() {
   connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
 
   dialogOpen_ = true;
-  co_await guarded(this, openDismissible(dialog));
+  co_await awaiting(this, openDismissible(dialog));
   dialogOpen_ = false;
 }
 
 QCoro::Task<void> InvoicesScreen::openRetailSale() {
   if (dialogOpen_) co_return;
   dialogOpen_ = true;
-  const bool sold = co_await guarded(this, showRetailSaleDialog(auth_, this));
+  const bool sold = co_await awaiting(this, showRetailSaleDialog(auth_, this));
   dialogOpen_ = false;
-  if (sold) co_await guarded(this, load());
+  if (sold) co_await awaiting(this, load());
 }
 
 QCoro::Task<void> InvoicesScreen::openCustomerSale() {
   if (dialogOpen_) co_return;
   dialogOpen_ = true;
-  const bool sold = co_await guarded(this, showCustomerSaleDialog(auth_, this));
+  const bool sold = co_await awaiting(this, showCustomerSaleDialog(auth_, this));
   dialogOpen_ = false;
-  if (sold) co_await guarded(this, load());
+  if (sold) co_await awaiting(this, load());
 }
 
 QCoro::Task<void> InvoicesScreen::openDetail(int row) {
@@ -293,7 +293,7 @@ QCoro::Task<void> InvoicesScreen::openDetail(int row) {
   const std::optional<qint64> id = json::id(model_->record(row));
   if (!id) co_return;
   dialogOpen_ = true;
-  const bool changed = co_await guarded(this, showInvoiceDetailDialog(auth_, this, *id));
+  const bool changed = co_await awaiting(this, showInvoiceDetailDialog(auth_, this, *id));
   dialogOpen_ = false;
-  if (changed) co_await guarded(this, load());
+  if (changed) co_await awaiting(this, load());
 }

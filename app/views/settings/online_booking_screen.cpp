@@ -26,7 +26,6 @@
 #include "ui/url_image.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -211,13 +210,13 @@ QWidget* OnlineBookingScreen::contentCard() {
   top->addStretch(1);
   connect(reviewsTabButton_, &QPushButton::clicked, this, [this] { chooseTab(reviewsTab); });
   connect(galleryTabButton_, &QPushButton::clicked, this, [this] { chooseTab(galleryTab); });
-  filterChoice_ = new QComboBox(card);
+  filterChoice_ = new ElidingComboBox(card);
   filterChoice_->setObjectName(QStringLiteral("reviewFilter"));
   filterChoice_->setProperty("role", QStringLiteral("compact"));
-  filterChoice_->setFixedWidth(kReviewFilterWidth);
+  filterChoice_->setMinimumWidth(kReviewFilterWidth);
   for (const ReviewFilterEntry& entry : kReviewFilters) filterChoice_->addItem(entry.label, entry.value);
   top->addWidget(filterChoice_);
-  connect(filterChoice_, &QComboBox::activated, this,
+  connect(filterChoice_, &ElidingComboBox::activated, this,
           [this](int index) { chooseFilter(index >= 0 ? filterChoice_->itemData(index).toString() : QString()); });
   column->addLayout(top);
   column->addWidget(makeDivider(card));

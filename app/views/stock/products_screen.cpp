@@ -10,6 +10,7 @@
 #include "ui/list_load_step.h"
 #include "ui/list_page_frame.h"
 #include "ui/page_scaffold.h"
+#include "ui/view_guard.h"
 #include "views/stock/product_form_dialog.h"
 
 #include <QLabel>
@@ -136,7 +137,7 @@ void ProductsScreen::openRow(int row) {
 QCoro::Task<void> ProductsScreen::openForm(std::optional<Json> product) {
   if (formOpen_) co_return;
   formOpen_ = true;
-  const bool saved = co_await guarded(this, showProductFormDialog(auth_, this, std::move(product)));
+  const bool saved = co_await awaiting(this, showProductFormDialog(auth_, this, std::move(product)));
   formOpen_ = false;
-  if (saved) co_await guarded(this, load());
+  if (saved) co_await awaiting(this, load());
 }
