@@ -16,7 +16,6 @@
 #include "ui/view_guard.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -87,9 +86,9 @@ BusinessToolsScreen::BusinessToolsScreen(const PageContext& context, QWidget* pa
   note->setWordWrap(true);
   form->addWidget(note);
 
-  staffCombo_ = new QComboBox(card);
+  staffCombo_ = new ElidingComboBox(card);
   staffCombo_->setObjectName(QStringLiteral("staffCombo"));
-  connect(staffCombo_, &QComboBox::activated, this, [this](int index) {
+  connect(staffCombo_, &ElidingComboBox::activated, this, [this](int index) {
     const QVariant id = staffCombo_->itemData(index);
     state_.blockStaffId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
   });

@@ -162,7 +162,7 @@ ServiceTemplateDialog::ServiceTemplateDialog(AuthService& auth, QWidget* parent)
   QScrollArea* scroll = verticalScroll(rows, form_);
   scroll->setObjectName(QStringLiteral("templateRows"));
   formColumn->addWidget(scroll, 1);
-  connect(sector_, &QComboBox::activated, this, &ServiceTemplateDialog::chooseSector);
+  connect(sector_, &ElidingComboBox::activated, this, &ServiceTemplateDialog::chooseSector);
 
   for (QWidget* view : {progress_, retryView_, form_}) body_->addWidget(view);
   layout->addWidget(body_, 1);

@@ -263,12 +263,12 @@ QWidget* CustomerFormScreen::addressTab() {
   setChoices(district_, {}, f.district);
   column->addWidget(sideBySide(tab, {labelledField(QStringLiteral("İl"), false, city_),
                                      labelledField(QStringLiteral("İlçe"), false, district_)}));
-  connect(city_, &QComboBox::activated, this, [this](int index) {
+  connect(city_, &ElidingComboBox::activated, this, [this](int index) {
     state_.fields.city = chosen(city_, index);
     state_.fields.district.reset();
     fillDistricts();
   });
-  connect(district_, &QComboBox::activated, this,
+  connect(district_, &ElidingComboBox::activated, this,
           [this](int index) { state_.fields.district = chosen(district_, index); });
 
   taxOffice_ = lineField("taxOfficeField", QStringLiteral("Vergi Dairesi"), tab);

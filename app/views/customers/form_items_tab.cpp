@@ -11,7 +11,6 @@
 #include "ui/view_guard.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,10 +107,10 @@ QuestionDialog::QuestionDialog(const QStringList& headings, QWidget* parent)
   content()->addWidget(body);
 
   connect(question_, &QLineEdit::textChanged, this, [this](const QString& text) { draft_.text = text; });
-  connect(answerType_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+  connect(answerType_, &ElidingComboBox::currentTextChanged, this, [this](const QString& text) {
     draft_.answerType = text.isEmpty() ? formAnswerTypes().first() : text;
   });
-  connect(heading_, &QComboBox::currentIndexChanged, this, [this](int index) {
+  connect(heading_, &ElidingComboBox::currentIndexChanged, this, [this](int index) {
     draft_.heading = index > 0 ? std::optional<QString>(heading_->itemText(index)) : std::nullopt;
   });
   connect(required_, &QCheckBox::toggled, this, [this](bool on) { draft_.required = on; });

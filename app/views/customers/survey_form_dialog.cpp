@@ -17,7 +17,6 @@
 #include "ui/view_guard.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,8 +53,8 @@ QLineEdit* numberField(const char* name, int width, QWidget* parent) {
 
 // A selector over a code table; each entry carries its place in the table. A code the table does
 // not list shows no entry.
-QComboBox* codeChoice(const char* name, const QList<SurveyChoice>& choices, int current, QWidget* parent) {
-  auto* combo = new QComboBox(parent);
+ElidingComboBox* codeChoice(const char* name, const QList<SurveyChoice>& choices, int current, QWidget* parent) {
+  auto* combo = new ElidingComboBox(parent);
   combo->setObjectName(QString::fromLatin1(name));
   for (int i = 0; i < choices.size(); ++i) combo->addItem(choices[i].label, i);
   combo->setCurrentIndex(current);

@@ -17,7 +17,7 @@
 #include "ui/view_guard.h"
 #include "views/customers/survey_form_dialog.h"
 
-#include <QComboBox>
+#include "ui/form_kit.h"
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,7 +127,7 @@ SurveysScreen::SurveysScreen(const PageContext& context, QWidget* parent) : QWid
   column->addWidget(counters);
 
   auto* tools = new QHBoxLayout;
-  filter_ = new QComboBox(body);
+  filter_ = new ElidingComboBox(body);
   filter_->setObjectName(QStringLiteral("stateFilter"));
   filter_->setProperty("role", QStringLiteral("compact"));
   for (const ActiveFilterEntry& entry : surveyFilterEntries()) filter_->addItem(entry.label, entry.value);
@@ -138,7 +138,7 @@ SurveysScreen::SurveysScreen(const PageContext& context, QWidget* parent) : QWid
   sort_->setObjectName(QStringLiteral("sortButton"));
   tools->addWidget(sort_);
   column->addLayout(tools);
-  connect(filter_, &QComboBox::activated, this, [this](int index) {
+  connect(filter_, &ElidingComboBox::activated, this, [this](int index) {
     const QVariant value = filter_->itemData(index);
     state_.setFilter(value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt);
     startDetached(load());

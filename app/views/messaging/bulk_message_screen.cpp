@@ -17,7 +17,6 @@
 #include "ui/view_guard.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -175,7 +174,7 @@ QWidget* BulkMessageScreen::messageCard() {
   auto* choice = new ElidingComboBox;
   choice->setObjectName(QStringLiteral("templateChoice"));
   choice->setPlaceholderText(BMT::choose);
-  connect(choice, &QComboBox::activated, this, &BulkMessageScreen::chooseTemplate);
+  connect(choice, &ElidingComboBox::activated, this, &BulkMessageScreen::chooseTemplate);
   template_ = choice;
   form->addWidget(labelledField(BMT::templateLabel, true, template_));
 

@@ -11,7 +11,7 @@
 #include "ui/view_guard.h"
 #include "views/messaging/message_template_dialog.h"
 
-#include <QComboBox>
+#include "ui/form_kit.h"
 #include <QPushButton>
 #include <QVBoxLayout>
 

@@ -2,8 +2,8 @@
 // creates and edits them; a deletion asks first. Every change reloads the list from the server.
 #pragma once
 
-#include "core/json.h"
 #include "core/action_key.h"
+#include "core/json.h"
 #include "core/messaging/message_templates.h"
 #include "ui/list_page_frame.h"
 #include "ui/page_context.h"
@@ -18,7 +18,6 @@
 #include <optional>
 
 class AuthService;
-class QComboBox;
 class QPushButton;
 class ResultStack;
 
@@ -39,7 +38,7 @@ class MessageTemplatesScreen : public QWidget {
 
   QPushButton* backButton() const { return frame_->backButton(); }
   QPushButton* newButton() const { return frame_->newButton(); }
-  QComboBox* filter() const { return frame_->filter(); }
+  ActiveFilter* filter() const { return frame_->filter(); }
   ResultStack* content() const { return frame_->content(); }
   RecordListView* list() const { return frame_->list(); }
 

@@ -145,7 +145,7 @@ ReportFilter::ReportFilter(const QString& label, const QList<FilterItem>& items,
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(labelledField(label, false, box_));
-  connect(box_, &QComboBox::activated, this, [this](int index) {
+  connect(box_, &ElidingComboBox::activated, this, [this](int index) {
     value_ = box_->itemData(index).toString();
     emit changed(value_);
   });
@@ -172,7 +172,7 @@ void ReportFilter::choose(const QString& text) {
   emit box_->activated(index);
 }
 
-QComboBox* ReportFilter::box() const { return box_; }
+ElidingComboBox* ReportFilter::box() const { return box_; }
 
 QStringList ReportFilter::itemTexts() const {
   QStringList out;

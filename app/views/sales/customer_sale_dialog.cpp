@@ -16,7 +16,6 @@
 #include "ui/spinner.h"
 #include "ui/view_guard.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,7 +100,7 @@ CustomerSaleDialog::CustomerSaleDialog(AuthService& auth, QWidget* parent)
   date_->setObjectName(QStringLiteral("invoiceDate"));
   connect(date_, &QPushButton::clicked, this, [this] { startDetached(pickDate()); });
   fields->addField(labelledField(withoutMark(SaleTexts::invoiceDate), true, date_));
-  staff_ = new QComboBox;
+  staff_ = new ElidingComboBox;
   staff_->setObjectName(QStringLiteral("staffChoice"));
   auto* binder = new FieldBinder(this);
   binder->choice(staff_, state_.staffId);

@@ -13,7 +13,6 @@
 #include "ui/view_guard.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,7 +48,7 @@ RefundDialog::RefundDialog(ApiClient& client, qint64 invoiceId, QString paidAmou
   reason_->setMaxLength(InvoiceDetailDialogState::kMaxReasonLength);
   reason_->setPlaceholderText(InvoiceDetailTexts::reason);
   column->addWidget(labelledField(InvoiceDetailTexts::reason, false, reason_));
-  method_ = new QComboBox;
+  method_ = new ElidingComboBox;
   method_->setObjectName(QStringLiteral("refundMethod"));
   for (const CodeLabel& entry : PaymentMethod::refundEntries()) method_->addItem(entry.label, entry.code);
   column->addWidget(method_);
@@ -82,7 +81,7 @@ RefundDialog::RefundDialog(ApiClient& client, qint64 invoiceId, QString paidAmou
   binder->text(reason_, state_.reason);
   binder->check(returnStock_, state_.returnStock);
   binder->check(moneyReturned_, state_.moneyReturned);
-  connect(method_, &QComboBox::activated, this, [this](int index) { state_.method = method_->itemData(index).toString(); });
+  connect(method_, &ElidingComboBox::activated, this, [this](int index) { state_.method = method_->itemData(index).toString(); });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(save_, &QPushButton::clicked, this, [this] { startDetached(save()); });
   keepEnterFromButtons(this);

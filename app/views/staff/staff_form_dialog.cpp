@@ -17,7 +17,6 @@
 #include "ui/view_guard.h"
 
 #include <QAbstractTableModel>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -46,7 +45,7 @@ QLineEdit* staffLine(const char* name, const QString& hint = {}) {
   return field;
 }
 
-QComboBox* staffCombo(const char* name, const QList<CodeLabel>& entries) {
+ElidingComboBox* staffCombo(const char* name, const QList<CodeLabel>& entries) {
   auto* combo = new ElidingComboBox;
   combo->setObjectName(QLatin1String(name));
   for (const CodeLabel& entry : entries) combo->addItem(entry.label, entry.code);
@@ -360,11 +359,11 @@ QWidget* StaffFormDialog::paySection() {
   const QStringList labels{QStringLiteral("Hizmet primi"), QStringLiteral("Ürün Primi"), QStringLiteral("Paket Primi")};
   QString* held[] = {&state_.serviceRate, &state_.productRate, &state_.packageRate};
   for (int i = 0; i < 3; ++i) {
-    QComboBox* rate = staffCombo("rateChoice", commissionRates());
+    ElidingComboBox* rate = staffCombo("rateChoice", commissionRates());
     rate->setObjectName(QStringLiteral("rateChoice%1").arg(i));
     // Shows the held rate's whole part when offered; the held text goes out unless one is picked.
     rate->setCurrentIndex(rate->findData(StaffFormDialogState::rateShown(*held[i])));
-    connect(rate, &QComboBox::activated, this, [rate, target = held[i]](int index) {
+    connect(rate, &ElidingComboBox::activated, this, [rate, target = held[i]](int index) {
       const QString code = rate->itemData(index).toString();
       *target = code.isEmpty() ? QStringLiteral("0") : code;
     });

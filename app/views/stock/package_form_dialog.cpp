@@ -88,9 +88,11 @@ PackageFormDialog::PackageFormDialog(AuthService& auth, std::optional<Json> pack
   addRow(pickerSpinner_);
   picker_ = new ElidingComboBox;
   picker_->setObjectName(QStringLiteral("servicePicker"));
+  // Its choice adds a row at once: only an item taken from its list counts.
+  picker_->setChosenFromListOnly(true);
   pickerField_ = labelledField(kPickerLabel, true, picker_);
   addRow(pickerField_);
-  connect(picker_, &QComboBox::activated, this, [this](int row) {
+  connect(picker_, &ElidingComboBox::activated, this, [this](int row) {
     const int offered = row - 1;  // after "Hizmet seçin..."
     const QVariant index = picker_->itemData(row);
     if (offered >= 0 && index.isValid()) state_.addService(state_.offered[index.toInt()]);

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -51,7 +50,7 @@ const QList<CodeLabel>& productCurrencies() {
 
 // A drop-down of fixed codes. A stored code the list does not hold is shown as one more entry, so
 // it goes back unchanged until the user chooses another.
-void fillProductCodes(QComboBox* combo, const QList<CodeLabel>& entries, const QString& current) {
+void fillProductCodes(ElidingComboBox* combo, const QList<CodeLabel>& entries, const QString& current) {
   const QSignalBlocker quiet(combo);
   combo->clear();
   for (const CodeLabel& entry : entries) combo->addItem(entry.label, entry.code);
@@ -121,12 +120,12 @@ QWidget* ProductFormDialog::buildForm() {
 
   sale_ = formLineField("saleField", {}, Qt::ImhFormattedNumbersOnly);
   purchase_ = formLineField("purchaseField", {}, Qt::ImhFormattedNumbersOnly);
-  vat_ = new QComboBox;
+  vat_ = new ElidingComboBox;
   vat_->setObjectName(QStringLiteral("vatChoice"));
   column->addWidget(productFieldRow({productLabelled(QStringLiteral("Satış Fiyatı"), sale_), productLabelled(QStringLiteral("Alış Fiyatı"), purchase_),
                            productLabelled(QStringLiteral("KDV Oranı %"), vat_)}));
 
-  currency_ = new QComboBox;
+  currency_ = new ElidingComboBox;
   currency_->setObjectName(QStringLiteral("currencyChoice"));
   column->addWidget(productLabelled(QStringLiteral("Para Birimi"), currency_, false, kProductNarrowField), 0, Qt::AlignLeft);
 
@@ -170,9 +169,9 @@ QWidget* ProductFormDialog::buildForm() {
   binder().check(saleVat_, state_.saleVatIncluded);
 
   fillProductCodes(vat_, productVatRates(), json::text(Json(state_.vatRate)));
-  connect(vat_, &QComboBox::activated, this, [this](int row) { state_.vatRate = vat_->itemData(row).toDouble(); });
+  connect(vat_, &ElidingComboBox::activated, this, [this](int row) { state_.vatRate = vat_->itemData(row).toDouble(); });
   fillProductCodes(currency_, productCurrencies(), state_.currency);
-  connect(currency_, &QComboBox::activated, this,
+  connect(currency_, &ElidingComboBox::activated, this,
           [this](int row) { state_.currency = currency_->itemData(row).toString(); });
   return form;
 }
@@ -186,10 +185,10 @@ QWidget* ProductFormDialog::buildMore() {
 
   sku_ = formLineField("skuField", QStringLiteral("SKU / Stok Kodu"));
   binder().text(sku_, state_.sku);
-  unit_ = new QComboBox;
+  unit_ = new ElidingComboBox;
   unit_->setObjectName(QStringLiteral("unitChoice"));
   fillProductCodes(unit_, productUnits(), state_.unit);
-  connect(unit_, &QComboBox::activated, this, [this](int row) { state_.unit = unit_->itemData(row).toString(); });
+  connect(unit_, &ElidingComboBox::activated, this, [this](int row) { state_.unit = unit_->itemData(row).toString(); });
   column->addWidget(productFieldRow({productLabelled(QStringLiteral("SKU / Stok Kodu"), sku_), productLabelled(QStringLiteral("Birim"), unit_)}));
 
   const auto reference = [this](const char* name, std::optional<qint64>& field) {
@@ -197,7 +196,7 @@ QWidget* ProductFormDialog::buildMore() {
     combo->setObjectName(QString::fromLatin1(name));
     std::optional<qint64>* target = &field;
     // "Seçilmedi" carries no id: choosing it clears the reference on purpose.
-    connect(combo, &QComboBox::activated, this, [combo, target](int row) {
+    connect(combo, &ElidingComboBox::activated, this, [combo, target](int row) {
       const QVariant id = combo->itemData(row);
       *target = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     });
@@ -228,10 +227,10 @@ QWidget* ProductFormDialog::buildStockSection() {
   column->setSpacing(12);
   column->addWidget(productHeading(QStringLiteral("Stok Hareketi")));
 
-  operation_ = new QComboBox;
+  operation_ = new ElidingComboBox;
   operation_->setObjectName(QStringLiteral("operationChoice"));
   fillProductCodes(operation_, stockOperations(), state_.operation);
-  connect(operation_, &QComboBox::activated, this,
+  connect(operation_, &ElidingComboBox::activated, this,
           [this](int row) { state_.operation = operation_->itemData(row).toString(); });
   stockQty_ = formLineField("quantityField", {}, Qt::ImhFormattedNumbersOnly);
   binder().text(stockQty_, state_.stockAdjQty);
