@@ -1,4 +1,5 @@
 #include "support/runner/test_main.h"
+#include "support/test_env.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -191,12 +192,8 @@ class SourceLayersTest : public QObject {
     QTemporaryDir app;
     QVERIFY(app.isValid());
     // A sound neighbour, so a fault found there would show the scan reading the wrong file.
-    for (const QString& rel : {file, QStringLiteral("core/json.h")}) {
-      QVERIFY(QDir(app.path()).mkpath(QFileInfo(rel).path()));
-      QFile out(app.filePath(rel));
-      QVERIFY(out.open(QIODevice::WriteOnly));
-      out.write(rel == file ? code.toUtf8() : QByteArray("#include <QString>\n"));
-    }
+    QVERIFY(testenv::writeTree(app.path(),
+                               {{QStringLiteral("core/json.h"), "#include <QString>\n"}, {file, code.toUtf8()}}));
     int files = 0;
     QStringList found;
     for (const LayerFault& f : layerFaults(app.path(), widgets_, &files)) found << f.where;

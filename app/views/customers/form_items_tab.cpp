@@ -8,6 +8,7 @@
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/modal.h"
+#include "ui/view_guard.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -250,7 +251,7 @@ QCoro::Task<void> FormItemsTab::addHeading() {
   if (dialogOpen_) co_return;
   dialogOpen_ = true;
   QPointer<HeadingDialog> dialog = new HeadingDialog(this);
-  const int result = co_await guarded(this, openDismissible(dialog));
+  const int result = co_await awaiting(this, openDismissible(dialog));
   dialogOpen_ = false;
   if (!dialog) co_return;
   dialog->deleteLater();
@@ -263,7 +264,7 @@ QCoro::Task<void> FormItemsTab::addQuestion() {
   if (dialogOpen_) co_return;
   dialogOpen_ = true;
   QPointer<QuestionDialog> dialog = new QuestionDialog(headingChoices(schema_), this);
-  const int result = co_await guarded(this, openDismissible(dialog));
+  const int result = co_await awaiting(this, openDismissible(dialog));
   dialogOpen_ = false;
   if (!dialog) co_return;
   dialog->deleteLater();

@@ -14,6 +14,7 @@
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/modal.h"
+#include "ui/view_guard.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -400,7 +401,7 @@ QCoro::Task<void> SurveyFormDialog::save() {
     co_return;
   }
   const Outcome<Json> saved =
-      co_await guarded(this, outcomeOf(CustomersApi::saveSurvey(auth_.client(), state_, *body)));
+      co_await awaiting(this, outcomeOf(CustomersApi::saveSurvey(auth_.client(), state_, *body)));
   if (!saved) {
     state_.failSave(saved);
     refresh();
@@ -427,5 +428,5 @@ void SurveyFormDialog::showEvent(QShowEvent* event) {
 }
 
 QCoro::Task<bool> showSurveyFormDialog(AuthService& auth, QWidget* parent, std::optional<Json> survey) {
-  co_return co_await openModalOnce(new SurveyFormDialog(auth, std::move(survey), parent));
+  co_return co_await awaiting(parent, openModalOnce(new SurveyFormDialog(auth, std::move(survey), parent)));
 }

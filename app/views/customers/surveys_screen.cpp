@@ -14,6 +14,7 @@
 #include "ui/short_list.h"
 #include "ui/snack_bar.h"
 #include "ui/tile_rows.h"
+#include "ui/view_guard.h"
 #include "views/customers/survey_form_dialog.h"
 
 #include "ui/form_kit.h"
@@ -199,7 +200,7 @@ QCoro::Task<void> SurveysScreen::openForm(std::optional<Json> row) {
   std::optional<Json> survey;
   // The editor edits the survey as the server holds it, never the list's row.
   if (row) {
-    Outcome<Json> fetched = co_await guarded(this, outcomeOf(CustomersApi::survey(auth_.client(), this, *row)));
+    Outcome<Json> fetched = co_await awaiting(this, outcomeOf(CustomersApi::survey(auth_.client(), this, *row)));
     if (!fetched) {
       formOpen_ = false;
       SnackBar::show(this, *fetched.failure);
@@ -207,9 +208,9 @@ QCoro::Task<void> SurveysScreen::openForm(std::optional<Json> row) {
     }
     survey = std::move(*fetched);
   }
-  const bool saved = co_await guarded(this, showSurveyFormDialog(auth_, this, std::move(survey)));
+  const bool saved = co_await awaiting(this, showSurveyFormDialog(auth_, this, std::move(survey)));
   formOpen_ = false;
-  if (saved) co_await guarded(this, load());
+  if (saved) co_await awaiting(this, load());
 }
 
 QCoro::Task<void> SurveysScreen::remove(Json row) {
@@ -217,5 +218,5 @@ QCoro::Task<void> SurveysScreen::remove(Json row) {
   QCoro::Task<void> removing = ShortList::deleteThenReload(
       this, removing_, {SurveyTexts::confirmTitle, SurveyTexts::confirmQuestion, SurveyTexts::cancel},
       [auth = &auth_, row] { return CustomersApi::deleteSurvey(auth->client(), row); }, [this] { return load(); });
-  co_await guarded(this, std::move(removing));
+  co_await awaiting(this, std::move(removing));
 }

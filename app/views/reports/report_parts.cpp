@@ -16,6 +16,7 @@
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/snack_bar.h"
+#include "ui/view_guard.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -66,7 +67,7 @@ QCoro::Task<void> ReportDates::pick(bool isFrom) {
   const QDate current = isFrom ? from_ : to_;
   const QString title = isFrom ? ReportTexts::from : ReportTexts::to;
   const std::optional<QDate> chosen =
-      co_await guarded(this, chooseDate(this, current, firstReportDay(), lastReportDay(Clock::now().date()), title));
+      co_await awaiting(this, chooseDate(this, current, firstReportDay(), lastReportDay(Clock::now().date()), title));
   picking_ = false;
   if (!chosen) co_return;
   (isFrom ? from_ : to_) = *chosen;
@@ -306,7 +307,7 @@ QCoro::Task<void> TableReport::generate() {
   refresh();
   const Query q = query ? query() : Query{};
   Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(ReportsApi::fetch(auth_.client(), this, spec_.path, q)));
+      co_await awaiting(this, outcomeOf(ReportsApi::fetch(auth_.client(), this, spec_.path, q)));
   if (reply) {
     auto read = std::make_shared<const ReportResult>(readReportResult(*reply));
     if (!run_.finish(number, std::move(read))) co_return;

@@ -10,6 +10,7 @@
 #include "ui/field_binder.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
+#include "ui/view_guard.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -106,7 +107,7 @@ QCoro::Task<void> RefundDialog::save() {
   refresh();
   if (!body) co_return;
   QCoro::Task<Json> refunding = client_.post(state_.path(), *body, state_.key());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(refunding)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(refunding)));
   if (!reply) {
     state_.saveFailed(reply.unexpected.value_or(*reply.failure), reply.status);
     refresh();

@@ -14,6 +14,7 @@
 #include "ui/label.h"
 #include "ui/phone_prefix.h"
 #include "ui/spinner.h"
+#include "ui/view_guard.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -416,12 +417,12 @@ QCoro::Task<void> StaffFormDialog::loadServices() {
   const Query treeQuery{{QStringLiteral("with_services"), QStringLiteral("1")}, {QStringLiteral("active"), QStringLiteral("1")}};
   const Query activeOnly{{QStringLiteral("active"), QStringLiteral("1")}};
   QCoro::Task<Json> treeCall = client.get(this, QStringLiteral("/services/categories"), treeQuery);
-  const Outcome<Json> tree = co_await guarded(this, outcomeOf(std::move(treeCall)));
+  const Outcome<Json> tree = co_await awaiting(this, outcomeOf(std::move(treeCall)));
   // A failed tree falls back quietly on the plain list.
   QList<ServiceGroup> groups = tree ? groupsFromTree(*tree) : QList<ServiceGroup>();
   if (groups.isEmpty()) {
     QCoro::Task<Json> plainCall = client.get(this, QStringLiteral("/services"), activeOnly);
-    const Outcome<Json> plain = co_await guarded(this, outcomeOf(std::move(plainCall)));
+    const Outcome<Json> plain = co_await awaiting(this, outcomeOf(std::move(plainCall)));
     if (!plain) {
       state_.servicesFailed(*plain.failure);
       refresh();
@@ -440,7 +441,7 @@ QCoro::Task<void> StaffFormDialog::pickBirthDate() {
   if (picking_) co_return;
   picking_ = true;
   const std::optional<QDate> day =
-      co_await guarded(this, chooseDate(this, state_.birthDate.value_or(kBirthDateStart), kFirstBirthDate,
+      co_await awaiting(this, chooseDate(this, state_.birthDate.value_or(kBirthDateStart), kFirstBirthDate,
                                         Clock::now().date(), QStringLiteral("Doğum Tarihi")));
   picking_ = false;
   if (!day) co_return;
@@ -452,7 +453,7 @@ QCoro::Task<void> StaffFormDialog::pickTime(bool start) {
   if (picking_) co_return;
   picking_ = true;
   const QTime current = start ? state_.start : state_.end;
-  const std::optional<QTime> time = co_await guarded(this, chooseTime(this, current));
+  const std::optional<QTime> time = co_await awaiting(this, chooseTime(this, current));
   picking_ = false;
   if (!time) co_return;
   (start ? state_.start : state_.end) = *time;
@@ -467,7 +468,7 @@ QCoro::Task<void> StaffFormDialog::save() {
   const QString path = state_.savePath();
   QCoro::Task<Json> request =
       state_.isEdit() ? client.put(path, *body) : client.post(path, *body, state_.requestKey());
-  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(request)));
+  const Outcome<Json> outcome = co_await awaiting(this, outcomeOf(std::move(request)));
   if (!outcome) {
     state_.failSave(outcome);
     refresh();
@@ -477,7 +478,7 @@ QCoro::Task<void> StaffFormDialog::save() {
   if (!isVisible()) co_return;
   // The temporary password lives only in this box, which is gone once closed.
   if (std::optional<QString> login = StaffFormDialogState::loginNotice(*outcome))
-    co_await guarded(this, showNotice(this, StaffFormTexts::loginTitle, std::move(*login)));
+    co_await awaiting(this, showNotice(this, StaffFormTexts::loginTitle, std::move(*login)));
   accept();
 }
 

@@ -11,6 +11,7 @@
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
+#include "ui/view_guard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -320,10 +321,10 @@ QCoro::Task<void> ProductFormDialog::loadMeta() {
   auto categories = outcomeOf(client.get(this, QStringLiteral("/product-categories"), active));
   QCoro::Task<Outcome<Json>> product = state_.isEdit() ? outcomeOf(client.get(this, state_.savePath()))
                                                        : outcomeOf(noProductToFetch());
-  const Outcome<Json> brandsReply = co_await guarded(this, std::move(brands));
-  const Outcome<Json> suppliersReply = co_await guarded(this, std::move(suppliers));
-  const Outcome<Json> categoriesReply = co_await guarded(this, std::move(categories));
-  const Outcome<Json> productReply = co_await guarded(this, std::move(product));
+  const Outcome<Json> brandsReply = co_await awaiting(this, std::move(brands));
+  const Outcome<Json> suppliersReply = co_await awaiting(this, std::move(suppliers));
+  const Outcome<Json> categoriesReply = co_await awaiting(this, std::move(categories));
+  const Outcome<Json> productReply = co_await awaiting(this, std::move(product));
   if (brandsReply && suppliersReply && categoriesReply && productReply) {
     state_.applyMeta(*brandsReply, *suppliersReply, *categoriesReply, *productReply);
     fillReferences();
@@ -346,7 +347,7 @@ QCoro::Task<void> ProductFormDialog::save() {
     refresh();
   };
   QCoro::Task<void> sending = sendSave(auth_, state_, *body, failed);
-  co_await std::move(sending);
+  co_await awaiting(this, std::move(sending));
 }
 
 QCoro::Task<void> ProductFormDialog::applyStock() {
@@ -355,7 +356,7 @@ QCoro::Task<void> ProductFormDialog::applyStock() {
   refresh();
   if (!body) co_return;
   QCoro::Task<Json> moving = auth_.client().post(state_.stockPath(), *body, state_.requestKey());
-  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(moving)));
+  const Outcome<Json> outcome = co_await awaiting(this, outcomeOf(std::move(moving)));
   if (!outcome) {
     state_.failSave(outcome.unexpected.value_or(*outcome.failure), outcome.status);
     refresh();
@@ -364,12 +365,12 @@ QCoro::Task<void> ProductFormDialog::applyStock() {
   state_.stockApplied(*outcome);
   refresh();
   // The lists, the movements and the stock again; the form stays in view meanwhile.
-  co_await guarded(this, loadMeta());
+  co_await awaiting(this, loadMeta());
   state_.endStock();
   refresh();
   SnackBar::show(this, ProductTexts::stockUpdated, SnackBar::kDurationMs);
 }
 
 QCoro::Task<bool> showProductFormDialog(AuthService& auth, QWidget* parent, std::optional<Json> product) {
-  co_return co_await openModalOnce(new ProductFormDialog(auth, std::move(product), parent));
+  co_return co_await awaiting(parent, openModalOnce(new ProductFormDialog(auth, std::move(product), parent)));
 }
