@@ -3,7 +3,6 @@
 #pragma once
 
 #include "core/json.h"
-#include "core/action_key.h"
 #include "core/messaging/message_templates.h"
 #include "ui/list_page_frame.h"
 #include "ui/page_context.h"
@@ -35,7 +34,7 @@ class MessageTemplatesScreen : public QWidget {
   const ListPageState& state() const { return frame_->state(); }
   // The form while openForm shows it.
   MessageTemplateDialog* openDialog() const { return dialog_; }
-  bool isSaving() const { return saving_; }
+  bool isSaving() const { return frame_->state().saving; }
 
   QPushButton* backButton() const { return frame_->backButton(); }
   QPushButton* newButton() const { return frame_->newButton(); }
@@ -47,6 +46,4 @@ class MessageTemplatesScreen : public QWidget {
   AuthService& auth_;
   ListPageFrame* frame_;
   QPointer<MessageTemplateDialog> dialog_;
-  bool saving_ = false;  // from "Kaydet" until the reload after it
-  ActionKey saveKey_;
 };
