@@ -6,6 +6,7 @@
 #include "views/shell/shell_screen.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
+#include "ui/buttons.h"
 #include "ui/spinner.h"
 
 #include <QApplication>
@@ -86,5 +87,8 @@ void TenvaloApp::prepareApplication() {
   QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
   auto* translator = new QTranslator(QCoreApplication::instance());
   if (translator->load(QStringLiteral(":/tenvalo/i18n/qtbase_tr.qm"))) QCoreApplication::installTranslator(translator);
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) AppTheme::apply(*app);
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    AppTheme::apply(*app);
+    answerEnterOnFocusedButtons(*app);
+  }
 }

@@ -5,7 +5,10 @@
 #include "ui/label.h"
 #include "ui/spinner.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -279,4 +282,36 @@ QPushButton* badgeButton(const QString& text, const QString& iconName, ButtonTon
   button->setIcon(AppTheme::badgeIcon(iconName, square, kBadgeSquare, kBadgeGlyph, kBadgeGap));
   button->setIconSize(QSize(kBadgeSquare + kBadgeGap, kBadgeSquare));
   return button;
+}
+
+// ------------------------------------------------------------------------------------ keys
+
+namespace {
+
+// Sees every key press of the application before its receiver; a button keeps Space as Qt has it.
+class ButtonEnterKeys : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (!button || !button->hasFocus() || !button->isEnabled()) return false;
+    // Held down, the key presses once, as Space does.
+    if (!key->isAutoRepeat()) button->click();
+    return true;
+  }
+};
+
+}  // namespace
+
+void answerEnterOnFocusedButtons(QApplication& app) {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  app.installEventFilter(new ButtonEnterKeys(&app));
 }

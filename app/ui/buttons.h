@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QString>
 
+class QApplication;
 class QToolButton;
 class Spinner;
 
@@ -108,3 +109,7 @@ QPushButton* rowButton(QWidget* leading, const QString& text, QWidget* trailing,
 QToolButton* iconButton(const QString& iconName, const QString& tooltip, QColor color, QWidget* parent = nullptr);
 // The same round, flat button holding a short text in the place of an icon (a flag).
 QToolButton* glyphButton(const QString& text, const QString& tooltip, QWidget* parent = nullptr);
+
+// Every focused button of the app (push, tool, check and switch) answers Enter and Return as it
+// answers Space. Set once on the application; Enter in a text field keeps its own rules.
+void answerEnterOnFocusedButtons(QApplication& app);

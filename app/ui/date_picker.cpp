@@ -52,6 +52,7 @@ QCoro::Task<std::optional<QTime>> chooseTime(QWidget* parent, QTime current, QSt
   clock->setObjectName(QStringLiteral("timePickerClock"));
   clock->setDisplayFormat(QStringLiteral("HH:mm"));
   clock->setWrapping(true);
+  guardWheel(clock);
   column->addWidget(clock);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, picker);
   column->addWidget(buttons);

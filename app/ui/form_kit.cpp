@@ -3,18 +3,22 @@
 #include "theme/app_theme.h"
 #include "ui/label.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <QWheelEvent>
 
 namespace {
 
@@ -126,9 +130,70 @@ void ResponsiveRow::resizeEvent(QResizeEvent* event) {
   if (layout_->direction() != direction) layout_->setDirection(direction);
 }
 
+// -------------------------------------------------------------------------------- wheel guard
+
+namespace {
+
+// Past this width a long item (a service's name) is cut in the closed box; its list shows it whole.
+constexpr int kItemWidthMost = 360;
+
+// Remembers whether the field's focus came from the user, and passes the wheel on to what holds
+// the field otherwise. Ignoring the turn makes QApplication offer it to the parents.
+class WheelGuard : public QObject {
+ public:
+  explicit WheelGuard(QWidget* field) : QObject(field), field_(field) {
+    field->setFocusPolicy(Qt::StrongFocus);
+    field->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != field_) return false;
+    switch (event->type()) {
+      case QEvent::FocusIn: {
+        // Its own list or another window closing gives the focus back as it was.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) break;
+        byUser_ = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                  reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+        break;
+      }
+      case QEvent::Wheel:
+        if (!field_->hasFocus() || !byUser_) {
+          event->ignore();
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* field_;
+  bool byUser_ = false;
+};
+
+}  // namespace
+
+void guardWheel(QWidget* field) {
+  if (!field || field->property("wheelGuarded").toBool()) return;
+  field->setProperty("wheelGuarded", true);
+  new WheelGuard(field);
+}
+
 // ------------------------------------------------------------------------------- eliding combo
 
-ElidingComboBox::ElidingComboBox(QWidget* parent) : QComboBox(parent) {}
+ElidingComboBox::ElidingComboBox(QWidget* parent) : QComboBox(parent) {
+  guardWheel(this);
+  QAbstractItemModel* items = model();
+  const auto refit = [this] { fitItems(); };
+  connect(items, &QAbstractItemModel::rowsInserted, this, refit);
+  connect(items, &QAbstractItemModel::rowsRemoved, this, refit);
+  connect(items, &QAbstractItemModel::dataChanged, this, refit);
+  connect(items, &QAbstractItemModel::modelReset, this, refit);
+}
 
 QRect ElidingComboBox::textRect() const {
   QStyleOptionComboBox option;
@@ -144,22 +209,104 @@ QString ElidingComboBox::shownText() const {
 void ElidingComboBox::keepWhole(const QString& sample, int most) {
   wholeSample_ = sample;
   wholeMost_ = most;
-  applyWholeWidth();
+  fitItems();
 }
 
-void ElidingComboBox::applyWholeWidth() {
-  if (wholeSample_.isEmpty()) return;
-  ensurePolished();
+void ElidingComboBox::setChosenFromListOnly(bool only) { listOnly_ = only; }
+
+int ElidingComboBox::boxWidthFor(int textWidth) const {
   QStyleOptionComboBox option;
   initStyleOption(&option);
   // One pixel more than the text, since elidedText cuts a text that fills the field exactly.
-  const QSize text(fontMetrics().horizontalAdvance(wholeSample_) + 1, fontMetrics().height());
-  setMinimumWidth(qMin(wholeMost_, style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this).width()));
+  const QSize text(textWidth + 1, fontMetrics().height());
+  return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this).width();
+}
+
+int ElidingComboBox::longestItemWidth() const {
+  int widest = 0;
+  const QFontMetrics metrics = fontMetrics();
+  for (int i = 0; i < count(); ++i) {
+    int width = metrics.horizontalAdvance(itemText(i));
+    if (!itemIcon(i).isNull()) width += iconSize().width() + 4;
+    widest = qMax(widest, width);
+  }
+  return widest;
+}
+
+int ElidingComboBox::wholeWidth() const {
+  const int sample = wholeSample_.isEmpty() ? 0 : boxWidthFor(fontMetrics().horizontalAdvance(wholeSample_));
+  const int items = count() == 0 ? 0 : qMin(kItemWidthMost, boxWidthFor(longestItemWidth()));
+  return qMin(wholeMost_, qMax(sample, items));
+}
+
+void ElidingComboBox::fitItems() {
+  ensurePolished();
+  const int whole = wholeWidth();
+  // A width the page set (a fixed one too) gives way to what the items need.
+  if (minimumWidth() < whole) setMinimumWidth(whole);
+  if (maximumWidth() < whole) setMaximumWidth(whole);
+  updateGeometry();
+}
+
+QSize ElidingComboBox::sizeHint() const {
+  QSize hint = QComboBox::sizeHint();
+  hint.setWidth(qMax(hint.width(), wholeWidth()));
+  return hint;
+}
+
+QSize ElidingComboBox::minimumSizeHint() const {
+  QSize hint = QComboBox::minimumSizeHint();
+  hint.setWidth(qMax(hint.width(), wholeWidth()));
+  return hint;
+}
+
+void ElidingComboBox::showPopup() {
+  // The open list shows every item whole, within the screen.
+  const int whole = boxWidthFor(longestItemWidth());
+  const QScreen* shown = screen();
+  view()->setMinimumWidth(shown ? qMin(whole, shown->availableGeometry().width()) : whole);
+  QComboBox::showPopup();
+}
+
+void ElidingComboBox::showEvent(QShowEvent* event) {
+  fitItems();
+  QComboBox::showEvent(event);
 }
 
 void ElidingComboBox::changeEvent(QEvent* event) {
   QComboBox::changeEvent(event);
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) applyWholeWidth();
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitItems();
+}
+
+void ElidingComboBox::keyPressEvent(QKeyEvent* event) {
+  if (listOnly_ && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    switch (event->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+        showPopup();
+        return;
+      default:
+        if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
+          // The letters find an item in the open list, where moving chooses nothing.
+          showPopup();
+          view()->keyboardSearch(event->text());
+          return;
+        }
+    }
+  }
+  QComboBox::keyPressEvent(event);
+}
+
+void ElidingComboBox::wheelEvent(QWheelEvent* event) {
+  if (listOnly_) {
+    event->ignore();
+    return;
+  }
+  QComboBox::wheelEvent(event);
 }
 
 void ElidingComboBox::paintEvent(QPaintEvent*) {

@@ -8,6 +8,9 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QKeyEvent;
+class QShowEvent;
+class QWheelEvent;
 class QDialog;
 class QLineEdit;
 class QPlainTextEdit;
@@ -64,8 +67,15 @@ class WrappingCheckBox : public QCheckBox {
   QRect textRect(int width) const;
 };
 
-// A drop-down whose shown choice is cut with an ellipsis when the box is too narrow for it; with
-// no choice it shows its placeholder text.
+// A value field (a drop-down, a spin box, a date or time editor) takes the wheel only while the
+// user has clicked or tabbed into it; otherwise the turn goes on to what holds it, which scrolls.
+// A focus the program gave does not count: a form must not change under a scroll.
+void guardWheel(QWidget* field);
+
+// The app's one drop-down. Its shown choice is cut with an ellipsis when the box is too narrow for
+// it; with no choice it shows its placeholder text. The box is as wide as its longest item (up to a
+// limit past which the choice is cut) and its open list shows every item whole. The wheel follows
+// guardWheel.
 class ElidingComboBox : public QComboBox {
   Q_OBJECT
  public:
@@ -73,18 +83,36 @@ class ElidingComboBox : public QComboBox {
 
   // The text as painted: the choice, cut to the box, or the placeholder when nothing is chosen.
   QString shownText() const;
-  // The box is never narrower than what shows `sample` whole, up to `most` pixels.
+  // The box is never narrower than what shows `sample` whole, and no wider for its items than
+  // `most` pixels.
   void keepWhole(const QString& sample, int most = QWIDGETSIZE_MAX);
+  // A picker whose choice acts at once (adds a row): the arrow keys and letters on the closed box
+  // open the list instead of stepping through it, and the wheel never steps; only a choice in the
+  // list is chosen.
+  void setChosenFromListOnly(bool only);
+
+  QSize sizeHint() const override;
+  void showPopup() override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QRect textRect() const;
-  void applyWholeWidth();
+  // The width of the box showing `text` whole.
+  int boxWidthFor(int textWidth) const;
+  int longestItemWidth() const;
+  // The least width: the sample's and the longest item's, within the limit.
+  int wholeWidth() const;
+  void fitItems();
   QString wholeSample_;
   int wholeMost_ = QWIDGETSIZE_MAX;
+  bool listOnly_ = false;
 };
 
 // Enter presses no button of the dialog: its push buttons are not auto-default and an Enter that

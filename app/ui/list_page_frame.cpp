@@ -20,7 +20,7 @@
 
 ActiveFilter::ActiveFilter(QWidget* parent) : ActiveFilter(activeFilterSpec(), parent) {}
 
-ActiveFilter::ActiveFilter(const ListFilterSpec& spec, QWidget* parent) : QComboBox(parent) {
+ActiveFilter::ActiveFilter(const ListFilterSpec& spec, QWidget* parent) : ElidingComboBox(parent) {
   setProperty("role", QStringLiteral("compact"));
   for (const ActiveFilterEntry& entry : spec.entries) addItem(entry.label, entry.value);
   setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "core/list_page.h"
+#include "ui/form_kit.h"
 #include "ui/record_list.h"
 #include "ui/result_stack.h"
 
-#include <QComboBox>
 #include <QFrame>
 #include <QPushButton>
 #include <QWidget>
@@ -25,7 +25,7 @@ class QToolButton;
 class QVBoxLayout;
 
 // The compact drop-down "Aktif" / "Pasif" / "Tümü", or a page's own entries.
-class ActiveFilter : public QComboBox {
+class ActiveFilter : public ElidingComboBox {
   Q_OBJECT
  public:
   explicit ActiveFilter(QWidget* parent = nullptr);

@@ -8,10 +8,10 @@
 #include "support/sessions.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/record_list.h"
-#include "ui/snack_bar.h"
 #include "ui/url_image.h"
 
 #include <store/database.h>
@@ -37,9 +37,7 @@ QString storedConfig(testenv::DemoSession& session, const char* code) {
 class BookingAndIntegrationsEndToEndTest : public QObject {
   Q_OBJECT
 
-  void waitIdle(OnlineBookingScreen& screen) {
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.isLoading() && !screen.isBusy(), 10000);
-  }
+  void waitIdle(OnlineBookingScreen& screen) { QTRY_VERIFY(!screen.isLoading() && !screen.isBusy()); }
 
  private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
@@ -56,7 +54,7 @@ class BookingAndIntegrationsEndToEndTest : public QObject {
     QStringList states;
     for (QWidget* row : screen.galleryRows()) {
       auto* image = row->findChild<UrlImage*>("thumbnail");
-      QTRY_VERIFY_WITH_TIMEOUT(image->state() != UrlImage::State::loading, 10000);
+      QTRY_VERIFY(image->state() != UrlImage::State::loading);
       states << row->findChild<QLabel*>("galleryTitle")->text() + QLatin1Char('=') +
                     (image->state() == UrlImage::State::shown ? "shown" : "broken");
       QCOMPARE(image->size(), QSize(56, 56));
@@ -101,7 +99,7 @@ class BookingAndIntegrationsEndToEndTest : public QObject {
     testenv::DemoSession session;
     IntegrationsScreen screen(PageContext{PanelPage::integrations, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.state().loading(), 10000);
+    QTRY_VERIFY(!screen.state().loading());
     QCOMPARE(screen.cards().size(), 3);
     for (int round = 0; round < 2; ++round) {
       QTest::mouseClick(screen.cardButton(0), Qt::LeftButton);
@@ -113,9 +111,8 @@ class BookingAndIntegrationsEndToEndTest : public QObject {
       if (round == 0) testenv::typeInto(secret, QString::fromLatin1(kFreshSecret));
       testenv::typeInto(dialog->findChild<QLineEdit*>("field_phone_number_id"), round == 0 ? "1001" : "1002");
       QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-      QTRY_COMPARE(SnackBar::currentText(&screen), QString("Entegrasyon kaydedildi"));
+      QTRY_COMPARE(testenv::snackBarsShown(&screen), QStringList(round + 1, QString("Entegrasyon kaydedildi")));
       QTRY_VERIFY(!screen.state().loading());
-      SnackBar::show(&screen, QString(), 1);
     }
     QVERIFY(storedConfig(session, "whatsapp").contains(QString::fromLatin1(kFreshSecret)));
     QVERIFY(storedConfig(session, "whatsapp").contains(QStringLiteral("1002")));
@@ -131,7 +128,7 @@ class BookingAndIntegrationsEndToEndTest : public QObject {
     testenv::DemoSession session;
     IntegrationsScreen screen(PageContext{PanelPage::integrations, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.state().loading(), 10000);
+    QTRY_VERIFY(!screen.state().loading());
     QTest::mouseClick(screen.chips()[3], Qt::LeftButton);
     QTRY_VERIFY(!screen.state().loading());
     QVERIFY(!screen.cards().isEmpty());
@@ -146,7 +143,7 @@ class BookingAndIntegrationsEndToEndTest : public QObject {
     QCOMPARE(dialog->findChild<QLineEdit*>("field_api_key")->text(), QString());
     const QString before = storedConfig(session, json::text(screen.state().integrations()[0], "code").toLatin1().constData());
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(&screen), QString("Entegrasyon kaydedildi"));
+    QTRY_COMPARE(testenv::lastSnackBar(&screen), QString("Entegrasyon kaydedildi"));
     QCOMPARE(storedConfig(session, json::text(screen.state().integrations()[0], "code").toLatin1().constData()), before);
   }
 };

@@ -36,7 +36,7 @@ struct CashDesk {
     settle();
   }
   bool settle() {
-    return QTest::qWaitFor([this] { return !screen.state().loading(); }, 10000);
+    return testenv::waitFor([this] { return !screen.state().loading(); });
   }
   InvoiceRow row(int index) const { return InvoiceRecord::row(screen.model()->record(index)); }
   // The invoice made last: the list is ordered by time, and the day's later bookings come first.
@@ -73,13 +73,13 @@ struct CashDesk {
     const QRect cell = screen.table()->visualRect(screen.model()->index(index, 1));
     QTest::mouseClick(screen.table()->viewport(), Qt::LeftButton, {}, cell.center());
     auto* detail = testenv::shownDialog<InvoiceDetailDialog>(&screen);
-    if (detail) (void)QTest::qWaitFor([detail] { return !detail->state().loading; }, 10000);
+    if (detail) (void)testenv::waitFor([detail] { return !detail->state().loading; });
     return detail;
   }
 };
 
 void clickItem(QListWidget* list, int row) {
-  QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && list->count() > row, 10000);
+  QTRY_VERIFY(list->isVisible() && list->count() > row);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
@@ -114,7 +114,7 @@ class CashDeskEndToEndTest : public QObject {
     QCOMPARE(sale->totalLabel()->text(), QStringLiteral("Toplam: ₺240,00"));
 
     QTest::mouseClick(sale->paymentPanel()->tile(QStringLiteral("other")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!sale, 10000);
+    QTRY_VERIFY(!sale);
     QVERIFY(desk.settle());
     const InvoiceRow made = desk.row(desk.newest());
     QCOMPARE(made.title, QStringLiteral("Kemal Yılmaz"));
@@ -138,7 +138,7 @@ class CashDeskEndToEndTest : public QObject {
     }
     QCOMPARE(sale->state().cart.size(), 1);
     QTest::mouseClick(sale->paymentPanel()->tile(QStringLiteral("cash")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!sale, 10000);
+    QTRY_VERIFY(!sale);
     QVERIFY(desk.settle());
     const int made = desk.newest();
     QCOMPARE(desk.row(made).title, QStringLiteral("Perakende / Misafir"));
@@ -157,7 +157,7 @@ class CashDeskEndToEndTest : public QObject {
     QTest::mouseClick(refund->returnStockBox(), Qt::LeftButton);
     QTest::mouseClick(refund->moneyReturnedBox(), Qt::LeftButton);
     QTest::mouseClick(refund->saveButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!detail, 10000);
+    QTRY_VERIFY(!detail);
     QVERIFY(desk.settle());
     const InvoiceRow refunded = desk.row(desk.newest());
     QVERIFY2(refunded.subtitle.endsWith(QStringLiteral(" · İptal")), qPrintable(refunded.subtitle));
@@ -176,7 +176,7 @@ class CashDeskEndToEndTest : public QObject {
     QVERIFY(detail->refundButton()->isVisible() && detail->cashButton()->isVisible());
     QTRY_COMPARE(detail->shownLines().value(3), QStringLiteral("Ödenen: ₺500,00"));
     QTest::mouseClick(detail->cashButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!detail, 10000);
+    QTRY_VERIFY(!detail);
     QVERIFY(desk.settle());
     const int paid = desk.rowOf(QStringLiteral("Seda Aksoy"));
     QVERIFY2(desk.row(paid).subtitle.endsWith(QStringLiteral(" · Nakit · Ödendi")), qPrintable(desk.row(paid).subtitle));

@@ -39,7 +39,7 @@ struct CareShellDesk {
     QTest::mouseClick(shell->sidebar()->tile(QString::fromUtf8(tile)), Qt::LeftButton);
     QTest::mouseClick(shell->sidebar()->subRow(QString::fromUtf8(entry)), Qt::LeftButton);
     auto* page = qobject_cast<Page*>(shell->pageView());
-    if (page && !QTest::qWaitFor([page] { return !page->state().loading(); }, 5000)) return nullptr;
+    if (page && !testenv::waitFor([page] { return !page->state().loading(); })) return nullptr;
     return page;
   }
 };
@@ -101,7 +101,7 @@ class CustomerGroupsSurveysEndToEndTest : public QObject {
         tileTexts(page->list()),
         (QList<QStringList>{{"Sadık Müşteriler", "Aktif"}, {"Gelin Paketi", "Aktif"}, {"Eski Müşteriler", "Pasif"}}));
     const auto settled = [page] {
-      return QTest::qWaitFor([page] { return !page->state().loading() && !page->isSaving(); });
+      return testenv::waitFor([page] { return !page->state().loading() && !page->isSaving(); });
     };
 
     // A new passive group.
@@ -133,7 +133,7 @@ class CustomerGroupsSurveysEndToEndTest : public QObject {
     // "İptal" keeps it, "Sil" removes it.
     QVERIFY(testenv::clickRowAction(page->list(), tileRow(page->list(), "Düğün"), RowAction::remove));
     testenv::answerConfirmation(page, false);
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(tileRow(page->list(), "Düğün") >= 0);
     QVERIFY(testenv::clickRowAction(page->list(), tileRow(page->list(), "Düğün"), RowAction::remove));
     testenv::answerConfirmation(page, true);
@@ -151,7 +151,7 @@ class CustomerGroupsSurveysEndToEndTest : public QObject {
     CareShellDesk desk;
     auto* page = desk.open<SurveysScreen>("ÜRÜN / HİZMET", "ANKET");
     QVERIFY(page);
-    const auto settled = [page] { return QTest::qWaitFor([page] { return !page->state().loading(); }); };
+    const auto settled = [page] { return testenv::waitFor([page] { return !page->state().loading(); }); };
     const auto counters = [page] {
       return QStringList{page->tileValue(0)->text(), page->tileValue(1)->text(), page->tileValue(2)->text()};
     };

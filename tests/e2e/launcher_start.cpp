@@ -17,7 +17,7 @@ class LauncherStart : public QObject {
     QProcess launcher;
     launcher.setProcessEnvironment(testenv::launcherEnvironment(home.path()));
     launcher.start(qEnvironmentVariable("TENVALO_BUILD_DIR") + "/engine/tenvalo", {"--bir", "ş"});
-    QVERIFY(launcher.waitForFinished(30000));
+    QVERIFY(launcher.waitForFinished(testenv::waitLimitMs));
     QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
     QCOMPARE(launcher.exitCode(), 0);
     const QString out = QString::fromUtf8(launcher.readAllStandardOutput());
@@ -31,7 +31,7 @@ class LauncherStart : public QObject {
     env.insert("TENVALO_APP_MODULE", "/nonexistent/app.so");
     launcher.setProcessEnvironment(env);
     launcher.start(qEnvironmentVariable("TENVALO_BUILD_DIR") + "/engine/tenvalo");
-    QVERIFY(launcher.waitForFinished(30000));
+    QVERIFY(launcher.waitForFinished(testenv::waitLimitMs));
     QCOMPARE(launcher.exitCode(), 1);
     QVERIFY(launcher.readAllStandardError().contains("Failed to create view controller."));
   }

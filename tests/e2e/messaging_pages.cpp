@@ -10,10 +10,10 @@
 #include "support/ui/data_table.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/json_table.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
 #include "views/messaging/message_template_dialog.h"
 
 #include <store/database.h>
@@ -36,7 +36,7 @@ int tileOf(MessageTemplatesScreen& page, const QString& title) {
 }
 
 bool settled(MessageTemplatesScreen& page) {
-  return QTest::qWaitFor([&] { return !page.state().loading() && !page.openDialog() && !page.isSaving(); });
+  return testenv::waitFor([&] { return !page.state().loading() && !page.openDialog() && !page.isSaving(); });
 }
 
 void chooseFilter(MessageTemplatesScreen& page, const QString& label) {
@@ -135,7 +135,7 @@ class MessagingPagesEndToEndTest : public QObject {
     QVERIFY(testenv::clickCell(page.table(), customerRow(page, "Kemal Yılmaz"), 0));
     QVERIFY(testenv::clickCell(page.table(), customerRow(page, "Fatma Çelik"), 0));
     QTest::mouseClick(page.sendButtons().first(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(&page), QStringLiteral("1 SMS kuyruğa alındı · 1 atlandı"));
+    QTRY_COMPARE(testenv::lastSnackBar(&page), QStringLiteral("1 SMS kuyruğa alındı · 1 atlandı"));
     QCOMPARE(outbox(db), QStringLiteral("0541 345 67 89 | Bakiye Hatırlatma | Sayın Kemal Yılmaz, ₺1.250,00 tutarında "
                                         "ödenmemiş bakiyeniz bulunmaktadır. Kemal Yılmaz / Demo Güzellik Salonu / "
                                         "Moda Cad. 5"));
@@ -154,7 +154,7 @@ class MessagingPagesEndToEndTest : public QObject {
     QTest::mouseClick(page.tickAllBox(), Qt::LeftButton);
     QVERIFY(!page.state().selectedIds().empty());
     QTest::mouseClick(page.sendButtons().last(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(&page),
+    QTRY_COMPARE(testenv::lastSnackBar(&page),
                  QStringLiteral("WhatsApp hesabınız bağlı değil. Göndermek için önce WhatsApp bağlantısını kurun."));
     QVERIFY(!page.state().selectedIds().empty());
     QCOMPARE(outbox(session.server.server().db()), QString());

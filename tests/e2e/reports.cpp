@@ -38,7 +38,7 @@ QStringList unlabelled(const TableReport& report) {
 
 bool ran(TableReport& report) {
   QTest::mouseClick(report.runButton(), Qt::LeftButton);
-  return QTest::qWaitFor([&] { return !report.run().loading(); }, 10000) && !report.run().error();
+  return testenv::waitFor([&] { return !report.run().loading(); }) && !report.run().error();
 }
 
 tenvalo::server::Fault refusal(const QString& message) {
@@ -66,7 +66,7 @@ class ReportsEndToEndTest : public QObject {
     for (int tab = 0; tab < screen.tabs()->count(); ++tab) {
       if (tab > 0) {
         QTest::mouseClick(screen.tabs()->tab(tab), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return !screen.report()->run().loading(); }, 10000));
+        QVERIFY(testenv::waitFor([&] { return !screen.report()->run().loading(); }));
       }
       QVERIFY2(!screen.report()->run().error(), qPrintable(screen.type()));
       QVERIFY2(!screen.report()->result().columns.isEmpty(), qPrintable(screen.type()));
@@ -86,7 +86,7 @@ class ReportsEndToEndTest : public QObject {
              200);
     ProductReportScreen screen(PageContext{PanelPage::reportProduct, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QVERIFY(QTest::qWaitFor([&] { return !screen.metaLoading(); }, 10000));
+    QVERIFY(testenv::waitFor([&] { return !screen.metaLoading(); }));
     QVERIFY(screen.brandFilter()->itemTexts().size() > 1);
     QVERIFY(screen.categoryFilter()->itemTexts().size() > 1);
     QVERIFY(screen.unitFilter()->itemTexts().size() > 1);
@@ -127,7 +127,7 @@ class ReportsEndToEndTest : public QObject {
 
     ServiceReportScreen screen(PageContext{PanelPage::reportService, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QVERIFY(QTest::qWaitFor([&] { return !screen.metaLoading(); }, 10000));
+    QVERIFY(testenv::waitFor([&] { return !screen.metaLoading(); }));
     QCOMPARE(screen.paymentFilter()->itemTexts().value(0), QStringLiteral("Tümü"));
     // Listed as the name with the phone the stand-in stored, in parentheses.
     const QStringList items = screen.customerFilter()->itemTexts();
@@ -166,7 +166,7 @@ class ReportsEndToEndTest : public QObject {
     for (int tab = 0; tab < 3; ++tab) {
       if (tab > 0) QTest::mouseClick(screen.tabs()->tab(tab), Qt::LeftButton);
       else QTest::mouseClick(screen.runButton(), Qt::LeftButton);
-      QVERIFY(QTest::qWaitFor([&] { return !screen.run().loading(); }, 10000));
+      QVERIFY(testenv::waitFor([&] { return !screen.run().loading(); }));
       QVERIFY(!screen.run().error());
       double sales = 0, commission = 0;
       for (const Json& row : screen.run().result().rows) {
@@ -198,7 +198,7 @@ class ReportsEndToEndTest : public QObject {
     QTest::mouseClick(screen.report()->runButton(), Qt::LeftButton);
     QVERIFY(screen.report()->area()->stack()->progressView()->isVisible());
     QVERIFY(!screen.report()->runButton()->isEnabled());
-    QVERIFY(QTest::qWaitFor([&] { return !screen.report()->run().loading(); }, 10000));
+    QVERIFY(testenv::waitFor([&] { return !screen.report()->run().loading(); }));
     QVERIFY(!screen.report()->run().error());
     hooks.clearFaults();
   }

@@ -9,12 +9,12 @@
 #include "support/ui/data_table.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/form_kit.h"
 #include "ui/json_table.h"
 #include "ui/list_page_frame.h"
-#include "ui/snack_bar.h"
 #include "ui/text_field.h"
 #include "views/calendar/appointment_create_dialog.h"
 #include "views/calendar/appointments_screen.h"
@@ -39,7 +39,7 @@ struct CataloguePage {
     settle();
   }
   void settle() const {
-    if (!QTest::qWaitFor([this] { return !screen.state().loading() && runningDetached() == 0; }))
+    if (!testenv::waitFor([this] { return !screen.state().loading() && runningDetached() == 0; }))
       qFatal("the tree did not load");
   }
   // Every service name the tree holds, in the categories' order; sub categories are opened.
@@ -60,7 +60,7 @@ struct CataloguePage {
       if (json::text(main, "name") == name) return *json::id(main);
     return 0;
   }
-  QString snack() const { return SnackBar::currentText(const_cast<ServicesScreen*>(&screen)); }
+  QString snack() const { return testenv::lastSnackBar(const_cast<ServicesScreen*>(&screen)); }
 
   // Ticks the named ready-made services of the business's sector, each at that price, and adds them.
   void addReadyMade(const QStringList& names, const QString& price) {

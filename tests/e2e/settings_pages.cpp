@@ -10,12 +10,12 @@
 #include "support/sessions.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/elided_label.h"
 #include "ui/record_list.h"
 #include "ui/settings_form.h"
-#include "ui/snack_bar.h"
 #include "ui/toggle_switch.h"
 #include "views/shell/shell_screen.h"
 
@@ -50,7 +50,7 @@ class SettingsPagesEndToEndTest : public QObject {
     const Json before = storedSettings(session);
     CompanySettingsScreen screen(PageContext{PanelPage::companySettings, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.isLoading(), 10000);
+    QTRY_VERIFY(!screen.isLoading());
     SettingsForm* form = screen.form();
     QCOMPARE(form->currencyLabels(), (QStringList{"Amerikan Doları ($)", "Euro (€)", "İngiliz Sterlini (GBP)"}));
     QVERIFY(!form->switchFor("sms_customer_appointment_updated")->isChecked());  // the text "1"
@@ -64,7 +64,7 @@ class SettingsPagesEndToEndTest : public QObject {
     form->tabs()->setCurrentIndex(6);
     testenv::typeInto(form->rateFor("GBP"), "41,25");
     form->saveButtons().at(6)->click();
-    QTRY_COMPARE(SnackBar::currentText(&screen), QString("Ayarlar kaydedildi"));
+    QTRY_COMPARE(testenv::lastSnackBar(&screen), QString("Ayarlar kaydedildi"));
     QTRY_VERIFY(!screen.isSaving());
     QCOMPARE(form->tabs()->currentIndex(), 6);
 
@@ -82,7 +82,7 @@ class SettingsPagesEndToEndTest : public QObject {
     testenv::DemoSession session;
     CompanySettingsScreen screen(PageContext{PanelPage::companySettings, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.isLoading(), 10000);
+    QTRY_VERIFY(!screen.isLoading());
     Fault refusal;
     refusal.delayMs = 500;
     refusal.answer = Fault::Answer::refusal;
@@ -92,7 +92,7 @@ class SettingsPagesEndToEndTest : public QObject {
     screen.form()->switchFor("auto_whatsapp")->click();
     screen.form()->saveButtons().first()->click();
     QTRY_VERIFY(screen.form()->saveButtons().first()->isBusy());
-    QTRY_COMPARE(SnackBar::currentText(&screen), QString("Ayarlar şu anda kaydedilemiyor."));
+    QTRY_COMPARE(testenv::lastSnackBar(&screen), QString("Ayarlar şu anda kaydedilemiyor."));
     QTRY_VERIFY(!screen.isSaving());
     session.server.server().testHooks().clearFaults();
     QVERIFY(screen.form()->switchFor("auto_whatsapp")->isChecked());
@@ -106,10 +106,10 @@ class SettingsPagesEndToEndTest : public QObject {
     shell.go(PanelPage::account);
     auto* page = qobject_cast<FirmInfoScreen*>(shell.pageView());
     QVERIFY(page);
-    QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 10000);
+    QTRY_VERIFY(!page->isLoading());
     testenv::typeInto(page->field("name"), "  Moda Güzellik  ");
     QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(page), QString("Firma bilgileri kaydedildi"));
+    QTRY_COMPARE(testenv::lastSnackBar(page), QString("Firma bilgileri kaydedildi"));
     QTRY_COMPARE(shell.findChild<ElidedLabel*>("businessName")->fullText(), QString("Moda Güzellik"));
     const StandInReply firm = session.server.get("/firms", session.server.tokenFor("demo"));
     QCOMPARE(json::text(firm.member("firm"), "name"), QString("Moda Güzellik"));
@@ -122,7 +122,7 @@ class SettingsPagesEndToEndTest : public QObject {
     testenv::DemoSession session;
     SupportScreen screen(PageContext{PanelPage::support, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.state().loading(), 10000);
+    QTRY_VERIFY(!screen.state().loading());
     QCOMPARE(screen.channelCards().size(), 3);
     const int before = screen.ticketList()->model()->rowCount();
     QTest::mouseClick(screen.createButton(), Qt::LeftButton);
@@ -131,7 +131,7 @@ class SettingsPagesEndToEndTest : public QObject {
     testenv::typeInto(dialog->subjectField(), "Kasa çekmecesi");
     testenv::typeInto(dialog->messageBox(), "Açılmıyor");
     QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(&screen), QString("Destek talebi oluşturuldu"));
+    QTRY_COMPARE(testenv::lastSnackBar(&screen), QString("Destek talebi oluşturuldu"));
     RecordListView* list = screen.ticketList();
     QCOMPARE(list->model()->rowCount(), before + 1);
     // Newest first, open, with its "Kapat".
@@ -150,14 +150,13 @@ class SettingsPagesEndToEndTest : public QObject {
     testenv::RecordingClipboard clipboard;
     screen.setLinkHandlers(&opener, &clipboard);
     testenv::showAt(&screen);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.state().loading(), 10000);
+    QTRY_VERIFY(!screen.state().loading());
     const auto cards = screen.channelCards();
     QCOMPARE(cards.size(), 3);
     for (QPushButton* card : cards) QTest::mouseClick(card, Qt::LeftButton);
     QCOMPARE(opener.opened, QStringList{"https://yardim.tenvalo.local/ara?konu=randevu&dil=tr"});
     QCOMPARE(clipboard.texts, (QStringList{"mailto:destek@tenvalo.local", "ftp://dosya.tenvalo.local/kilavuz.pdf"}));
-    QCOMPARE(SnackBar::currentText(&screen),
-             QString("Bağlantı kopyalandı: ftp://dosya.tenvalo.local/kilavuz.pdf"));
+    QCOMPARE(testenv::lastSnackBar(&screen), QString("Bağlantı kopyalandı: ftp://dosya.tenvalo.local/kilavuz.pdf"));
   }
 };
 

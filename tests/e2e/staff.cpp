@@ -29,7 +29,7 @@ int rowNamed(const StaffScreen& screen, const QString& name) {
 QStringList calendarColumns(AuthService& auth) {
   AppointmentsScreen calendar(PageContext{PanelPage::appointments, auth, [] {}});
   testenv::showAt(&calendar);
-  if (!QTest::qWaitFor([&] { return !calendar.loading(); }, 10000)) return {"(no load)"};
+  if (!testenv::waitFor([&] { return !calendar.loading(); })) return {"(no load)"};
   QStringList names;
   for (const auto& member : calendar.visibleStaff()) names << json::text(member, "full_name");
   return names;
@@ -46,12 +46,12 @@ class StaffEndToEndTest : public QObject {
     testenv::DemoSession session;
     StaffScreen screen(PageContext{PanelPage::staff, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.frame()->state().loading(), 10000);
+    QTRY_VERIFY(!screen.frame()->state().loading());
 
     QTest::mouseClick(screen.frame()->newButton(), Qt::LeftButton);
     auto* form = testenv::shownDialog<StaffFormDialog>(&screen);
     QVERIFY(form);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->state().servicesLoading, 10000);
+    QTRY_VERIFY(!form->state().servicesLoading);
     testenv::typeInto(form->nameField(), "Gül Şahin");
     testenv::typeInto(form->phoneField(), "532 444 55 66");
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
@@ -68,8 +68,8 @@ class StaffEndToEndTest : public QObject {
     QCOMPARE(username, QStringLiteral("gul.sahin"));
     QVERIFY(password.size() >= 10);
     QTest::mouseClick(testenv::buttonWithText(box, "Tamam"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!testenv::shownDialog<StaffFormDialog>(&screen, {}, 50), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(rowNamed(screen, "Gül Şahin") >= 0, 10000);
+    QTRY_VERIFY(!testenv::shownDialog<StaffFormDialog>(&screen, {}, 50));
+    QTRY_VERIFY(rowNamed(screen, "Gül Şahin") >= 0);
     QVERIFY(calendarColumns(*session.auth).contains("Gül Şahin"));
 
     testenv::Sandbox other;
@@ -79,7 +79,7 @@ class StaffEndToEndTest : public QObject {
     QVERIFY(testenv::clickRowAction(screen.frame()->list(), rowNamed(screen, "Gül Şahin"), RowAction::remove));
     testenv::answerConfirmation(&screen, true);
     // The list shows the active ones.
-    QTRY_VERIFY_WITH_TIMEOUT(rowNamed(screen, "Gül Şahin") < 0 && !screen.frame()->state().loading(), 10000);
+    QTRY_VERIFY(rowNamed(screen, "Gül Şahin") < 0 && !screen.frame()->state().loading());
     QVERIFY(!calendarColumns(*session.auth).contains("Gül Şahin"));
     testenv::Sandbox later;
     std::unique_ptr<AuthService> refused = later.auth(session.server.baseUrl());

@@ -117,7 +117,7 @@ class CliTest : public QObject {
     StandInProcess process(arguments << "--db"
                                      << ":memory:");
 
-    QVERIFY(!process.start(5000));
+    QVERIFY(!process.start());
 
     QVERIFY(process.waitForExit());
     QVERIFY(process.exitCode() != 0);
@@ -128,7 +128,7 @@ class CliTest : public QObject {
     StandInServer taken;
     StandInProcess process({"--port", QString::number(taken.port()), "--db", ":memory:"});
 
-    QVERIFY(!process.start(5000));
+    QVERIFY(!process.start());
 
     QVERIFY(process.waitForExit());
     QCOMPARE(process.exitCode(), 1);

@@ -145,7 +145,7 @@ class IdempotencyTest : public QObject, public StandInTest {
                                                          QByteArray("Idempotency-Key: ") + key + "\r\n");
     RawConnection first(server_->port());
     first.send(request);
-    QTRY_VERIFY_WITH_TIMEOUT(entered.available() > 0, 20000);
+    QTRY_VERIFY(entered.available() > 0);
 
     verifyRefused(keyed("POST", "/slow-notes", "{}", key), 409,
                   "Bu işlem hâlâ sürüyor; bitmesini bekleyip yeniden deneyin.");

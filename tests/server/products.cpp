@@ -315,8 +315,7 @@ class ProductsTest : public QObject, public StandInTest {
       request.setRawHeader("Authorization", "Bearer " + demo_.toUtf8());
       replies.push_back(manager.post(request, QByteArray(R"({"type":"out","qty":1,"note":null})")));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isFinished(); }),
-                             20000);
+    QTRY_VERIFY(std::all_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isFinished(); }));
     int taken = 0;
     int refused = 0;
     for (QNetworkReply* reply : replies) {

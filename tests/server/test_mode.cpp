@@ -134,7 +134,7 @@ class TestModeTest : public QObject, public StandInTest {
     QVERIFY(!abandoned.answered);
     QVERIFY(server_->server().authenticate(session).has_value());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!server_->server().authenticate(session).has_value(), 3000);
+    QTRY_VERIFY(!server_->server().authenticate(session).has_value());
     QCOMPARE(server_->get("/auth/me", server_->tokenFor("demo")).status, 200);
   }
 

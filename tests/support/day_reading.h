@@ -18,10 +18,21 @@ inline QString clock(const std::optional<WallClock>& at) {
 
 inline QString described(const DayAppointment& a) {
   const auto number = [](const std::optional<qint64>& n) { return n ? QString::number(*n) : QStringLiteral("-"); };
-  return QStringList{number(a.id), number(a.staffId), clock(a.starts), clock(a.ends), a.status,
-                     QString::number(int(a.look.tone)), a.look.own ? QString::number(*a.look.own, 16) : "-",
-                     a.look.struck ? "struck" : "", a.customer, a.service, a.staffName, a.phone, a.notes,
-                     a.price ? *a.price : "-", QString::number(a.sent)}
+  return QStringList{number(a.id),
+                     number(a.staffId),
+                     clock(a.starts),
+                     clock(a.ends),
+                     a.status,
+                     QString::number(int(a.look.tone)),
+                     a.look.own ? QString::number(*a.look.own, 16) : "-",
+                     a.look.struck ? "struck" : "",
+                     a.customer,
+                     a.service,
+                     a.staffName,
+                     a.phone,
+                     a.notes,
+                     a.price ? *a.price : "-",
+                     QString::number(a.sent)}
       .join(QLatin1Char('|'));
 }
 

@@ -99,10 +99,15 @@ void FakeHttpServer::handle(QTcpSocket* socket) {
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
     writePaced(guard, out, reply.keepOpen);
   };
-  if (reply.delayMs > 0)
-    QTimer::singleShot(reply.delayMs, this, send);
-  else
+  if (reply.delayMs > 0) {
+    ++due_;
+    QTimer::singleShot(reply.delayMs, this, [this, send] {
+      --due_;
+      send();
+    });
+  } else {
     send();
+  }
 }
 
 void FakeHttpServer::writePaced(QTcpSocket* socket, const QByteArray& data, bool keepOpen) {

@@ -2,6 +2,8 @@
 // delay, or not at all; every request is logged as it arrived.
 #pragma once
 
+#include "support/wait_limit.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -54,11 +56,13 @@ class FakeHttpServer : public QObject {
   void clearLog() { log_.clear(); }
   // Replies written so far (dropped connections not counted).
   int answered() const { return answered_; }
+  // Delayed replies whose time has not come yet, answered or dropped once it has.
+  int repliesDue() const { return due_; }
   int connections() const { return connections_; }
   // Connections the peer has closed.
   int closedConnections() const { return closed_; }
   // Waits (spinning the event loop) until n requests have arrived; false on time-out.
-  bool waitForRequests(int n, int timeoutMs = 5000);
+  bool waitForRequests(int n, int timeoutMs = testenv::waitLimitMs);
 
  private:
   void handle(class QTcpSocket* socket);
@@ -69,6 +73,7 @@ class FakeHttpServer : public QObject {
   QMap<QByteArray, std::function<FakeReply(const LoggedRequest&)>> routes_;
   QList<LoggedRequest> log_;
   int answered_ = 0;
+  int due_ = 0;
   int connections_ = 0;
   int closed_ = 0;
 };

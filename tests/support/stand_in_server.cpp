@@ -322,9 +322,9 @@ bool StandInProcess::waitForExit(int timeoutMs) {
 void StandInProcess::stop() {
   if (process_.state() == QProcess::NotRunning) return;
   process_.terminate();
-  if (!process_.waitForFinished(5000)) {
+  if (!process_.waitForFinished(testenv::waitLimitMs)) {
     process_.kill();
-    process_.waitForFinished(5000);
+    process_.waitForFinished(testenv::waitLimitMs);
   }
 }
 

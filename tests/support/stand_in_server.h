@@ -3,6 +3,8 @@
 // The real stand-in server for tests: in this process on a free loopback port (StandInServer), or
 // as a child process (StandInProcess). Both start with a fresh database.
 
+#include "support/wait_limit.h"
+
 #include <server.h>
 
 #include <QList>
@@ -94,10 +96,10 @@ class StandInServer {
   // One request through QNetworkAccessManager, waited for on the event loop, so the in-process
   // server keeps answering meanwhile. Sends the headers the app sends.
   static StandInReply exchange(const QByteArray& method, const QUrl& url, const QByteArray& body = {},
-                               const QString& token = {}, int timeoutMs = 10000);
+                               const QString& token = {}, int timeoutMs = testenv::waitLimitMs);
   // Raw bytes on a new connection, for requests no HTTP client would send; the reply is what
   // arrived until the server closed the connection.
-  static StandInReply sendRaw(quint16 port, const QByteArray& request, int timeoutMs = 10000);
+  static StandInReply sendRaw(quint16 port, const QByteArray& request, int timeoutMs = testenv::waitLimitMs);
   // The bytes of a request as the app sends it: JSON content type, Content-Length when there is a
   // body, the bearer token when given, then any further header lines ("Name: value\r\n").
   static QByteArray rawRequest(const QByteArray& method, const QByteArray& target, const QByteArray& body = {},
@@ -110,16 +112,16 @@ class StandInServer {
 // One connection driven step by step, for what happens between the bytes of an exchange.
 class RawConnection {
  public:
-  explicit RawConnection(quint16 port, int timeoutMs = 10000);  // connected on return, unless it failed
+  explicit RawConnection(quint16 port, int timeoutMs = testenv::waitLimitMs);  // connected on return, unless it failed
 
   void send(const QByteArray& bytes);
   // Waits until the bytes received contain text; false when the time is up or the server closed.
-  bool waitFor(QByteArrayView text, int timeoutMs = 10000);
+  bool waitFor(QByteArrayView text, int timeoutMs = testenv::waitLimitMs);
   // Waits for the next whole reply (by its Content-Length; headOnly for HEAD) and takes it off
   // what was received; a reply with answered false when none came.
-  StandInReply nextReply(int timeoutMs = 10000, bool headOnly = false);
+  StandInReply nextReply(int timeoutMs = testenv::waitLimitMs, bool headOnly = false);
   // Waits until the server has closed the connection.
-  bool waitForClose(int timeoutMs = 10000);
+  bool waitForClose(int timeoutMs = testenv::waitLimitMs);
   bool isOpen() const { return socket_.state() == QAbstractSocket::ConnectedState; }
   QByteArray received() const { return received_; }  // not yet taken by nextReply
 
@@ -141,8 +143,8 @@ class StandInProcess {
 
   void setEnvironment(const QProcessEnvironment& environment) { process_.setProcessEnvironment(environment); }
   // Waits for the start line; false when the process ended or stayed silent.
-  bool start(int timeoutMs = 15000);
-  bool waitForExit(int timeoutMs = 10000);
+  bool start(int timeoutMs = testenv::waitLimitMs);
+  bool waitForExit(int timeoutMs = testenv::waitLimitMs);
   void stop();
 
   quint16 port() const { return port_; }

@@ -4,13 +4,28 @@
 #include "services/api_exception.h"
 #include "services/token_protection.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTest>
 #include <QTcpServer>
 
+#include <vector>
+
 namespace testenv {
+
+bool writeTree(const QString& dir, const QList<QPair<QString, QByteArray>>& files) {
+  for (const auto& [rel, bytes] : files) {
+    if (!QDir(dir).mkpath(QFileInfo(rel).path())) return false;
+    QFile out(QDir(dir).filePath(rel));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
+  }
+  return true;
+}
 
 quint16 closedPort() {
   QTcpServer probe;
@@ -43,8 +58,30 @@ Sandbox::Sandbox() {
   TokenProtection::setKeyFilePath(dir_.filePath(QStringLiteral("token.key")));
 }
 
+namespace {
+std::vector<QPointer<AuthService>>& sessions() {
+  static std::vector<QPointer<AuthService>> made;
+  return made;
+}
+}  // namespace
+
+void requestsAnswered() {
+  QCoreApplication::processEvents();  // what the last action posted starts first
+  const auto underWay = [] {
+    for (const QPointer<AuthService>& auth : sessions()) {
+      if (!auth) continue;
+      for (const QNetworkReply* reply : auth->client().findChildren<QNetworkReply*>())
+        if (reply->isRunning()) return true;
+    }
+    return false;
+  };
+  if (!QTest::qWaitFor([&] { return !underWay(); }, waitLimitMs)) qWarning("requests still under way");
+}
+
 std::unique_ptr<AuthService> Sandbox::auth(const QString& baseUrl, int timeoutMs) const {
-  return std::make_unique<AuthService>(preferences(), baseUrl, timeoutMs);
+  auto made = std::make_unique<AuthService>(preferences(), baseUrl, timeoutMs);
+  sessions().emplace_back(made.get());
+  return made;
 }
 
 QByteArray Sandbox::prefsFileBytes() const {

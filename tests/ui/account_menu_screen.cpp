@@ -2,8 +2,8 @@
 #include "support/sessions.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
-#include "ui/snack_bar.h"
 #include "ui/text_field.h"
 #include "views/session/account_menu_screen.h"
 #include "views/session/account_sections.h"
@@ -37,7 +37,7 @@ struct Page {
   T* section() const {
     return qobject_cast<T*>(screen->sectionView());
   }
-  QString snack() const { return SnackBar::currentText(screen.get()); }
+  QString snack() const { return testenv::lastSnackBar(screen.get()); }
   std::unique_ptr<AccountMenuScreen> screen;
   int backs = 0;
 };
@@ -111,7 +111,7 @@ class AccountMenuScreenTest : public QObject {
     QVERIFY(!form->saveButton()->isEnabled());
     QCOMPARE(form->saveButton()->text(), QString("Güncelle"));
     QTest::keyClick(form->repeatField()->lineEdit(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->busy(), 3000);
+    QTRY_VERIFY(!form->busy());
     QCOMPARE(page.snack(), QString("Mevcut şifre hatalı."));
     QCOMPARE(passwordTexts(*form), (QStringList{"yanlis", "yepyeni-sifre", "yepyeni-sifre"}));
     QVERIFY(form->saveButton()->isEnabled());
@@ -316,14 +316,14 @@ class AccountMenuScreenTest : public QObject {
     QVERIFY(form);
     fill(*form, "yanlis-sifre", "yepyeni-sifre", "yepyeni-sifre");
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(SnackBar::currentText(&shell), QString("Mevcut şifre hatalı."), 5000);
+    QTRY_COMPARE(testenv::lastSnackBar(&shell), QString("Mevcut şifre hatalı."));
     fill(*form, testenv::kDemoPassword, "kisa", "kisa");
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(SnackBar::currentText(&shell), QString("Yeni şifre en az 10 karakter olmalıdır."), 5000);
+    QTRY_COMPARE(testenv::lastSnackBar(&shell), QString("Yeni şifre en az 10 karakter olmalıdır."));
     QCOMPARE(passwordTexts(*form), (QStringList{testenv::kDemoPassword, "kisa", "kisa"}));
     fill(*form, testenv::kDemoPassword, "yepyeni-sifre", "yepyeni-sifre");
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(SnackBar::currentText(&shell), QString("Şifre güncellendi"), 5000);
+    QTRY_COMPARE(testenv::lastSnackBar(&shell), QString("Şifre güncellendi"));
     QCOMPARE(passwordTexts(*form), (QStringList{"", "", ""}));
     // The session goes on, and the lock now takes the new password.
     QVERIFY(testenv::await(demo.auth->verifyPassword("yepyeni-sifre")));
@@ -338,7 +338,7 @@ class AccountMenuScreenTest : public QObject {
     QCOMPARE(form->phoneField()->text(), QString("0532 000 00 01"));
     form->nameField()->setText("Ayşe Demir");
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(page.snack(), QString("Hesap güncellendi"), 5000);
+    QTRY_COMPARE(page.snack(), QString("Hesap güncellendi"));
     const StandInReply me = demo.server.get("/auth/me", *demo.auth->token());
     QCOMPARE(jsonText(picked(me.member("user"), {"full_name", "email", "phone"})),
              QString(R"({"full_name":"Ayşe Demir","email":"demo@tenvalo.local","phone":"0532 000 00 01"})"));

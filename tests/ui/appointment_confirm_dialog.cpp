@@ -6,9 +6,9 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/form_kit.h"
-#include "ui/snack_bar.h"
 #include "views/calendar/appointments_screen.h"
 
 #include <QLabel>
@@ -389,7 +389,7 @@ class AppointmentConfirmDialogTest : public QObject {
                                                          {"reminderButton", "Hatırlatma mesajı yakında"}};
     for (const auto& [name, message] : soon) {
       QTest::mouseClick(button(name), Qt::LeftButton);
-      QCOMPARE(SnackBar::currentText(dialog_), message);
+      QCOMPARE(testenv::lastSnackBar(dialog_), message);
     }
     QVERIFY(child<QLineEdit>("itemSearch")->isReadOnly());
     QVERIFY(writes().isEmpty());

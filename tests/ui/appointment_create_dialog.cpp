@@ -10,12 +10,12 @@
 #include <seed/seed.h>
 #include "support/test_env.h"
 #include "support/ui/shot.h"
+#include "support/ui/snack_bars.h"
 #include "support/ui/widgets.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/form_kit.h"
 #include "ui/list_chooser.h"
-#include "ui/snack_bar.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -112,7 +112,7 @@ class AppointmentCreateDialogTest : public QObject {
     dialog_->show();
     dialog_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     dialog_->resize(width, 760);
-    QVERIFY(QTest::qWaitFor([&] { return !dialog_->isLoading(); }));
+    QVERIFY(testenv::waitFor([&] { return !dialog_->isLoading(); }));
   }
 
   // The dialog as it opens over the app's window of 1280 × 720.
@@ -124,7 +124,7 @@ class AppointmentCreateDialogTest : public QObject {
                                                         DayList::fromList(*json::parse(kDayAppointments)), 1,
                                                         QDateTime(kMonday, QTime(12, 0)), window_.get());
     dialog_->show();
-    QVERIFY(QTest::qWaitFor([&] { return !dialog_->isLoading(); }));
+    QVERIFY(testenv::waitFor([&] { return !dialog_->isLoading(); }));
   }
 
   // The whole error line lies within the visible part of the scrolling body.
@@ -149,7 +149,7 @@ class AppointmentCreateDialogTest : public QObject {
   QListWidget* openPackageChoice() {
     startDetached(dialog_->openPackageMode());
     QDialog* choice = nullptr;
-    if (!QTest::qWaitFor([&] {
+    if (!testenv::waitFor([&] {
           return (choice = dialog_->findChild<QDialog*>(QStringLiteral("packageChoice"))) && choice->isVisible();
         }))
       return nullptr;
@@ -165,13 +165,12 @@ class AppointmentCreateDialogTest : public QObject {
   // Waits out the pause and the reply.
   void settleSearch() {
     QTRY_VERIFY(!dialog_->searchTimer()->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->isSearching(), 3000);
+    QTRY_VERIFY(!dialog_->isSearching());
   }
   // Waits until the search for q has its answer, taken or dropped.
   static void waitForAnswerTo(const QSignalSpy& answered, const QString& q) {
-    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(answered.begin(), answered.end(),
-                                         [&](const QList<QVariant>& args) { return args.value(0).toString() == q; }),
-                             3000);
+    QTRY_VERIFY(std::any_of(answered.begin(), answered.end(),
+                            [&](const QList<QVariant>& args) { return args.value(0).toString() == q; }));
   }
 
   void chooseRegisteredCustomer() {
@@ -201,7 +200,7 @@ class AppointmentCreateDialogTest : public QObject {
 
   // A dialog against the real stand-in server, signed in as the demo salon, on Monday at `at`.
   void openAgainst(StandInServer& standIn, const QString& staffName, QTime at) {
-    auth_ = sandbox_->auth(standIn.baseUrl(), 10000);
+    auth_ = sandbox_->auth(standIn.baseUrl());
     const tenvalo::server::DemoCredentials demo;
     QVERIFY(testenv::await(auth_->login(demo.username, demo.password)));
     const QString token = *auth_->token();
@@ -215,7 +214,7 @@ class AppointmentCreateDialogTest : public QObject {
     dialog_ = std::make_unique<AppointmentCreateDialog>(*auth_, staff, DayList::fromList(day), staffId,
                                                         QDateTime(kMonday, at));
     dialog_->show();
-    QVERIFY(QTest::qWaitFor([&] { return !dialog_->isLoading(); }));
+    QVERIFY(testenv::waitFor([&] { return !dialog_->isLoading(); }));
     QVERIFY2(!dialog_->error(), qPrintable(dialog_->error().value_or(QString())));
   }
 
@@ -397,7 +396,7 @@ class AppointmentCreateDialogTest : public QObject {
     typeSearch(QStringLiteral("ay"));
     QVERIFY(server_->waitForRequests(3, 2000));  // services, packages, the first search
     typeSearch(QStringLiteral("ş"));
-    QVERIFY(QTest::qWaitFor([&] { return child<QListWidget>("customerResults")->count() == 1; }, 3000));
+    QVERIFY(testenv::waitFor([&] { return child<QListWidget>("customerResults")->count() == 1; }));
     auto* list = child<QListWidget>("customerResults");
     clickFirstRow(list);
     QCOMPARE(dialog_->state().customerId, std::optional<qint64>(5));
@@ -423,7 +422,7 @@ class AppointmentCreateDialogTest : public QObject {
     typeSearch(QStringLiteral("me"));
     QVERIFY(server_->waitForRequests(3, 2000));
     typeSearch(QStringLiteral("h"));
-    QVERIFY(QTest::qWaitFor([&] { return child<QListWidget>("customerResults")->count() == 1; }, 3000));
+    QVERIFY(testenv::waitFor([&] { return child<QListWidget>("customerResults")->count() == 1; }));
     waitForAnswerTo(answered, QStringLiteral("me"));
     QCOMPARE(child<QListWidget>("customerResults")->count(), 1);
     QCOMPARE(json::text(dialog_->results().front(), "full_name"), QStringLiteral("Mehmet"));
@@ -469,12 +468,12 @@ class AppointmentCreateDialogTest : public QObject {
       {"id":60,"staff_id":1,"status":"confirmed","starts_at":"2030-01-08 12:00:00","ends_at":"2030-01-08 12:30:00"}]})");
     open(1, QTime(12, 0));
     dialog_->pickDate(kMonday.addDays(1));
-    QVERIFY(QTest::qWaitFor([&] { return !server_->requestsTo("/api/appointments").isEmpty(); }, 2000));
+    QVERIFY(testenv::waitFor([&] { return !server_->requestsTo("/api/appointments").isEmpty(); }));
     const auto sent = server_->requestsTo("/api/appointments").first();
     QCOMPARE(queryValue(sent, "from"), QStringLiteral("2030-01-08"));
     QCOMPARE(queryValue(sent, "to"), QStringLiteral("2030-01-08"));
     auto* time = child<QComboBox>("timeCombo");
-    QVERIFY(QTest::qWaitFor([&] { return time->currentText() == QStringLiteral("12:00 - Dolu"); }, 2000));
+    QVERIFY(testenv::waitFor([&] { return time->currentText() == QStringLiteral("12:00 - Dolu"); }));
     QCOMPARE(child<QPushButton>("dateField")->text(), QStringLiteral("08.01.2030"));
   }
 
@@ -506,7 +505,7 @@ class AppointmentCreateDialogTest : public QObject {
     QTest::mouseClick(child<QPushButton>("dateField"), Qt::LeftButton);
     QCalendarWidget* calendar = nullptr;
     QVERIFY(
-        QTest::qWaitFor([&] { return (calendar = dialog_->findChild<QCalendarWidget*>()) && calendar->isVisible(); }));
+        testenv::waitFor([&] { return (calendar = dialog_->findChild<QCalendarWidget*>()) && calendar->isVisible(); }));
     QCOMPARE(calendar->minimumDate(), kMonday.addDays(-1));
     QCOMPARE(calendar->maximumDate(), kMonday.addDays(180));
     QCOMPARE(calendar->selectedDate(), kMonday);
@@ -523,7 +522,7 @@ class AppointmentCreateDialogTest : public QObject {
     QTest::mouseClick(child<QPushButton>("dateField"), Qt::LeftButton);
     QCalendarWidget* calendar = nullptr;
     QVERIFY(
-        QTest::qWaitFor([&] { return (calendar = dialog_->findChild<QCalendarWidget*>()) && calendar->isVisible(); }));
+        testenv::waitFor([&] { return (calendar = dialog_->findChild<QCalendarWidget*>()) && calendar->isVisible(); }));
     calendar->setSelectedDate(QDate(2030, 3, 1));
     auto* buttons = calendar->parentWidget()->findChild<QDialogButtonBox*>();
     QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
@@ -695,7 +694,7 @@ class AppointmentCreateDialogTest : public QObject {
     QCOMPARE(list->count(), 1);
     QCOMPARE(rowTexts(list, 0), (QStringList{"10 Seans Saç", "10 seans · 1500 ₺"}));
     clickFirstRow(list);
-    QVERIFY(QTest::qWaitFor([&] { return dialog_->state().packageId.has_value(); }));
+    QVERIFY(testenv::waitFor([&] { return dialog_->state().packageId.has_value(); }));
     QVERIFY(child<QLabel>("packageNotice")->isVisible());
     dialog_->resize(920, 1000);
     testenv::shot(dialog_.get(), QStringLiteral("appointment_create_package_tall"));
@@ -713,7 +712,7 @@ class AppointmentCreateDialogTest : public QObject {
     auto* choice = dialog_->findChild<QDialog*>(QStringLiteral("packageChoice"));
     QPointer<QDialog> guard(choice);
     QTest::mouseClick(dialog_->windowHandle(), Qt::LeftButton, {}, QPoint(10, dialog_->height() - 10));
-    QVERIFY(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }));
+    QVERIFY(testenv::waitFor([&] { return guard.isNull() || !guard->isVisible(); }));
     QVERIFY(!dialog_->state().packageId);
     QVERIFY(!dialog_->findChild<QWidget*>(QStringLiteral("dismissCover")));
   }
@@ -723,7 +722,7 @@ class AppointmentCreateDialogTest : public QObject {
                     R"({"success":true,"packages":[{"id":8,"name":"Manikür","services":[{"id":11}]}]})");
     open();
     testenv::await(dialog_->openPackageMode());
-    QCOMPARE(SnackBar::currentText(dialog_.get()), QStringLiteral("Bu hizmet için tanımlı paket yok"));
+    QCOMPARE(testenv::lastSnackBar(dialog_.get()), QStringLiteral("Bu hizmet için tanımlı paket yok"));
     QVERIFY(!dialog_->findChild<QDialog*>(QStringLiteral("packageChoice")));
   }
 
@@ -732,12 +731,12 @@ class AppointmentCreateDialogTest : public QObject {
     open();
     chooseRegisteredCustomer();
     clickSave();
-    QVERIFY(QTest::qWaitFor([&] { return dialog_->isSaving(); }, 2000));
+    QVERIFY(testenv::waitFor([&] { return dialog_->isSaving(); }));
     QCOMPARE(child<BusyButton>("saveButton")->text(), QStringLiteral("…"));
     QVERIFY(!child<QPushButton>("packageButton")->isEnabled());
     startDetached(dialog_->save());
     QVERIFY(!dialog_->findChild<QDialog*>());  // nothing else opened either
-    QVERIFY(QTest::qWaitFor([&] { return dialog_->result() == QDialog::Accepted; }, 3000));
+    QVERIFY(testenv::waitFor([&] { return dialog_->result() == QDialog::Accepted; }));
     // A second request would have reached the server while the first waited for its reply.
     QCOMPARE(postsOnly().size(), 1);
   }
@@ -768,11 +767,11 @@ class AppointmentCreateDialogTest : public QObject {
     startDetached(showAndRecord(auth_.get(), &host, &created, &done));
     AppointmentCreateDialog* shown = nullptr;
     QVERIFY(
-        QTest::qWaitFor([&] { return (shown = host.findChild<AppointmentCreateDialog*>()) && !shown->isLoading(); }));
+        testenv::waitFor([&] { return (shown = host.findChild<AppointmentCreateDialog*>()) && !shown->isLoading(); }));
     QVERIFY(shown->height() <= 662);  // 92 % of the window's 720
     QVERIFY(shown->width() <= 920);
     QTest::mouseClick(shown->findChild<QToolButton*>(QStringLiteral("titleClose")), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return done; }));
+    QVERIFY(testenv::waitFor([&] { return done; }));
     QVERIFY(!created);
   }
 
@@ -795,7 +794,6 @@ class AppointmentCreateDialogTest : public QObject {
       server_->onJson("POST", "/api/appointments", R"({"success":false,"message":"Bu saat kapalı"})", 422);
     if (how == "timed out") {
       server_->on("POST", "/api/appointments", FakeReply{200, R"({"success":true})", "application/json", 3000});
-      auth_ = sandbox_->auth(server_->baseUrl(), 1000);
     }
     openInWindow();
     QCOMPARE(dialog_->size(), QSize(920, 662));
@@ -805,8 +803,9 @@ class AppointmentCreateDialogTest : public QObject {
     QTRY_VERIFY(body->verticalScrollBar()->maximum() > 0);
     QCOMPARE(body->verticalScrollBar()->value(), 0);
 
+    if (how == "timed out") auth_->client().setTimeoutMs(1000);  // the save alone, not the lists before it
     clickSave();
-    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("errorLabel")->text(), error, 3000);
+    QTRY_COMPARE(child<QLabel>("errorLabel")->text(), error);
     QTRY_VERIFY(errorLineInView());
     QVERIFY(body->verticalScrollBar()->value() > 0);
     testenv::shot(dialog_.get(), QStringLiteral("appointment_create_error_1280x720_") + QString(how).replace(' ', '_'));
@@ -847,7 +846,7 @@ class AppointmentCreateDialogTest : public QObject {
     QVERIFY(dialog_->isVisible());
     QCOMPARE(dialog_->result(), 0);
     QVERIFY(!dialog_->error());  // the save button would have refused with a text
-    QCOMPARE(SnackBar::currentText(dialog_.get()), QString());
+    QCOMPARE(testenv::lastSnackBar(dialog_.get()), QString());
     QCOMPARE(postsOnly().size(), 0);
   }
 
@@ -885,7 +884,7 @@ class AppointmentCreateDialogTest : public QObject {
     QVERIFY(dialog_->isSaving());
     QVERIFY(server_->waitForRequests(5, 2000));  // services, packages, search, packages, the save
     dialog_.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(ended != testenv::Ended::notYet, 3000);
+    QTRY_VERIFY(ended != testenv::Ended::notYet);
     QVERIFY(ended == testenv::Ended::viewGone);
     QCOMPARE(postsOnly().size(), 1);
   }
@@ -951,7 +950,7 @@ class AppointmentCreateDialogTest : public QObject {
     QCOMPARE(list->count(), 1);
     QCOMPARE(rowTexts(list, 0), (QStringList{"10 Seans Cilt Bakımı", "10 seans · 6500 ₺"}));
     clickFirstRow(list);
-    QVERIFY(QTest::qWaitFor([&] { return dialog_->state().packageId.has_value(); }));
+    QVERIFY(testenv::waitFor([&] { return dialog_->state().packageId.has_value(); }));
     testenv::await(dialog_->save());
     QCOMPARE(dialog_->result(), int(QDialog::Accepted));
     auto row = standIn.server().db().first(QStringLiteral(

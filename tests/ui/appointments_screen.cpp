@@ -8,8 +8,8 @@
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
 #include "support/ui/shot.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
-#include "ui/snack_bar.h"
 #include "views/calendar/calendar_grid.h"
 #include "views/calendar/staff_filter_dialog.h"
 
@@ -136,7 +136,7 @@ QCoro::Task<bool> answerCreate(bool result) { co_return result; }
 StaffFilterDialog* openFilter(AppointmentsScreen& screen) {
   screen.staffButton()->click();
   StaffFilterDialog* dialog = nullptr;
-  if (!QTest::qWaitFor([&] { return (dialog = screen.findChild<StaffFilterDialog*>()) && dialog->isVisible(); }))
+  if (!testenv::waitFor([&] { return (dialog = screen.findChild<StaffFilterDialog*>()) && dialog->isVisible(); }))
     return nullptr;
   return dialog;
 }
@@ -367,7 +367,7 @@ class AppointmentsScreenTest : public QObject {
     QVERIFY(c.screen->loading());
     QVERIFY(c.server.waitForRequests(3));  // staff, the first day, this load
     c.screen.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(ended != testenv::Ended::notYet, 3000);
+    QTRY_VERIFY(ended != testenv::Ended::notYet);
     QVERIFY(ended == testenv::Ended::viewGone);
   }
 
@@ -468,7 +468,7 @@ class AppointmentsScreenTest : public QObject {
     else
       c.screen->nextButton()->click();
     c.settle();
-    QCOMPARE(SnackBar::currentText(c.screen.get()), QString("Randevular alınamadı"));
+    QCOMPARE(testenv::lastSnackBar(c.screen.get()), QString("Randevular alınamadı"));
     QCOMPARE(idsOf(c.screen->appointments()), shown);
     QCOMPARE(int(c.body()->blocks().size()), shown.size());
     QCOMPARE(c.screen->body()->currentWidget(), c.screen->grid());
@@ -496,7 +496,7 @@ class AppointmentsScreenTest : public QObject {
       QVERIFY(c.screen->loading());
       QVERIFY(!idsOf(c.screen->appointments()).contains(131));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 3000);  // both replies are in, the older one dropped
+    QTRY_COMPARE(answered.size(), 2);  // both replies are in, the older one dropped
     QCOMPARE(idsOf(c.screen->appointments()), (QList<qint64>{141, 142}));
     QVERIFY(!c.screen->loading());
   }
@@ -563,7 +563,7 @@ class AppointmentsScreenTest : public QObject {
     QFETCH(QString, text);
     Calendar c;
     (button == 0 ? c.screen->blocksButton() : c.screen->settingsButton())->click();
-    QCOMPARE(SnackBar::currentText(c.screen.get()), text);
+    QCOMPARE(testenv::lastSnackBar(c.screen.get()), text);
   }
 
   void toolbarTexts() {
@@ -605,7 +605,7 @@ class AppointmentsScreenTest : public QObject {
       screen.resize(size);
       screen.show();
       QVERIFY(QTest::qWaitForWindowExposed(&screen));
-      QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 10000);
+      QTRY_VERIFY(!screen.loading());
       QVERIFY(!screen.staff().empty());
       QVERIFY(!screen.appointments()->empty());
       testenv::shot(&screen, QString("appointments_%1x%2").arg(size.width()).arg(size.height()));

@@ -8,11 +8,11 @@
 #include "support/ui/data_table.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/json_table.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,7 +54,7 @@ struct BulkPage {
     testenv::settle();
   }
   bool loaded() {
-    return QTest::qWaitFor([this] { return !page->state().loading(); });
+    return testenv::waitFor([this] { return !page->state().loading(); });
   }
   QStringList column(int column) const {
     QStringList out;
@@ -216,7 +216,7 @@ class BulkMessageScreenTest : public QObject {
     QVERIFY(p.tick(1));
     QVERIFY(p.tick(0));
     p.send();
-    QTRY_COMPARE(SnackBar::currentText(p.page.get()), QStringLiteral("2 WhatsApp gönderildi"));
+    QTRY_COMPARE(testenv::lastSnackBar(p.page.get()), QStringLiteral("2 WhatsApp gönderildi"));
     QCOMPARE(p.posts().size(), 1);
     QCOMPARE(QString::fromUtf8(p.posts()[0].body),
              QStringLiteral(R"({"template_id":3,"title":"Kampanya","body":"Merhaba {Ad}, {firm_name}","channel":"whatsapp","customer_ids":[3,1]})"));
@@ -263,7 +263,7 @@ class BulkMessageScreenTest : public QObject {
     p.write(title, body);
     if (tick) QVERIFY(p.tick(0));
     p.send();
-    QCOMPARE(SnackBar::currentText(p.page.get()), refusal);
+    QCOMPARE(testenv::lastSnackBar(p.page.get()), refusal);
     QVERIFY(p.posts().isEmpty());
   }
 
@@ -290,7 +290,7 @@ class BulkMessageScreenTest : public QObject {
     p.write("Duyuru", "Merhaba");
     QTest::mouseClick(p.page->tickAllBox(), Qt::LeftButton);
     p.send();
-    QTRY_COMPARE(SnackBar::currentText(p.page.get()), text);
+    QTRY_COMPARE(testenv::lastSnackBar(p.page.get()), text);
   }
 
   // While the send is under way both buttons are busy and a further press sends nothing; a tick
@@ -311,7 +311,7 @@ class BulkMessageScreenTest : public QObject {
     QMetaObject::invokeMethod(p.page->sendButtons().last(), "clicked");
     QVERIFY(p.tick(1));
     QCOMPARE(p.page->selectedCount()->text(), QStringLiteral("2 seçili"));
-    QTRY_COMPARE(SnackBar::currentText(p.page.get()), QStringLiteral("1 SMS kuyruğa alındı"));
+    QTRY_COMPARE(testenv::lastSnackBar(p.page.get()), QStringLiteral("1 SMS kuyruğa alındı"));
     QCOMPARE(p.posts().size(), 1);
     QCOMPARE(p.page->selectedCount()->text(), QStringLiteral("0 seçili"));
     for (BusyButton* button : p.page->sendButtons()) {
@@ -330,7 +330,7 @@ class BulkMessageScreenTest : public QObject {
     p.write("Duyuru", "Merhaba");
     QVERIFY(p.tick(0));
     p.send();
-    QTRY_COMPARE(SnackBar::currentText(p.page.get()), QStringLiteral("WhatsApp bağlantısı kurulmamış"));
+    QTRY_COMPARE(testenv::lastSnackBar(p.page.get()), QStringLiteral("WhatsApp bağlantısı kurulmamış"));
     QCOMPARE(p.page->selectedCount()->text(), QStringLiteral("1 seçili"));
     QCOMPARE(p.page->titleField()->text(), QStringLiteral("Duyuru"));
     QVERIFY(p.page->sendButtons().first()->isEnabled());

@@ -304,7 +304,7 @@ class BusinessToolsScreenTest : public QObject {
     DemoSession demo;
     screen_ = std::make_unique<BusinessToolsScreen>(PageContext{PanelPage::home, *demo.auth});
     showAt(screen_.get());
-    QTRY_VERIFY_WITH_TIMEOUT(screen_->state().blocksReply.has_value(), 10000);
+    QTRY_VERIFY(screen_->state().blocksReply.has_value());
     const QStringList before = rows();
     screen_->staffCombo()->setCurrentIndex(1);
     emit screen_->staffCombo()->activated(1);
@@ -314,12 +314,10 @@ class BusinessToolsScreenTest : public QObject {
     typeInto(screen_->reasonField(), QStringLiteral("İzin"));
     QTest::mouseClick(screen_->closeButton(), Qt::LeftButton);
     // Listed by start, after the demo salon's own closed time.
-    QTRY_COMPARE_WITH_TIMEOUT(rows(),
-                              before + QStringList{"İzin · " + member +
-                                                   " | 2027-03-03 09:00:00 → 2027-03-03 12:00:00 | Kaldır"},
-                              10000);
+    QTRY_COMPARE(rows(),
+                 before + QStringList{"İzin · " + member + " | 2027-03-03 09:00:00 → 2027-03-03 12:00:00 | Kaldır"});
     QVERIFY(clickRowAction(screen_->list(), int(before.size()), RowAction::remove));
-    QTRY_COMPARE_WITH_TIMEOUT(rows(), before, 10000);
+    QTRY_COMPARE(rows(), before);
     QTRY_VERIFY(!screen_->state().busy);
     screen_.reset();
     settle();

@@ -340,7 +340,7 @@ class CalendarGridPaint : public QObject {
     CalendarGridBody* body = view.body();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTest::mouseMove(body, body->blocks()[0].rect.center().toPoint());
-    QTRY_VERIFY_WITH_TIMEOUT(body->tooltip()->isVisible(), 3000);
+    QTRY_VERIFY(body->tooltip()->isVisible());
     QVERIFY(body->tooltip()->text().startsWith("<b>Ayşe</b>\n"));
     // Away from the block, the tooltip goes.
     QTest::mouseMove(body, body->blocks()[0].rect.topLeft().toPoint() + QPoint(240, 0));

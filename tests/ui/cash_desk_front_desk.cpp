@@ -9,10 +9,10 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "theme/app_theme.h"
 #include "ui/form_dialog_frame.h"
-#include "ui/snack_bar.h"
 #include "views/sales/customer_sale_dialog.h"
 #include "views/sales/invoice_detail_dialog.h"
 #include "views/sales/invoices_screen.h"
@@ -45,7 +45,7 @@ struct Desk {
     QTest::mouseClick(shell->sidebar()->tile(QStringLiteral("KASA / SATIŞ")), Qt::LeftButton);
     auto* page = shell->pageView() ? shell->pageView()->findChild<InvoicesScreen*>() : nullptr;
     if (!page) page = qobject_cast<InvoicesScreen*>(shell->pageView());
-    if (page && !QTest::qWaitFor([page] { return !page->state().loading(); }, 10000)) return nullptr;
+    if (page && !testenv::waitFor([page] { return !page->state().loading(); })) return nullptr;
     return page;
   }
   void fault(const char* path, Fault fault) { session.server.server().testHooks().setFault(QString::fromLatin1(path), fault); }
@@ -77,12 +77,12 @@ Fault refusal(const char* message) {
 // Types text and taps the first result once the results are those of the whole text.
 void addFound(QLineEdit* field, QListWidget* results, const QString& text) {
   testenv::typeInto(field, text);
-  QTRY_VERIFY_WITH_TIMEOUT(results->count() > 0 && results->item(0)->text().toLower().contains(text), 10000);
+  QTRY_VERIFY(results->count() > 0 && results->item(0)->text().toLower().contains(text));
   QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->item(0)).center());
 }
 
 void clickItem(QListWidget* list, int row) {
-  QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && list->count() > row, 10000);
+  QTRY_VERIFY(list->isVisible() && list->count() > row);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
@@ -138,13 +138,13 @@ class CashDeskFrontDeskTest : public QObject {
 
     desk.fault("/invoices/*/pay", refusal("Kasa kapalı, ödeme alınamadı"));
     QTest::mouseClick(sale->paymentPanel()->tile(QStringLiteral("cash")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(sale->errorLabel()->text(), QStringLiteral("Kasa kapalı, ödeme alınamadı"), 10000);
+    QTRY_COMPARE(sale->errorLabel()->text(), QStringLiteral("Kasa kapalı, ödeme alınamadı"));
     QVERIFY(desk.inView(sale->errorLabel()));
     QVERIFY(desk.inView(sale->paymentPanel()->tile(QStringLiteral("other"))));
     testenv::shot(desk.shell.get(), "cash_desk_refused_payment");
     desk.clearFaults();
     QTest::mouseClick(sale->paymentPanel()->tile(QStringLiteral("cash")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!sale, 10000);
+    QTRY_VERIFY(!sale);
     QCOMPARE(desk.posts(QStringLiteral("/invoices")), 1);
     QCOMPARE(desk.posts(QStringLiteral("/pay")), 2);
     QTRY_VERIFY(!page->state().loading());
@@ -186,11 +186,12 @@ class CashDeskFrontDeskTest : public QObject {
 
     desk.fault("/invoices/*/pay", refusal("Kasa kapalı, ödeme alınamadı"));
     QTest::mouseClick(sale->paymentPanel()->tile(QStringLiteral("cash")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(sale->errorLabel()->text(), QStringLiteral("Kasa kapalı, ödeme alınamadı"), 10000);
+    QTRY_COMPARE(sale->errorLabel()->text(), QStringLiteral("Kasa kapalı, ödeme alınamadı"));
     QVERIFY(desk.inView(sale->errorLabel()));
     QVERIFY(desk.inView(sale->totalLabel()));
     QVERIFY(sale->totalLabel()->text().startsWith(QStringLiteral("Toplam: ₺")));
-    for (const QString& code : {"cash", "card", "transfer"}) QVERIFY2(desk.inView(sale->paymentPanel()->tile(code)), qPrintable(code));
+    for (const QString& code : {"cash", "card", "transfer"})
+      QVERIFY2(desk.inView(sale->paymentPanel()->tile(code)), qPrintable(code));
     testenv::shot(desk.shell.get(), retail ? "cash_desk_full_retail_refused" : "cash_desk_full_customer_refused");
     desk.clearFaults();
   }
@@ -217,7 +218,9 @@ class CashDeskFrontDeskTest : public QObject {
       for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
           const QColor pixel = image.pixelColor(x, y);
-          if (qAbs(pixel.red() - danger.red()) + qAbs(pixel.green() - danger.green()) + qAbs(pixel.blue() - danger.blue()) < 40)
+          if (qAbs(pixel.red() - danger.red()) + qAbs(pixel.green() - danger.green()) +
+                  qAbs(pixel.blue() - danger.blue()) <
+              40)
             return true;
         }
       return false;
@@ -226,10 +229,11 @@ class CashDeskFrontDeskTest : public QObject {
 
     desk.fault("/invoices/*/pay", refusal("Kasa kapalı, ödeme alınamadı"));
     QTest::mouseClick(detail->cashButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(SnackBar::currentText(detail), QStringLiteral("Kasa kapalı, ödeme alınamadı"), 10000);
+    QTRY_COMPARE(testenv::lastSnackBar(detail), QStringLiteral("Kasa kapalı, ödeme alınamadı"));
     auto* bar = detail->findChild<QWidget*>(QStringLiteral("tenvaloSnackBar"));
     QVERIFY(bar && bar->isVisible());
-    for (QWidget* button : std::initializer_list<QWidget*>{detail->closeButton(), detail->refundButton(), detail->cashButton()})
+    for (QWidget* button :
+         std::initializer_list<QWidget*>{detail->closeButton(), detail->refundButton(), detail->cashButton()})
       QVERIFY2(!bar->geometry().intersects(QRect(button->mapTo(detail, QPoint(0, 0)), button->size())),
                qPrintable(button->objectName()));
     QVERIFY(desk.inView(bar));
@@ -240,7 +244,7 @@ class CashDeskFrontDeskTest : public QObject {
     QTest::mouseClick(detail->cashButton(), Qt::LeftButton);
     QTRY_VERIFY(!detail->refundButton()->isEnabled());
     QVERIFY(!drawsRed(detail->refundButton()));
-    QTRY_VERIFY_WITH_TIMEOUT(!detail, 5000);
+    QTRY_VERIFY(!detail);
     QTRY_VERIFY(!page->state().loading());
   }
 
@@ -254,7 +258,7 @@ class CashDeskFrontDeskTest : public QObject {
     QTest::mouseClick(page->applyButton(), Qt::LeftButton);
     QTRY_COMPARE(page->content()->state(), ResultState::progress);
     QVERIFY(desk.inView(page->content()->progressView()));
-    QTRY_COMPARE_WITH_TIMEOUT(page->content()->state(), ResultState::content, 5000);
+    QTRY_COMPARE(page->content()->state(), ResultState::content);
     desk.clearFaults();
 
     QTest::mouseClick(page->retailButton(), Qt::LeftButton);
@@ -268,8 +272,8 @@ class CashDeskFrontDeskTest : public QObject {
     QTRY_VERIFY(sale->paymentPanel()->isBusy());
     QTest::keyClick(sale, Qt::Key_Escape);
     QVERIFY(sale->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!sale, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!page->state().loading(), 5000);
+    QTRY_VERIFY(!sale);
+    QTRY_VERIFY(!page->state().loading());
   }
 
   // Two months of 3,000 invoices: the table holds them all and scrolls to the last one; its
@@ -308,11 +312,11 @@ class CashDeskFrontDeskTest : public QObject {
     QTest::mouseClick(refund->moneyReturnedBox(), Qt::LeftButton);
     testenv::typeInto(refund->reasonField(), QStringLiteral("Yanlış kayıt"));
     QTest::keyClick(refund->reasonField(), Qt::Key_Return);
-    QTest::qWait(100);
+    testenv::requestsAnswered();
     QVERIFY(refund->isVisible());
     QCOMPARE(desk.posts(QStringLiteral("/refund")), 0);
     QTest::mouseClick(refund->saveButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!detail, 10000);
+    QTRY_VERIFY(!detail);
     QCOMPARE(desk.posts(QStringLiteral("/refund")), 1);
     QTRY_VERIFY(!page->state().loading());
   }

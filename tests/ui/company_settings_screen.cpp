@@ -6,10 +6,10 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "ui/buttons.h"
 #include "ui/result_stack.h"
 #include "ui/settings_form.h"
-#include "ui/snack_bar.h"
 #include "ui/toggle_switch.h"
 
 #include <QComboBox>
@@ -82,13 +82,13 @@ class CompanySettingsScreenTest : public QObject {
   void open(AuthService& auth) {
     screen_ = std::make_unique<CompanySettingsScreen>(PageContext{PanelPage::companySettings, auth, [this] { ++backs_; }});
     showAt(screen_.get());
-    QTRY_VERIFY_WITH_TIMEOUT(!screen_->isLoading(), 10000);
+    QTRY_VERIFY(!screen_->isLoading());
   }
   SettingsForm* form() const { return screen_->form(); }
   void save() {
     form()->saveButtons().value(form()->tabs()->currentIndex())->click();
   }
-  void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!screen_->isSaving() && !screen_->isLoading(), 10000); }
+  void waitIdle() { QTRY_VERIFY(!screen_->isSaving() && !screen_->isLoading()); }
 
  private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
@@ -171,7 +171,7 @@ class CompanySettingsScreenTest : public QObject {
     expected["currencies"]["GBP"]["rate"] = 0.0;
     expected["online_booking_limit"] = 0;
     QCOMPARE(dumped(settingsPutBody(session.server)), dumped(Json{{"settings", expected}}));
-    QCOMPARE(SnackBar::currentText(screen_.get()), QString("Ayarlar kaydedildi"));
+    QCOMPARE(testenv::lastSnackBar(screen_.get()), QString("Ayarlar kaydedildi"));
     // The save is followed by a fresh load.
     QCOMPARE(loadsOf(session.server, "/api/company-settings").size(), 2);
   }
@@ -221,12 +221,17 @@ class CompanySettingsScreenTest : public QObject {
     QTest::addColumn<QString>("notice");
     QTest::addColumn<QString>("field");  // "discount" or "rate"
     QTest::addColumn<int>("fieldTab");
-    QTest::newRow("fraction discount, its own tab") << "10.5" << "1" << 3 << "Doğum günü indirimi: Geçerli bir sayı girin."
+    QTest::newRow("fraction discount, its own tab") << "10.5"
+                                                    << "1" << 3 << "Doğum günü indirimi: Geçerli bir sayı girin."
                                                     << "discount" << 3;
     QTest::newRow("letters in discount, from the first tab")
-        << "12a" << "1" << 0 << "Doğum günü indirimi (Şirket Ayarları sekmesinde): Geçerli bir sayı girin." << "discount" << 3;
+        << "12a"
+        << "1" << 0 << "Doğum günü indirimi (Şirket Ayarları sekmesinde): Geçerli bir sayı girin."
+        << "discount" << 3;
     QTest::newRow("letters in a rate, from the first tab")
-        << "5" << "abc" << 0 << "Euro (€) kuru (Döviz Ayarları sekmesinde): Geçerli bir sayı girin." << "rate" << 6;
+        << "5"
+        << "abc" << 0 << "Euro (€) kuru (Döviz Ayarları sekmesinde): Geçerli bir sayı girin."
+        << "rate" << 6;
   }
   void unreadableNumbersAreRefusedWithoutARequest() {
     QFETCH(QString, discount);
@@ -242,12 +247,13 @@ class CompanySettingsScreenTest : public QObject {
     typeInto(form()->rateFor("EUR"), rate);
     form()->tabs()->setCurrentIndex(savedFrom);
     save();
-    QTRY_COMPARE(SnackBar::currentText(screen_.get()), notice);
+    QTRY_COMPARE(testenv::lastSnackBar(screen_.get()), notice);
     QCOMPARE(settingsPuts(session.server), 0);
     QVERIFY(!screen_->isSaving());
     // Nothing was written into the map either.
     QCOMPARE(json::text(screen_->state().settings(), "birthday_discount_percent"), QString("10"));
-    QLineEdit* refused = field == QLatin1String("rate") ? form()->rateFor("EUR") : form()->numberFor("birthday_discount_percent");
+    QLineEdit* refused =
+        field == QLatin1String("rate") ? form()->rateFor("EUR") : form()->numberFor("birthday_discount_percent");
     QCOMPARE(form()->tabs()->currentIndex(), fieldTab);
     QCOMPARE(refused->property("hasError").toString(), QString("true"));
     QTRY_VERIFY(refused->hasFocus());
@@ -262,7 +268,7 @@ class CompanySettingsScreenTest : public QObject {
     open(*session.auth);
     form()->switchFor("auto_sms")->click();
     save();
-    QTRY_COMPARE(SnackBar::currentText(screen_.get()), QString("Ayarlar kaydedilemedi."));
+    QTRY_COMPARE(testenv::lastSnackBar(screen_.get()), QString("Ayarlar kaydedilemedi."));
     waitIdle();
     QCOMPARE(loadsOf(session.server, "/api/company-settings").size(), 1);
     QVERIFY(form()->switchFor("auto_sms")->isChecked());
@@ -308,7 +314,7 @@ class CompanySettingsScreenTest : public QObject {
     form()->tabs()->setCurrentIndex(6);
     const Json before = screen_->state().settings();
     QTest::mouseClick(form()->rateRefreshButton("USD"), Qt::LeftButton);
-    QCOMPARE(SnackBar::currentText(screen_.get()), QString("USD için otomatik kur yakında eklenecek"));
+    QCOMPARE(testenv::lastSnackBar(screen_.get()), QString("USD için otomatik kur yakında eklenecek"));
     QCOMPARE(form()->rateRefreshButton("USD")->toolTip(), QString("Kur yenile (manuel)"));
     QCOMPARE(dumped(screen_->state().settings()), dumped(before));
     QCOMPARE(session.server.requests().size(), 1);

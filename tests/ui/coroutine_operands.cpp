@@ -1,50 +1,11 @@
 #include "support/runner/test_main.h"
+#include "support/source_code.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 
 namespace {
-
-// The code without its comments and the insides of its string and character literals, each blanked
-// to spaces (newlines kept), so a "?" or "{" in a text or a comment is not read as code.
-QString codeOnly(const QString& source) {
-  QString out = source;
-  const qsizetype n = source.size();
-  auto blank = [&](qsizetype from, qsizetype to) {
-    for (qsizetype k = from; k < to && k < n; ++k)
-      if (out[k] != '\n') out[k] = ' ';
-  };
-  qsizetype i = 0;
-  while (i < n) {
-    const QChar c = source[i];
-    const QChar next = i + 1 < n ? source[i + 1] : QChar();
-    if (c == '/' && next == '/') {
-      const qsizetype end = source.indexOf('\n', i);
-      blank(i, end < 0 ? n : end);
-      i = end < 0 ? n : end;
-    } else if (c == '/' && next == '*') {
-      const qsizetype end = source.indexOf(QStringLiteral("*/"), i + 2);
-      blank(i, end < 0 ? n : end + 2);
-      i = end < 0 ? n : end + 2;
-    } else if (c == 'R' && next == '"' && (i == 0 || !(source[i - 1].isLetterOrNumber() || source[i - 1] == '_'))) {
-      const qsizetype open = source.indexOf('(', i + 2);
-      if (open < 0) break;
-      const QString close = ')' + source.mid(i + 2, open - i - 2) + '"';
-      const qsizetype end = source.indexOf(close, open);
-      blank(i + 2, end < 0 ? n : end + close.size() - 1);
-      i = end < 0 ? n : end + close.size();
-    } else if (c == '"' || (c == '\'' && !(i > 0 && source[i - 1].isDigit()))) {
-      qsizetype k = i + 1;
-      while (k < n && source[k] != c && source[k] != '\n') k += source[k] == '\\' ? 2 : 1;
-      blank(i + 1, k);
-      i = k + 1;
-    } else {
-      ++i;
-    }
-  }
-  return out;
-}
 
 // Lines of `source` whose co_await operand holds a conditional, a braced list or a lambda: GCC 12
 // frees the temporaries of such an operand twice or too early. The operand is read to the end of its
@@ -120,6 +81,8 @@ class CoroutineOperandsTest : public QObject {
       const QString root = QStringLiteral(TENVALO_SOURCE_DIR "/") + dir;
       for (QDirIterator it(root, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString path = it.next();
+        // The compiler's reproducer writes them on purpose.
+        if (path.endsWith(QStringLiteral("tests/unit/coawait_operands.cpp"))) continue;
         QFile file(path);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
         const QString source = QString::fromUtf8(file.readAll());

@@ -8,10 +8,10 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
 #include "views/customers/customer_groups_screen.h"
 #include "views/customers/survey_form_dialog.h"
 #include "views/customers/surveys_screen.h"
@@ -42,7 +42,7 @@ struct CareDesk {
     QTest::mouseClick(shell->sidebar()->tile(QStringLiteral("MÜŞTERİ")), Qt::LeftButton);
     QTest::mouseClick(shell->sidebar()->subRow(QStringLiteral("MÜŞTERİ GRUBU")), Qt::LeftButton);
     auto* page = qobject_cast<CustomerGroupsScreen*>(shell->pageView());
-    if (page && !QTest::qWaitFor([page] { return !page->state().loading(); }, 5000)) return nullptr;
+    if (page && !testenv::waitFor([page] { return !page->state().loading(); })) return nullptr;
     return page;
   }
   // Opened, not waited for: a slow server shows its progress meanwhile.
@@ -53,7 +53,7 @@ struct CareDesk {
   }
   SurveysScreen* surveys() {
     SurveysScreen* page = surveysOpening();
-    if (page && !QTest::qWaitFor([page] { return !page->state().loading(); }, 5000)) return nullptr;
+    if (page && !testenv::waitFor([page] { return !page->state().loading(); })) return nullptr;
     return page;
   }
   SurveyFormDialog* newSurvey(SurveysScreen* page) {
@@ -159,7 +159,7 @@ class CustomerCareFrontDeskTest : public QObject {
     QVERIFY(form);
     testenv::typeInto(groups->nameField(), "Düğün");
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(groups), QStringLiteral("Grup kaydedilemedi."));
+    QTRY_COMPARE(testenv::lastSnackBar(groups), QStringLiteral("Grup kaydedilemedi."));
     testenv::shot(desk.shell.get(), "customer_groups_refused");
   }
 
@@ -172,7 +172,7 @@ class CustomerCareFrontDeskTest : public QObject {
     QVERIFY(surveys);
     QCOMPARE(surveys->content()->shown(), surveys->content()->progressView());
     QVERIFY(surveys->notice()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!surveys->state().loading(), 5000);
+    QTRY_VERIFY(!surveys->state().loading());
     QCOMPARE(surveys->list()->model()->rowCount(), 3);
 
     SurveyFormDialog* editor = desk.newSurvey(surveys);
@@ -182,8 +182,8 @@ class CustomerCareFrontDeskTest : public QObject {
     QCOMPARE(editor->saveButton()->text(), QStringLiteral("…"));
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!testenv::shownDialog<SurveyFormDialog>(surveys, {}, 50), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(surveys->list()->model()->rowCount() == 4 && !surveys->state().loading(), 5000);
+    QTRY_VERIFY(!testenv::shownDialog<SurveyFormDialog>(surveys, {}, 50));
+    QTRY_VERIFY(surveys->list()->model()->rowCount() == 4 && !surveys->state().loading());
     QCOMPARE(desk.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/surveys")), 1);
   }
 

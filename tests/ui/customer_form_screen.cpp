@@ -9,10 +9,10 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/form_kit.h"
-#include "ui/snack_bar.h"
 #include "views/customers/form_items_tab.h"
 
 #include <QCheckBox>
@@ -47,7 +47,7 @@ struct Form {
     startDetached(open(id));
     form = testenv::shownDialog<CustomerFormScreen>(page.get());
     if (!form) qFatal("no form");
-    if (id && !QTest::qWaitFor([this] { return form->views()->currentWidget() != form->loadingView(); }))
+    if (id && !testenv::waitFor([this] { return form->views()->currentWidget() != form->loadingView(); }))
       qFatal("no load");
   }
   QCoro::Task<void> open(std::optional<qint64> id) {
@@ -55,7 +55,7 @@ struct Form {
   }
   ~Form() {
     if (form) form->reject();
-    (void)QTest::qWaitFor([this] { return result.has_value(); });
+    (void)testenv::waitFor([this] { return result.has_value(); });
   }
   QList<LoggedRequest> writes() const { return testenv::writesTo(server); }
   void pressEnterEverywhere() {
@@ -107,7 +107,7 @@ class CustomerFormScreenTest : public QObject {
                         R"("tax_number":"","address":"","notes":"","private_notes":"","notify_sms":true,)"
                         R"("notify_whatsapp":true,"notify_email":true,"notify_special_days":false,)"
                         R"("is_active":true,"form_schema":[]})"));
-    QCOMPARE(SnackBar::currentText(f.page.get()), QStringLiteral("Müşteri kaydedildi"));
+    QCOMPARE(testenv::lastSnackBar(f.page.get()), QStringLiteral("Müşteri kaydedildi"));
   }
 
   // The name is checked first, then the phone; either sends nothing and shows the first tab.
@@ -128,10 +128,10 @@ class CustomerFormScreenTest : public QObject {
     testenv::typeInto(f.form->phoneField(), phone);
     f.form->tabs()->setCurrentIndex(2);
     QTest::mouseClick(f.form->saveButton(), Qt::LeftButton);
-    QCOMPARE(SnackBar::currentText(f.form), message);
+    QCOMPARE(testenv::lastSnackBar(f.form), message);
     QCOMPARE(f.form->tabs()->currentIndex(), 0);
     QVERIFY(f.form->isVisible());
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(f.writes().isEmpty());
     testenv::shot(f.form, "customer_form_refused");
   }
@@ -236,7 +236,7 @@ class CustomerFormScreenTest : public QObject {
     QVERIFY(f.form->errorCloseButton()->isVisible());
     QVERIFY(!f.form->saveButton()->isVisible());
     startDetached(f.form->save());
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(f.writes().isEmpty());
 
     f.server.onJson("GET", "/api/customers/9", R"({"success":true,"customer":{"full_name":"Ayla","phone":"05321112233"}})");
@@ -251,7 +251,7 @@ class CustomerFormScreenTest : public QObject {
     testenv::typeInto(f.form->nameField(), "Ece");
     testenv::typeInto(f.form->phoneField(), "5321112233");
     QTest::mouseClick(f.form->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(f.form), QStringLiteral("Kayıt reddedildi"));
+    QTRY_COMPARE(testenv::lastSnackBar(f.form), QStringLiteral("Kayıt reddedildi"));
     QTRY_VERIFY(f.form->saveButton()->isEnabled());
     QVERIFY(f.form->isVisible());
     QCOMPARE(f.form->nameField()->text(), QStringLiteral("Ece"));
@@ -338,7 +338,7 @@ class CustomerFormScreenTest : public QObject {
       QTest::mouseClick(f.form->windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
     QTRY_VERIFY(!dialog->isVisible() || !testenv::shownDialog<SmallFormDialog>(tab, {}, 50));
     QTRY_VERIFY(!f.form->findChild<QWidget*>("dismissCover"));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(tab->tiles().isEmpty());
     QVERIFY(f.form->state().fields.schema.isEmpty());
     QVERIFY(f.form->isVisible());

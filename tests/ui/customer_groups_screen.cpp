@@ -9,10 +9,10 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -39,7 +39,7 @@ struct Groups {
     settle();
   }
   void settle() {
-    if (!QTest::qWaitFor([this] { return !screen->state().loading() && !screen->isSaving(); })) qFatal("no list");
+    if (!testenv::waitFor([this] { return !screen->state().loading() && !screen->isSaving(); })) qFatal("no list");
   }
   RecordListView* list() const { return screen->list(); }
   int loads() const { return testenv::loadsOf(server, "/api/customer-groups").size(); }
@@ -50,9 +50,9 @@ struct Groups {
     return form();
   }
   bool formGone() {
-    return QTest::qWaitFor([this] { return !screen->formDialog(); });
+    return testenv::waitFor([this] { return !screen->formDialog(); });
   }
-  QString snack() const { return SnackBar::currentText(screen.get()); }
+  QString snack() const { return testenv::lastSnackBar(screen.get()); }
 };
 
 Json group(Json id, const char* name, Json active) {
@@ -109,7 +109,7 @@ class CustomerGroupsScreenTest : public QObject {
     QCOMPARE(page.screen->findChild<QLabel*>("pageTitle")->text(), QStringLiteral("Müşteri Grupları"));
     // A tap on the tile itself opens nothing.
     testenv::clickRow(page.list(), 0);
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(!page.screen->formDialog());
     QTest::mouseClick(page.screen->backButton(), Qt::LeftButton);
     QCOMPARE(page.backs, 1);
@@ -194,13 +194,13 @@ class CustomerGroupsScreenTest : public QObject {
     testenv::typeInto(page.screen->nameField(), how == "blank" ? "   " : "Yazıldı");
     // A click outside the form leaves it open.
     QTest::mouseClick(page.screen->windowHandle(), Qt::LeftButton, {}, QPoint(6, 6));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(form->isVisible());
     if (how == "blank") QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     if (how == "close") QTest::mouseClick(form->closeButton(), Qt::LeftButton);
     if (how == "icon") QTest::mouseClick(form->headerCloseButton(), Qt::LeftButton);
     QVERIFY(page.formGone());
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(page.snack(), snack);
     QVERIFY(page.writes().isEmpty());
     QCOMPARE(page.loads(), 1);
@@ -244,7 +244,7 @@ class CustomerGroupsScreenTest : public QObject {
       testenv::answerConfirmation(page.screen.get(), answer == "yes");
     QVERIFY(testenv::questionGone(page.screen.get()));
     if (target.isEmpty()) {
-      QTest::qWait(50);
+      testenv::requestsAnswered();
       QVERIFY(page.writes().isEmpty());
       return;
     }

@@ -9,8 +9,8 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/report_pages.h"
 #include "support/ui/shot.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
-#include "ui/snack_bar.h"
 
 #include <QCalendarWidget>
 #include <QClipboard>
@@ -33,7 +33,7 @@ struct CustomerPage : testenv::ReportPage<CustomerReportScreen> {
   TableReport* report() const { return screen->report(); }
   void run() {
     QTest::mouseClick(report()->runButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([this] { return !report()->run().loading(); }));
+    QVERIFY(testenv::waitFor([this] { return !report()->run().loading(); }));
   }
   QStringList headers() const { return testenv::headers(report()->model()); }
   QStringList rowTexts(int row) const { return testenv::rowTexts(report()->model(), row); }
@@ -69,7 +69,7 @@ class CustomerReportScreenTest : public QObject {
     QVERIFY(!page.report()->excelButton()->isEnabled());
 
     QTest::mouseClick(page.screen->tabs()->tab(5), Qt::LeftButton);
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(page.queries().isEmpty());
     QCOMPARE(page.report()->area()->shown(), page.report()->area()->promptLabel());
     QCOMPARE(page.screen->type(), QStringLiteral("packages"));
@@ -78,7 +78,7 @@ class CustomerReportScreenTest : public QObject {
     QCOMPARE(page.queries(), QList<QByteArray>{"from=2030-03-05&to=2030-03-12&type=packages"});
     QTest::mouseClick(page.screen->tabs()->tab(0), Qt::LeftButton);
     QVERIFY(page.server.waitForRequests(2));
-    QVERIFY(QTest::qWaitFor([&] { return !page.report()->run().loading(); }));
+    QVERIFY(testenv::waitFor([&] { return !page.report()->run().loading(); }));
     QCOMPARE(page.queries().last(), QByteArray("from=2030-03-05&to=2030-03-12&type=balance"));
   }
 
@@ -102,7 +102,7 @@ class CustomerReportScreenTest : public QObject {
              QStringLiteral("Müşteri;Bakiye;Aktif;Kayıt;loyalty\n"
                             "\"Ali 'Kral' Can\";\"1250.5\";\"true\";\"2030-03-01 10:00:00\";\"\"\n"
                             "\"A;B\";\"\";\"1\";\"\";\"\"\n"));
-    QCOMPARE(SnackBar::currentText(page.screen.get()), QStringLiteral("Excel/CSV verisi panoya kopyalandı"));
+    QCOMPARE(testenv::lastSnackBar(page.screen.get()), QStringLiteral("Excel/CSV verisi panoya kopyalandı"));
     testenv::shot(page.screen.get(), "customer_report_table");
   }
 
@@ -114,7 +114,7 @@ class CustomerReportScreenTest : public QObject {
     QTest::mouseClick(page.report()->runButton(), Qt::LeftButton);
     QCOMPARE(page.report()->area()->shown(), page.report()->area()->stack()->progressView());
     QVERIFY(!page.report()->runButton()->isEnabled());
-    QVERIFY(QTest::qWaitFor([&] { return !page.report()->run().loading(); }));
+    QVERIFY(testenv::waitFor([&] { return !page.report()->run().loading(); }));
     QVERIFY(page.report()->runButton()->isEnabled());
     QVERIFY(page.report()->excelButton()->isEnabled());
 
@@ -153,7 +153,7 @@ class CustomerReportScreenTest : public QObject {
     QTest::mouseClick(page.report()->runButton(), Qt::LeftButton);
     QTest::mouseClick(page.screen->tabs()->tab(1), Qt::LeftButton);
     QVERIFY(page.server.waitForRequests(2));
-    QVERIFY(QTest::qWaitFor([&] { return !page.report()->run().loading(); }));
+    QVERIFY(testenv::waitFor([&] { return !page.report()->run().loading(); }));
     QCOMPARE(page.rowTexts(0), QStringList{"Yeni"});
     testenv::settle();
     QCOMPARE(page.server.answered(), 2);
@@ -180,7 +180,7 @@ class CustomerReportScreenTest : public QObject {
     pick(page.screen->dates()->fromField(), QDate(2030, 4, 2));
     QTRY_COMPARE(page.screen->dates()->fromField()->text(), QStringLiteral("02.04.2030"));
     pick(page.screen->dates()->toField(), std::nullopt);
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(page.screen->dates()->toField()->text(), QStringLiteral("12.03.2030"));
     QVERIFY(page.queries().isEmpty());
     page.run();

@@ -53,7 +53,7 @@ struct Customers {
     server.on("GET", "/api/customers", r);
   }
   void settle() {
-    if (!QTest::qWaitFor([this] { return !screen->state().loading(); })) qFatal("no list");
+    if (!testenv::waitFor([this] { return !screen->state().loading(); })) qFatal("no list");
   }
   QList<LoggedRequest> loads() const { return testenv::loadsOf(server, "/api/customers"); }
   QByteArray lastQuery() const { return loads().isEmpty() ? QByteArray() : loads().last().query(); }
@@ -94,7 +94,7 @@ class CustomersScreenTest : public QObject {
     page.settle();
     QLineEdit* search = page.screen->searchField();
     testenv::typeInto(search, "  irem ");
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(page.loads().size(), 1);
     QTest::keyClick(search, Qt::Key_Return);
     QTRY_COMPARE(page.loads().size(), 2);
@@ -191,6 +191,25 @@ class CustomersScreenTest : public QObject {
     testenv::shot(page.screen.get(), "customers_list");
   }
 
+  // Odd records read into the table's rows as their columns read them from the tree: numbers as
+  // texts, nulls, missing and nested members, a member given twice, flags and balances in other
+  // forms; a row opens with its whole record.
+  void rowsReadAsTheirRecords() {
+    const QByteArray list =
+        R"([{"id":1,"full_name":"Ayşe","identity_no":12345678901,"phone":null,"email":"a@b.example",)"
+        R"("balance":"1250.50","is_active":"1","groups":[{"id":2,"name":"VIP"}],"notes":"uzun bir not"},)"
+        R"({"id":"2","full_name":{"ad":"Banu"},"balance":[1],"is_active":1.0,"phone":905321112233},)"
+        R"({"id":3,"full_name":"Cem","full_name":"Cem Ak","balance":-0.005,"is_active":true,"email":false},)"
+        R"("x",{},{"id":5,"balance":"12,5","is_active":"true","identity_no":"  7 "}])";
+    Customers page(*json::parse(list));
+    page.settle();
+    JsonTableModel tree(page.screen->model()->columns());
+    tree.setRecords(std::make_shared<const Json>(*CustomersScreenState::read(Json{{"customers", *json::parse(list)}})));
+    QCOMPARE(page.screen->model()->rowCount(), 5);
+    QCOMPARE(testenv::rowsUnlikeTree(*page.screen->model(), tree), QStringList());
+    QCOMPARE(json::text(json::member(page.screen->model()->record(0), "groups")[0], "name"), QStringLiteral("VIP"));
+  }
+
   void errorAndRetry_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("shown");
@@ -263,13 +282,13 @@ class CustomersScreenTest : public QObject {
     QTest::mouseClick(page.screen->retryButton(), Qt::LeftButton);
     QTRY_COMPARE(page.loads().size(), 2);
     page.settle();
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(page.formGone());
 
     // The list page never opens it; a new-customer page built anew opens it again.
     Customers list(Json::array());
     list.settle();
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(list.formGone());
     Customers again(Json::array(), true);
     QVERIFY(again.form());
@@ -283,7 +302,7 @@ class CustomersScreenTest : public QObject {
                        R"({"success":true,"customer":{"id":7,"full_name":"Ayşe Kaya","phone":"5321112233"}})");
     page.settle();
     page.screen->openRow(1);
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(page.formGone());
     QVERIFY(testenv::clickCell(page.screen->table(), 0, 6));  // "Düzenle"
     CustomerFormScreen* form = page.form();

@@ -36,7 +36,7 @@ struct Home {
   explicit Home(FakeSession& session, QSize size = {1280, 720}) {
     screen = std::make_unique<DashboardScreen>(PageContext{PanelPage::home, *session.auth, {}, [this](PanelPage p) { navigated << p; }});
     testenv::showAt(screen.get(), size);
-    if (!QTest::qWaitFor([&] { return !screen->state().loading(); })) qFatal("the home page did not load");
+    if (!testenv::waitFor([&] { return !screen->state().loading(); })) qFatal("the home page did not load");
   }
   AppointmentTabs* tabs() const { return screen->appointmentTabs(); }
   QStringList titles() const {
@@ -280,7 +280,7 @@ class DashboardScreenTest : public QObject {
     QVERIFY(!first);
     QTest::keyClick(home.screen.get(), Qt::Key_F5);
     home.screen->reload();
-    QTRY_VERIFY_WITH_TIMEOUT(home.screen->contentView()->isVisible(), 5000);
+    QTRY_VERIFY(home.screen->contentView()->isVisible());
     QCOMPARE(session.server.requestsTo("/api/dashboard").size(), 2);
     QVERIFY(home.screen->checklist());
     QTRY_COMPARE(session.server.requestsTo("/api/onboarding").size(), 2);
@@ -342,7 +342,7 @@ class DashboardScreenTest : public QObject {
     testenv::showAt(&shell, {1280, 720});
     auto* home = qobject_cast<DashboardScreen*>(shell.pageView());
     QVERIFY(home);
-    QTRY_VERIFY_WITH_TIMEOUT(!home->state().loading(), 5000);
+    QTRY_VERIFY(!home->state().loading());
     QVERIFY(!home->state().error());
     QCOMPARE(home->greetingLabel()->text(), QString("Hoş Geldin, AYŞE YILMAZ"));
     QCOMPARE(home->figureCards()[2]->value(), QString("₺550,00"));  // the two completed appointments of today
@@ -375,7 +375,7 @@ class DashboardScreenTest : public QObject {
       ShellScreen shell(*demo.auth);
       testenv::showAt(&shell, size);
       auto* home = qobject_cast<DashboardScreen*>(shell.pageView());
-      QTRY_VERIFY_WITH_TIMEOUT(!home->state().loading(), 5000);
+      QTRY_VERIFY(!home->state().loading());
       QTRY_VERIFY(home->checklist() && home->checklist()->state().onboarding());
       QCoreApplication::sendPostedEvents();
       testenv::shot(&shell, name);

@@ -1,6 +1,6 @@
 // Every page the shell builds, and every dialog a page opens on a button, under every fault mode
-// of the stand-in: each settles within the client's time-out plus a second, leaves no progress
-// indicator running and survives being left while its calls are under way.
+// of the stand-in: each settles within the client's time-out and the suite's wait limit, leaves no
+// progress indicator running and survives being left while its calls are under way.
 #include "core/async.h"
 #include "support/panel_page_type.h"
 #include "support/runner/test_main.h"
@@ -30,7 +30,8 @@
 
 namespace {
 
-// Short, so the delay mode costs little; the soak waits on state, never on this.
+// The client's time-out under the delay mode alone: short, so that mode costs little; the soak waits
+// on state, never on this.
 constexpr int kTimeoutMs = 400;
 
 // The dialogs a page opens on a button without typing; a new one joins with one line here.
@@ -217,8 +218,8 @@ class FaultSoakTest : public QObject {
  private slots:
   void initTestCase() {
     TenvaloApp::prepareApplication();
-    session_ = std::make_unique<testenv::DemoSession>(QStringLiteral("demo"), kTimeoutMs);
-    soak_ = std::make_unique<testenv::FaultSoak>(session_->server, kTimeoutMs);
+    session_ = std::make_unique<testenv::DemoSession>();
+    soak_ = std::make_unique<testenv::FaultSoak>(session_->server, *session_->auth, kTimeoutMs);
   }
   void cleanupTestCase() {
     soak_.reset();

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kHarnessTimeoutMs = 300;
+// How long a page meant to be caught is given to settle: it never does, so the suite's limit would
+// only make the test slow.
+constexpr int kCaughtSettleLimitMs = 1000;
 
 // A page with two faults views must not have: it takes a member of the reply as certain to be
 // there (a failure other than ApiException escapes), and on ApiException it returns before
@@ -53,7 +56,7 @@ class FaultSoakHarnessTest : public QObject {
  private slots:
   void initTestCase() {
     TenvaloApp::prepareApplication();
-    session_ = std::make_unique<testenv::DemoSession>(QStringLiteral("demo"), kHarnessTimeoutMs);
+    session_ = std::make_unique<testenv::DemoSession>();
   }
   void cleanupTestCase() { session_.reset(); }
 
@@ -61,7 +64,8 @@ class FaultSoakHarnessTest : public QObject {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("caught");  // empty: the page comes through
     const QString escaped = QStringLiteral("a failure reached startDetached unhandled ([json.exception.");
-    const QString spinning = QStringLiteral("opened: not settled after 1300 ms: a progress indicator still running");
+    const QString spinning = QStringLiteral("opened: not settled after %1 ms: a progress indicator still running")
+                                 .arg(kHarnessTimeoutMs + kCaughtSettleLimitMs);
     QTest::newRow("no fault") << "none" << QString();
     QTest::newRow("missing key") << "keys_removed" << escaped;
     QTest::newRow("null member") << "all_null" << escaped;
@@ -72,7 +76,8 @@ class FaultSoakHarnessTest : public QObject {
   void carelessPageIsCaught() {
     QFETCH(QString, mode);
     QFETCH(QString, caught);
-    testenv::FaultSoak soak(session_->server, kHarnessTimeoutMs);
+    testenv::FaultSoak soak(session_->server, *session_->auth, kHarnessTimeoutMs,
+                            caught.isEmpty() ? testenv::waitLimitMs : kCaughtSettleLimitMs);
     const auto modes = testenv::faultModes(kHarnessTimeoutMs);
     const auto found = std::find_if(modes.begin(), modes.end(), [&](const auto& m) { return m.name == mode; });
     QVERIFY(found != modes.end());

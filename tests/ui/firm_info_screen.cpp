@@ -6,9 +6,9 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "ui/buttons.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
 #include "ui/toggle_switch.h"
 #include "ui/url_image.h"
 
@@ -50,10 +50,10 @@ class FirmInfoScreenTest : public QObject {
   void open(AuthService& auth) {
     screen_ = std::make_unique<FirmInfoScreen>(PageContext{PanelPage::account, auth, [] {}});
     showAt(screen_.get());
-    QTRY_VERIFY_WITH_TIMEOUT(!screen_->isLoading(), 10000);
+    QTRY_VERIFY(!screen_->isLoading());
   }
   QLineEdit* line(const char* key) const { return qobject_cast<QLineEdit*>(screen_->field(key)); }
-  void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!screen_->isSaving(), 10000); }
+  void waitIdle() { QTRY_VERIFY(!screen_->isSaving()); }
 
  private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
@@ -138,7 +138,7 @@ class FirmInfoScreenTest : public QObject {
       "7":{"open":"09:00","close":"19:00","closed":true},"8":{"open":"x","close":"19:00","closed":false}}})")));
     // The session reads the firm again after the save.
     QCOMPARE(session.server.requests().last().path(), QByteArray("/api/auth/me"));
-    QCOMPARE(SnackBar::currentText(screen_.get()), QString("Firma bilgileri kaydedildi"));
+    QCOMPARE(testenv::lastSnackBar(screen_.get()), QString("Firma bilgileri kaydedildi"));
     // The fields keep what was typed, blanks included.
     QCOMPARE(line("name")->text(), QString("  Ece Güzellik  "));
   }
@@ -151,7 +151,7 @@ class FirmInfoScreenTest : public QObject {
     typeInto(line("name"), "");
     session.server.clearLog();
     screen_->saveButton()->click();
-    QTRY_COMPARE(SnackBar::currentText(screen_.get()), QString("Firma adı gerekli"));
+    QTRY_COMPARE(testenv::lastSnackBar(screen_.get()), QString("Firma adı gerekli"));
     waitIdle();
     QCOMPARE(session.server.requests().size(), 1);
     QCOMPARE(line("name")->text(), QString());
@@ -181,7 +181,7 @@ class FirmInfoScreenTest : public QObject {
     QCOMPARE(line("name")->text(), QString());
     QCOMPARE(screen_->dayStatus("7")->text(), QString("Kapalı"));
     screen_->saveButton()->click();
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(firmPuts(session.server).size(), 0);
     QVERIFY(!screen_->isSaving());
   }
@@ -193,7 +193,7 @@ class FirmInfoScreenTest : public QObject {
     QCOMPARE(screen_->content()->state(), ResultState::error);
     QCOMPARE(screen_->content()->errorLabel()->text(), QString("Sunucu yanıtı okunamadı"));
     screen_->saveButton()->click();
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(firmPuts(session.server).size(), 0);
   }
 

@@ -3,7 +3,9 @@
 #include "support/runner/test_main.h"
 #include "support/test_env.h"
 #include "support/ui/shot.h"
+#include "support/ui/widgets.h"
 #include "tenvalo_app.h"
+#include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/date_picker.h"
 #include "ui/form_kit.h"
@@ -17,6 +19,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QCheckBox>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QAbstractItemView>
 
 #include <memory>
 #include <optional>
@@ -202,7 +211,9 @@ class FormKitTest : public QObject {
   }
 
   void comboCutsALongChoiceToItsWidth() {
-    const QString label = QStringLiteral("Cilt Bakımı > Derin Temizlik ve Nem Bakımı");
+    // Longer than the box grows for its items, so it is cut however the box is sized.
+    const QString label = QStringLiteral(
+        "Cilt Bakımı > Derin Temizlik, Nem Bakımı, Yüz Masajı ve Maske ile Tam Bakım Paketi (90 dakika)");
     ElidingComboBox combo;
     combo.addItem(label);
     combo.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -210,7 +221,7 @@ class FormKitTest : public QObject {
     combo.resize(120, 40);
     QVERIFY(combo.shownText().endsWith(QChar(0x2026)));
     QVERIFY(combo.shownText().size() < label.size());
-    combo.resize(600, 40);
+    combo.resize(1100, 40);
     QCOMPARE(combo.shownText(), label);
   }
 
@@ -249,13 +260,16 @@ class FormKitTest : public QObject {
       QVERIFY2(!button->autoDefault(), qPrintable(button->text()));
   }
 
-  void enterInADialogPressesNoButton_data() {
+  // Enter from a field presses no button; a focused button answers it as it answers Space.
+  void enterInADialogPressesOnlyAFocusedButton_data() {
     QTest::addColumn<QString>("where");
-    QTest::newRow("in a field") << "field";
-    QTest::newRow("on a focused button") << "button";
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("in a field") << "field" << 0;
+    QTest::newRow("on a focused button") << "button" << 2;
   }
-  void enterInADialogPressesNoButton() {
+  void enterInADialogPressesOnlyAFocusedButton() {
     QFETCH(QString, where);
+    QFETCH(int, clicks);
     Window window;
     auto* dialog = new QDialog(window.page);
     auto* column = new QVBoxLayout(dialog);
@@ -263,19 +277,252 @@ class FormKitTest : public QObject {
     auto* field = new QLineEdit;
     column->addWidget(plain);
     column->addWidget(field);
-    int clicks = 0;
-    connect(plain, &QPushButton::clicked, [&] { ++clicks; });
+    int clicked = 0;
+    connect(plain, &QPushButton::clicked, [&] { ++clicked; });
     keepEnterFromButtons(dialog);
     dialog->show();
+    QApplication::setActiveWindow(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTRY_VERIFY(plain->isVisible());
     QWidget* target = where == "field" ? static_cast<QWidget*>(field) : plain;
+    target->setFocus(Qt::TabFocusReason);
     QTest::keyClick(target, Qt::Key_Return);
     QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(clicks, 0);
+    QCOMPARE(clicked, clicks);
     QVERIFY(dialog->isVisible());
     // Escape still closes it.
     QTest::keyClick(field, Qt::Key_Escape);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
+  }
+
+  // Every kind of button answers Enter and Return once each, as Space, when it has the focus; Enter
+  // in the field beside it presses nothing, and a held key presses once.
+  void focusedButtonAnswersEnterAsSpace_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("clicks");
+    for (const char* kind : {"filled", "tool", "check", "chip"}) {
+      QTest::newRow(qPrintable(QStringLiteral("%1 focused").arg(kind))) << kind << "focused" << 2;
+      QTest::newRow(qPrintable(QStringLiteral("%1 unfocused").arg(kind))) << kind << "unfocused" << 0;
+    }
+    QTest::newRow("filled held down") << "filled" << "held" << 1;
+  }
+  void focusedButtonAnswersEnterAsSpace() {
+    QFETCH(QString, kind);
+    QFETCH(QString, state);
+    QFETCH(int, clicks);
+    Window window;
+    auto* column = new QVBoxLayout(window.page);
+    auto* other = new QLineEdit;
+    QAbstractButton* button = nullptr;
+    if (kind == "filled") button = filledButton(QStringLiteral("Rapor Oluştur"));
+    if (kind == "tool") button = new QToolButton;
+    if (kind == "check") button = new QCheckBox(QStringLiteral("Aktif"));
+    if (kind == "chip") button = filterChip(QStringLiteral("Bugün"));
+    column->addWidget(other);
+    column->addWidget(button);
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    QTRY_VERIFY(button->isVisible());
+    int clicked = 0;
+    connect(button, &QAbstractButton::clicked, [&] { ++clicked; });
+    (state == "unfocused" ? static_cast<QWidget*>(other) : button)->setFocus(Qt::TabFocusReason);
+    QWidget* receiver = QApplication::focusWidget();
+    QVERIFY(receiver);
+    if (state == "held") {
+      QTest::keyPress(receiver, Qt::Key_Return);
+      for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(receiver, &repeat);
+      }
+      QTest::keyRelease(receiver, Qt::Key_Return);
+      QCOMPARE(clicked, clicks);
+      return;
+    }
+    QTest::keyClick(receiver, Qt::Key_Return);
+    QTest::keyClick(receiver, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(clicked, clicks);
+  }
+
+  // Tabbing through chips and payment tiles shows which one has the focus: a ring in the primary
+  // colour inside its edge, which an unfocused one does not have.
+  void chipsAndTilesShowTheFocus_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("chip") << "chip";
+    QTest::newRow("checked chip") << "checked";
+    QTest::newRow("payment tile") << "tile";
+  }
+  void chipsAndTilesShowTheFocus() {
+    QFETCH(QString, kind);
+    Window window;
+    auto* column = new QVBoxLayout(window.page);
+    auto* other = new QLineEdit;
+    QPushButton* button = nullptr;
+    if (kind == "tile") {
+      button = rowButton(new QLabel(QStringLiteral("N")), QStringLiteral("Nakit"), new QLabel);
+      button->setProperty("role", QStringLiteral("payTile"));
+    } else {
+      button = filterChip(QStringLiteral("Bakiyesi Olanlar"));
+      button->setChecked(kind == "checked");
+    }
+    column->addWidget(other);
+    column->addWidget(button, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    QTRY_VERIFY(button->isVisible());
+    const QColor primary = AppTheme::light().primary;
+    const auto ringed = [&] {
+      const QImage image = button->grab().toImage();
+      const QColor edge = image.pixelColor(1, image.height() / 2);
+      return qAbs(edge.red() - primary.red()) <= 24 && qAbs(edge.green() - primary.green()) <= 24 &&
+             qAbs(edge.blue() - primary.blue()) <= 24;
+    };
+    other->setFocus(Qt::TabFocusReason);
+    QVERIFY(!ringed());
+    QTest::keyClick(other, Qt::Key_Tab);
+    QVERIFY(button->hasFocus());
+    QVERIFY(ringed());
+  }
+
+  // ------------------------------------------------------------------------------ the wheel
+
+  // A turn over a drop-down or a time editor the user never clicked or tabbed into scrolls the
+  // form and changes nothing; once the user is in it, the turn steps its value. A picker whose
+  // choice adds a row never steps.
+  void wheelStepsOnlyAFieldTheUserIsIn_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("steps");
+    for (const char* field : {"combo", "time"}) {
+      QTest::newRow(qPrintable(QStringLiteral("%1 never focused").arg(field))) << field << "none" << false;
+      QTest::newRow(qPrintable(QStringLiteral("%1 focused by the program").arg(field))) << field << "program" << false;
+      QTest::newRow(qPrintable(QStringLiteral("%1 clicked").arg(field))) << field << "click" << true;
+      QTest::newRow(qPrintable(QStringLiteral("%1 tabbed into").arg(field))) << field << "tab" << true;
+    }
+    QTest::newRow("picker clicked") << "picker" << "click" << false;
+  }
+  void wheelStepsOnlyAFieldTheUserIsIn() {
+    QFETCH(QString, field);
+    QFETCH(QString, focus);
+    QFETCH(bool, steps);
+    Window window;
+    auto* page = new QVBoxLayout(window.page);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    page->addWidget(scroll);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    auto* before = new QLineEdit;
+    column->addWidget(before);
+    QWidget* target = nullptr;
+    ElidingComboBox* combo = nullptr;
+    QTimeEdit* time = nullptr;
+    if (field == "time") {
+      time = new QTimeEdit(QTime(10, 30));
+      guardWheel(time);
+      target = time;
+    } else {
+      combo = new ElidingComboBox;
+      combo->addItems({QStringLiteral("Seçenekli"), QStringLiteral("Puan"), QStringLiteral("Metin")});
+      combo->setChosenFromListOnly(field == "picker");
+      target = combo;
+    }
+    column->addWidget(target);
+    column->addSpacing(2000);
+    scroll->setWidget(body);
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    QTRY_VERIFY(target->isVisible());
+    const auto value = [&] { return combo ? combo->currentText() : time->text(); };
+    const QString start = value();
+    int activated = 0;
+    if (combo) connect(combo, &QComboBox::activated, [&] { ++activated; });
+    if (focus == "program") target->setFocus();
+    if (focus == "tab") {
+      before->setFocus();
+      QTest::keyClick(before, Qt::Key_Tab);
+    }
+    if (focus == "click") {
+      QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(8, target->height() / 2));
+      if (combo) combo->hidePopup();
+    }
+    QCOMPARE(target->hasFocus(), focus != "none");
+    const int top = scroll->verticalScrollBar()->value();
+    testenv::turnWheel(target);
+    if (steps) {
+      QVERIFY(value() != start);
+      QCOMPARE(scroll->verticalScrollBar()->value(), top);
+    } else {
+      QCOMPARE(value(), start);
+      QCOMPARE(activated, 0);
+      QVERIFY(scroll->verticalScrollBar()->value() > top);
+    }
+  }
+
+  // The closed picker steps nowhere on the arrow keys: they open its list, moving in the list
+  // chooses nothing, and only the item taken is chosen.
+  void pickerChoosesOnlyTheItemTaken() {
+    Window window;
+    auto* column = new QVBoxLayout(window.page);
+    auto* picker = new ElidingComboBox;
+    picker->addItems({QStringLiteral("Hizmet seçin..."), QStringLiteral("Saç Kesimi"), QStringLiteral("Manikür")});
+    picker->setChosenFromListOnly(true);
+    column->addWidget(picker);
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    QTRY_VERIFY(picker->isVisible());
+    QSignalSpy chosen(picker, &QComboBox::activated);
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(picker, Qt::Key_Down);
+    QCOMPARE(chosen.count(), 0);
+    QCOMPARE(picker->currentIndex(), 0);
+    QAbstractItemView* list = picker->view();
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(chosen.count(), 0);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.first().first().toInt(), 2);
+    QCOMPARE(picker->currentText(), QStringLiteral("Manikür"));
+  }
+
+  // --------------------------------------------------------------------------- widths
+
+  // A drop-down shows every item whole, whatever width its page gave it or the row squeezes it
+  // to, and its open list too.
+  void comboIsAsWideAsItsLongestItem_data() {
+    QTest::addColumn<QString>("sizing");
+    QTest::newRow("fixed narrow") << "fixed";
+    QTest::newRow("squeezed by its row") << "squeezed";
+    QTest::newRow("styled after its items") << "styled";
+  }
+  void comboIsAsWideAsItsLongestItem() {
+    QFETCH(QString, sizing);
+    Window window;
+    auto* row = new QHBoxLayout(window.page);
+    auto* other = new QLineEdit;
+    row->addWidget(other, 10);
+    auto* combo = new ElidingComboBox;
+    combo->setProperty("role", QStringLiteral("compact"));
+    const QStringList items = {QStringLiteral("Tümü"), QStringLiteral("Onaylı"), QStringLiteral("Bekleyen")};
+    combo->addItems(items);
+    if (sizing == "fixed") combo->setFixedWidth(60);
+    if (sizing == "squeezed") combo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    row->addWidget(combo, 1);
+    if (sizing == "styled") combo->setStyleSheet(QStringLiteral("padding: 8px 24px;"));
+    window.widget.resize(300, 100);
+    QTRY_VERIFY(combo->isVisible());
+    row->activate();
+    for (int i = 0; i < items.size(); ++i) {
+      combo->setCurrentIndex(i);
+      QCOMPARE(combo->shownText(), items[i]);
+    }
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    for (int i = 0; i < items.size(); ++i)
+      QVERIFY2(list->visualRect(list->model()->index(i, 0)).width() >= list->fontMetrics().horizontalAdvance(items[i]),
+               qPrintable(items[i]));
+    combo->hidePopup();
   }
 
   // ------------------------------------------------------------------------------ date picker

@@ -7,9 +7,9 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
 #include "ui/toggle_switch.h"
 
 #include <QLabel>
@@ -55,7 +55,7 @@ class IntegrationsScreenTest : public QObject {
   void open(FakeSession& session, QSize size = {1280, 720}) {
     screen_ = std::make_unique<IntegrationsScreen>(PageContext{PanelPage::integrations, *session.auth, [] {}});
     showAt(screen_.get(), size);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen_->state().loading(), 10000);
+    QTRY_VERIFY(!screen_->state().loading());
   }
   QString cardText(int index, const char* name) const {
     auto* label = screen_->cards().value(index)->findChild<QLabel*>(name);
@@ -123,6 +123,11 @@ class IntegrationsScreenTest : public QObject {
       QCOMPARE(screen_->cardButton(i)->property("iconName").toString(), QString(c.icon));
     }
     QCOMPARE(cardText(1, "ribbon"), QString("Yakında"));
+    QVERIFY(screen_->cards()[1]->findChild<QLabel*>("ribbon")->isVisible());
+    // Icons stand at one height across the row, ribbon or not.
+    for (int i = 1; i < 3; ++i)
+      QCOMPARE(screen_->cards()[i]->findChild<QLabel*>("providerIcon")->y(),
+               screen_->cards()[0]->findChild<QLabel*>("providerIcon")->y());
     QCOMPARE(screen_->cards()[3]->findChild<QLabel*>("providerIcon")->property("iconName").toString(), QString("sms"));
     // A cell is 1.05 times as wide as high.
     const QSize cell = screen_->cards()[0]->size();
@@ -190,7 +195,7 @@ class IntegrationsScreenTest : public QObject {
     session.server.onJson("GET", "/api/integrations", kMessagingReply);
     open(session);
     QTest::mouseClick(screen_->cardButton(1), Qt::LeftButton);
-    QCOMPARE(SnackBar::currentText(screen_.get()), QString("Bu entegrasyon yakında eklenecek"));
+    QCOMPARE(testenv::lastSnackBar(screen_.get()), QString("Bu entegrasyon yakında eklenecek"));
     QVERIFY(!screen_->openDialog());
   }
 
@@ -216,7 +221,7 @@ class IntegrationsScreenTest : public QObject {
     QVERIFY(dialog->findChild<ToggleSwitch*>("enabledSwitch")->isChecked());
     session.server.clearLog();
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(screen_.get()), QString("Entegrasyon kaydedildi"));
+    QTRY_COMPARE(testenv::lastSnackBar(screen_.get()), QString("Entegrasyon kaydedildi"));
     const QList<LoggedRequest> puts = integrationPuts(session.server);
     QCOMPARE(puts.size(), 1);
     QCOMPARE(puts[0].path(), QByteArray("/api/integrations"));

@@ -7,13 +7,14 @@
 #include "core/async.h"
 #include "support/fake_http_server.h"
 #include "support/runner/test_main.h"
+#include "support/sessions.h"
 #include "support/test_env.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
-#include "ui/snack_bar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,14 +42,14 @@ struct Detail {
   QWidget host;
   QPointer<InvoiceDetailDialog> dialog;
 
-  explicit Detail(const QByteArray& reply, int status = 200, int timeoutMs = 3000) {
+  explicit Detail(const QByteArray& reply, int status = 200) {
     server.onJson("GET", "/api/invoices/7", reply, status);
-    auth = sandbox.auth(server.baseUrl(), timeoutMs);
+    auth = sandbox.auth(server.baseUrl());
     testenv::showAt(&host);
     dialog = new InvoiceDetailDialog(*auth, 7, &host);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    if (!QTest::qWaitFor([this] { return !dialog->state().loading; })) qFatal("no invoice");
+    if (!testenv::waitFor([this] { return !dialog->state().loading; })) qFatal("no invoice");
   }
   // The buttons offered, in their order.
   QStringList offered() const {
@@ -125,7 +126,7 @@ class InvoiceDetailDialogTest : public QObject {
     detail.dialog->reject();
     QTest::keyClick(detail.dialog, Qt::Key_Escape);
     QVERIFY(detail.dialog->isVisible());
-    QTRY_COMPARE(SnackBar::currentText(detail.dialog), QStringLiteral("Adisyon zaten ödenmiş"));
+    QTRY_COMPARE(testenv::lastSnackBar(detail.dialog), QStringLiteral("Adisyon zaten ödenmiş"));
     QCOMPARE(detail.server.requestsTo("/api/invoices/7/pay").size(), 1);
     QCOMPARE(detail.server.requestsTo("/api/invoices/7/pay").first().body, QByteArray(R"({"method":"cash"})"));
     QVERIFY(detail.dialog->isVisible());
@@ -136,17 +137,15 @@ class InvoiceDetailDialogTest : public QObject {
   // invoice again and shows what it now is, paid and without the button, and "Kapat" closes it as
   // changed, so the list behind reloads.
   void aTimedOutCashPaymentShowsTheInvoiceAsItNowIs() {
-    Detail detail(detailReply("open"), 200, 300);
-    FakeReply slow;
-    slow.delayMs = 1500;
-    detail.server.on("POST", "/api/invoices/7/pay", slow);
+    Detail detail(detailReply("open"));
+    testenv::timeOutNextCall(detail.server, *detail.auth, "POST", "/api/invoices/7/pay");
     detail.server.onJson("GET", "/api/invoices/7", detailReply("paid"));
     QSignalSpy finished(detail.dialog.data(), &QDialog::finished);
     detail.dialog->cashButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(detail.server.requestsTo("/api/invoices/7").size(), 2, 5000);
+    QTRY_COMPARE(detail.server.requestsTo("/api/invoices/7").size(), 2);
     QTRY_COMPARE(detail.dialog->shownLines().value(1), QStringLiteral("Durum: paid"));
     QCOMPARE(detail.offered(), QStringList({"Kapat", "İade kaydet"}));
-    QCOMPARE(SnackBar::currentText(detail.dialog), ApiTexts::timeout);
+    QCOMPARE(testenv::lastSnackBar(detail.dialog), ApiTexts::timeout);
     QTest::mouseClick(detail.dialog->closeButton(), Qt::LeftButton);
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
@@ -155,16 +154,14 @@ class InvoiceDetailDialogTest : public QObject {
   // Read again and still open, the payment did not reach the server: the next tap sends it with
   // the first key; a refusal with an answer leaves a later tap a key of its own.
   void aRetriedCashPaymentKeepsItsKey() {
-    Detail detail(detailReply("open"), 200, 300);
-    FakeReply slow;
-    slow.delayMs = 1500;
-    detail.server.on("POST", "/api/invoices/7/pay", slow);
+    Detail detail(detailReply("open"));
+    testenv::timeOutNextCall(detail.server, *detail.auth, "POST", "/api/invoices/7/pay");
     detail.dialog->cashButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(detail.server.requestsTo("/api/invoices/7").size(), 2, 5000);
+    QTRY_COMPARE(detail.server.requestsTo("/api/invoices/7").size(), 2);
     QTRY_VERIFY(!detail.dialog->cashButton()->isBusy());
     detail.server.onJson("POST", "/api/invoices/7/pay", R"({"success":false,"message":"Kasa kapalı"})", 422);
     detail.dialog->cashButton()->click();
-    QTRY_COMPARE(SnackBar::currentText(detail.dialog), QStringLiteral("Kasa kapalı"));
+    QTRY_COMPARE(testenv::lastSnackBar(detail.dialog), QStringLiteral("Kasa kapalı"));
     detail.dialog->cashButton()->click();
     QTRY_COMPARE(detail.server.requestsTo("/api/invoices/7/pay").size(), 3);
     const QList<LoggedRequest> pays = detail.server.requestsTo("/api/invoices/7/pay");
@@ -178,17 +175,15 @@ class InvoiceDetailDialogTest : public QObject {
   // A refund whose reply does not come in time may have been booked: "Vazgeç" on the refund brings
   // the invoice as it now stands into the detail, and the detail closes as changed.
   void aTimedOutRefundShowsTheInvoiceAsItNowIs() {
-    Detail detail(detailReply("paid"), 200, 300);
-    FakeReply slow;
-    slow.delayMs = 1500;
-    detail.server.on("POST", "/api/invoices/7/refund", slow);
+    Detail detail(detailReply("paid"));
     QPointer<RefundDialog> refund = detail.openRefund();
     QVERIFY(refund);
     QTest::mouseClick(refund->moneyReturnedBox(), Qt::LeftButton);
     testenv::typeInto(refund->reasonField(), QStringLiteral("Renk tutmadı"));
     detail.server.onJson("GET", "/api/invoices/7", detailReply("refunded"));
+    testenv::timeOutNextCall(detail.server, *detail.auth, "POST", "/api/invoices/7/refund");
     QTest::mouseClick(refund->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(refund->errorLabel()->text(), ApiTexts::timeout, 5000);
+    QTRY_COMPARE(refund->errorLabel()->text(), ApiTexts::timeout);
     QCOMPARE(detail.server.requestsTo("/api/invoices/7/refund").first().headers.value("idempotency-key").size(), 32);
     QTest::mouseClick(refund->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!refund);

@@ -3,18 +3,20 @@
 #include "views/sales/invoices_screen.h"
 
 #include "core/clock.h"
+#include "core/release.h"
 #include "support/fake_http_server.h"
+#include "support/ui/data_table.h"
 #include "support/runner/test_main.h"
 #include "support/test_env.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "theme/app_theme.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/json_table.h"
 #include "ui/record_list.h"
-#include "ui/snack_bar.h"
 #include "views/sales/invoice_detail_dialog.h"
 #include "views/sales/retail_sale_dialog.h"
 
@@ -56,7 +58,7 @@ struct Desk {
     server.onJson("GET", "/api/invoices", testenv::listReply("invoices", invoices), status);
   }
   void settle() {
-    if (!QTest::qWaitFor([this] { return !screen->state().loading(); })) qFatal("no list");
+    if (!testenv::waitFor([this] { return !screen->state().loading(); })) qFatal("no list");
   }
   QList<LoggedRequest> loads() const { return testenv::loadsOf(server, "/api/invoices"); }
   QByteArray lastQuery() const { return loads().isEmpty() ? QByteArray() : loads().last().query(); }
@@ -83,6 +85,42 @@ class InvoicesScreenTest : public QObject {
  private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
 
+  // Odd records read into the table's rows as their columns read them from the tree: numbers as
+  // texts, nulls, missing and nested members, moments and methods the desk does not know; a row
+  // opens with its whole record.
+  void rowsReadAsTheirRecords() {
+    const Json odd = Json::array(
+        {invoice(1, "ADS-1", "Ayşe", "2026-03-17 10:30:00", "cash", "paid", "1250.50"),
+         invoice("2", nullptr, nullptr, "17.03.2026", nullptr, "partial", 99.999),
+         invoice(3, 7, Json{{"ad", "Banu"}}, Json::array({1}), "havale", nullptr, Json{{"a", 1}}),
+         Json{{"id", 4}, {"items", Json::array({Json{{"name", "Fön"}, {"total", 100}}})}}, "x", Json::object(),
+         invoice(nullptr, "", "", "", "card", "cancelled", -0.004)});
+    Desk desk(odd);
+    JsonTableModel tree(desk.screen->model()->columns());
+    tree.setRecords(std::make_shared<const Json>(*InvoicesScreenState::read(Json{{"invoices", odd}})));
+    QCOMPARE(desk.screen->model()->rowCount(), 6);
+    QCOMPARE(testenv::rowsUnlikeTree(*desk.screen->model(), tree), QStringList());
+    QCOMPARE(json::text(json::member(desk.screen->model()->record(3), "items")[0], "name"), QStringLiteral("Fön"));
+  }
+
+  // The table shares the list the load holds instead of a copy, and a reload lets the old list go:
+  // it is freed once the freeing thread has run, not kept by the page.
+  void aReloadLetsTheOldListGo() {
+    Json many = Json::array();
+    for (int i = 0; i < 1200; ++i) many.push_back(invoice(i, "ADS", "Ayşe", "2026-03-17 10:30:00", "cash", "paid", 10));
+    Desk desk(many);
+    QCOMPARE(desk.screen->model()->rowCount(), 1200);
+    QVERIFY(desk.screen->model()->rows() == desk.screen->state().lentRows());
+    const std::weak_ptr<const TableRows> old = desk.screen->model()->rows();
+    desk.reply(Json::array({invoice(9, "ADS-9", "Cem", "2026-03-17 11:00:00", "card", "paid", 5)}));
+    QTest::mouseClick(desk.screen->applyButton(), Qt::LeftButton);
+    QTRY_COMPARE(desk.loads().size(), 2);
+    desk.settle();
+    QCOMPARE(desk.screen->model()->rowCount(), 1);
+    release::waitForFreed();
+    QVERIFY(old.expired());
+  }
+
   // The first load asks for the last 14 days up to today, without a method or a search.
   void opensOnTheLastFourteenDays() {
     Desk desk(Json::array());
@@ -99,7 +137,7 @@ class InvoicesScreenTest : public QObject {
     Desk desk(Json::array());
     desk.choosePayment(QStringLiteral("Nakit"));
     desk.screen->setFrom(QDate(2026, 2, 1));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(desk.loads().size(), 1);
     testenv::typeInto(desk.screen->searchField(), QStringLiteral("ke"));
     QTest::mouseClick(desk.screen->applyButton(), Qt::LeftButton);
@@ -258,7 +296,7 @@ class InvoicesScreenTest : public QObject {
 
     desk.server.onJson("GET", "/api/invoices/stats", R"({"success":false,"message":"İstatistik alınamadı"})", 500);
     QTest::mouseClick(desk.screen->statsButton(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(desk.screen.get()), QStringLiteral("İstatistik alınamadı"));
+    QTRY_COMPARE(testenv::lastSnackBar(desk.screen.get()), QStringLiteral("İstatistik alınamadı"));
   }
 
   // A tap on a row opens that invoice's detail; closed with "Kapat" nothing reloads, after a
@@ -275,7 +313,7 @@ class InvoicesScreenTest : public QObject {
     QTRY_VERIFY(!detail->state().loading);
     QTest::mouseClick(detail->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!testenv::shownDialog<InvoiceDetailDialog>(desk.screen.get(), {}, 0));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(desk.loads().size(), 1);
 
     QTest::mouseClick(desk.screen->table()->viewport(), Qt::LeftButton, {}, cell.center());
@@ -297,7 +335,7 @@ class InvoicesScreenTest : public QObject {
     testenv::shot(desk.screen.get(), "invoices_retail_open");
     QTest::mouseClick(dialog->titleBar()->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!testenv::shownDialog<RetailSaleDialog>(desk.screen.get(), {}, 0));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(desk.loads().size(), 1);
   }
 };

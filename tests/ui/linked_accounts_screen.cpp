@@ -42,7 +42,7 @@ void addThroughTheForm(LinkedAccountsScreen& page, const QString& username, cons
   QVERIFY(page.passwordField()->lineEdit()->hasFocus());
   page.passwordField()->lineEdit()->setText(password);
   QTest::keyClick(page.passwordField()->lineEdit(), Qt::Key_Return);
-  QTRY_VERIFY_WITH_TIMEOUT(!page.state().busy, 5000);
+  QTRY_VERIFY(!page.state().busy);
 }
 
 // A third business with its own owner, for lists of three.
@@ -159,7 +159,7 @@ class LinkedAccountsScreenTest : public QObject {
     // Written again with fresh nonces whenever it is written, so equal text means untouched.
     const QString storedList = *demo.sandbox.preferences().getString("linked_accounts");
     QTest::mouseClick(page->rowButton(0), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!before, 5000);
+    QTRY_VERIFY(!before);
     QTRY_VERIFY(!page);
     auto* after = qobject_cast<ShellScreen*>(app.gate().current());
     QVERIFY(after);
@@ -202,7 +202,7 @@ class LinkedAccountsScreenTest : public QObject {
     QTest::keyClick(page->passwordField()->lineEdit(), Qt::Key_Return);
     page->switchTo(1);
     page->unlink(0);
-    QTRY_VERIFY_WITH_TIMEOUT(!page->state().busy, 5000);
+    QTRY_VERIFY(!page->state().busy);
     QTRY_COMPARE(runningDetached(), 0);
     // The add's sign-in and the sign-out of the session that the re-added account held; nothing else.
     QStringList calls;

@@ -7,9 +7,9 @@
 #include "support/test_env.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "theme/app_theme.h"
-#include "ui/snack_bar.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -46,7 +46,7 @@ struct Frame {
   explicit Frame(QByteArray firstReply = okBody(R"(,"shelves":[{"id":3,"name":"A Rafı","is_active":1}])"),
                  int firstDelay = 0)
       : Frame(FakeReply{.body = firstReply, .delayMs = firstDelay}) {}
-  explicit Frame(FakeReply firstReply, int timeoutMs = 3000) {
+  explicit Frame(FakeReply firstReply, int timeoutMs = ApiClient::kDefaultTimeoutMs) {
     byQuery["active=1"] = firstReply;
     server.onDynamic("GET", "/api/shelves", [this](const LoggedRequest& r) { return byQuery.value(r.query()); });
     auth = sandbox.auth(server.baseUrl(), timeoutMs);
@@ -55,7 +55,7 @@ struct Frame {
     testenv::showAt(frame.get());
   }
   void settle() {
-    if (!QTest::qWaitFor([this] { return !frame->state().loading(); })) qFatal("no load ended");
+    if (!testenv::waitFor([this] { return !frame->state().loading(); })) qFatal("no load ended");
   }
   QStringList names() const {
     QStringList out;
@@ -248,7 +248,7 @@ class ListPageFrameTest : public QObject {
     f.server.onJson("DELETE", "/api/shelves/3", R"({"success":false,"message":"Bu raf kullanımda."})", 422);
     QVERIFY(testenv::clickRowAction(f.frame->list(), 0, RowAction::remove));
     testenv::answerConfirmation(f.frame.get(), true);
-    QTRY_COMPARE(SnackBar::currentText(f.frame.get()), QStringLiteral("Bu raf kullanımda."));
+    QTRY_COMPARE(testenv::lastSnackBar(f.frame.get()), QStringLiteral("Bu raf kullanımda."));
     QCOMPARE(f.queries().size(), 1);  // the shown list is not reloaded
     QCOMPARE(f.frame->shownResult(), f.frame->recordsView());
   }

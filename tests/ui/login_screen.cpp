@@ -6,9 +6,9 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
-#include "ui/snack_bar.h"
 #include "ui/spinner.h"
 #include "ui/text_field.h"
 #include "views/session/password_reset_dialog.h"
@@ -32,7 +32,7 @@ struct SignInFixture {
   }
 
   LoginScreen* screen() {
-    if (!QTest::qWaitFor([&] { return app.gate().view() == AuthGate::View::SignIn; }, 5000)) return nullptr;
+    if (!testenv::waitFor([&] { return app.gate().view() == AuthGate::View::SignIn; })) return nullptr;
     return qobject_cast<LoginScreen*>(app.gate().current());
   }
 
@@ -135,7 +135,7 @@ class LoginScreenTest : public QObject {
     QTest::keyClick(screen->passwordField()->lineEdit(), Qt::Key_Return);
     QTRY_COMPARE(f.app.gate().view(), AuthGate::View::Shell);
     QCOMPARE(loginBodies(server).size(), 1);
-    QCOMPARE(SnackBar::currentText(&f.app), QString());
+    QCOMPARE(testenv::lastSnackBar(&f.app), QString());
   }
 
   // The user name goes out trimmed and the password exactly as typed; empty fields still go out.
@@ -169,7 +169,7 @@ class LoginScreenTest : public QObject {
     QTRY_VERIFY(!screen->busy());
 
     QCOMPARE(loginBodies(server), QList<QByteArray>{body});
-    QCOMPARE(SnackBar::currentText(screen), shown);
+    QCOMPARE(testenv::lastSnackBar(screen), shown);
     if (QTest::currentDataTag() == QByteArray("spaces")) testenv::shot(&f.app, QStringLiteral("signin_refused"));
     QCOMPARE(f.app.gate().view(), AuthGate::View::SignIn);
     QCOMPARE(f.app.gate().current(), screen);
@@ -207,7 +207,7 @@ class LoginScreenTest : public QObject {
     QVERIFY(screen);
     QTest::keyClick(screen->passwordField()->lineEdit(), Qt::Key_Return);
     QTRY_VERIFY(!screen->busy());
-    QCOMPARE(SnackBar::currentText(screen), QStringLiteral("Bağlantı kurulamadı. İnternet bağlantınızı kontrol edin."));
+    QCOMPARE(testenv::lastSnackBar(screen), QStringLiteral("Bağlantı kurulamadı. İnternet bağlantınızı kontrol edin."));
     QCOMPARE(screen->passwordField()->text(), QStringLiteral("demo12345"));
   }
 

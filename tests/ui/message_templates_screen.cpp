@@ -8,10 +8,10 @@
 #include "support/sessions.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "theme/app_theme.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
 #include "views/messaging/message_template_dialog.h"
 
 #include <QCheckBox>
@@ -51,7 +51,7 @@ struct TemplatesPage {
     testenv::settle();
   }
   void settle() {
-    if (!QTest::qWaitFor([this] { return !page->state().loading(); })) qFatal("no load ended");
+    if (!testenv::waitFor([this] { return !page->state().loading(); })) qFatal("no load ended");
   }
   QList<QByteArray> queries() const {
     QList<QByteArray> out;
@@ -75,7 +75,7 @@ struct TemplatesPage {
   // "Kaydet", then the page's check and send.
   void save(MessageTemplateDialog* dialog) {
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([this] { return !page->openDialog() && !page->isSaving(); }));
+    QVERIFY(testenv::waitFor([this] { return !page->openDialog() && !page->isSaving(); }));
   }
 };
 
@@ -233,7 +233,7 @@ class MessageTemplatesScreenTest : public QObject {
     dialog->titleField()->setText(title);
     dialog->bodyField()->setPlainText(body);
     p.save(dialog);
-    QTRY_COMPARE(SnackBar::currentText(p.page.get()), QStringLiteral("Başlık ve şablon detayı gerekli"));
+    QTRY_COMPARE(testenv::lastSnackBar(p.page.get()), QStringLiteral("Başlık ve şablon detayı gerekli"));
     QVERIFY(testenv::writesTo(p.server).isEmpty());
     QVERIFY(!p.page->openDialog());
   }
@@ -250,7 +250,7 @@ class MessageTemplatesScreenTest : public QObject {
       QTRY_VERIFY(!p.page->openDialog());
     }
     QVERIFY(testenv::writesTo(p.server).isEmpty());
-    QCOMPARE(SnackBar::currentText(p.page.get()), QString());
+    QCOMPARE(testenv::lastSnackBar(p.page.get()), QString());
   }
 
   // A refused save shows the server's message and leaves the list as it was.
@@ -262,7 +262,7 @@ class MessageTemplatesScreenTest : public QObject {
     dialog->titleField()->setText("Duyuru");
     dialog->bodyField()->setPlainText("Merhaba");
     p.save(dialog);
-    QTRY_COMPARE(SnackBar::currentText(p.page.get()), QStringLiteral("Geçersiz ileti tipi"));
+    QTRY_COMPARE(testenv::lastSnackBar(p.page.get()), QStringLiteral("Geçersiz ileti tipi"));
     QCOMPARE(p.queries().size(), 1);
     QCOMPARE(p.page->list()->model()->rowCount(), 3);
   }
@@ -309,7 +309,7 @@ class MessageTemplatesScreenTest : public QObject {
     p.server.onJson("DELETE", "/api/sms-templates/5", R"({"success":false,"message":"Şablon bulunamadı"})", 404);
     QVERIFY(testenv::clickRowAction(p.page->list(), 0, RowAction::remove));
     testenv::answerConfirmation(p.page.get(), true);
-    QTRY_COMPARE(SnackBar::currentText(p.page.get()), QStringLiteral("Şablon bulunamadı"));
+    QTRY_COMPARE(testenv::lastSnackBar(p.page.get()), QStringLiteral("Şablon bulunamadı"));
     QCOMPARE(p.queries().size(), 1);
   }
 

@@ -9,11 +9,11 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/json_table.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
 #include "views/messaging/bulk_message_screen.h"
 #include "views/messaging/message_template_dialog.h"
 #include "views/messaging/message_templates_screen.h"
@@ -69,7 +69,7 @@ struct MessagingDesk {
 };
 
 bool settled(MessageTemplatesScreen* page) {
-  return QTest::qWaitFor([page] { return !page->state().loading() && !page->openDialog() && !page->isSaving(); });
+  return testenv::waitFor([page] { return !page->state().loading() && !page->openDialog() && !page->isSaving(); });
 }
 
 // Tab until "Kaydet" has the focus, then Space: Enter presses no button in the app's dialogs.
@@ -134,7 +134,7 @@ class MessagingFrontDeskTest : public QObject {
     QVERIFY(dialog);
     testenv::typeInto(dialog->titleField(), "   ");
     saveByKeyboard(dialog);
-    QTRY_COMPARE(SnackBar::currentText(page), QStringLiteral("Başlık ve şablon detayı gerekli"));
+    QTRY_COMPARE(testenv::lastSnackBar(page), QStringLiteral("Başlık ve şablon detayı gerekli"));
     QVERIFY(desk.inView(desk.snackBar()));
     QCOMPARE(desk.writes(), before + 1);
     testenv::shot(desk.shell.get(), "desk_template_refused");
@@ -183,7 +183,7 @@ class MessagingFrontDeskTest : public QObject {
     QCOMPARE(page->selectedCount()->text(), QStringLiteral("2 seçili"));
     QCOMPARE(desk.writes(), before);
     QTest::mouseClick(page->sendButtons().first(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(page), QStringLiteral("2 SMS kuyruğa alındı"));
+    QTRY_COMPARE(testenv::lastSnackBar(page), QStringLiteral("2 SMS kuyruğa alındı"));
     QVERIFY(desk.inView(desk.snackBar()));
     testenv::shot(desk.shell.get(), "desk_bulk_sent");
   }
@@ -199,7 +199,7 @@ class MessagingFrontDeskTest : public QObject {
     page->bodyField()->setPlainText("Merhaba");
     QTest::mouseClick(page->tickAllBox(), Qt::LeftButton);
     QTest::mouseClick(page->sendButtons().first(), Qt::LeftButton);
-    QTRY_VERIFY(SnackBar::currentText(page).startsWith(QStringLiteral("WhatsApp hesabınız bağlı değil.")));
+    QTRY_VERIFY(testenv::lastSnackBar(page).startsWith(QStringLiteral("WhatsApp hesabınız bağlı değil.")));
     QVERIFY(desk.inView(desk.snackBar()));
     QVERIFY(!page->state().selectedIds().empty());
     testenv::shot(desk.shell.get(), "desk_bulk_refused");
@@ -215,7 +215,7 @@ class MessagingFrontDeskTest : public QObject {
     QVERIFY(desk.inView(page->content()->progressView()));
     QVERIFY(desk.inView(page->notice()));
     testenv::shot(desk.shell.get(), "desk_bulk_loading");
-    QTRY_COMPARE_WITH_TIMEOUT(page->content()->state(), ResultState::content, 5000);
+    QTRY_COMPARE(page->content()->state(), ResultState::content);
   }
 
   // Thousands of customers: the table stays one model, every one is ticked at once, the last row
@@ -231,7 +231,7 @@ class MessagingFrontDeskTest : public QObject {
     });
     BulkMessageScreen* page = desk.bulk();
     QVERIFY(page);
-    QTRY_VERIFY_WITH_TIMEOUT(!page->state().loading(), 10000);
+    QTRY_VERIFY(!page->state().loading());
     const int rows = page->model()->rowCount();
     QVERIFY2(rows >= 3000, qPrintable(QString::number(rows)));
     QVERIFY(page->table()->height() < 720);
@@ -251,7 +251,7 @@ class MessagingFrontDeskTest : public QObject {
     testenv::typeInto(page->titleField(), "Duyuru");
     page->bodyField()->setPlainText("Merhaba {Ad}");
     QTest::mouseClick(page->sendButtons().last(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(SnackBar::currentText(page).contains(QStringLiteral("kuyruğa alındı")), 20000);
+    QTRY_VERIFY(testenv::lastSnackBar(page).contains(QStringLiteral("kuyruğa alındı")));
     QCOMPARE(page->selectedCount()->text(), QStringLiteral("0 seçili"));
   }
 };

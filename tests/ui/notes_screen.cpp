@@ -6,9 +6,9 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
-#include "ui/snack_bar.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -43,7 +43,7 @@ class NotesScreenTest : public QObject {
   void openWith(AuthService& auth, QSize size = {1280, 720}) {
     screen_ = std::make_unique<NotesScreen>(PageContext{PanelPage::notes, auth, [this] { ++backs_; }});
     showAt(screen_.get(), size);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen_->state().loading(), 10000);
+    QTRY_VERIFY(!screen_->state().loading());
   }
   QStringList titles() const {
     QStringList out;
@@ -54,9 +54,7 @@ class NotesScreenTest : public QObject {
     QListView* list = screen_->list();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
   }
-  void waitIdle() {
-    QTRY_VERIFY_WITH_TIMEOUT(!screen_->state().loading() && !screen_->state().saving, 10000);
-  }
+  void waitIdle() { QTRY_VERIFY(!screen_->state().loading() && !screen_->state().saving); }
 
  private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
@@ -166,14 +164,14 @@ class NotesScreenTest : public QObject {
     DemoSession demo;
     openWith(*demo.auth);
     QTest::mouseClick(screen_->newButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(screen_->state().selectedId && screen_->titleEditor()->isVisible(), 10000);
+    QTRY_VERIFY(screen_->state().selectedId && screen_->titleEditor()->isVisible());
     waitIdle();
     QCOMPARE(screen_->titleEditor()->text(), QString("Yeni Not"));
     typeInto(screen_->titleEditor(), title);
     QTest::keyClick(screen_->titleEditor(), Qt::Key_Return);  // Enter saves nothing
     screen_->bodyEditor()->setPlainText(body);
     QTest::mouseClick(screen_->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(SnackBar::currentText(screen_.get()), QString("Not kaydedildi"), 10000);
+    QTRY_COMPARE(testenv::lastSnackBar(screen_.get()), QString("Not kaydedildi"));
     waitIdle();
     QCOMPARE(screen_->titleEditor()->text(), storedTitle);
     QCOMPARE(screen_->bodyEditor()->toPlainText(), body);
@@ -193,10 +191,10 @@ class NotesScreenTest : public QObject {
     QTest::mouseClick(screen_->filterButton(), Qt::LeftButton);
     typeInto(screen_->searchField(), QStringLiteral("ŞAMPUAN"));
     QTest::keyClick(screen_->searchField(), Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(titles(), QStringList{"Alışveriş"}, 10000);
+    QTRY_COMPARE(titles(), QStringList{"Alışveriş"});
     waitIdle();
     QTest::mouseClick(screen_->newButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(screen_->state().selectedId && screen_->titleEditor()->isVisible(), 10000);
+    QTRY_VERIFY(screen_->state().selectedId && screen_->titleEditor()->isVisible());
     waitIdle();
     QCOMPARE(titles(), QStringList{"Alışveriş"});
     QCOMPARE(screen_->titleEditor()->text(), QString());
@@ -204,7 +202,7 @@ class NotesScreenTest : public QObject {
     QCOMPARE(screen_->dateLine()->text(), QString());
     typeInto(screen_->titleEditor(), QStringLiteral("Şampuan siparişi"));
     QTest::mouseClick(screen_->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(SnackBar::currentText(screen_.get()), QString("Not kaydedildi"), 10000);
+    QTRY_COMPARE(testenv::lastSnackBar(screen_.get()), QString("Not kaydedildi"));
     waitIdle();
     QCOMPARE(titles(), (QStringList{"Şampuan siparişi", "Alışveriş"}));
     QCOMPARE(screen_->titleEditor()->text(), QString("Şampuan siparişi"));
@@ -225,7 +223,7 @@ class NotesScreenTest : public QObject {
     QVERIFY(screen_->state().selectedId);
     QTest::mouseClick(screen_->deleteButton(), Qt::LeftButton);
     answerConfirmation(screen_.get(), true);
-    QTRY_VERIFY_WITH_TIMEOUT(screen_->emptyState()->isVisible(), 10000);
+    QTRY_VERIFY(screen_->emptyState()->isVisible());
     waitIdle();
     QVERIFY(screen_->placeholder()->isVisible());
     QVERIFY(buttonWithText(screen_->emptyState(), "+ İlk Notu Oluştur"));
@@ -233,7 +231,7 @@ class NotesScreenTest : public QObject {
     shot(screen_.get(), "notes_screen_empty");
     // The first note from the empty state.
     QTest::mouseClick(screen_->firstNoteButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(titles(), QStringList{"Yeni Not"}, 10000);
+    QTRY_COMPARE(titles(), QStringList{"Yeni Not"});
     screen_.reset();
   }
 
@@ -248,7 +246,7 @@ class NotesScreenTest : public QObject {
     clickRowAt(0);
     typeInto(screen_->titleEditor(), QStringLiteral("Yeni başlık"));
     QTest::mouseClick(screen_->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(screen_.get()), QString("Not kaydedildi"));
+    QTRY_COMPARE(testenv::lastSnackBar(screen_.get()), QString("Not kaydedildi"));
     waitIdle();
     QCOMPARE(writesTo(session.server).size(), 1);
     QCOMPARE(writesTo(session.server)[0].body, QByteArray(R"({"title":"Yeni başlık","body":)") +
@@ -269,7 +267,7 @@ class NotesScreenTest : public QObject {
     clickRowAt(0);
     typeInto(screen_->titleEditor(), QStringLiteral("Değişti"));
     QTest::mouseClick(screen_->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(screen_.get()), QString("Not bulunamadı."));
+    QTRY_COMPARE(testenv::lastSnackBar(screen_.get()), QString("Not bulunamadı."));
     waitIdle();
     QCOMPARE(screen_->titleEditor()->text(), QString("Değişti"));
     QCOMPARE(loadsOf(session.server, "/api/notes").size(), 1);

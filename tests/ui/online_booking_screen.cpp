@@ -7,11 +7,11 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "ui/buttons.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/record_list.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
 #include "ui/toggle_switch.h"
 #include "ui/url_image.h"
 
@@ -61,7 +61,7 @@ class OnlineBookingScreenTest : public QObject {
     showAt(screen_.get());
     waitIdle();
   }
-  void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!screen_->isLoading() && !screen_->isBusy(), 10000); }
+  void waitIdle() { QTRY_VERIFY(!screen_->isLoading() && !screen_->isBusy()); }
   QStringList reviewRow(int row) const { return screen_->reviewList()->rowTexts(row); }
 
  private slots:
@@ -83,7 +83,7 @@ class OnlineBookingScreenTest : public QObject {
     screen_->approvalSwitch()->click();
     session.server.clearLog();
     screen_->saveButton()->click();
-    QTRY_COMPARE(SnackBar::currentText(screen_.get()), QString("Ayarlar kaydedildi"));
+    QTRY_COMPARE(testenv::lastSnackBar(screen_.get()), QString("Ayarlar kaydedildi"));
     waitIdle();
     QCOMPARE(session.server.requests().size(), 1);
     QCOMPARE(session.server.requests()[0].method, QByteArray("PUT"));
@@ -97,7 +97,7 @@ class OnlineBookingScreenTest : public QObject {
     open(session);
     QTest::mouseClick(screen_->copyButton(), Qt::LeftButton);
     QCOMPARE(clipboard_.texts, QStringList{"http://127.0.0.1:8137/randevu/ece-kuafor"});
-    QCOMPARE(SnackBar::currentText(screen_.get()), QString("Randevu linki kopyalandı"));
+    QCOMPARE(testenv::lastSnackBar(screen_.get()), QString("Randevu linki kopyalandı"));
   }
 
   void withoutALinkThereIsNoLinkRow() {
@@ -224,7 +224,7 @@ class OnlineBookingScreenTest : public QObject {
     typeInto(dialog->findChild<QLineEdit*>("nameField"), "Seda");
     session.server.clearLog();
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(screen_.get()), QString("Ad ve yorum gerekli"));
+    QTRY_COMPARE(testenv::lastSnackBar(screen_.get()), QString("Ad ve yorum gerekli"));
     QVERIFY(writesTo(session.server).isEmpty());
   }
 
@@ -310,7 +310,7 @@ class OnlineBookingScreenTest : public QObject {
     FakeSession session;
     open(session, kBookingSettings, R"({"success":false,"message":"Yorumlar alınamadı"})");
     QCOMPARE(screen_->body()->state(), ResultState::content);
-    QCOMPARE(SnackBar::currentText(screen_.get()), QString("Yorumlar alınamadı"));
+    QCOMPARE(testenv::lastSnackBar(screen_.get()), QString("Yorumlar alınamadı"));
     QCOMPARE(screen_->reviewResult()->state(), ResultState::empty);
   }
 

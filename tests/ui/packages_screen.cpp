@@ -9,10 +9,10 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/form_kit.h"
 #include "ui/list_page_frame.h"
-#include "ui/snack_bar.h"
 #include "views/stock/package_form_dialog.h"
 
 #include <QCheckBox>
@@ -44,7 +44,7 @@ struct PackagesDesk {
     testenv::settle();
   }
   void settle() {
-    if (!QTest::qWaitFor([this] { return !frame()->state().loading() && !screen->isFormOpen(); }, 5000))
+    if (!testenv::waitFor([this] { return !frame()->state().loading() && !screen->isFormOpen(); }))
       qFatal("the packages did not load");
   }
   ListPageFrame* frame() const { return screen->frame(); }
@@ -65,7 +65,7 @@ struct PackagesDesk {
     return loaded(testenv::shownDialog<PackageFormDialog>(screen.get()));
   }
   static PackageFormDialog* loaded(PackageFormDialog* dialog) {
-    if (dialog && !QTest::qWaitFor([dialog] { return !dialog->isLoading(); }, 5000)) return nullptr;
+    if (dialog && !testenv::waitFor([dialog] { return !dialog->isLoading(); })) return nullptr;
     return dialog;
   }
   qint64 serviceId(const QString& name) {
@@ -129,7 +129,7 @@ class PackagesScreenTest : public QObject {
     session.server.onJson("GET", "/api/packages", reply, status);
     PackagesScreen screen(PageContext{PanelPage::packages, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QVERIFY(QTest::qWaitFor([&] { return !screen.frame()->state().loading(); }, 5000));
+    QVERIFY(testenv::waitFor([&] { return !screen.frame()->state().loading(); }));
     if (status == 200 && !shown.startsWith(QStringLiteral("Paketler"))) {
       QCOMPARE(screen.frame()->list()->rowTexts(0).value(1), shown);
       return;
@@ -140,7 +140,7 @@ class PackagesScreenTest : public QObject {
     QCOMPARE(retry->text(), QStringLiteral("Yeniden Dene"));
     session.server.onJson("GET", "/api/packages", R"({"success":true,"packages":[]})");
     QTest::mouseClick(retry, Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return screen.emptyNotice()->isVisible(); }, 5000));
+    QVERIFY(testenv::waitFor([&] { return screen.emptyNotice()->isVisible(); }));
     QCOMPARE(testenv::loadsOf(session.server, "/api/packages").size(), 2);
   }
 
@@ -188,13 +188,14 @@ class PackagesScreenTest : public QObject {
     desk.session.server.clearRequests();
     QVERIFY(testenv::clickRowAction(desk.list(), desk.rowOf(QStringLiteral("10 Seans Cilt Bakımı")), RowAction::remove));
     testenv::answerConfirmation(desk.screen.get(), true);
-    QVERIFY(QTest::qWaitFor([&] { return !SnackBar::currentText(desk.screen.get()).isEmpty(); }, 5000));
-    QCOMPARE(SnackBar::currentText(desk.screen.get()), QStringLiteral("Bu paket müşterilere satıldığı için silinemez."));
+    QVERIFY(testenv::waitFor([&] { return !testenv::lastSnackBar(desk.screen.get()).isEmpty(); }));
+    QCOMPARE(testenv::lastSnackBar(desk.screen.get()),
+             QStringLiteral("Bu paket müşterilere satıldığı için silinemez."));
     QVERIFY(desk.rowOf(QStringLiteral("10 Seans Cilt Bakımı")) >= 0);
 
     QVERIFY(testenv::clickRowAction(desk.list(), desk.rowOf(QStringLiteral("Manikür + Pedikür Paketi")), RowAction::remove));
     testenv::answerConfirmation(desk.screen.get(), true);
-    QVERIFY(QTest::qWaitFor([&] { return desk.rowOf(QStringLiteral("Manikür + Pedikür Paketi")) < 0; }, 5000));
+    QVERIFY(testenv::waitFor([&] { return desk.rowOf(QStringLiteral("Manikür + Pedikür Paketi")) < 0; }));
     desk.settle();
   }
 
@@ -223,7 +224,7 @@ class PackagesScreenTest : public QObject {
     testenv::shot(dialog, "package_dialog_new");
     desk.session.server.clearRequests();
     save(dialog);
-    QVERIFY(QTest::qWaitFor([&] { return !desk.screen->isFormOpen(); }, 5000));
+    QVERIFY(testenv::waitFor([&] { return !desk.screen->isFormOpen(); }));
     const qint64 cut = desk.serviceId(QStringLiteral("Erkek Saç Kesimi"));
     const qint64 blow = desk.serviceId(QStringLiteral("Fön"));
     QCOMPARE(desk.writes().value(0),
@@ -257,19 +258,19 @@ class PackagesScreenTest : public QObject {
     testenv::typeInto(dialog->nameField(), QStringLiteral("Manikür"));
     save(dialog);
     QCOMPARE(dialog->error(), QStringLiteral("En az bir hizmet seçin"));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(desk.writes(), QStringList());
     // A refusal of the server keeps what was typed.
     QVERIFY(pickService(dialog, QStringLiteral("Fön")));
     desk.session.server.server().testHooks().setFault(
         "/packages/*", Fault{.answer = Fault::Answer::refusal, .status = 422, .message = QStringLiteral("Paket kaydedilemedi.")});
     save(dialog);
-    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->state().saving(); }, 5000));
+    QVERIFY(testenv::waitFor([dialog] { return !dialog->state().saving(); }));
     QCOMPARE(dialog->error(), QStringLiteral("Paket kaydedilemedi."));
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->nameField()->text(), QStringLiteral("Manikür"));
     QVERIFY(!dialog->errorLabel()->visibleRegion().isEmpty() ||
-            QTest::qWaitFor([dialog] { return !dialog->errorLabel()->visibleRegion().isEmpty(); }, 2000));
+            testenv::waitFor([dialog] { return !dialog->errorLabel()->visibleRegion().isEmpty(); }));
     QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
     desk.settle();
   }
@@ -285,7 +286,7 @@ class PackagesScreenTest : public QObject {
                           R"("children":[{"name":"Kesim","services":[{"id":5,"name":"Kesim"}]}]}]})");
     PackagesScreen screen(PageContext{PanelPage::packages, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QVERIFY(QTest::qWaitFor([&] { return !screen.frame()->state().loading(); }, 5000));
+    QVERIFY(testenv::waitFor([&] { return !screen.frame()->state().loading(); }));
     QTest::mouseClick(screen.frame()->newButton(), Qt::LeftButton);
     PackageFormDialog* dialog = PackagesDesk::loaded(testenv::shownDialog<PackageFormDialog>(&screen));
     QVERIFY(dialog);
@@ -298,7 +299,7 @@ class PackagesScreenTest : public QObject {
     // Neither list holds one: both red texts.
     session.server.onJson("GET", "/api/services/categories", R"({"success":true,"categories":[]})");
     QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !screen.isFormOpen(); }));
+    QVERIFY(testenv::waitFor([&] { return !screen.isFormOpen(); }));
     QTest::mouseClick(screen.frame()->newButton(), Qt::LeftButton);
     dialog = PackagesDesk::loaded(testenv::shownDialog<PackageFormDialog>(&screen));
     QVERIFY(dialog);
@@ -307,7 +308,7 @@ class PackagesScreenTest : public QObject {
     QCOMPARE(dialog->noServicesText()->text(),
              QStringLiteral("Hizmet listesi boş. Önce Ürün/Hizmet → Hizmetler’den hizmet ekleyin."));
     QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !screen.isFormOpen(); }));
+    QVERIFY(testenv::waitFor([&] { return !screen.isFormOpen(); }));
   }
 
   // While the services are slow the picker shows its progress indicator; the fields can be typed.
@@ -321,7 +322,7 @@ class PackagesScreenTest : public QObject {
     QVERIFY(!dialog->servicePicker()->isVisible());
     QVERIFY(!dialog->noServicesText()->isVisible());
     testenv::typeInto(dialog->nameField(), QStringLiteral("Yavaş"));
-    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isLoading(); }, 5000));
+    QVERIFY(testenv::waitFor([dialog] { return !dialog->isLoading(); }));
     QVERIFY(dialog->servicePicker()->isVisible());
     QCOMPARE(dialog->nameField()->text(), QStringLiteral("Yavaş"));
     QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
@@ -342,7 +343,7 @@ class PackagesScreenTest : public QObject {
       field->setFocus();
       QTest::keyClick(field, Qt::Key_Return);
     }
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(dialog->isVisible());
     QCOMPARE(desk.writes(), QStringList());
     QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);

@@ -222,11 +222,11 @@ class PanelSidebarTest : public QObject {
     panel.widget.setCollapsed(true);
     // Not at once: the width moves over the animation's time.
     QCOMPARE(panel.widget.width(), 260);
-    QTRY_COMPARE_WITH_TIMEOUT(panel.widget.width(), 72, 2000);
+    QTRY_COMPARE(panel.widget.width(), 72);
     QVERIFY(clock.elapsed() >= 180 - 30);
     QVERIFY(!panel.widget.searchField()->isVisibleTo(&panel.widget));
     panel.widget.setCollapsed(false);
-    QTRY_COMPARE_WITH_TIMEOUT(panel.widget.width(), 260, 1000);
+    QTRY_COMPARE(panel.widget.width(), 260);
     QVERIFY(panel.widget.searchField()->isVisibleTo(&panel.widget));
   }
 

@@ -40,7 +40,7 @@ struct ProductDesk {
     QTest::mouseClick(shell->sidebar()->tile("ÜRÜN / HİZMET"), Qt::LeftButton);
     QTest::mouseClick(shell->sidebar()->subRow("ÜRÜNLER"), Qt::LeftButton);
     auto* page = qobject_cast<ProductsScreen*>(shell->pageView());
-    if (page && !QTest::qWaitFor([page] { return !page->state().loading(); }, 5000)) return nullptr;
+    if (page && !testenv::waitFor([page] { return !page->state().loading(); })) return nullptr;
     return page;
   }
   void addProducts(int count) {
@@ -70,7 +70,7 @@ class ProductDeskTest : public QObject {
     QVERIFY(page);
     testenv::typeInto(page->searchField(), QStringLiteral("masa ürünü"));
     QTest::keyClick(page->searchField(), Qt::Key_Return);
-    QVERIFY(QTest::qWaitFor([page] { return !page->state().loading(); }, 5000));
+    QVERIFY(testenv::waitFor([page] { return !page->state().loading(); }));
     QCOMPARE(page->model()->rowCount(), kLongList);
     // The whole row fits beside the side panel, or the table scrolls sideways to it.
     QTableView* table = page->table();
@@ -82,10 +82,10 @@ class ProductDeskTest : public QObject {
     QVERIFY(dialog);
     QCOMPARE(dialog->nameField()->text(), QStringLiteral("Masa Ürünü 399"));
     QVERIFY(desk.shell->window()->geometry().contains(dialog->geometry()));
-    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isLoading(); }, 5000));
+    QVERIFY(testenv::waitFor([dialog] { return !dialog->isLoading(); }));
     testenv::shot(desk.shell.get(), "product_desk_long_list");
     QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([page] { return !page->isFormOpen(); }));
+    QVERIFY(testenv::waitFor([page] { return !page->isFormOpen(); }));
   }
 
   // A slow list shows the progress indicator in place of the table, then the rows.
@@ -98,7 +98,7 @@ class ProductDeskTest : public QObject {
     QVERIFY(page->state().loading());
     QVERIFY(page->content()->progressView()->isVisible());
     QVERIFY(!page->table()->isVisible());
-    QVERIFY(QTest::qWaitFor([page] { return !page->state().loading(); }, 5000));
+    QVERIFY(testenv::waitFor([page] { return !page->state().loading(); }));
     QVERIFY(page->table()->isVisible());
   }
 
@@ -110,7 +110,7 @@ class ProductDeskTest : public QObject {
     QTest::mouseClick(page->newButton(), Qt::LeftButton);
     auto* dialog = testenv::shownDialog<ProductFormDialog>(page);
     QVERIFY(dialog);
-    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isLoading(); }, 5000));
+    QVERIFY(testenv::waitFor([dialog] { return !dialog->isLoading(); }));
     QTRY_COMPARE(dialog->focusWidget(), dialog->nameField());
     QTest::keyClicks(dialog->nameField(), "Kolonya");
     QTest::keyClick(dialog->nameField(), Qt::Key_Return);
@@ -118,7 +118,7 @@ class ProductDeskTest : public QObject {
       QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
     QCOMPARE(dialog->focusWidget(), dialog->saveButton());
     QTest::keyClick(dialog->saveButton(), Qt::Key_Space);
-    QVERIFY(QTest::qWaitFor([page] { return !page->isFormOpen() && !page->state().loading(); }, 5000));
+    QVERIFY(testenv::waitFor([page] { return !page->isFormOpen() && !page->state().loading(); }));
     bool listed = false;
     for (int row = 0; row < page->model()->rowCount(); ++row) listed = listed || page->model()->shown(row, 0) == "Kolonya";
     QVERIFY(listed);

@@ -9,9 +9,9 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/form_kit.h"
-#include "ui/snack_bar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,7 +60,7 @@ struct ProductDialogDesk {
     QObject::connect(dialog, &QDialog::finished, &window, [this](int r) { result = r; });
     dialog->open();
     if (!QTest::qWaitForWindowExposed(dialog)) qFatal("the dialog did not show");
-    if (waitLoaded && !QTest::qWaitFor([this] { return !dialog->isLoading(); }, 5000)) qFatal("no lists");
+    if (waitLoaded && !testenv::waitFor([this] { return !dialog->isLoading(); })) qFatal("no lists");
     session.server.clearRequests();
     return dialog;
   }
@@ -68,7 +68,7 @@ struct ProductDialogDesk {
   QStringList writes() const { return testenv::writeLines(session.server); }
   void save() { QTest::mouseClick(dialog->saveButton(), Qt::LeftButton); }
   bool settled() {
-    return QTest::qWaitFor([this] { return !dialog || !dialog->state().saving(); }, 5000);
+    return testenv::waitFor([this] { return !dialog || !dialog->state().saving(); });
   }
   void applyStock(const QString& operation, const QString& quantity) {
     choose(dialog->operationChoice(), operation);
@@ -111,7 +111,7 @@ class ProductFormDialogTest : public QObject {
     // On its box, as a user ticks it.
     QTest::mouseClick(dialog->purchaseVatBox(), Qt::LeftButton, {}, QPoint(8, dialog->purchaseVatBox()->height() / 2));
     desk.save();
-    QVERIFY(QTest::qWaitFor([&] { return desk.result.has_value(); }, 5000));
+    QVERIFY(testenv::waitFor([&] { return desk.result.has_value(); }));
     QCOMPARE(*desk.result, int(QDialog::Accepted));
     const qint64 brand = desk.idOf("/brands", "brands", QStringLiteral("Derma Plus"));
     const qint64 category = desk.idOf("/product-categories", "categories", QStringLiteral("Cilt Bakımı"));
@@ -134,7 +134,7 @@ class ProductFormDialogTest : public QObject {
     testenv::typeInto(dialog->saleField(), QStringLiteral("500"));
     testenv::typeInto(dialog->barcodeField(), QStringLiteral("   "));
     desk.save();
-    QVERIFY(QTest::qWaitFor([&] { return desk.result.has_value(); }, 5000));
+    QVERIFY(testenv::waitFor([&] { return desk.result.has_value(); }));
     const QString id = json::text(argan, "id");
     QCOMPARE(desk.writes(),
              QStringList{QStringLiteral("PUT /api/products/%1 {\"name\":\"Argan Yağlı Şampuan\",\"barcode\":null,"
@@ -160,14 +160,14 @@ class ProductFormDialogTest : public QObject {
     // Not among the active ones: the one entry of that name is the kept one, named by the stand-in.
     QCOMPARE(dialog->brandChoice()->findText(QStringLiteral("Eski Seri")), dialog->brandChoice()->currentIndex());
     desk.save();
-    QVERIFY(QTest::qWaitFor([&] { return desk.result.has_value(); }, 5000));
+    QVERIFY(testenv::waitFor([&] { return desk.result.has_value(); }));
     QVERIFY2(desk.writes().value(0).contains(QStringLiteral("\"brand_id\":%1,").arg(brand)), qPrintable(desk.writes().value(0)));
 
     desk.result.reset();
     dialog = desk.open(desk.product(QStringLiteral("Eski Seri Tonik")));
     desk.choose(dialog->brandChoice(), QStringLiteral("Seçilmedi"));
     desk.save();
-    QVERIFY(QTest::qWaitFor([&] { return desk.result.has_value(); }, 5000));
+    QVERIFY(testenv::waitFor([&] { return desk.result.has_value(); }));
     QVERIFY2(desk.writes().value(0).contains(QStringLiteral("\"brand_id\":null,")), qPrintable(desk.writes().value(0)));
   }
 
@@ -178,9 +178,15 @@ class ProductFormDialogTest : public QObject {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("error");
-    QTest::newRow("sale price") << "saleField" << "12a" << "Satış Fiyatı: Geçerli bir sayı girin.";
-    QTest::newRow("purchase price") << "purchaseField" << "on iki" << "Alış Fiyatı: Geçerli bir sayı girin.";
-    QTest::newRow("minimum stock") << "minStockField" << "3..5" << "Kritik Stok Miktarı: Geçerli bir sayı girin.";
+    QTest::newRow("sale price") << "saleField"
+                                << "12a"
+                                << "Satış Fiyatı: Geçerli bir sayı girin.";
+    QTest::newRow("purchase price") << "purchaseField"
+                                    << "on iki"
+                                    << "Alış Fiyatı: Geçerli bir sayı girin.";
+    QTest::newRow("minimum stock") << "minStockField"
+                                   << "3..5"
+                                   << "Kritik Stok Miktarı: Geçerli bir sayı girin.";
     QTest::newRow("blank name") << "nameField" << "   " << "Ürün adı gerekli";
   }
   void unreadableNumbersRefused() {
@@ -191,7 +197,8 @@ class ProductFormDialogTest : public QObject {
     ProductFormDialog* dialog = desk.open(desk.product(QStringLiteral("Kırmızı Oje")));
     auto* edit = dialog->findChild<QLineEdit*>(field);
     testenv::typeInto(edit, typed);
-    if (QScrollArea* body = dialog->bodyScroll()) body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+    if (QScrollArea* body = dialog->bodyScroll())
+      body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
     desk.save();
     QCOMPARE(dialog->errorLabel()->text(), error);
     QVERIFY(dialog->isVisible());
@@ -200,7 +207,7 @@ class ProductFormDialogTest : public QObject {
       QTRY_VERIFY(edit->hasFocus());
       QTRY_VERIFY(testenv::wholeInView(edit));
     }
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(desk.writes(), QStringList());
   }
 
@@ -236,7 +243,7 @@ class ProductFormDialogTest : public QObject {
       QStringList posts;
       for (const QString& w : desk.writes()) posts << w;
       QCOMPARE(posts, *step.sent ? QStringList{path + QString::fromUtf8(step.sent)} : QStringList());
-      if (!*step.error) QCOMPARE(SnackBar::currentText(dialog), QStringLiteral("Stok güncellendi"));
+      if (!*step.error) QCOMPARE(testenv::lastSnackBar(dialog), QStringLiteral("Stok güncellendi"));
     }
     // The note goes trimmed; the latest movement leads the list.
     testenv::typeInto(dialog->noteField(), QStringLiteral("  sayım  "));
@@ -268,7 +275,7 @@ class ProductFormDialogTest : public QObject {
       QTest::keyClick(field, Qt::Key_Return);
       QTest::keyClick(field, Qt::Key_Enter);
     }
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(dialog->isVisible());
     QVERIFY(!desk.result);
     QCOMPARE(desk.writes(), QStringList());
@@ -287,7 +294,7 @@ class ProductFormDialogTest : public QObject {
     QVERIFY(desk.settled());
     QCOMPARE(dialog->error(), QStringLiteral("Ürün kaydedilemedi."));
     QCOMPARE(dialog->saleField()->text(), QStringLiteral("95"));
-    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->errorLabel()->visibleRegion().isEmpty(); }, 2000));
+    QVERIFY(testenv::waitFor([dialog] { return !dialog->errorLabel()->visibleRegion().isEmpty(); }));
     QCOMPARE(dialog->saveButton()->text(), QStringLiteral("Kaydet"));
     QVERIFY(!desk.result);
     testenv::shot(dialog, "product_dialog_refused");
@@ -300,7 +307,7 @@ class ProductFormDialogTest : public QObject {
     ProductFormDialog* dialog = desk.open(std::nullopt, false);
     QVERIFY(dialog->isLoading());
     QVERIFY(!dialog->nameField()->isVisible());
-    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isLoading(); }, 5000));
+    QVERIFY(testenv::waitFor([dialog] { return !dialog->isLoading(); }));
     QVERIFY(dialog->nameField()->isVisible());
     desk.session.server.server().testHooks().setFault("/brands", Fault{.delayMs = 600});
     dialog = desk.open(std::nullopt, false);
@@ -330,7 +337,7 @@ class ProductFormDialogTest : public QObject {
     QCOMPARE(dialog->nameField()->mapTo(form, QPoint(0, 0)).y(), nameTop);
     testenv::shot(dialog, "product_form_folded");
     desk.save();
-    QVERIFY(QTest::qWaitFor([&] { return desk.result.has_value(); }, 5000));
+    QVERIFY(testenv::waitFor([&] { return desk.result.has_value(); }));
     QVERIFY(desk.writes().value(0).contains(QStringLiteral("\"sku\":\"OJE-9\"")));
   }
 };

@@ -5,8 +5,8 @@
 #include "support/runner/test_main.h"
 #include "support/ui/report_pages.h"
 #include "support/ui/shot.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
-#include "ui/snack_bar.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -34,12 +34,12 @@ const char* kProductStock =
 struct ProductPage : testenv::ReportPage<ProductReportScreen> {
   explicit ProductPage(testenv::Answer answer)
       : ReportPage(PanelPage::reportProduct, "/api/reports/products", std::move(answer)) {
-    if (!QTest::qWaitFor([this] { return !screen->metaLoading(); })) qFatal("the filter lists did not load");
+    if (!testenv::waitFor([this] { return !screen->metaLoading(); })) qFatal("the filter lists did not load");
   }
   TableReport* report() const { return screen->report(); }
   void run() {
     QTest::mouseClick(report()->runButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([this] { return !report()->run().loading(); }));
+    QVERIFY(testenv::waitFor([this] { return !report()->run().loading(); }));
   }
 };
 
@@ -62,7 +62,7 @@ class ProductReportScreenTest : public QObject {
     QVERIFY(screen.metaLoading());
     QVERIFY(screen.body()->currentIndex() == 0);
     QVERIFY(!screen.report()->runButton()->isVisible());
-    QVERIFY(QTest::qWaitFor([&] { return !screen.metaLoading(); }));
+    QVERIFY(testenv::waitFor([&] { return !screen.metaLoading(); }));
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(server.requests()[0].query(), QByteArray("meta_only=1"));
     QVERIFY(screen.report()->runButton()->isVisible());
@@ -85,7 +85,7 @@ class ProductReportScreenTest : public QObject {
     page.screen->brandFilter()->choose("Lavanta");
     page.screen->unitFilter()->choose("adet");
     page.screen->supplierFilter()->choose("Anadolu Kozmetik");
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(page.queries(), QList<QByteArray>{"meta_only=1"});
     page.run();
     QCOMPARE(page.queries().last(), QByteArray("type=products&brand_id=3&supplier_id=5&status=0&unit=adet"));
@@ -95,7 +95,7 @@ class ProductReportScreenTest : public QObject {
     page.screen->categoryFilter()->choose("Cilt");
     QTest::mouseClick(page.screen->tabs()->tab(1), Qt::LeftButton);
     QVERIFY(page.server.waitForRequests(3));
-    QVERIFY(QTest::qWaitFor([&] { return !page.report()->run().loading(); }));
+    QVERIFY(testenv::waitFor([&] { return !page.report()->run().loading(); }));
     QCOMPARE(page.queries().last(), QByteArray("type=stock&category_id=9&brand_id=3&supplier_id=5&status=0&unit=adet"));
   }
 
@@ -122,7 +122,7 @@ class ProductReportScreenTest : public QObject {
                             "\"Şampuan\";\"\";\"12.5\";\"2\";\"25\"\n"
                             "\"Maske\";\"869\";\"40\";\"3\";\"\"\n"
                             "\"Tarak\";\"\";\"\";\"0\";\"\"\n"));
-    QCOMPARE(SnackBar::currentText(page.screen.get()), QStringLiteral("Excel/CSV verisi panoya kopyalandı"));
+    QCOMPARE(testenv::lastSnackBar(page.screen.get()), QStringLiteral("Excel/CSV verisi panoya kopyalandı"));
   }
 
   // A failed list load still shows the form with "Tümü" alone (status keeps its three) and says
@@ -137,7 +137,7 @@ class ProductReportScreenTest : public QObject {
                  : jsonReply(R"({"success":true,"rows":[{"name":"A"}],"columns":["name"]})");
     });
     QCOMPARE(page.screen->body()->currentIndex(), 1);
-    QCOMPARE(SnackBar::currentText(page.screen.get()), QStringLiteral("Filtreler alınamadı"));
+    QCOMPARE(testenv::lastSnackBar(page.screen.get()), QStringLiteral("Filtreler alınamadı"));
     QCOMPARE(page.screen->categoryFilter()->itemTexts(), QStringList{"Tümü"});
     QCOMPARE(page.screen->statusFilter()->itemTexts(), QStringList({"Tümü", "Aktif", "Pasif"}));
     page.run();

@@ -44,7 +44,7 @@ struct ProductsPage {
     testenv::settle();
   }
   void settle() {
-    if (!QTest::qWaitFor([this] { return !screen->state().loading(); }, 5000)) qFatal("the products did not load");
+    if (!testenv::waitFor([this] { return !screen->state().loading(); })) qFatal("the products did not load");
   }
   // The queries of the product list's loads, in order.
   QStringList listQueries() const {
@@ -93,7 +93,7 @@ class ProductsScreenTest : public QObject {
     session.server.onJson("GET", "/api/products", reply);
     ProductsScreen screen(PageContext{PanelPage::products, *session.auth, [] {}});
     testenv::showAt(&screen);
-    QVERIFY(QTest::qWaitFor([&] { return !screen.state().loading(); }, 5000));
+    QVERIFY(testenv::waitFor([&] { return !screen.state().loading(); }));
     JsonTableModel tree(screen.model()->columns());
     tree.setRecords(std::make_shared<const Json>(*readRecordList(*json::parse(reply), "products")));
     QCOMPARE(screen.model()->rowCount(), 5);
@@ -138,7 +138,7 @@ class ProductsScreenTest : public QObject {
              (QStringList{"active=1", "active=1&q=krem", "active=0&q=krem", "q=krem", ""}));
     // Typing alone sends nothing.
     testenv::typeInto(page.screen->searchField(), QStringLiteral("şam"));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(page.listQueries().size(), 5);
     QCOMPARE(page.screen->model()->rowCount(), 5);
   }
@@ -218,7 +218,7 @@ class ProductsScreenTest : public QObject {
     ProductFormDialog* dialog = page.dialog();
     QVERIFY(dialog);
     QCOMPARE(dialog->title(), QStringLiteral("Ürün Düzenle"));
-    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isLoading(); }, 5000));
+    QVERIFY(testenv::waitFor([dialog] { return !dialog->isLoading(); }));
     QCOMPARE(dialog->nameField()->text(), QStringLiteral("Argan Yağlı Şampuan"));
     QCOMPARE(dialog->barcodeField()->text(), QStringLiteral("8690000000011"));
     QCOMPARE(dialog->skuField()->text(), QStringLiteral("SMP-001"));
@@ -237,7 +237,7 @@ class ProductsScreenTest : public QObject {
     QCOMPARE(dialog->currentStockLabel()->text(), QStringLiteral("Güncel stok: 22"));
     const int loads = page.listQueries().size();
     QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !page.screen->isFormOpen(); }));
+    QVERIFY(testenv::waitFor([&] { return !page.screen->isFormOpen(); }));
     QCOMPARE(page.listQueries().size(), loads);
   }
 };

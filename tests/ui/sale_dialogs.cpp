@@ -7,6 +7,7 @@
 #include "support/fake_http_server.h"
 #include "support/json_text.h"
 #include "support/runner/test_main.h"
+#include "support/sessions.h"
 #include "support/test_env.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
@@ -64,13 +65,13 @@ struct Sale {
   std::unique_ptr<AuthService> auth;
   QWidget host;
 
-  explicit Sale(int timeoutMs = 3000) {
+  Sale() {
     server.onJson("GET", "/api/products", kProducts);
     server.onJson("GET", "/api/services", kServices);
     server.onJson("GET", "/api/staff", kStaff);
     server.onJson("GET", "/api/customers", kKemal);
     server.onJson("POST", "/api/invoices", kCreated);
-    auth = sandbox.auth(server.baseUrl(), timeoutMs);
+    auth = sandbox.auth(server.baseUrl());
     testenv::showAt(&host);
   }
   template <typename Dialog>
@@ -193,14 +194,16 @@ class SaleDialogsTest : public QObject {
   // The pay call times out: the next tap first reads the invoice; found paid, the dialog closes as
   // after a sale and nothing more is written.
   void aTimedOutPaymentFoundPaidEndsTheSale() {
-    Sale sale(300);
+    Sale sale;
     QPointer<RetailSaleDialog> dialog = sale.open<RetailSaleDialog>();
     sale.addProduct(dialog, QStringLiteral("oje"));
-    FakeReply slow;
-    slow.delayMs = 1500;
-    sale.server.on("POST", "/api/invoices/77/pay", slow);
+    // The pay call alone times out: the create before it keeps the app's time-out.
+    sale.server.onDynamic("POST", "/api/invoices", [&sale](const LoggedRequest&) {
+      testenv::timeOutNextCall(sale.server, *sale.auth, "POST", "/api/invoices/77/pay");
+      return FakeReply{.body = kCreated};
+    });
     Sale::tap(dialog, "cash");
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->errorLabel()->text(), ApiTexts::timeout, 3000);
+    QTRY_COMPARE(dialog->errorLabel()->text(), ApiTexts::timeout);
     sale.server.onJson("GET", "/api/invoices/77", R"({"success":true,"invoice":{"id":77,"status":"paid"}})");
     Sale::tap(dialog, "cash");
     QTRY_VERIFY(!dialog);
@@ -212,18 +215,15 @@ class SaleDialogsTest : public QObject {
   // again with the first key and the same body; a cart changed meanwhile is another request with
   // a key of its own, and the payment that follows has its own too.
   void aTimedOutCreateIsRetriedWithItsKey() {
-    Sale sale(300);
+    Sale sale;
     QPointer<RetailSaleDialog> dialog = sale.open<RetailSaleDialog>();
     sale.addProduct(dialog, QStringLiteral("oje"));
-    FakeReply slow;
-    slow.delayMs = 1500;
-    slow.body = kCreated;
-    sale.server.on("POST", "/api/invoices", slow);
     const auto creates = [&sale] { return sale.server.requestsTo("/api/invoices"); };
     for (int count : {1, 2}) {
+      testenv::timeOutNextCall(sale.server, *sale.auth, "POST", "/api/invoices", FakeReply{.body = kCreated});
       Sale::tap(dialog, "cash");
       QTRY_COMPARE(creates().size(), count);
-      QTRY_VERIFY_WITH_TIMEOUT(!dialog->paymentPanel()->isBusy(), 5000);
+      QTRY_VERIFY(!dialog->paymentPanel()->isBusy());
       QCOMPARE(dialog->errorLabel()->text(), ApiTexts::timeout);
     }
     sale.addProduct(dialog, QStringLiteral("şampuan"), 1);
@@ -368,7 +368,7 @@ class SaleDialogsTest : public QObject {
     sale.server.onJson("GET", "/api/customers", R"({"success":true,"customers":[]})");
     testenv::typeInto(dialog->customerField(), QStringLiteral("A"));
     QVERIFY(!dialog->searchTimer()->isActive());
-    QTest::qWait(350);
+    testenv::requestsAnswered();
     QVERIFY(sale.server.requestsTo("/api/customers").isEmpty());
     testenv::typeInto(dialog->customerField(), QStringLiteral("Ayla Su "));
     QSignalSpy answered(dialog.data(), &CustomerSaleDialog::customerSearchAnswered);

@@ -7,6 +7,7 @@
 #include "support/fake_http_server.h"
 #include "support/json_text.h"
 #include "support/runner/test_main.h"
+#include "support/sessions.h"
 #include "support/test_env.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
@@ -40,8 +41,8 @@ struct Desk {
   FakeHttpServer server;
   std::unique_ptr<AuthService> auth;
   QWidget window;
-  explicit Desk(int timeoutMs = 3000) {
-    auth = sandbox.auth(server.baseUrl(), timeoutMs);
+  Desk() {
+    auth = sandbox.auth(server.baseUrl());
     testenv::showAt(&window);
   }
   QList<LoggedRequest> writes() const { return testenv::writesTo(server); }
@@ -54,7 +55,7 @@ struct Desk {
   }
   // Until nothing a dialog started is still under way.
   static void settle() {
-    if (!QTest::qWaitFor([] { return runningDetached() == 0; })) qFatal("a call never ended");
+    if (!testenv::waitFor([] { return runningDetached() == 0; })) qFatal("a call never ended");
   }
 };
 
@@ -76,7 +77,7 @@ struct Templates : Desk {
     dialog = new ServiceTemplateDialog(*auth, &window);
     dialog->open();
     if (!QTest::qWaitForWindowExposed(dialog)) qFatal("no dialog");
-    if (!QTest::qWaitFor([this] { return !dialog->isLoading(); })) qFatal("the catalogue did not load");
+    if (!testenv::waitFor([this] { return !dialog->isLoading(); })) qFatal("the catalogue did not load");
     return dialog;
   }
   QStringList sectors() const {
@@ -179,16 +180,14 @@ class ServiceDialogsTest : public QObject {
   // A save whose reply does not come in time may have made the service: "Kaydet" again sends the
   // same body with the first key; once the name changed it is another service, with a new key.
   void aTimedOutSaveIsRetriedWithItsKey() {
-    sd::Desk desk(300);
-    FakeReply slow;
-    slow.delayMs = 1500;
-    desk.server.on("POST", "/api/services", slow);
+    sd::Desk desk;
     ServiceEditorDialog* editor = desk.editor(4);
     testenv::typeInto(editor->nameField(), QStringLiteral("Manikür"));
     for (int count : {1, 2}) {
+      testenv::timeOutNextCall(desk.server, *desk.auth, "POST", "/api/services");
       QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
       QTRY_COMPARE(desk.writes().size(), count);
-      QTRY_COMPARE_WITH_TIMEOUT(editor->error(), ApiTexts::timeout, 5000);
+      QTRY_COMPARE(editor->error(), ApiTexts::timeout);
     }
     testenv::typeInto(editor->nameField(), QStringLiteral("Pedikür"));
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
@@ -239,14 +238,21 @@ class ServiceDialogsTest : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("shownTab");
-    QTest::newRow("duration with a fraction") << "durationField" << "30.5"
+    QTest::newRow("duration with a fraction") << "durationField"
+                                              << "30.5"
                                               << "Süre (Hizmet sekmesinde): Geçerli bir sayı girin." << 0;
-    QTest::newRow("price in words") << "priceField" << "on iki" << "Fiyat (Hizmet sekmesinde): Geçerli bir sayı girin."
-                                    << 0;
-    QTest::newRow("VAT with a sign") << "vatField" << "%20" << "KDV oranı (Hizmet sekmesinde): Geçerli bir sayı girin."
-                                     << 0;
-    QTest::newRow("hours with a comma") << "hoursField" << "1,5" << "Hatırlatma süresi: Geçerli bir sayı girin." << 1;
-    QTest::newRow("blank name") << "nameField" << "   " << "Hizmet adı gerekli" << 1;
+    QTest::newRow("price in words") << "priceField"
+                                    << "on iki"
+                                    << "Fiyat (Hizmet sekmesinde): Geçerli bir sayı girin." << 0;
+    QTest::newRow("VAT with a sign") << "vatField"
+                                     << "%20"
+                                     << "KDV oranı (Hizmet sekmesinde): Geçerli bir sayı girin." << 0;
+    QTest::newRow("hours with a comma") << "hoursField"
+                                        << "1,5"
+                                        << "Hatırlatma süresi: Geçerli bir sayı girin." << 1;
+    QTest::newRow("blank name") << "nameField"
+                                << "   "
+                                << "Hizmet adı gerekli" << 1;
   }
   void refusedBeforeSending() {
     QFETCH(QString, field);

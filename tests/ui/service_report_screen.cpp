@@ -33,12 +33,12 @@ const char* kServiceLines =
 struct ServicePage : testenv::ReportPage<ServiceReportScreen> {
   explicit ServicePage(testenv::Answer answer)
       : ReportPage(PanelPage::reportService, "/api/reports/services", std::move(answer)) {
-    if (!QTest::qWaitFor([this] { return !screen->metaLoading(); })) qFatal("the filter lists did not load");
+    if (!testenv::waitFor([this] { return !screen->metaLoading(); })) qFatal("the filter lists did not load");
   }
   TableReport* report() const { return screen->report(); }
   void run() {
     QTest::mouseClick(report()->runButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([this] { return !report()->run().loading(); }));
+    QVERIFY(testenv::waitFor([this] { return !report()->run().loading(); }));
   }
 };
 
@@ -67,7 +67,7 @@ class ServiceReportScreenTest : public QObject {
     page.screen->staffFilter()->choose("Gül Şahin");
     page.screen->customerFilter()->choose("Ayşe Demir (05321112233)");
     page.screen->paymentFilter()->choose("Ödenmemiş");
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(page.queries().size(), 1);
     page.run();
     QCOMPARE(page.queries().last(), QByteArray("from=2030-03-12&to=2030-03-12&staff_id=2&customer_id=8&payment_method=unpaid"));

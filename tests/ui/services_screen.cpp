@@ -11,13 +11,13 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/json_table.h"
 #include "ui/list_page_frame.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
 #include "views/catalogue/service_editor_dialog.h"
 #include "views/catalogue/service_template_dialog.h"
 
@@ -88,7 +88,7 @@ struct Catalogue {
   }
   // Until the newest load has ended and nothing the page started is still under way.
   void settle() const {
-    if (!QTest::qWaitFor([this] { return !screen->state().loading() && runningDetached() == 0; }))
+    if (!testenv::waitFor([this] { return !screen->state().loading() && runningDetached() == 0; }))
       qFatal("the tree did not load");
   }
   QList<LoggedRequest> treeLoads() const { return testenv::loadsOf(server, "/api/services/categories"); }
@@ -118,7 +118,7 @@ struct Catalogue {
     table->window()->activateWindow();
     QVERIFY(testenv::clickCell(table, row, 4));
     QMenu* menu = nullptr;
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(testenv::waitFor([&] {
       menu = table->findChild<QMenu*>(QStringLiteral("serviceMenu"));
       return menu && menu->isVisible();
     }));
@@ -145,7 +145,7 @@ struct Catalogue {
     testenv::typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("categoryNameField")), text);
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("promptAnswer")), Qt::LeftButton);
   }
-  QString snack() const { return SnackBar::currentText(screen.get()); }
+  QString snack() const { return testenv::lastSnackBar(screen.get()); }
 };
 
 }  // namespace services_page_test

@@ -186,7 +186,7 @@ class SetupChecklistTest : public QObject {
     QTest::mouseClick(card.checklist->completeButton(), Qt::LeftButton);
     QTRY_COMPARE(gets, 2);
     QTest::mouseClick(card.checklist->refreshButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!card.checklist->state().busy(), 3000);
+    QTRY_VERIFY(!card.checklist->state().busy());
     QCOMPARE(gets, 3);
     QVERIFY(!card.checklist->state().completed());
     QVERIFY(card.checklist->isVisible());

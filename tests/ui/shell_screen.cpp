@@ -14,10 +14,10 @@
 #include "support/test_env.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/page_stack.h"
-#include "ui/snack_bar.h"
 #include "ui/text_field.h"
 #include "views/shell/panel_sidebar.h"
 
@@ -54,7 +54,7 @@ QPushButton* backButtonOf(QWidget* page) { return page ? named<QPushButton>(page
 
 QFrame* openAccountMenu(ShellScreen& shell) {
   QTest::mouseClick(named<QPushButton>(&shell, "accountButton"), Qt::LeftButton);
-  if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) return nullptr;
+  if (!testenv::waitFor([] { return QApplication::activePopupWidget() != nullptr; })) return nullptr;
   return qobject_cast<QFrame*>(QApplication::activePopupWidget());
 }
 
@@ -70,7 +70,7 @@ void answerMeAsEce(FakeSession& session) {
 ShellScreen* shownShell(testenv::AppUnderTest& app) {
   app.resize(1280, 720);
   app.show();
-  if (!QTest::qWaitFor([&] { return app.gate().view() == AuthGate::View::Shell; })) return nullptr;
+  if (!testenv::waitFor([&] { return app.gate().view() == AuthGate::View::Shell; })) return nullptr;
   return qobject_cast<ShellScreen*>(app.gate().current());
 }
 
@@ -351,7 +351,7 @@ class ShellScreenTest : public QObject {
     FakeSession session;
     auto shell = showShell(*session.auth);
     QTest::mouseClick(named<QToolButton>(shell.get(), "bellButton"), Qt::LeftButton);
-    QCOMPARE(SnackBar::currentText(shell.get()), QStringLiteral("Yeni bildiriminiz yok"));
+    QCOMPARE(testenv::lastSnackBar(shell.get()), QStringLiteral("Yeni bildiriminiz yok"));
     QCOMPARE(named<QToolButton>(shell.get(), "bellButton")->toolTip(), QStringLiteral("Bildirimler"));
 
     QPointer<QWidget> home = shell->pageView();
@@ -488,15 +488,14 @@ class ShellScreenTest : public QObject {
 
     // The probe's token is signed out on the server at once; the session's own token still works.
     QString probe;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                               for (const auto& r : server.requests()) {
-                                 if (r.method != "POST" || !r.target.endsWith("/auth/logout")) continue;
-                                 for (const auto& [name, value] : r.headers)
-                                   if (name.toLower() == "authorization") probe = QString::fromUtf8(value.mid(7));
-                               }
-                               return !probe.isEmpty();
-                             }()),
-                             5000);
+    QTRY_VERIFY(([&] {
+      for (const auto& r : server.requests()) {
+        if (r.method != "POST" || !r.target.endsWith("/auth/logout")) continue;
+        for (const auto& [name, value] : r.headers)
+          if (name.toLower() == "authorization") probe = QString::fromUtf8(value.mid(7));
+      }
+      return !probe.isEmpty();
+    }()));
     QVERIFY(probe != session);
     // The log has the request when it arrives; the revocation follows once it has been handled.
     QTRY_COMPARE(server.get("/auth/me", probe).status, 401);
@@ -519,7 +518,7 @@ class ShellScreenTest : public QObject {
     QVERIFY(!button->isEnabled());
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
     QTest::mouseClick(button, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!shell->state().unlocking, 5000);
+    QTRY_VERIFY(!shell->state().unlocking);
     int logins = 0;
     for (const auto& r : server.requests()) logins += r.target.endsWith("/auth/login") ? 1 : 0;
     QCOMPARE(logins, 1);
@@ -695,7 +694,7 @@ class ShellScreenTest : public QObject {
     shell->go(PanelPage::appointments);
     auto* calendar = qobject_cast<AppointmentsScreen*>(shell->pageView());
     QVERIFY(calendar);
-    QTRY_VERIFY_WITH_TIMEOUT(!calendar->loading(), 10000);
+    QTRY_VERIFY(!calendar->loading());
     const int name = named<ElidedLabel>(shell.get(), "businessName")->font().pixelSize();
     for (QPushButton* tinted : {calendar->todayButton(), calendar->newButton()})
       QVERIFY(tinted->font().pixelSize() < name);

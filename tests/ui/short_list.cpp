@@ -9,8 +9,8 @@
 #include "support/test_env.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
-#include "ui/snack_bar.h"
 
 #include <QWidget>
 
@@ -49,7 +49,7 @@ struct ShortListPage {
         [this] { return auth->client().del(QStringLiteral("/things/4")); },
         [this] { return noteReload(&reloads, &busyDuringReload, &busy); });
   }
-  QString snack() const { return SnackBar::currentText(page.get()); }
+  QString snack() const { return testenv::lastSnackBar(page.get()); }
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "support/runner/test_main.h"
+#include "support/test_env.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -33,11 +34,13 @@ bool isAreaApiFile(const QStringList& parts) {
 // - config/, services/ and core/ (the library without widgets) include no widget header and nothing
 //   of the module above them (theme/, ui/, views/);
 // - views/<area> includes no other area's views, except views/shell, which puts the areas together;
-// - in core/, only core/<area>/<area>_api.* reach the server client.
+// - in core/, only core/<area>/<area>_api.* reach the server client;
+// - views/ and ui/ make no drop-down of their own: every one is the kit's ElidingComboBox.
 QList<LayerFault> layerFaults(const QString& appDir, const QSet<QString>& widgetHeaders, int* filesRead = nullptr) {
   static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"));
   static const QRegularExpression comment(QStringLiteral("//.*$"));
   static const QRegularExpression clientWord(QStringLiteral(R"(\b(ApiClient|AuthService)\b)"));
+  static const QRegularExpression plainCombo(QStringLiteral(R"(\bnew\s+QComboBox\b|\bpublic\s+QComboBox\b|\bQComboBox\s+\w+\s*[;({])"));
   QList<LayerFault> faults;
   const QDir root(appDir);
   int files = 0;
@@ -49,6 +52,7 @@ QList<LayerFault> layerFaults(const QString& appDir, const QSet<QString>& widget
     const bool withoutWidgets = layer == "config" || layer == "services" || layer == "core";
     const QString viewArea = layer == "views" && parts.size() > 2 ? parts[1] : QString();
     const bool clientAllowed = layer != "core" || isAreaApiFile(parts);
+    const bool kitCombosOnly = (layer == "views" || layer == "ui") && !rel.startsWith(QStringLiteral("ui/form_kit."));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
       faults.append({rel, QStringLiteral("unreadable")});
@@ -80,6 +84,8 @@ QList<LayerFault> layerFaults(const QString& appDir, const QSet<QString>& widget
       }
       if (!clientAllowed && line.contains(clientWord))
         faults.append({where, QStringLiteral("the server client outside core/<area>/<area>_api")});
+      if (kitCombosOnly && line.contains(plainCombo))
+        faults.append({where, QStringLiteral("a drop-down of its own, not the kit's ElidingComboBox")});
     }
   }
   if (filesRead) *filesRead = files;
@@ -168,6 +174,16 @@ class SourceLayersTest : public QObject {
                                                << "// what the day load asks ApiClient for\n" << QStringList{};
     QTest::newRow("client in services") << "services/auth_service.cpp" << "ApiClient& AuthService::client();\n"
                                         << QStringList{};
+    QTest::newRow("plain drop-down in a view")
+        << "views/stock/x_dialog.cpp" << "auto* a = new ElidingComboBox;\nauto* b = new QComboBox(this);\n"
+        << QStringList{"views/stock/x_dialog.cpp:2"};
+    QTest::newRow("drop-down class of its own in the kit")
+        << "ui/x_filter.h" << "class XFilter : public QComboBox {\n  QComboBox box;\n};\n"
+        << QStringList{"ui/x_filter.h:1", "ui/x_filter.h:2"};
+    QTest::newRow("the kit's drop-down and its signals")
+        << "views/stock/x_dialog.cpp"
+        << "connect(c, &QComboBox::activated, this, f);\nQComboBox* c = box();\nclass XBox : public ElidingComboBox {};\n"
+        << QStringList{};
   }
   void fixtureFaults() {
     QFETCH(QString, file);
@@ -176,12 +192,8 @@ class SourceLayersTest : public QObject {
     QTemporaryDir app;
     QVERIFY(app.isValid());
     // A sound neighbour, so a fault found there would show the scan reading the wrong file.
-    for (const QString& rel : {file, QStringLiteral("core/json.h")}) {
-      QVERIFY(QDir(app.path()).mkpath(QFileInfo(rel).path()));
-      QFile out(app.filePath(rel));
-      QVERIFY(out.open(QIODevice::WriteOnly));
-      out.write(rel == file ? code.toUtf8() : QByteArray("#include <QString>\n"));
-    }
+    QVERIFY(testenv::writeTree(app.path(),
+                               {{QStringLiteral("core/json.h"), "#include <QString>\n"}, {file, code.toUtf8()}}));
     int files = 0;
     QStringList found;
     for (const LayerFault& f : layerFaults(app.path(), widgets_, &files)) found << f.where;

@@ -6,9 +6,9 @@
 #include "support/runner/test_main.h"
 #include "support/ui/report_pages.h"
 #include "support/ui/shot.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/record_list.h"
-#include "ui/snack_bar.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -36,7 +36,7 @@ struct CommissionPage : testenv::ReportPage<StaffCommissionReportScreen> {
       : ReportPage(PanelPage::reportStaff, "/api/reports/staff-commission", std::move(answer)) {}
   void run() {
     QTest::mouseClick(screen->runButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([this] { return !screen->run().loading(); }));
+    QVERIFY(testenv::waitFor([this] { return !screen->run().loading(); }));
   }
 };
 
@@ -58,13 +58,13 @@ class StaffCommissionReportScreenTest : public QObject {
     QCOMPARE(page.screen->area()->promptLabel()->text(), QStringLiteral("Tarih aralığı seçip Rapor Oluştur’a tıklayın."));
     QVERIFY(!page.screen->excelButton()->isEnabled());
     QTest::mouseClick(page.screen->tabs()->tab(2), Qt::LeftButton);
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(page.queries().isEmpty());
     page.run();
     QCOMPARE(page.queries(), QList<QByteArray>{"from=2030-03-01&to=2030-03-17&type=package"});
     QTest::mouseClick(page.screen->tabs()->tab(1), Qt::LeftButton);
     QVERIFY(page.server.waitForRequests(2));
-    QVERIFY(QTest::qWaitFor([&] { return !page.screen->run().loading(); }));
+    QVERIFY(testenv::waitFor([&] { return !page.screen->run().loading(); }));
     QCOMPARE(page.queries().last(), QByteArray("from=2030-03-01&to=2030-03-17&type=product"));
   }
 
@@ -99,7 +99,7 @@ class StaffCommissionReportScreenTest : public QObject {
                             "Tarih;Fatura;Personel;Kalem;Adet;Satis;Oran %;Hakedis\n"
                             "2030-03-02 10:00:00;7;Gül;Şahin;\"Saç 'Kesim'\";1;150.25;10;15.03\n"
                             "2030-03-03 11:00:00;8;null;\"\";2;300;null;30\n"));
-    QCOMPARE(SnackBar::currentText(page.screen.get()), QStringLiteral("Excel/CSV verisi panoya kopyalandı"));
+    QCOMPARE(testenv::lastSnackBar(page.screen.get()), QStringLiteral("Excel/CSV verisi panoya kopyalandı"));
   }
 
   // The result area's room goes to both lists, each scrolling by itself; the staff table shows a

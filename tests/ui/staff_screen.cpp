@@ -9,9 +9,9 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/list_page_frame.h"
-#include "ui/snack_bar.h"
 #include "views/staff/staff_form_dialog.h"
 
 #include <QAbstractItemModel>
@@ -65,7 +65,7 @@ struct StaffPage {
     testenv::settle();
   }
   void settle() {
-    if (!QTest::qWaitFor([this] { return !screen->frame()->state().loading(); })) qFatal("no list");
+    if (!testenv::waitFor([this] { return !screen->frame()->state().loading(); })) qFatal("no list");
   }
   RecordListView* list() const { return screen->frame()->list(); }
   QList<LoggedRequest> writes() const { return testenv::writesTo(server); }
@@ -73,13 +73,13 @@ struct StaffPage {
   StaffFormDialog* openNew() {
     QTest::mouseClick(screen->frame()->newButton(), Qt::LeftButton);
     StaffFormDialog* form = dialog();
-    if (form) (void)QTest::qWaitFor([form] { return !form->state().servicesLoading; });
+    if (form) (void)testenv::waitFor([form] { return !form->state().servicesLoading; });
     return form;
   }
   StaffFormDialog* openRow(int row) {
     testenv::clickRow(list(), row);
     StaffFormDialog* form = dialog();
-    if (form) (void)QTest::qWaitFor([form] { return !form->state().servicesLoading; });
+    if (form) (void)testenv::waitFor([form] { return !form->state().servicesLoading; });
     return form;
   }
   bool formGone() const {
@@ -210,7 +210,7 @@ class StaffScreenTest : public QObject {
     testenv::clickRow(page.list(), 0);
     QVERIFY(done.wait());
     QVERIFY(!page.screen->openDialog());
-    QCOMPARE(SnackBar::currentText(page.screen), snack);
+    QCOMPARE(testenv::lastSnackBar(page.screen), snack);
   }
 
   // "Pasife Al" asks first, with its own button; yes sends DELETE /staff/<id> and reloads, a
@@ -240,7 +240,7 @@ class StaffScreenTest : public QObject {
     page.server.onJson("DELETE", "/api/staff/5", R"({"success":false,"message":"Yetkiniz yok"})", 403);
     QVERIFY(testenv::clickRowAction(page.list(), 0, RowAction::remove));
     testenv::answerConfirmation(page.screen, true);
-    QTRY_COMPARE(SnackBar::currentText(page.screen), QStringLiteral("Yetkiniz yok"));
+    QTRY_COMPARE(testenv::lastSnackBar(page.screen), QStringLiteral("Yetkiniz yok"));
     QCOMPARE(testenv::loadsOf(page.server, "/api/staff").size(), 2);
   }
 

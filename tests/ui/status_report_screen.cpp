@@ -36,7 +36,7 @@ struct StatusPage : testenv::ReportPage<StatusReportScreen> {
   TableReport* report() const { return screen->report(); }
   void run() {
     QTest::mouseClick(report()->runButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([this] { return !report()->run().loading(); }));
+    QVERIFY(testenv::waitFor([this] { return !report()->run().loading(); }));
   }
 };
 
@@ -70,7 +70,7 @@ class StatusReportScreenTest : public QObject {
     QCOMPARE(page.screen->dateTypeFilter()->box()->count(), 3);
 
     page.screen->dateTypeFilter()->choose("Ödeme Tarihine Göre");
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(page.queries().size(), 1);
     page.run();
     QCOMPARE(page.queries().last(), QByteArray("from=2030-03-12&to=2030-03-12&date_type=payment"));

@@ -7,10 +7,10 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/list_page_frame.h"
-#include "ui/snack_bar.h"
 #include "views/shell/panel_sidebar.h"
 #include "views/stock/brands_screen.h"
 #include "views/stock/product_categories_screen.h"
@@ -42,7 +42,7 @@ struct Desk {
     QTest::mouseClick(shell->sidebar()->tile("ÜRÜN / HİZMET"), Qt::LeftButton);
     QTest::mouseClick(shell->sidebar()->subRow(entry), Qt::LeftButton);
     ListPageFrame* frame = shell->pageView() ? shell->pageView()->findChild<ListPageFrame*>() : nullptr;
-    if (frame && !QTest::qWaitFor([frame] { return !frame->state().loading(); }, 5000)) return nullptr;
+    if (frame && !testenv::waitFor([frame] { return !frame->state().loading(); })) return nullptr;
     return frame;
   }
   int rowOf(ListPageFrame* frame, const QString& name) const {
@@ -52,7 +52,7 @@ struct Desk {
     return -1;
   }
   bool settled(ListPageFrame* frame) {
-    return QTest::qWaitFor([frame] { return !frame->state().loading(); }, 5000);
+    return testenv::waitFor([frame] { return !frame->state().loading(); });
   }
 };
 
@@ -138,7 +138,7 @@ class StockFrontDeskTest : public QObject {
     dialog = testenv::shownDialog<FormDialogFrame>(page);
     testenv::typeInto(dialog->findChild<QLineEdit*>("nameField"), "derma plus");
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(page), QStringLiteral("Bu adla kayıtlı bir marka zaten var."));
+    QTRY_COMPARE(testenv::lastSnackBar(page), QStringLiteral("Bu adla kayıtlı bir marka zaten var."));
     QCOMPARE(names(frame).size(), 4);
 
     // Edit: Tab to the box, Space unticks it; then on to "Kaydet".
@@ -178,7 +178,7 @@ class StockFrontDeskTest : public QObject {
     testenv::shot(desk.shell.get(), "desk_brands_loading");
     frame->filter()->choose("Pasif");
     QVERIFY(frame->state().loading());
-    QTRY_VERIFY_WITH_TIMEOUT(!frame->state().loading(), 5000);
+    QTRY_VERIFY(!frame->state().loading());
     QCOMPARE(names(frame), QStringList{"Eski Seri"});
   }
 

@@ -10,10 +10,10 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/list_page_frame.h"
-#include "ui/snack_bar.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -56,7 +56,7 @@ struct NamedPage {
   }
   // Until the list has loaded and no save is under way (a test never ends with a call in flight).
   void settle() {
-    if (!QTest::qWaitFor([this] { return !frame()->state().loading() && !screen->isSaving(); }))
+    if (!testenv::waitFor([this] { return !frame()->state().loading() && !screen->isSaving(); }))
       qFatal("the list did not load");
   }
   ListPageFrame* frame() const { return screen->frame(); }
@@ -306,7 +306,7 @@ class StockPagesTest : public QObject {
     testenv::typeInto(nameField(dialog), typed);
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
 
-    QTRY_COMPARE(SnackBar::currentText(page.screen.get()), message);
+    QTRY_COMPARE(testenv::lastSnackBar(page.screen.get()), message);
     QVERIFY(!page.screen->openDialog());
     QVERIFY(page.writes().isEmpty());
     QCOMPARE(page.loads(), 1);
@@ -349,7 +349,7 @@ class StockPagesTest : public QObject {
     testenv::typeInto(nameField(dialog), "Lavanta Kozmetik");
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
 
-    QTRY_COMPARE(SnackBar::currentText(page.screen.get()), QStringLiteral("Bu adla kayıtlı bir marka zaten var."));
+    QTRY_COMPARE(testenv::lastSnackBar(page.screen.get()), QStringLiteral("Bu adla kayıtlı bir marka zaten var."));
     QCOMPARE(page.loads(), 1);  // nothing is reloaded
     QVERIFY(!page.screen->isSaving());
   }

@@ -34,7 +34,7 @@ struct Suppliers {
   }
   // Until the list has loaded (a test never ends with a call in flight).
   void settle() {
-    if (!QTest::qWaitFor([this] { return !screen->frame()->state().loading(); })) qFatal("no list");
+    if (!testenv::waitFor([this] { return !screen->frame()->state().loading(); })) qFatal("no list");
   }
   RecordListView* list() const { return screen->frame()->list(); }
   int loads() const { return testenv::loadsOf(server, "/api/suppliers").size(); }

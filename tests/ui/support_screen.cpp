@@ -7,10 +7,10 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "ui/elided_label.h"
 #include "ui/record_list.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -54,7 +54,7 @@ class SupportScreenTest : public QObject {
     screen_ = std::make_unique<SupportScreen>(PageContext{PanelPage::support, auth, [this] { ++backs_; }});
     screen_->setLinkHandlers(&opener_, &clipboard_);
     showAt(screen_.get());
-    QTRY_VERIFY_WITH_TIMEOUT(!screen_->state().loading(), 10000);
+    QTRY_VERIFY(!screen_->state().loading());
   }
   QStringList cardTitles() const {
     QStringList titles;
@@ -116,7 +116,7 @@ class SupportScreenTest : public QObject {
     QTest::mouseClick(cards[0], Qt::LeftButton);
     QCOMPARE(opener_.opened, QStringList{"https://destek.ornek.com/talep?firma=kuzey&dil=tr"});
     QTest::mouseClick(cards[1], Qt::LeftButton);
-    QCOMPARE(SnackBar::currentText(screen_.get()), QString("Bağlantı kopyalandı: mailto:destek@ornek.com"));
+    QCOMPARE(testenv::lastSnackBar(screen_.get()), QString("Bağlantı kopyalandı: mailto:destek@ornek.com"));
     QTest::mouseClick(cards[2], Qt::LeftButton);
     QTest::mouseClick(cards[3], Qt::LeftButton);
     QCOMPARE(clipboard_.texts, (QStringList{"mailto:destek@ornek.com", "ftp://dosya.ornek.com/"}));
@@ -185,7 +185,7 @@ class SupportScreenTest : public QObject {
     session.server.onJson("PUT", "/api/support/5", R"({"success":false,"message":"Destek talebi bulunamadı"})", 404);
     open(*session.auth);
     QVERIFY(clickRowAction(screen_->ticketList(), 0, RowAction::remove));
-    QTRY_COMPARE(SnackBar::currentText(screen_.get()), QString("Destek talebi bulunamadı"));
+    QTRY_COMPARE(testenv::lastSnackBar(screen_.get()), QString("Destek talebi bulunamadı"));
     QCOMPARE(getsOfSupport(session.server), 1);
     QCOMPARE(screen_->ticketList()->model()->rowCount(), 3);
   }
@@ -203,7 +203,7 @@ class SupportScreenTest : public QObject {
     QVERIFY(dialog->isVisible());
     typeInto(dialog->messageBox(), " Fiş çıkmıyor ");
     QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
-    QTRY_COMPARE(SnackBar::currentText(screen_.get()), QString("Destek talebi oluşturuldu"));
+    QTRY_COMPARE(testenv::lastSnackBar(screen_.get()), QString("Destek talebi oluşturuldu"));
     const QList<LoggedRequest> writes = writesTo(session.server);
     QCOMPARE(writes.size(), 1);
     QCOMPARE(writes[0].path(), QByteArray("/api/support"));
@@ -232,7 +232,7 @@ class SupportScreenTest : public QObject {
     typeInto(dialog->messageBox(), "Fiş çıkmıyor");
     QTest::mouseClick(send ? dialog->sendButton() : dialog->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!screen_->requestDialog());
-    QCOMPARE(SnackBar::currentText(screen_.get()), notice);
+    QCOMPARE(testenv::lastSnackBar(screen_.get()), notice);
     QVERIFY(writesTo(session.server).isEmpty());
   }
 

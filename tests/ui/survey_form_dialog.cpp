@@ -47,7 +47,7 @@ struct Editor {
   void save() { QTest::mouseClick(dialog->saveButton(), Qt::LeftButton); }
   // Saved and closed with true.
   bool saved() {
-    return QTest::qWaitFor([this] { return !dialog->isVisible(); }) && dialog->result() == QDialog::Accepted;
+    return testenv::waitFor([this] { return !dialog->isVisible(); }) && dialog->result() == QDialog::Accepted;
   }
 };
 
@@ -295,7 +295,7 @@ class SurveyFormDialogTest : public QObject {
     QCOMPARE(d.titleField()->text(), title);
     QCOMPARE(pointsField->property("hasError").toString() == "true", !points.isEmpty());
     if (!points.isEmpty()) QCOMPARE(QApplication::focusWidget(), pointsField);
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QVERIFY(e.writes().isEmpty());
 
     // Mended, the next "Kaydet" sends.

@@ -8,9 +8,9 @@
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
 #include "support/ui/widgets.h"
+#include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
 #include "ui/result_stack.h"
-#include "ui/snack_bar.h"
 #include "views/customers/survey_form_dialog.h"
 
 #include <QComboBox>
@@ -58,7 +58,7 @@ struct Surveys {
     server.onJson("GET", "/api/surveys", surveysReply(surveys, stats));
   }
   void settle() {
-    if (!QTest::qWaitFor([this] { return !screen->state().loading(); })) qFatal("no list");
+    if (!testenv::waitFor([this] { return !screen->state().loading(); })) qFatal("no list");
   }
   QList<LoggedRequest> loads() const { return testenv::loadsOf(server, "/api/surveys"); }
   QList<LoggedRequest> writes() const { return testenv::writesTo(server); }
@@ -77,7 +77,7 @@ struct Surveys {
     emit filter->activated(index);
     settle();
   }
-  QString snack() const { return SnackBar::currentText(screen.get()); }
+  QString snack() const { return testenv::lastSnackBar(screen.get()); }
 };
 
 }  // namespace
@@ -214,7 +214,7 @@ class SurveysScreenTest : public QObject {
     page.choose("Pasif");
     QCOMPARE(page.titles(), QStringList{"Pasif Liste"});
     QTRY_COMPARE(page.server.answered(), 3);
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(page.titles(), QStringList{"Pasif Liste"});
     QCOMPARE(page.tiles().value(0), QStringLiteral("2"));
     QVERIFY(!page.screen->state().loading());
@@ -235,7 +235,7 @@ class SurveysScreenTest : public QObject {
     QCOMPARE(testenv::loadsOf(page.server, "/api/surveys/7").size(), 1);
     QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!testenv::shownDialog<SurveyFormDialog>(page.screen.get(), {}, 50));
-    QTest::qWait(50);
+    testenv::requestsAnswered();
     QCOMPARE(page.loads().size(), 1);  // closed without a save: no reload
   }
 
@@ -263,7 +263,7 @@ class SurveysScreenTest : public QObject {
       if (yes) {
         QTRY_COMPARE(page.writes().size(), 1);
       } else {
-        QTest::qWait(50);
+        testenv::requestsAnswered();
         QVERIFY(page.writes().isEmpty());
       }
     }

@@ -32,8 +32,8 @@ FakeReply picture(QByteArray body = pngBytes()) {
 
 QString rootOf(const FakeHttpServer& server) { return QStringLiteral("http://127.0.0.1:%1").arg(server.port()); }
 
-UrlImage::State settledState(UrlImage& image, int timeoutMs = 5000) {
-  QTest::qWaitFor([&] { return image.state() != UrlImage::State::loading; }, timeoutMs);
+UrlImage::State settledState(UrlImage& image) {
+  testenv::waitFor([&] { return image.state() != UrlImage::State::loading; });
   return image.state();
 }
 
@@ -63,7 +63,7 @@ class UrlImageTest : public QObject {
     QCOMPARE(image.size(), QSize(128, 64));
     // The same address again fetches nothing.
     image.setUrl(QStringLiteral("%1/media/logo.png").arg(rootOf(session.server)));
-    QTest::qWait(50);
+    QCOMPARE(image.state(), UrlImage::State::shown);  // a fetch would have begun at once
     QCOMPARE(session.server.requestsTo("/media/logo.png").size(), 1);
   }
 
@@ -125,7 +125,7 @@ class UrlImageTest : public QObject {
     UrlImage image(QSize(96, 96), 10);
     image.setTimeoutMs(timeoutMs);
     image.setUrl(rootOf(server) + QStringLiteral("/media/p.png"));
-    QCOMPARE(settledState(image, 8000), UrlImage::State::broken);
+    QCOMPARE(settledState(image), UrlImage::State::broken);
     QCOMPARE(image.size(), QSize(96, 96));
     showAt(&image, image.size());
     const QImage shown = image.grab().toImage();
@@ -141,7 +141,7 @@ class UrlImageTest : public QObject {
     image.setUrl(rootOf(server) + QStringLiteral("/media/slow.png"));
     image.setUrl(rootOf(server) + QStringLiteral("/media/fast.png"));
     QCOMPARE(settledState(image), UrlImage::State::shown);
-    QTest::qWait(600);
+    QTRY_COMPARE(server.repliesDue(), 0);  // the slow one's time has come
     QCOMPARE(image.url(), rootOf(server) + QStringLiteral("/media/fast.png"));
     // Three times as wide, held at twice its height.
     QCOMPARE(image.size(), QSize(40, 20));

@@ -122,7 +122,7 @@ class ViewKitTest : public QObject {
     SnackBar::show(&window, QStringLiteral("İkinci"), 600);
     QCOMPARE(snackBars(&window).size(), 1);
     QCOMPARE(SnackBar::currentText(&window), QStringLiteral("İkinci"));
-    QTRY_COMPARE_WITH_TIMEOUT(SnackBar::currentText(&window), QString(), 3000);
+    QTRY_COMPARE(SnackBar::currentText(&window), QString());
     QVERIFY2(clock.elapsed() >= 550, qPrintable(QString::number(clock.elapsed())));  // its 600 ms, not the 100 ms
     QVERIFY(snackBars(&window).isEmpty());
   }

@@ -66,10 +66,11 @@ class ThreadedServer {
       if (!server.waitForNewConnection(10000)) return;
       QTcpSocket* socket = server.nextPendingConnection();
       QByteArray request;
-      while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(10000)) request += socket->readAll();
+      while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(testenv::waitLimitMs))
+        request += socket->readAll();
       received_ = true;
       socket->write(reply);
-      socket->waitForBytesWritten(10000);
+      socket->waitForBytesWritten(testenv::waitLimitMs);
       answered_ = true;
       socket->waitForDisconnected(10000);
     });
@@ -482,7 +483,7 @@ class ApiClientTest : public QObject {
     client.setTimeoutMs(300);
     QCOMPARE(failureOf(client.post("/book")).message, kTimeout);
     // The slow calls end and free their connections; a request still queued would go out now.
-    QTRY_VERIFY_WITH_TIMEOUT(slowCalls.allEnded(), 10000);
+    QTRY_VERIFY(slowCalls.allEnded());
     for (const auto& failure : slowCalls.failures) QVERIFY(!failure);
     testenv::await(client.get("/after"));
     QVERIFY(server.requestsTo("/api/book").isEmpty());
@@ -577,7 +578,7 @@ class ApiClientTest : public QObject {
     if (partial) QTRY_COMPARE(server.answered(), 1);
     client.reset();
     QVERIFY2(!ended, "the call resumes from the event loop, not inside the client's destructor");
-    QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+    QTRY_VERIFY(ended);
     QVERIFY(failure);
     QCOMPARE(failure->message, kNoConnection);
     QVERIFY(!failure->statusCode);

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTimer>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -41,6 +42,52 @@ class Owner : public QObject {
     }
   }
 };
+
+
+template <typename T>
+QCoro::Task<T> after(int ms, T value) {
+  co_await valueAfter(ms, 0);
+  co_return value;
+}
+
+QString shown(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString shown(int value) { return QString::number(value); }
+QString shown(const std::optional<QString>& value) { return value.value_or(QStringLiteral("none")); }
+QString shown(const QString& value) { return value; }
+
+// Stands for a page with a form of its own (a child) whose await the form guards itself. The page
+// keeps a flag from before its await until after it.
+class Page : public QObject {
+ public:
+  QObject* form = new QObject(this);
+  bool saving = false;
+  QString got;
+
+  template <typename T>
+  QCoro::Task<void> save(T value) {
+    saving = true;
+    const T result = co_await guarded(this, guarded(form, after(20, value)));
+    got = shown(result);
+    saving = false;
+  }
+  QCoro::Task<void> formWaits() { co_await guarded(form, after(20, 0)); }
+  QCoro::Task<void> saveWithoutResult() {
+    saving = true;
+    co_await guarded(this, formWaits());
+    got = QStringLiteral("ended");
+    saving = false;
+  }
+};
+
+// Whose object a coroutine's guard reported gone, if any.
+QCoro::Task<void> recordGone(QCoro::Task<void> task, const QObject** gone, bool* ended) {
+  try {
+    co_await std::move(task);
+  } catch (const ObjectGone& g) {
+    *gone = g.object;
+  }
+  *ended = true;
+}
 
 }  // namespace
 
@@ -102,6 +149,55 @@ class AsyncTest : public QObject {
       throw std::runtime_error("not handled");
     }());
     QTRY_COMPARE(failures, 1);
+  }
+
+  // A guard names whose object went. When only the page's form went, the page's own await gives
+  // "nothing happened" for a result that has such a value, and the page clears its flag; a result
+  // without one ends the page's coroutine, reported as the form's, not the page's.
+  void aGoneChildLeavesThePageGoingOn_data() {
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("gone");  // "form", "page" or "" (nothing went)
+    QTest::addColumn<QString>("got");
+    QTest::addColumn<bool>("savingAfter");
+    QTest::addColumn<QString>("reported");  // whose object the page's coroutine reported gone
+    QTest::newRow("yes or no, form went") << "bool" << "form" << "false" << false << "";
+    QTest::newRow("dialog result, form went") << "int" << "form" << "0" << false << "";
+    QTest::newRow("choice, form went") << "optional" << "form" << "none" << false << "";
+    QTest::newRow("no result, form went") << "void" << "form" << "ended" << false << "";
+    QTest::newRow("text, form went") << "text" << "form" << "" << true << "form";
+    QTest::newRow("yes or no, page went") << "bool" << "page" << "" << true << "page";
+    QTest::newRow("no result, page went") << "void" << "page" << "" << true << "page";
+    QTest::newRow("yes or no, nothing went") << "bool" << "" << "true" << false << "";
+    QTest::newRow("choice, nothing went") << "optional" << "" << "Seçilen" << false << "";
+  }
+  void aGoneChildLeavesThePageGoingOn() {
+    QFETCH(QString, result);
+    QFETCH(QString, gone);
+    QFETCH(QString, got);
+    QFETCH(bool, savingAfter);
+    QFETCH(QString, reported);
+    auto* page = new Page;
+    const QObject* const pageAddress = page;
+    const QObject* const formAddress = page->form;
+    QCoro::Task<void> run = result == "bool"       ? page->save(true)
+                            : result == "int"      ? page->save(7)
+                            : result == "optional" ? page->save(std::optional<QString>(QStringLiteral("Seçilen")))
+                            : result == "text"     ? page->save(QStringLiteral("Ad"))
+                                                   : page->saveWithoutResult();
+    const QObject* reportedGone = nullptr;
+    bool ended = false;
+    startDetached(recordGone(std::move(run), &reportedGone, &ended));
+    QVERIFY(page->saving);
+    if (gone == "form") delete page->form;
+    if (gone == "page") delete page;
+    QTRY_VERIFY(ended);
+    QCOMPARE(reportedGone, reported == "form" ? formAddress : reported == "page" ? pageAddress : nullptr);
+    if (gone != "page") {
+      QCOMPARE(page->saving, savingAfter);
+      QCOMPARE(page->got, got);
+      delete page;
+    }
+    QCOMPARE(failures, 0);
   }
 
  private:

@@ -455,7 +455,7 @@ class AuthServiceTest : public QObject {
     if (operation == "logout") testenv::recordEnd(auth->logout(), &ended);
     QVERIFY(server.waitForRequests(1));
     auth.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(ended != testenv::Ended::notYet, 5000);
+    QTRY_VERIFY(ended != testenv::Ended::notYet);
     QCOMPARE(ended, testenv::Ended::viewGone);
   }
 };

@@ -201,8 +201,10 @@ class CompanySettingsTest : public QObject {
     QTest::newRow("limit not a number") << "1" << "12a" << "1" << "" << qint64(1) << qint64(0) << 1.0;
     QTest::newRow("discount not whole") << "10.5" << "1" << "1" << discountRefused << qint64(0) << qint64(0) << 0.0;
     QTest::newRow("discount with letters") << "12a" << "1" << "1" << discountRefused << qint64(0) << qint64(0) << 0.0;
-    QTest::newRow("rate with letters") << "1" << "1" << "abc" << "Dolar ($) kuru: Geçerli bir sayı girin." << qint64(0)
-                                       << qint64(0) << 0.0;
+    QTest::newRow("rate with letters") << "1"
+                                       << "1"
+                                       << "abc"
+                                       << "Dolar ($) kuru: Geçerli bir sayı girin." << qint64(0) << qint64(0) << 0.0;
   }
   void savedNumbers() {
     QFETCH(QString, discount);

@@ -182,8 +182,9 @@ void readShell(const Json& v) {
   Dashboard::dayFigures(v, true);
   DashboardScreenState dashboard;
   dashboard.load().finish(dashboard.load().begin(), DashboardDay::read(v));
-  dashboard.load().finish(dashboard.load().begin(),
-                          DashboardDay::read(Json{{"stats", v}, {"upcoming_appointments", v}, {"today_appointments", v}}));
+  dashboard.load().finish(
+      dashboard.load().begin(),
+      DashboardDay::read(Json{{"stats", v}, {"upcoming_appointments", v}, {"today_appointments", v}}));
   for (const int tab : {int(Dashboard::upcomingTab), 1}) {
     dashboard.setTab(tab);
     dashboard.setQuery(QStringLiteral("a"));

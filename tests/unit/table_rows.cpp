@@ -42,7 +42,9 @@ QString described(const Json& rest, const TableRows& rows) {
   return lines.join(QLatin1Char('\n'));
 }
 
-QString refusal(const ApiException& e) { return QStringLiteral("refused: %1 (%2)").arg(e.message).arg(e.statusCode.value_or(0)); }
+QString refusal(const ApiException& e) {
+  return QStringLiteral("refused: %1 (%2)").arg(e.message).arg(e.statusCode.value_or(0));
+}
 
 QString byTree(const QByteArray& body, const QByteArray& contentType) {
   try {
@@ -83,11 +85,11 @@ class TableRowsReading : public QObject {
         R"("note":{"items":[1,{"id":2}]},)"
         R"("group":{"tone":3,"name":"A"},"created_at":"2026-12-16 08:00:00"})";
     const auto reply = [](const QByteArray& members) { return R"({"success":true,"message":"",)" + members + "}"; };
-    QTest::newRow("records among the other members")
-        << reply(R"("before":{"a":[1,{"b":2}]},"items":[)" + record + "," + record + R"(],"after":[true],"stats":{"n":2})")
-        << json << 2;
-    QTest::newRow("entries that are no records") << reply(R"("items":[1,"x",null,[],[{"id":1}],{},)" + record + "]")
-                                                 << json << 2;
+    QTest::newRow("records among the other members") << reply(R"("before":{"a":[1,{"b":2}]},"items":[)" + record + "," +
+                                                              record + R"(],"after":[true],"stats":{"n":2})")
+                                                     << json << 2;
+    QTest::newRow("entries that are no records")
+        << reply(R"("items":[1,"x",null,[],[{"id":1}],{},)" + record + "]") << json << 2;
     QTest::newRow("numbers as texts, nulls, missing members")
         << reply(R"("items":[{"id":"12","price":"1250.50","is_active":"1"},{"id":null,"name":null,"price":null},)"
                  R"({"name":"Yalnız ad"}])")
@@ -116,7 +118,8 @@ class TableRowsReading : public QObject {
     QTest::newRow("the key deeper down only") << reply(R"("data":{"items":[)" + record + "]}") << json << 0;
     QTest::newRow("latin-1 text") << reply("\"items\":[{\"name\":\"G\xfcl\"}]")
                                   << QByteArray("application/json; charset=iso-8859-1") << 1;
-    QTest::newRow("nested to the limit") << reply("\"items\":[{\"name\":" + QByteArray(125, '[') + QByteArray(125, ']') + "}]")
+    QTest::newRow("nested to the limit") << reply("\"items\":[{\"name\":" + QByteArray(125, '[') +
+                                                  QByteArray(125, ']') + "}]")
                                          << json << 1;
     QTest::newRow("nested one past the limit")
         << reply("\"items\":[{\"name\":" + QByteArray(126, '[') + QByteArray(126, ']') + "}]") << json << -2;

@@ -2,8 +2,8 @@
 
 namespace SalesApi {
 
-QCoro::Task<Json> send(ApiClient& client, SaleRequest request) {
-  if (request.kind == SaleRequest::Kind::get) co_return co_await client.get(request.path);
+QCoro::Task<Json> send(ApiClient& client, const QObject* owner, SaleRequest request) {
+  if (request.kind == SaleRequest::Kind::get) co_return co_await client.get(owner, request.path);
   co_return co_await client.post(request.path, request.body, request.idempotencyKey);
 }
 

@@ -10,6 +10,6 @@
 #include <optional>
 
 namespace SalesApi {
-// One step of a sale as its state names it.
-QCoro::Task<Json> send(ApiClient& client, SaleRequest request);
+// One step of a sale as its state names it; a read ends with `owner`.
+QCoro::Task<Json> send(ApiClient& client, const QObject* owner, SaleRequest request);
 }  // namespace SalesApi

@@ -240,7 +240,7 @@ QWidget* AppointmentConfirmDialog::buildServiceTable() {
 
   staff_ = new ElidingComboBox;
   staff_->setObjectName(QStringLiteral("staffCombo"));
-  staff_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  staff_->setSizeAdjustPolicy(ElidingComboBox::AdjustToMinimumContentsLengthWithIcon);
   staff_->setMinimumContentsLength(4);
   staff_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   staff_->setProperty("role", QStringLiteral("cell"));

@@ -4,6 +4,7 @@
 
 #include "core/calendar/appointment_detail.h"
 #include "core/json.h"
+#include "ui/form_kit.h"
 
 #include <QDialog>
 
@@ -11,7 +12,6 @@
 
 class AppointmentInfoCells;
 class AuthService;
-class ElidingComboBox;
 class FieldBinder;
 class QLabel;
 class QLineEdit;

@@ -24,7 +24,6 @@
 #include "ui/spinner.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -163,7 +162,7 @@ void AppointmentCreateDialog::buildView() {
 
   column->addLayout(AppointmentDialogParts::uploadButtons(this, kFieldGap));
 
-  auto* repeat = new QComboBox;
+  auto* repeat = new ElidingComboBox;
   repeat->setObjectName(QStringLiteral("repeatCombo"));
   repeat->addItem(T::noRepeat, QStringLiteral("none"));
   repeat->setMaximumWidth(280);
@@ -172,9 +171,9 @@ void AppointmentCreateDialog::buildView() {
   serviceCombo_ = new ElidingComboBox;
   serviceCombo_->setObjectName(QStringLiteral("serviceCombo"));
   serviceCombo_->setPlaceholderText(T::serviceHint);
-  serviceCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  serviceCombo_->setSizeAdjustPolicy(ElidingComboBox::AdjustToMinimumContentsLengthWithIcon);
   serviceCombo_->setMinimumContentsLength(12);
-  connect(serviceCombo_, &QComboBox::activated, this, [this](int index) {
+  connect(serviceCombo_, &ElidingComboBox::activated, this, [this](int index) {
     const QVariant id = serviceCombo_->itemData(index);
     onServiceChanged(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
   });
@@ -275,7 +274,7 @@ QWidget* AppointmentCreateDialog::buildDateField() {
 QWidget* AppointmentCreateDialog::buildStaffField() {
   staffCombo_ = new ElidingComboBox;
   staffCombo_->setObjectName(QStringLiteral("staffCombo"));
-  staffCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  staffCombo_->setSizeAdjustPolicy(ElidingComboBox::AdjustToMinimumContentsLengthWithIcon);
   binder_->choice(staffCombo_, [this](qint64 id) { state_.chooseStaff(id); });
   return labelledField(QStringLiteral("Personel"), true, staffCombo_);
 }
@@ -283,8 +282,8 @@ QWidget* AppointmentCreateDialog::buildStaffField() {
 QWidget* AppointmentCreateDialog::buildTimeField() {
   timeCombo_ = new ElidingComboBox;
   timeCombo_->setObjectName(QStringLiteral("timeCombo"));
-  timeCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  connect(timeCombo_, &QComboBox::activated, this, [this](int index) {
+  timeCombo_->setSizeAdjustPolicy(ElidingComboBox::AdjustToMinimumContentsLengthWithIcon);
+  connect(timeCombo_, &ElidingComboBox::activated, this, [this](int index) {
     state_.chooseStart(settled_.freeSlots.value(index));
     refresh();
   });
@@ -334,7 +333,7 @@ QWidget* AppointmentCreateDialog::buildServiceTable() {
   auto lineCombo = [](const char* name) {
     auto* combo = new ElidingComboBox;
     combo->setObjectName(QLatin1String(name));
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setSizeAdjustPolicy(ElidingComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(4);
     combo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     combo->setProperty("role", QStringLiteral("cell"));
@@ -345,7 +344,7 @@ QWidget* AppointmentCreateDialog::buildServiceTable() {
   // "Boş" or "Dolu" is what the column is read for: the label is never cut.
   lineTime_->keepWhole(kWidestSlotLabel);
   binder_->choice(lineStaff_, [this](qint64 id) { state_.chooseStaff(id); });
-  connect(lineTime_, &QComboBox::activated, this, [this](int index) {
+  connect(lineTime_, &ElidingComboBox::activated, this, [this](int index) {
     state_.chooseStart(settled_.freeSlots.value(index));
     refresh();
   });
@@ -402,7 +401,7 @@ void AppointmentCreateDialog::showResults() {
   resultList_->setFixedHeight(qMin(height + 2, kResultsMaxHeight));
 }
 
-void AppointmentCreateDialog::fillStaff(QComboBox* combo, bool firstNameOnly) {
+void AppointmentCreateDialog::fillStaff(ElidingComboBox* combo, bool firstNameOnly) {
   const QSignalBlocker block(combo);
   combo->clear();
   for (const auto& member : settled_.offeredStaff) {
@@ -420,7 +419,7 @@ QString AppointmentCreateDialog::slotText(const QDateTime& slot) const {
   return TimeSlots::slotLabel(*busy, settled_.staffId, slot, state_.minutes());
 }
 
-void AppointmentCreateDialog::fillSlots(QComboBox* combo) {
+void AppointmentCreateDialog::fillSlots(ElidingComboBox* combo) {
   const QSignalBlocker block(combo);
   QStringList labels;
   for (const auto& slot : settled_.freeSlots) labels << slotText(slot);

@@ -5,6 +5,7 @@
 #include "core/calendar/appointment_form.h"
 #include "core/json.h"
 #include "services/auth_service.h"
+#include "ui/form_kit.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -16,9 +17,7 @@
 
 class BusyButton;
 class CustomerCard;
-class ElidingComboBox;
 class FieldBinder;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -96,8 +95,8 @@ class AppointmentCreateDialog : public QDialog {
   void showResults();
   // Settles the state and brings every control in line with it, without re-triggering them.
   void refresh();
-  void fillStaff(QComboBox* combo, bool firstNameOnly);
-  void fillSlots(QComboBox* combo);
+  void fillStaff(ElidingComboBox* combo, bool firstNameOnly);
+  void fillSlots(ElidingComboBox* combo);
 
   AuthService& auth_;
   AppointmentCreateDialogState state_;
@@ -124,15 +123,15 @@ class AppointmentCreateDialog : public QDialog {
   CustomerCard* card_ = nullptr;
   QLineEdit* phone_ = nullptr;
   QPushButton* dateButton_ = nullptr;
-  QComboBox* staffCombo_ = nullptr;
-  QComboBox* timeCombo_ = nullptr;
-  QComboBox* serviceCombo_ = nullptr;
+  ElidingComboBox* staffCombo_ = nullptr;
+  ElidingComboBox* timeCombo_ = nullptr;
+  ElidingComboBox* serviceCombo_ = nullptr;
   QWidget* serviceTable_ = nullptr;
   QLabel* lineLabel_ = nullptr;
   QLineEdit* lineMinutes_ = nullptr;
   QLineEdit* linePrice_ = nullptr;
   QLineEdit* lineVat_ = nullptr;
-  QComboBox* lineStaff_ = nullptr;
+  ElidingComboBox* lineStaff_ = nullptr;
   ElidingComboBox* lineTime_ = nullptr;
   QLabel* packageNotice_ = nullptr;
   QPlainTextEdit* notes_ = nullptr;

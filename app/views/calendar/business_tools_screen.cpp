@@ -15,7 +15,6 @@
 #include "ui/page_stack.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -86,9 +85,9 @@ BusinessToolsScreen::BusinessToolsScreen(const PageContext& context, QWidget* pa
   note->setWordWrap(true);
   form->addWidget(note);
 
-  staffCombo_ = new QComboBox(card);
+  staffCombo_ = new ElidingComboBox(card);
   staffCombo_->setObjectName(QStringLiteral("staffCombo"));
-  connect(staffCombo_, &QComboBox::activated, this, [this](int index) {
+  connect(staffCombo_, &ElidingComboBox::activated, this, [this](int index) {
     const QVariant id = staffCombo_->itemData(index);
     state_.blockStaffId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
   });

@@ -5,6 +5,7 @@
 #include "core/calendar/business_tools.h"
 #include "core/json.h"
 #include "core/outcome.h"
+#include "ui/form_kit.h"
 #include "ui/page_context.h"
 #include "ui/record_list.h"
 
@@ -15,7 +16,6 @@
 #include <functional>
 
 class AuthService;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,7 +40,7 @@ class BusinessToolsScreen : public QWidget {
   QPushButton* backButton() const { return back_; }
   QLabel* errorLabel() const { return error_; }
   QPushButton* retryButton() const { return retry_; }
-  QComboBox* staffCombo() const { return staffCombo_; }
+  ElidingComboBox* staffCombo() const { return staffCombo_; }
   QLineEdit* startsField() const { return starts_; }
   QLineEdit* endsField() const { return ends_; }
   QLineEdit* reasonField() const { return reason_; }
@@ -70,7 +70,7 @@ class BusinessToolsScreen : public QWidget {
   QPushButton* back_;
   QLabel* error_;
   QPushButton* retry_;
-  QComboBox* staffCombo_;
+  ElidingComboBox* staffCombo_;
   QLineEdit* starts_;
   QLineEdit* ends_;
   QLineEdit* reason_;

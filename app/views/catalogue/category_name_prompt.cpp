@@ -6,6 +6,7 @@
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/modal.h"
+#include "ui/view_guard.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ QCoro::Task<std::optional<QString>> askCategoryName(QWidget* parent, CategoryNam
   field->setFocus();
 
   const QPointer<QDialog> shown(dialog);
-  const int result = co_await openDismissible(dialog);
+  const int result = co_await awaiting(parent, openDismissible(dialog));
   std::optional<QString> typed;
   if (shown) {
     if (result == QDialog::Accepted) typed = field->text().trimmed();

@@ -11,6 +11,7 @@
 #include "ui/modal.h"
 #include "ui/spinner.h"
 #include "ui/text_field.h"
+#include "ui/view_guard.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -161,7 +162,7 @@ ServiceTemplateDialog::ServiceTemplateDialog(AuthService& auth, QWidget* parent)
   QScrollArea* scroll = verticalScroll(rows, form_);
   scroll->setObjectName(QStringLiteral("templateRows"));
   formColumn->addWidget(scroll, 1);
-  connect(sector_, &QComboBox::activated, this, &ServiceTemplateDialog::chooseSector);
+  connect(sector_, &ElidingComboBox::activated, this, &ServiceTemplateDialog::chooseSector);
 
   for (QWidget* view : {progress_, retryView_, form_}) body_->addWidget(view);
   layout->addWidget(body_, 1);
@@ -202,7 +203,7 @@ QCoro::Task<void> ServiceTemplateDialog::load() {
   loading_ = true;
   state_.setError(std::nullopt);
   refresh();
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(kServiceTemplatesPath)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().get(this, kServiceTemplatesPath)));
   loading_ = false;
   // The server's own refusal shows as it is; a reply of another shape as the load's failure.
   if (!reply) {
@@ -265,7 +266,7 @@ QCoro::Task<void> ServiceTemplateDialog::save() {
   refresh();
   if (!body) co_return;
   QCoro::Task<Json> sending = auth_.client().post(state_.savePath(), *body, state_.requestKey());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(sending)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(sending)));
   if (!reply) {
     state_.failSave(reply.unexpected ? ServiceTemplateTexts::saveFailed : *reply.failure, reply.status);
     refresh();

@@ -6,6 +6,7 @@
 
 #include "core/catalogue/service_templates.h"
 #include "core/json.h"
+#include "ui/form_kit.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -17,7 +18,6 @@
 
 class AuthService;
 class BusyButton;
-class ElidingComboBox;
 class QCheckBox;
 class QLabel;
 class QPushButton;

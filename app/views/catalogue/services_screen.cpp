@@ -15,6 +15,7 @@
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
 #include "ui/snack_bar.h"
+#include "ui/view_guard.h"
 #include "views/catalogue/category_name_prompt.h"
 #include "views/catalogue/service_editor_dialog.h"
 #include "views/catalogue/service_template_dialog.h"
@@ -45,13 +46,13 @@ struct TreeLoad {
   Outcome<Json> staff;
 };
 
-// Both calls run at the same time; the page waits for the two.
-QCoro::Task<TreeLoad> fetchTreeAndStaff(ApiClient& client, Query treeQuery) {
-  auto treeCall = outcomeOf(client.get(ServiceTreePaths::categories, treeQuery));
-  auto staffCall = outcomeOf(client.get(ServiceTreePaths::staff));
+// Both calls run at the same time; the page waits for the two, which end with it.
+QCoro::Task<TreeLoad> fetchTreeAndStaff(ApiClient& client, const QWidget* page, Query treeQuery) {
+  auto treeCall = outcomeOf(client.get(page, ServiceTreePaths::categories, treeQuery));
+  auto staffCall = outcomeOf(client.get(page, ServiceTreePaths::staff));
   TreeLoad load;
-  load.tree = co_await std::move(treeCall);
-  load.staff = co_await std::move(staffCall);
+  load.tree = co_await awaiting(page, std::move(treeCall));
+  load.staff = co_await awaiting(page, std::move(staffCall));
   co_return load;
 }
 
@@ -226,8 +227,8 @@ QCoro::Task<void> ServicesScreen::bootstrap() {
   const int load = state_.beginLoad();
   refresh();
   // Temporaries stay out of the awaited expression: GCC 12 mishandles them there.
-  auto fetching = fetchTreeAndStaff(auth_.client(), state_.treeQuery());
-  TreeLoad reply = co_await guarded(this, std::move(fetching));
+  auto fetching = fetchTreeAndStaff(auth_.client(), this, state_.treeQuery());
+  TreeLoad reply = co_await awaiting(this, std::move(fetching));
   const bool shown = !reply.tree                ? state_.fail(load, *reply.tree.failure)
                      : !reply.staff             ? state_.fail(load, *reply.staff.failure)
                                                 : state_.finish(load, *reply.tree, *reply.staff);
@@ -508,18 +509,18 @@ QCoro::Task<void> ServicesScreen::addMainCategory() {
   const std::optional<Json> body = state_.beginAddMain(mainField_->text());
   if (!body) co_return;
   auto creating = createCategory(*body);
-  const std::optional<Json> reply = co_await guarded(this, std::move(creating));
+  const std::optional<Json> reply = co_await awaiting(this, std::move(creating));
   if (!reply) co_return;
   const std::optional<qint64> id = state_.mainAdded(*reply);
   mainField_->clear();
   refresh();
   auto showing = showCreated(id, ServiceTreeTexts::mainAdded);
-  co_await guarded(this, std::move(showing));
+  co_await awaiting(this, std::move(showing));
 }
 
 QCoro::Task<std::optional<Json>> ServicesScreen::createCategory(Json body) {
   const Outcome<Json> reply =
-      co_await postAction(this, auth_.client(), state_.addKey, ServiceTreePaths::categories, body);
+      co_await awaiting(this, postAction(this, auth_.client(), state_.addKey, ServiceTreePaths::categories, body));
   if (!reply) {
     state_.addFailed();
     SnackBar::show(this, *reply.failure);
@@ -529,7 +530,7 @@ QCoro::Task<std::optional<Json>> ServicesScreen::createCategory(Json body) {
 }
 
 QCoro::Task<void> ServicesScreen::showCreated(std::optional<qint64> id, QString message) {
-  co_await guarded(this, bootstrap());
+  co_await awaiting(this, bootstrap());
   if (id) state_.expand(*id);
   showOpen();
   SnackBar::show(this, message);
@@ -542,16 +543,16 @@ QCoro::Task<void> ServicesScreen::addSubCategory(qint64 mainId) {
                                   .verb = ServiceTreeTexts::add,
                                   .enterAnswers = true};
   auto asking = askCategoryName(this, prompt);
-  const std::optional<QString> name = co_await guarded(this, std::move(asking));
+  const std::optional<QString> name = co_await awaiting(this, std::move(asking));
   if (!name) co_return;
   const std::optional<Json> body = state_.beginAddSub(mainId, *name);
   if (!body) co_return;
   auto creating = createCategory(*body);
-  const std::optional<Json> reply = co_await guarded(this, std::move(creating));
+  const std::optional<Json> reply = co_await awaiting(this, std::move(creating));
   if (!reply) co_return;
   // The new sub category opens; its main category stays as it is.
   auto showing = showCreated(state_.subAdded(*reply), ServiceTreeTexts::subAdded);
-  co_await guarded(this, std::move(showing));
+  co_await awaiting(this, std::move(showing));
 }
 
 QCoro::Task<void> ServicesScreen::renameCategory(Json category) {
@@ -562,17 +563,17 @@ QCoro::Task<void> ServicesScreen::renameCategory(Json category) {
                                   .initial = json::text(category, "name"),
                                   .verb = ServiceTreeTexts::save};
   auto asking = askCategoryName(this, prompt);
-  const std::optional<QString> name = co_await guarded(this, std::move(asking));
+  const std::optional<QString> name = co_await awaiting(this, std::move(asking));
   if (!name) co_return;
   const std::optional<Json> body = ServicesScreenState::renameBody(category, *name);
   if (!body) co_return;
   const QString path = ServiceTreePaths::category(*id);
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().put(path, *body)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().put(path, *body)));
   if (!reply) {
     SnackBar::show(this, *reply.failure);
     co_return;
   }
-  co_await guarded(this, bootstrap());
+  co_await awaiting(this, bootstrap());
   SnackBar::show(this, ServiceTreeTexts::renamed);
 }
 
@@ -581,7 +582,7 @@ QCoro::Task<void> ServicesScreen::deleteCategory(Json category) {
   if (!id) co_return;
   auto deactivating =
       deactivate(std::move(category), ServiceTreeTexts::deactivateCategoryTitle, ServiceTreePaths::category(*id));
-  co_await guarded(this, std::move(deactivating));
+  co_await awaiting(this, std::move(deactivating));
 }
 
 QCoro::Task<void> ServicesScreen::deleteService(Json service) {
@@ -589,31 +590,31 @@ QCoro::Task<void> ServicesScreen::deleteService(Json service) {
   if (!id) co_return;
   auto deactivating =
       deactivate(std::move(service), ServiceTreeTexts::deactivateServiceTitle, ServiceTreePaths::service(*id));
-  co_await guarded(this, std::move(deactivating));
+  co_await awaiting(this, std::move(deactivating));
 }
 
 QCoro::Task<void> ServicesScreen::deactivate(Json record, QString title, QString path) {
   auto asking = confirmAction(this, title, ServiceTreeRecord::deactivateQuestion(record), ServiceTreeTexts::deactivate);
-  const bool yes = co_await guarded(this, std::move(asking));
+  const bool yes = co_await awaiting(this, std::move(asking));
   if (!yes) co_return;
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().del(path)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().del(path)));
   if (!reply) {
     SnackBar::show(this, *reply.failure);
     co_return;
   }
-  co_await guarded(this, bootstrap());
+  co_await awaiting(this, bootstrap());
 }
 
 QCoro::Task<void> ServicesScreen::openServiceEditor(std::optional<qint64> categoryId, std::optional<Json> existing) {
   auto* dialog = new ServiceEditorDialog(auth_, state_.activeStaff(), categoryId, std::move(existing), this);
-  const bool saved = co_await guarded(this, openModalOnce(dialog));
-  if (saved) co_await guarded(this, bootstrap());
+  const bool saved = co_await awaiting(this, openModalOnce(dialog));
+  if (saved) co_await awaiting(this, bootstrap());
 }
 
 QCoro::Task<void> ServicesScreen::addTemplates() {
   auto* dialog = new ServiceTemplateDialog(auth_, this);
   const QPointer<ServiceTemplateDialog> shown(dialog);
-  const int result = co_await guarded(this, openModal(dialog));
+  const int result = co_await awaiting(this, openModal(dialog));
   if (!shown) co_return;
   const std::optional<Json> reply = shown->reply();
   shown->deleteLater();
@@ -621,5 +622,5 @@ QCoro::Task<void> ServicesScreen::addTemplates() {
   SnackBar::show(this, ServiceTreeRecord::templatesAddedText(*reply));
   state_.setFilter(kDefaultActiveFilter);
   filter_->setValue(kDefaultActiveFilter);
-  co_await guarded(this, bootstrap());
+  co_await awaiting(this, bootstrap());
 }

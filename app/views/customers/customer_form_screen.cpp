@@ -19,6 +19,7 @@
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
 #include "ui/text_limit.h"
+#include "ui/view_guard.h"
 #include "views/customers/form_items_tab.h"
 
 #include <QCheckBox>
@@ -262,12 +263,12 @@ QWidget* CustomerFormScreen::addressTab() {
   setChoices(district_, {}, f.district);
   column->addWidget(sideBySide(tab, {labelledField(QStringLiteral("İl"), false, city_),
                                      labelledField(QStringLiteral("İlçe"), false, district_)}));
-  connect(city_, &QComboBox::activated, this, [this](int index) {
+  connect(city_, &ElidingComboBox::activated, this, [this](int index) {
     state_.fields.city = chosen(city_, index);
     state_.fields.district.reset();
     fillDistricts();
   });
-  connect(district_, &QComboBox::activated, this,
+  connect(district_, &ElidingComboBox::activated, this,
           [this](int index) { state_.fields.district = chosen(district_, index); });
 
   taxOffice_ = lineField("taxOfficeField", QStringLiteral("Vergi Dairesi"), tab);
@@ -341,8 +342,8 @@ void CustomerFormScreen::fill() {
 
 QCoro::Task<void> CustomerFormScreen::load() {
   views_->setCurrentWidget(loading_);
-  QCoro::Task<Json> fetching = auth_.client().get(state_.path());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
+  QCoro::Task<Json> fetching = auth_.client().get(this, state_.path());
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(fetching)));
   std::optional<QString> failure = reply.failure;
   if (reply && !state_.load(*reply)) failure = ApiTexts::unreadable;
   if (failure) {
@@ -370,7 +371,7 @@ QCoro::Task<void> CustomerFormScreen::save() {
   const QString path = state_.path();
   QCoro::Task<Outcome<Json>> request = state_.isEdit() ? outcomeOf(client.put(path, body))
                                                        : postAction(this, client, state_.createKey, path, body);
-  const Outcome<Json> saved = co_await guarded(this, std::move(request));
+  const Outcome<Json> saved = co_await awaiting(this, std::move(request));
   if (saved) {
     SnackBar::show(parentWidget() ? parentWidget() : this, CustomerFormTexts::saved);
     accept();
@@ -397,5 +398,5 @@ void CustomerFormScreen::showEvent(QShowEvent* event) {
 
 QCoro::Task<bool> CustomerFormScreen::showAsDialog(AuthService& auth, QWidget* parent,
                                                    std::optional<qint64> customerId) {
-  co_return co_await openModalOnce(new CustomerFormScreen(auth, customerId, parent));
+  co_return co_await awaiting(parent, openModalOnce(new CustomerFormScreen(auth, customerId, parent)));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/customers/customer_form.h"
+#include "ui/form_kit.h"
 
 #include <QDialog>
 
@@ -13,7 +14,6 @@
 
 class AuthService;
 class BusyButton;
-class ElidingComboBox;
 class FieldBinder;
 class FormItemsTab;
 class QCheckBox;

@@ -9,6 +9,7 @@
 #include "ui/modal.h"
 #include "ui/short_list.h"
 #include "ui/tile_rows.h"
+#include "ui/view_guard.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -51,7 +52,7 @@ QCoro::Task<void> CustomerGroupsScreen::openForm(std::optional<Json> group) {
   dialog->binder().check(active_, form_.active);
 
   // Window-modal without a cover: a click outside leaves the form open.
-  const int result = co_await guarded(this, openModal(dialog));
+  const int result = co_await awaiting(this, openModal(dialog));
   if (dialog_) dialog_->deleteLater();
   if (result != QDialog::Accepted) co_return;
 
@@ -65,5 +66,5 @@ QCoro::Task<void> CustomerGroupsScreen::openForm(std::optional<Json> group) {
          return CustomersApi::saveGroup(auth_.client(), group, body, &frame_->state().saveKey);
        },
        [this] { return frame_->load(); }, &page.saveKey});
-  co_await guarded(this, std::move(saving));
+  co_await awaiting(this, std::move(saving));
 }

@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "services/api_exception.h"
 #include "services/auth_service.h"
+#include "services/table_fetch.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/form_kit.h"
@@ -13,9 +14,9 @@
 #include "ui/list_load_step.h"
 #include "ui/list_page_frame.h"
 #include "ui/page_scaffold.h"
+#include "ui/view_guard.h"
 #include "views/customers/customer_form_screen.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,13 +80,13 @@ CustomersScreen::CustomersScreen(const PageContext& context, QWidget* parent)
   count_->setFont(AppTheme::font(AppTheme::Type::lead));
   scaffold->addBesideTitle(count_);
 
-  status_ = new QComboBox;
+  status_ = new ElidingComboBox;
   status_->setObjectName(QStringLiteral("statusChoice"));
   status_->setProperty("role", QStringLiteral("compact"));
   for (const CustomerStatusEntry& entry : customerStatusEntries()) status_->addItem(entry.label, entry.value);
   status_->setFixedWidth(130);
   scaffold->addTool(status_);
-  connect(status_, &QComboBox::activated, this, [this](int index) {
+  connect(status_, &ElidingComboBox::activated, this, [this](int index) {
     state_.setStatus(status_->itemData(index).toString());
     startDetached(load());
   });
@@ -106,6 +107,11 @@ CustomersScreen::CustomersScreen(const PageContext& context, QWidget* parent)
   scaffold->addDivider();
 
   model_ = new JsonTableModel(customerColumns(), this);
+  // What the columns read; a customer is opened by the id of its record.
+  auto shape = std::make_shared<TableRows::Shape>(
+      *model_->rowShape({"full_name", "identity_no", "phone", "email", "balance", "is_active"}));
+  shape->otherReadsEmpty = true;
+  state_.setRowShape(std::move(shape));
   auto* delegate = new CellDelegate(model_);
   table_ = makeDataTable(model_, delegate, kRowHeight);
   table_->setObjectName(QStringLiteral("customerTable"));
@@ -133,22 +139,22 @@ void CustomersScreen::refresh() {
 }
 
 QCoro::Task<void> CustomersScreen::start() {
-  co_await guarded(this, load());
-  if (state_.takeOpenNew(openNewOnStart_)) co_await guarded(this, openForm(std::nullopt));
+  co_await awaiting(this, load());
+  if (state_.takeOpenNew(openNewOnStart_)) co_await awaiting(this, openForm(std::nullopt));
 }
 
 QCoro::Task<void> CustomersScreen::load() {
   state_.setSearch(search_->text());
-  return runListLoad<Json>(
+  return runListLoad<TableRows>(
       {.page = this,
        .load = state_.load(),
        .result = content_,
-       .fetch = [this](QObject* owner) { return auth_.client().get(owner, QStringLiteral("/customers"), state_.query()); },
-       .read = CustomersScreenState::read,
-       .lend = [this](std::shared_ptr<const Json> records) { model_->setRecords(std::move(records)); },
+       .lend = [this](std::shared_ptr<const TableRows> rows) { model_->setRows(std::move(rows)); },
        .refreshed = [this] { refresh(); },
        // A failure other than the server's is shown by its own description.
-       .unexpected = [](const QString& description) { return CustomerListTexts::loadFailed + description; }});
+       .unexpected = [](const QString& description) { return CustomerListTexts::loadFailed + description; },
+       .fetchRecords = rowsFetch(
+           auth_, QStringLiteral("/customers"), [this] { return state_.query(); }, "customers", state_.rowShape())});
 }
 
 void CustomersScreen::openRow(int row) {
@@ -160,7 +166,7 @@ void CustomersScreen::openRow(int row) {
 QCoro::Task<void> CustomersScreen::openForm(std::optional<qint64> customerId) {
   if (formOpen_) co_return;
   formOpen_ = true;
-  const bool saved = co_await guarded(this, CustomerFormScreen::showAsDialog(auth_, this, customerId));
+  const bool saved = co_await awaiting(this, CustomerFormScreen::showAsDialog(auth_, this, customerId));
   formOpen_ = false;
-  if (saved) co_await guarded(this, load());
+  if (saved) co_await awaiting(this, load());
 }

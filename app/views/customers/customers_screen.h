@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/customers/customer_list.h"
+#include "ui/form_kit.h"
 #include "ui/json_table.h"
 #include "ui/page_context.h"
 #include "ui/result_stack.h"
@@ -17,7 +18,6 @@
 #include <optional>
 
 class AuthService;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,7 +36,7 @@ class CustomersScreen : public QWidget {
   QCoro::Task<void> openForm(std::optional<qint64> customerId);
 
   const CustomersScreenState& state() const { return state_; }
-  QComboBox* statusChoice() const { return status_; }
+  ElidingComboBox* statusChoice() const { return status_; }
   QLineEdit* searchField() const { return search_; }
   QPushButton* balanceChip() const { return balanceChip_; }
   QPushButton* backButton() const { return back_; }
@@ -65,7 +65,7 @@ class CustomersScreen : public QWidget {
   QPushButton* back_;
   QPushButton* new_;
   QLabel* count_;
-  QComboBox* status_;
+  ElidingComboBox* status_;
   QLineEdit* search_;
   QPushButton* balanceChip_;
   QTableView* table_;

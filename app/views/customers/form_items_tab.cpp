@@ -8,9 +8,9 @@
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/modal.h"
+#include "ui/view_guard.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,10 +107,10 @@ QuestionDialog::QuestionDialog(const QStringList& headings, QWidget* parent)
   content()->addWidget(body);
 
   connect(question_, &QLineEdit::textChanged, this, [this](const QString& text) { draft_.text = text; });
-  connect(answerType_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+  connect(answerType_, &ElidingComboBox::currentTextChanged, this, [this](const QString& text) {
     draft_.answerType = text.isEmpty() ? formAnswerTypes().first() : text;
   });
-  connect(heading_, &QComboBox::currentIndexChanged, this, [this](int index) {
+  connect(heading_, &ElidingComboBox::currentIndexChanged, this, [this](int index) {
     draft_.heading = index > 0 ? std::optional<QString>(heading_->itemText(index)) : std::nullopt;
   });
   connect(required_, &QCheckBox::toggled, this, [this](bool on) { draft_.required = on; });
@@ -251,7 +251,7 @@ QCoro::Task<void> FormItemsTab::addHeading() {
   if (dialogOpen_) co_return;
   dialogOpen_ = true;
   QPointer<HeadingDialog> dialog = new HeadingDialog(this);
-  const int result = co_await guarded(this, openDismissible(dialog));
+  const int result = co_await awaiting(this, openDismissible(dialog));
   dialogOpen_ = false;
   if (!dialog) co_return;
   dialog->deleteLater();
@@ -264,7 +264,7 @@ QCoro::Task<void> FormItemsTab::addQuestion() {
   if (dialogOpen_) co_return;
   dialogOpen_ = true;
   QPointer<QuestionDialog> dialog = new QuestionDialog(headingChoices(schema_), this);
-  const int result = co_await guarded(this, openDismissible(dialog));
+  const int result = co_await awaiting(this, openDismissible(dialog));
   dialogOpen_ = false;
   if (!dialog) co_return;
   dialog->deleteLater();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/customers/form_items.h"
+#include "ui/form_kit.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -13,7 +14,6 @@
 #include <optional>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -59,15 +59,15 @@ class QuestionDialog : public SmallFormDialog {
   QuestionDialog(const QStringList& headings, QWidget* parent);
   const QuestionDraft& draft() const { return draft_; }
   QLineEdit* questionField() const { return question_; }
-  QComboBox* answerTypeChoice() const { return answerType_; }
-  QComboBox* headingChoice() const { return heading_; }
+  ElidingComboBox* answerTypeChoice() const { return answerType_; }
+  ElidingComboBox* headingChoice() const { return heading_; }
   QCheckBox* requiredBox() const { return required_; }
 
  private:
   QuestionDraft draft_;
   QLineEdit* question_;
-  QComboBox* answerType_;
-  QComboBox* heading_;
+  ElidingComboBox* answerType_;
+  ElidingComboBox* heading_;
   QCheckBox* required_;
 };
 

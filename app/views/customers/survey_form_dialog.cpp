@@ -14,9 +14,9 @@
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/modal.h"
+#include "ui/view_guard.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,8 +53,8 @@ QLineEdit* numberField(const char* name, int width, QWidget* parent) {
 
 // A selector over a code table; each entry carries its place in the table. A code the table does
 // not list shows no entry.
-QComboBox* codeChoice(const char* name, const QList<SurveyChoice>& choices, int current, QWidget* parent) {
-  auto* combo = new QComboBox(parent);
+ElidingComboBox* codeChoice(const char* name, const QList<SurveyChoice>& choices, int current, QWidget* parent) {
+  auto* combo = new ElidingComboBox(parent);
   combo->setObjectName(QString::fromLatin1(name));
   for (int i = 0; i < choices.size(); ++i) combo->addItem(choices[i].label, i);
   combo->setCurrentIndex(current);
@@ -401,7 +401,7 @@ QCoro::Task<void> SurveyFormDialog::save() {
     co_return;
   }
   const Outcome<Json> saved =
-      co_await guarded(this, outcomeOf(CustomersApi::saveSurvey(auth_.client(), state_, *body)));
+      co_await awaiting(this, outcomeOf(CustomersApi::saveSurvey(auth_.client(), state_, *body)));
   if (!saved) {
     state_.failSave(saved);
     refresh();
@@ -428,5 +428,5 @@ void SurveyFormDialog::showEvent(QShowEvent* event) {
 }
 
 QCoro::Task<bool> showSurveyFormDialog(AuthService& auth, QWidget* parent, std::optional<Json> survey) {
-  co_return co_await openModalOnce(new SurveyFormDialog(auth, std::move(survey), parent));
+  co_return co_await awaiting(parent, openModalOnce(new SurveyFormDialog(auth, std::move(survey), parent)));
 }

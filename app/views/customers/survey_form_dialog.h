@@ -5,6 +5,7 @@
 
 #include "core/customers/survey_editor.h"
 #include "core/json.h"
+#include "ui/form_kit.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -17,7 +18,6 @@
 class AuthService;
 class FieldBinder;
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -66,8 +66,8 @@ class QuestionCard : public QFrame {
   QToolButton* removeButton() const { return remove_; }
   QLineEdit* textField() const { return text_; }
   QLineEdit* orderField() const { return order_; }
-  QComboBox* typeChoice() const { return type_; }
-  QComboBox* answerChoice() const { return answer_; }
+  ElidingComboBox* typeChoice() const { return type_; }
+  ElidingComboBox* answerChoice() const { return answer_; }
   QCheckBox* requiredBox() const { return required_; }
   QWidget* optionsSection() const { return options_; }
   QPushButton* addOptionButton() const { return addOption_; }
@@ -92,8 +92,8 @@ class QuestionCard : public QFrame {
   QToolButton* remove_;
   QLineEdit* text_;
   QLineEdit* order_;
-  QComboBox* type_;
-  QComboBox* answer_;
+  ElidingComboBox* type_;
+  ElidingComboBox* answer_;
   QCheckBox* required_;
   QWidget* options_;
   QVBoxLayout* optionList_;

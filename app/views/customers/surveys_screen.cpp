@@ -14,9 +14,10 @@
 #include "ui/short_list.h"
 #include "ui/snack_bar.h"
 #include "ui/tile_rows.h"
+#include "ui/view_guard.h"
 #include "views/customers/survey_form_dialog.h"
 
-#include <QComboBox>
+#include "ui/form_kit.h"
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,7 +127,7 @@ SurveysScreen::SurveysScreen(const PageContext& context, QWidget* parent) : QWid
   column->addWidget(counters);
 
   auto* tools = new QHBoxLayout;
-  filter_ = new QComboBox(body);
+  filter_ = new ElidingComboBox(body);
   filter_->setObjectName(QStringLiteral("stateFilter"));
   filter_->setProperty("role", QStringLiteral("compact"));
   for (const ActiveFilterEntry& entry : surveyFilterEntries()) filter_->addItem(entry.label, entry.value);
@@ -137,7 +138,7 @@ SurveysScreen::SurveysScreen(const PageContext& context, QWidget* parent) : QWid
   sort_->setObjectName(QStringLiteral("sortButton"));
   tools->addWidget(sort_);
   column->addLayout(tools);
-  connect(filter_, &QComboBox::activated, this, [this](int index) {
+  connect(filter_, &ElidingComboBox::activated, this, [this](int index) {
     const QVariant value = filter_->itemData(index);
     state_.setFilter(value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt);
     startDetached(load());
@@ -199,7 +200,7 @@ QCoro::Task<void> SurveysScreen::openForm(std::optional<Json> row) {
   std::optional<Json> survey;
   // The editor edits the survey as the server holds it, never the list's row.
   if (row) {
-    Outcome<Json> fetched = co_await guarded(this, outcomeOf(CustomersApi::survey(auth_.client(), this, *row)));
+    Outcome<Json> fetched = co_await awaiting(this, outcomeOf(CustomersApi::survey(auth_.client(), this, *row)));
     if (!fetched) {
       formOpen_ = false;
       SnackBar::show(this, *fetched.failure);
@@ -207,9 +208,9 @@ QCoro::Task<void> SurveysScreen::openForm(std::optional<Json> row) {
     }
     survey = std::move(*fetched);
   }
-  const bool saved = co_await guarded(this, showSurveyFormDialog(auth_, this, std::move(survey)));
+  const bool saved = co_await awaiting(this, showSurveyFormDialog(auth_, this, std::move(survey)));
   formOpen_ = false;
-  if (saved) co_await guarded(this, load());
+  if (saved) co_await awaiting(this, load());
 }
 
 QCoro::Task<void> SurveysScreen::remove(Json row) {
@@ -217,5 +218,5 @@ QCoro::Task<void> SurveysScreen::remove(Json row) {
   QCoro::Task<void> removing = ShortList::deleteThenReload(
       this, removing_, {SurveyTexts::confirmTitle, SurveyTexts::confirmQuestion, SurveyTexts::cancel},
       [auth = &auth_, row] { return CustomersApi::deleteSurvey(auth->client(), row); }, [this] { return load(); });
-  co_await guarded(this, std::move(removing));
+  co_await awaiting(this, std::move(removing));
 }

@@ -4,6 +4,7 @@
 
 #include "core/customers/surveys.h"
 #include "core/json.h"
+#include "ui/form_kit.h"
 #include "ui/page_context.h"
 #include "ui/record_list.h"
 
@@ -14,7 +15,6 @@
 #include <optional>
 
 class AuthService;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -41,7 +41,7 @@ class SurveysScreen : public QWidget {
   QLabel* summaryLabel() const { return summary_; }
   // The values of "TOPLAM ANKET", "AKTİF ANKET" and "TOPLAM SORU".
   QLabel* tileValue(int tile) const { return tiles_[tile]; }
-  QComboBox* filter() const { return filter_; }
+  ElidingComboBox* filter() const { return filter_; }
   QPushButton* sortButton() const { return sort_; }
   RecordListView* list() const { return list_; }
   ResultStack* content() const { return content_; }
@@ -61,7 +61,7 @@ class SurveysScreen : public QWidget {
   QToolButton* noticeClose_;
   QLabel* summary_;
   QLabel* tiles_[3];
-  QComboBox* filter_;
+  ElidingComboBox* filter_;
   QPushButton* sort_;
   RecordListView* list_;
   ResultStack* content_;

@@ -14,9 +14,9 @@
 #include "ui/label.h"
 #include "ui/result_stack.h"
 #include "ui/snack_bar.h"
+#include "ui/view_guard.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -174,7 +174,7 @@ QWidget* BulkMessageScreen::messageCard() {
   auto* choice = new ElidingComboBox;
   choice->setObjectName(QStringLiteral("templateChoice"));
   choice->setPlaceholderText(BMT::choose);
-  connect(choice, &QComboBox::activated, this, &BulkMessageScreen::chooseTemplate);
+  connect(choice, &ElidingComboBox::activated, this, &BulkMessageScreen::chooseTemplate);
   template_ = choice;
   form->addWidget(labelledField(BMT::templateLabel, true, template_));
 
@@ -277,7 +277,7 @@ QPushButton* BulkMessageScreen::channelChip(const QString& code) const {
 }
 
 QCoro::Task<void> BulkMessageScreen::bootstrap() {
-  const MessagingApi::BulkLists lists = co_await guarded(this, MessagingApi::bulkLists(auth_.client(), this));
+  const MessagingApi::BulkLists lists = co_await awaiting(this, MessagingApi::bulkLists(auth_.client(), this));
   if (const std::optional<QString> failure = lists.failure())
     state_.failLoad(*failure);
   else
@@ -356,7 +356,7 @@ QCoro::Task<void> BulkMessageScreen::send() {
   if (!start.body) co_return;
   refresh();
   QCoro::Task<Json> sending = MessagingApi::sendBulk(auth_.client(), *start.body, &state_.sendKey);
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(sending)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(sending)));
   state_.sendKey.ended(reply);
   if (!reply) {
     state_.failSend();

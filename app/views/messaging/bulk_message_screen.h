@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/messaging/bulk_message.h"
+#include "ui/form_kit.h"
 #include "ui/page_context.h"
 
 #include <QList>
@@ -15,7 +16,6 @@ class BusyButton;
 class FieldBinder;
 class JsonTableModel;
 class QCheckBox;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -48,7 +48,7 @@ class BulkMessageScreen : public QWidget {
   QPushButton* backButton() const { return back_; }
   QFrame* notice() const { return notice_; }
   ResultStack* content() const { return content_; }
-  QComboBox* templateChoice() const { return template_; }
+  ElidingComboBox* templateChoice() const { return template_; }
   QLineEdit* titleField() const { return title_; }
   QPlainTextEdit* bodyField() const { return body_; }
   QPushButton* channelChip(const QString& code) const;
@@ -78,7 +78,7 @@ class BulkMessageScreen : public QWidget {
   QPushButton* back_;
   QFrame* notice_;
   ResultStack* content_;
-  QComboBox* template_ = nullptr;
+  ElidingComboBox* template_ = nullptr;
   QLineEdit* title_ = nullptr;
   QPlainTextEdit* body_ = nullptr;
   QList<QPushButton*> chips_;

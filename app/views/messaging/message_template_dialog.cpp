@@ -8,7 +8,6 @@
 #include "ui/label.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,11 +21,11 @@ namespace MT = MessageTemplateTexts;
 MessageTemplateDialog::MessageTemplateDialog(const std::optional<Json>& record, QWidget* parent)
     : FormDialogFrame(record ? MT::dialogEdit : MT::dialogNew, Saving::pageSide, true, parent),
       form_(MessageTemplateForm::from(record)) {
-  type_ = new QComboBox;
+  type_ = new ElidingComboBox;
   type_->setObjectName(QStringLiteral("typeChoice"));
   for (const MessageType& type : messageTypeLabels()) type_->addItem(type.label, type.code);
   type_->setCurrentIndex(form_.typeIndex());
-  connect(type_, &QComboBox::currentIndexChanged, this, [this](int index) {
+  connect(type_, &ElidingComboBox::currentIndexChanged, this, [this](int index) {
     const QString code = type_->itemData(index).toString();
     form_.chooseType(code.isEmpty() ? std::nullopt : std::optional<QString>(code));
   });

@@ -6,13 +6,13 @@
 #include "core/json.h"
 #include "core/messaging/message_templates.h"
 #include "ui/form_dialog_frame.h"
+#include "ui/form_kit.h"
 
 #include <QList>
 
 #include <optional>
 
 class QCheckBox;
-class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -28,7 +28,7 @@ class MessageTemplateDialog : public FormDialogFrame {
   // Puts the tag over the body's selection, or at its end while the body never had the caret.
   void insertTag(const QString& tag);
 
-  QComboBox* typeChoice() const { return type_; }
+  ElidingComboBox* typeChoice() const { return type_; }
   QLineEdit* titleField() const { return title_; }
   QPlainTextEdit* bodyField() const { return body_; }
   QCheckBox* activeBox() const { return active_; }
@@ -40,7 +40,7 @@ class MessageTemplateDialog : public FormDialogFrame {
  private:
   MessageTemplateForm form_;
   bool bodyHadCaret_ = false;
-  QComboBox* type_;
+  ElidingComboBox* type_;
   QLineEdit* title_;
   QPlainTextEdit* body_;
   QCheckBox* active_;

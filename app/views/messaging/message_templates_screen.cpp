@@ -8,9 +8,10 @@
 #include "ui/buttons.h"
 #include "ui/modal.h"
 #include "ui/short_list.h"
+#include "ui/view_guard.h"
 #include "views/messaging/message_template_dialog.h"
 
-#include <QComboBox>
+#include "ui/form_kit.h"
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -80,7 +81,7 @@ QCoro::Task<void> MessageTemplatesScreen::openForm(std::optional<Json> record) {
   auto* dialog = new MessageTemplateDialog(record, this);
   dialog_ = dialog;
   const QPointer<MessageTemplateDialog> shown(dialog);
-  const int result = co_await guarded(this, openModal(dialog));
+  const int result = co_await awaiting(this, openModal(dialog));
   dialog_ = nullptr;
   if (!shown) co_return;
   // The values are read only from a form that closed with "Kaydet" and is still there.
@@ -97,5 +98,5 @@ QCoro::Task<void> MessageTemplatesScreen::openForm(std::optional<Json> record) {
          return MessagingApi::saveTemplate(auth_.client(), record, body, &frame_->state().saveKey);
        },
        [this] { return load(); }, &page.saveKey});
-  co_await guarded(this, std::move(saving));
+  co_await awaiting(this, std::move(saving));
 }

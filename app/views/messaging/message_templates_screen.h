@@ -17,7 +17,6 @@
 #include <optional>
 
 class AuthService;
-class QComboBox;
 class QPushButton;
 class ResultStack;
 
@@ -38,7 +37,7 @@ class MessageTemplatesScreen : public QWidget {
 
   QPushButton* backButton() const { return frame_->backButton(); }
   QPushButton* newButton() const { return frame_->newButton(); }
-  QComboBox* filter() const { return frame_->filter(); }
+  ActiveFilter* filter() const { return frame_->filter(); }
   ResultStack* content() const { return frame_->content(); }
   RecordListView* list() const { return frame_->list(); }
 

@@ -8,6 +8,7 @@
 #include "ui/page_scaffold.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
+#include "ui/view_guard.h"
 
 #include <QVBoxLayout>
 
@@ -83,7 +84,7 @@ QCoro::Task<void> ProductReportScreen::loadMeta() {
   refresh();
   QCoro::Task<Json> fetching =
       ReportsApi::fetch(auth_.client(), this, ReportPaths::products, ProductReport::metaQuery());
-  Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
+  Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(fetching)));
   const bool taken = report_->run().endFilterLists();
   if (reply) {
     // A run that ended first has brought newer lists.

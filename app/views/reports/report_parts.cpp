@@ -16,6 +16,7 @@
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/snack_bar.h"
+#include "ui/view_guard.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -66,7 +67,7 @@ QCoro::Task<void> ReportDates::pick(bool isFrom) {
   const QDate current = isFrom ? from_ : to_;
   const QString title = isFrom ? ReportTexts::from : ReportTexts::to;
   const std::optional<QDate> chosen =
-      co_await guarded(this, chooseDate(this, current, firstReportDay(), lastReportDay(Clock::now().date()), title));
+      co_await awaiting(this, chooseDate(this, current, firstReportDay(), lastReportDay(Clock::now().date()), title));
   picking_ = false;
   if (!chosen) co_return;
   (isFrom ? from_ : to_) = *chosen;
@@ -144,7 +145,7 @@ ReportFilter::ReportFilter(const QString& label, const QList<FilterItem>& items,
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(labelledField(label, false, box_));
-  connect(box_, &QComboBox::activated, this, [this](int index) {
+  connect(box_, &ElidingComboBox::activated, this, [this](int index) {
     value_ = box_->itemData(index).toString();
     emit changed(value_);
   });
@@ -171,7 +172,7 @@ void ReportFilter::choose(const QString& text) {
   emit box_->activated(index);
 }
 
-QComboBox* ReportFilter::box() const { return box_; }
+ElidingComboBox* ReportFilter::box() const { return box_; }
 
 QStringList ReportFilter::itemTexts() const {
   QStringList out;
@@ -306,7 +307,7 @@ QCoro::Task<void> TableReport::generate() {
   refresh();
   const Query q = query ? query() : Query{};
   Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(ReportsApi::fetch(auth_.client(), this, spec_.path, q)));
+      co_await awaiting(this, outcomeOf(ReportsApi::fetch(auth_.client(), this, spec_.path, q)));
   if (reply) {
     auto read = std::make_shared<const ReportResult>(readReportResult(*reply));
     if (!run_.finish(number, std::move(read))) co_return;

@@ -5,6 +5,7 @@
 
 #include "core/reports/report_frame.h"
 #include "core/reports/report_pages.h"
+#include "ui/form_kit.h"
 #include "ui/json_table.h"
 #include "ui/result_stack.h"
 
@@ -20,8 +21,6 @@
 #include <memory>
 
 class AuthService;
-class ElidingComboBox;
-class QComboBox;
 class FlowLayout;
 class QFrame;
 class QLabel;
@@ -105,7 +104,7 @@ class ReportFilter : public QWidget {
   void setValue(const QString& value);
   // Picks the item with this text, as a user does.
   void choose(const QString& text);
-  QComboBox* box() const;
+  ElidingComboBox* box() const;
   QStringList itemTexts() const;
 
  signals:

@@ -9,6 +9,7 @@
 #include "ui/page_scaffold.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
+#include "ui/view_guard.h"
 
 #include <QVBoxLayout>
 
@@ -76,7 +77,7 @@ QCoro::Task<void> ServiceReportScreen::loadMeta() {
   refresh();
   QCoro::Task<Json> fetching =
       ReportsApi::fetch(auth_.client(), this, ReportPaths::services, ServiceReport::metaQuery());
-  Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
+  Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(fetching)));
   report_->run().endFilterLists();
   if (reply)
     applyFilters(*reply);

@@ -12,6 +12,7 @@
 #include "ui/containers.h"
 #include "ui/label.h"
 #include "ui/record_list.h"
+#include "ui/view_guard.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -176,7 +177,7 @@ QCoro::Task<void> StaffCommissionReportScreen::generate() {
   const int number = run_.begin();
   refresh();
   const Query query = CommissionReport::query(dates_->from(), dates_->to(), tabs_->current());
-  Outcome<Json> reply = co_await guarded(
+  Outcome<Json> reply = co_await awaiting(
       this, outcomeOf(ReportsApi::fetch(auth_.client(), this, ReportPaths::staffCommission, query)));
   const bool newest = reply ? run_.finish(number, CommissionReport::read(*reply)) : run_.fail(number, *reply.failure);
   if (!newest) co_return;

@@ -14,8 +14,8 @@
 #include "ui/list_chooser.h"
 #include "ui/modal.h"
 #include "ui/spinner.h"
+#include "ui/view_guard.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,7 +100,7 @@ CustomerSaleDialog::CustomerSaleDialog(AuthService& auth, QWidget* parent)
   date_->setObjectName(QStringLiteral("invoiceDate"));
   connect(date_, &QPushButton::clicked, this, [this] { startDetached(pickDate()); });
   fields->addField(labelledField(withoutMark(SaleTexts::invoiceDate), true, date_));
-  staff_ = new QComboBox;
+  staff_ = new ElidingComboBox;
   staff_->setObjectName(QStringLiteral("staffChoice"));
   auto* binder = new FieldBinder(this);
   binder->choice(staff_, state_.staffId);
@@ -202,7 +202,7 @@ void CustomerSaleDialog::refresh() {
 }
 
 QCoro::Task<void> CustomerSaleDialog::loadStaff() {
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(this, QStringLiteral("/staff"))));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/staff"))));
   if (reply)
     state_.staffLoaded(*reply);
   else
@@ -224,7 +224,7 @@ QCoro::Task<void> CustomerSaleDialog::searchCustomers(QString q) {
   const int number = state_.customerSearches.next();
   const std::optional<Query> query = SaleCart::searchQuery(q);
   const Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(auth_.client().get(this, QStringLiteral("/customers"), query)));
+      co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/customers"), query)));
   if (!state_.customerSearches.isNewest(number)) co_return;
   if (reply)
     state_.customersFound(q, *reply);
@@ -279,7 +279,7 @@ QCoro::Task<void> CustomerSaleDialog::searchItems(QString text) {
   const QString path = product ? QStringLiteral("/products") : QStringLiteral("/services");
   // Services are all fetched and matched here.
   const std::optional<Query> sent = product ? query : std::nullopt;
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(this, path, sent)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().get(this, path, sent)));
   if (!state_.itemSearches.isNewest(number)) co_return;
   if (reply)
     state_.itemsFound(text, *reply);
@@ -306,7 +306,7 @@ void CustomerSaleDialog::setInvoiceDate(QDate day) {
 QCoro::Task<void> CustomerSaleDialog::pickDate() {
   const QDate today = Clock::now().date();
   const std::optional<QDate> day =
-      co_await guarded(this, chooseDate(this, state_.invoiceDate, CustomerSaleDialogState::firstInvoiceDay(today),
+      co_await awaiting(this, chooseDate(this, state_.invoiceDate, CustomerSaleDialogState::firstInvoiceDay(today),
                                         CustomerSaleDialogState::lastInvoiceDay(today)));
   if (day) setInvoiceDate(*day);
 }
@@ -317,10 +317,10 @@ QCoro::Task<void> CustomerSaleDialog::pay(QString method) {
   refresh();
   if (!started) co_return;
   QCoro::Task<bool> paying = SaleRun::pay(this, auth_, state_, [this] { refresh(); });
-  const bool paid = co_await std::move(paying);
+  const bool paid = co_await awaiting(this, std::move(paying));
   if (paid && isVisible()) accept();
 }
 
 QCoro::Task<bool> showCustomerSaleDialog(AuthService& auth, QWidget* parent) {
-  co_return co_await openModalOnce(new CustomerSaleDialog(auth, parent));
+  co_return co_await awaiting(parent, openModalOnce(new CustomerSaleDialog(auth, parent)));
 }

@@ -5,12 +5,12 @@
 
 #include "core/sales/sale_dialogs.h"
 #include "ui/customer_card.h"
+#include "ui/form_kit.h"
 #include "views/sales/sale_parts.h"
 
 #include <QCoro/QCoroTask>
 
 class AuthService;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -33,7 +33,7 @@ class CustomerSaleDialog : public SaleDialogFrame {
   QLabel* customerBoxName() const { return box_->nameLabel(); }
   QLineEdit* phoneField() const { return phone_; }
   QPushButton* dateField() const { return date_; }
-  QComboBox* staffChoice() const { return staff_; }
+  ElidingComboBox* staffChoice() const { return staff_; }
   QPushButton* serviceChip() const { return serviceChip_; }
   QPushButton* productChip() const { return productChip_; }
   QLineEdit* itemField() const { return item_; }
@@ -78,7 +78,7 @@ class CustomerSaleDialog : public SaleDialogFrame {
   CustomerCard* box_;
   QLineEdit* phone_;
   QPushButton* date_;
-  QComboBox* staff_;
+  ElidingComboBox* staff_;
   QPushButton* serviceChip_;
   QPushButton* productChip_;
   QLineEdit* item_;

@@ -11,6 +11,7 @@
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
+#include "ui/view_guard.h"
 #include "views/sales/refund_dialog.h"
 
 #include <QHBoxLayout>
@@ -121,7 +122,7 @@ void InvoiceDetailDialog::refresh() {
 
 QCoro::Task<void> InvoiceDetailDialog::load() {
   QCoro::Task<Json> fetching = auth_.client().get(this, QStringLiteral("/invoices/%1").arg(state_.id()));
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(fetching)));
   if (reply)
     state_.loaded(*reply);
   else
@@ -134,7 +135,7 @@ QCoro::Task<void> InvoiceDetailDialog::pay() {
   refresh();
   QCoro::Task<Json> paying =
       auth_.client().post(state_.payPath(), InvoiceDetailDialogState::cashPayBody(), state_.payKey());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(paying)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(paying)));
   const bool unanswered = state_.cashPayEnded(reply.failure, reply.status);
   refresh();
   if (!reply) {
@@ -152,7 +153,7 @@ QCoro::Task<void> InvoiceDetailDialog::openRefund() {
   const InvoiceDetailText text = invoiceDetailText(state_.invoice);
   auto* dialog = new RefundDialog(auth_.client(), state_.id(), text.paidAmount, this);
   const QPointer<RefundDialog> shown(dialog);
-  const bool refunded = co_await guarded(this, openModal(dialog)) == QDialog::Accepted;
+  const bool refunded = co_await awaiting(this, openModal(dialog)) == QDialog::Accepted;
   const bool mayHaveRefunded = shown && shown->state().mayHaveRefunded();
   if (shown) shown->deleteLater();
   refundOpen_ = false;
@@ -165,5 +166,5 @@ QCoro::Task<void> InvoiceDetailDialog::openRefund() {
 QCoro::Task<bool> showInvoiceDetailDialog(AuthService& auth, QWidget* parent, qint64 invoiceId) {
   auto* dialog = new InvoiceDetailDialog(auth, invoiceId, parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  co_return co_await openDismissible(dialog) == QDialog::Accepted;
+  co_return co_await awaiting(parent, openDismissible(dialog)) == QDialog::Accepted;
 }

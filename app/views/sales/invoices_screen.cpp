@@ -7,6 +7,7 @@
 #include "core/sales/sales_codes.h"
 #include "core/server_time.h"
 #include "services/auth_service.h"
+#include "services/table_fetch.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/date_picker.h"
@@ -17,11 +18,11 @@
 #include "ui/modal.h"
 #include "ui/page_scaffold.h"
 #include "ui/snack_bar.h"
+#include "ui/view_guard.h"
 #include "views/sales/customer_sale_dialog.h"
 #include "views/sales/invoice_detail_dialog.h"
 #include "views/sales/retail_sale_dialog.h"
 
-#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -125,13 +126,13 @@ InvoicesScreen::InvoicesScreen(const PageContext& context, QWidget* parent)
     startDetached(load());
   });
 
-  payment_ = new QComboBox;
+  payment_ = new ElidingComboBox;
   payment_->setObjectName(QStringLiteral("paymentChoice"));
   for (const CodeLabel& entry : PaymentMethod::filterEntries()) payment_->addItem(entry.label, entry.code);
   auto* paymentHolder = labelledField(SalesTexts::paymentType, false, payment_);
   paymentHolder->setFixedWidth(kPaymentWidth);
   flow->addWidget(paymentHolder);
-  connect(payment_, &QComboBox::activated, this,
+  connect(payment_, &ElidingComboBox::activated, this,
           [this](int index) { state_.paymentMethod = payment_->itemData(index).toString(); });
 
   search_ = new QLineEdit;
@@ -168,14 +169,17 @@ InvoicesScreen::InvoicesScreen(const PageContext& context, QWidget* parent)
   column->addWidget(content_, 1);
   scaffold->setContent(body);
 
-  // The table reads the state's rows where they are: ten thousand invoices are never copied.
-  model_->setRecords(std::shared_ptr<const Json>(std::shared_ptr<void>(), &state_.rows()));
+  // What the columns read; an invoice is opened by the id of its record.
+  auto shape = std::make_shared<TableRows::Shape>(*model_->rowShape(
+      {"id", "customer_name", "invoice_no", "created_at", "last_payment_method", "status", "total"}));
+  shape->otherReadsEmpty = true;
+  state_.setRowShape(std::move(shape));
   refresh();
   startDetached(load());
 }
 
-// The table reads the state's rows in place, so its model goes before them.
-InvoicesScreen::~InvoicesScreen() { delete model_; }
+// The table shares the rows with the state; whichever lets them go last frees them.
+InvoicesScreen::~InvoicesScreen() = default;
 
 void InvoicesScreen::refresh() {
   fromChip_->setText(displayDate(state_.from));
@@ -198,7 +202,7 @@ void InvoicesScreen::setTo(QDate day) {
 QCoro::Task<void> InvoicesScreen::pickDate(bool first) {
   const DayRange range = InvoicesScreenState::pickerRange(Clock::now().date());
   const QDate current = first ? state_.from : state_.to;
-  const std::optional<QDate> day = co_await guarded(this, chooseDate(this, current, range.first, range.last));
+  const std::optional<QDate> day = co_await awaiting(this, chooseDate(this, current, range.first, range.last));
   if (!day) co_return;
   if (first)
     setFrom(*day);
@@ -207,28 +211,26 @@ QCoro::Task<void> InvoicesScreen::pickDate(bool first) {
 }
 
 QCoro::Task<void> InvoicesScreen::load() {
-  return runListLoad<Json>({.page = this,
-                            .load = state_.load(),
-                            .result = content_,
-                            .fetch =
-                                [this](QObject* owner) {
-                                  return auth_.client().get(owner, QStringLiteral("/invoices"), state_.query());
-                                },
-                            .read = InvoicesScreenState::read,
-                            .lend =
-                                [this](std::shared_ptr<const Json> rows) {
-                                  model_->setRecords(std::move(rows));
-                                  // Other filters give another list: it is read from its top.
-                                  if (std::exchange(fromTop_, false)) table_->scrollToTop();
-                                },
-                            .refreshed = [this] { refresh(); }});
+  return runListLoad<TableRows>(
+      {.page = this,
+       .load = state_.load(),
+       .result = content_,
+       .lend =
+           [this](std::shared_ptr<const TableRows> rows) {
+             model_->setRows(std::move(rows));
+             // Other filters give another list: it is read from its top.
+             if (std::exchange(fromTop_, false)) table_->scrollToTop();
+           },
+       .refreshed = [this] { refresh(); },
+       .fetchRecords = rowsFetch(
+           auth_, QStringLiteral("/invoices"), [this] { return state_.query(); }, "invoices", state_.rowShape())});
 }
 
 QCoro::Task<void> InvoicesScreen::openStats() {
   const QDate from = state_.from;
   const QDate to = state_.to;
   QCoro::Task<Json> fetching = auth_.client().get(this, QStringLiteral("/invoices/stats"), state_.statsQuery());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(fetching)));
   if (!reply) {
     SnackBar::show(this, *reply.failure);
     co_return;
@@ -268,24 +270,24 @@ QCoro::Task<void> InvoicesScreen::openStats() {
   connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
 
   dialogOpen_ = true;
-  co_await guarded(this, openDismissible(dialog));
+  co_await awaiting(this, openDismissible(dialog));
   dialogOpen_ = false;
 }
 
 QCoro::Task<void> InvoicesScreen::openRetailSale() {
   if (dialogOpen_) co_return;
   dialogOpen_ = true;
-  const bool sold = co_await guarded(this, showRetailSaleDialog(auth_, this));
+  const bool sold = co_await awaiting(this, showRetailSaleDialog(auth_, this));
   dialogOpen_ = false;
-  if (sold) co_await guarded(this, load());
+  if (sold) co_await awaiting(this, load());
 }
 
 QCoro::Task<void> InvoicesScreen::openCustomerSale() {
   if (dialogOpen_) co_return;
   dialogOpen_ = true;
-  const bool sold = co_await guarded(this, showCustomerSaleDialog(auth_, this));
+  const bool sold = co_await awaiting(this, showCustomerSaleDialog(auth_, this));
   dialogOpen_ = false;
-  if (sold) co_await guarded(this, load());
+  if (sold) co_await awaiting(this, load());
 }
 
 QCoro::Task<void> InvoicesScreen::openDetail(int row) {
@@ -293,7 +295,7 @@ QCoro::Task<void> InvoicesScreen::openDetail(int row) {
   const std::optional<qint64> id = json::id(model_->record(row));
   if (!id) co_return;
   dialogOpen_ = true;
-  const bool changed = co_await guarded(this, showInvoiceDetailDialog(auth_, this, *id));
+  const bool changed = co_await awaiting(this, showInvoiceDetailDialog(auth_, this, *id));
   dialogOpen_ = false;
-  if (changed) co_await guarded(this, load());
+  if (changed) co_await awaiting(this, load());
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/sales/invoices_state.h"
+#include "ui/form_kit.h"
 #include "ui/json_table.h"
 #include "ui/page_context.h"
 #include "ui/result_stack.h"
@@ -13,7 +14,6 @@
 #include <QCoro/QCoroTask>
 
 class AuthService;
-class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -42,7 +42,7 @@ class InvoicesScreen : public QWidget {
   QPushButton* fromChip() const { return fromChip_; }
   QPushButton* toChip() const { return toChip_; }
   QPushButton* applyButton() const { return apply_; }
-  QComboBox* paymentChoice() const { return payment_; }
+  ElidingComboBox* paymentChoice() const { return payment_; }
   QLineEdit* searchField() const { return search_; }
   ResultStack* content() const { return content_; }
   QTableView* table() const { return table_; }
@@ -64,7 +64,7 @@ class InvoicesScreen : public QWidget {
   QPushButton* fromChip_;
   QPushButton* toChip_;
   QPushButton* apply_;
-  QComboBox* payment_;
+  ElidingComboBox* payment_;
   QLineEdit* search_;
   QTableView* table_;
   JsonTableModel* model_;

@@ -10,9 +10,9 @@
 #include "ui/field_binder.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
+#include "ui/view_guard.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +48,7 @@ RefundDialog::RefundDialog(ApiClient& client, qint64 invoiceId, QString paidAmou
   reason_->setMaxLength(InvoiceDetailDialogState::kMaxReasonLength);
   reason_->setPlaceholderText(InvoiceDetailTexts::reason);
   column->addWidget(labelledField(InvoiceDetailTexts::reason, false, reason_));
-  method_ = new QComboBox;
+  method_ = new ElidingComboBox;
   method_->setObjectName(QStringLiteral("refundMethod"));
   for (const CodeLabel& entry : PaymentMethod::refundEntries()) method_->addItem(entry.label, entry.code);
   column->addWidget(method_);
@@ -81,7 +81,7 @@ RefundDialog::RefundDialog(ApiClient& client, qint64 invoiceId, QString paidAmou
   binder->text(reason_, state_.reason);
   binder->check(returnStock_, state_.returnStock);
   binder->check(moneyReturned_, state_.moneyReturned);
-  connect(method_, &QComboBox::activated, this, [this](int index) { state_.method = method_->itemData(index).toString(); });
+  connect(method_, &ElidingComboBox::activated, this, [this](int index) { state_.method = method_->itemData(index).toString(); });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(save_, &QPushButton::clicked, this, [this] { startDetached(save()); });
   keepEnterFromButtons(this);
@@ -107,7 +107,7 @@ QCoro::Task<void> RefundDialog::save() {
   refresh();
   if (!body) co_return;
   QCoro::Task<Json> refunding = client_.post(state_.path(), *body, state_.key());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(refunding)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(refunding)));
   if (!reply) {
     state_.saveFailed(reply.unexpected.value_or(*reply.failure), reply.status);
     refresh();

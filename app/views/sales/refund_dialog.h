@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/sales/invoice_detail.h"
+#include "ui/form_kit.h"
 
 #include <QDialog>
 
@@ -10,7 +11,6 @@
 
 class ApiClient;
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,7 +28,7 @@ class RefundDialog : public QDialog {
   const RefundDialogState& state() const { return state_; }
   QLabel* noticeLabel() const { return notice_; }
   QLineEdit* reasonField() const { return reason_; }
-  QComboBox* methodChoice() const { return method_; }
+  ElidingComboBox* methodChoice() const { return method_; }
   QCheckBox* returnStockBox() const { return returnStock_; }
   QCheckBox* moneyReturnedBox() const { return moneyReturned_; }
   QLabel* errorLabel() const { return error_; }
@@ -44,7 +44,7 @@ class RefundDialog : public QDialog {
   RefundDialogState state_;
   QLabel* notice_;
   QLineEdit* reason_;
-  QComboBox* method_;
+  ElidingComboBox* method_;
   QCheckBox* returnStock_;
   QCheckBox* moneyReturned_;
   QLabel* error_;

@@ -8,6 +8,7 @@
 #include "ui/label.h"
 #include "ui/list_chooser.h"
 #include "ui/modal.h"
+#include "ui/view_guard.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -73,7 +74,7 @@ QCoro::Task<void> RetailSaleDialog::search(QString text) {
     co_return;
   }
   const Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(auth_.client().get(this, QStringLiteral("/products"), query)));
+      co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/products"), query)));
   if (!state_.searches.isNewest(number)) co_return;
   if (reply)
     state_.productsFound(*reply);
@@ -96,10 +97,10 @@ QCoro::Task<void> RetailSaleDialog::pay(QString method) {
   refresh();
   if (!started) co_return;
   QCoro::Task<bool> paying = SaleRun::pay(this, auth_, state_, [this] { refresh(); });
-  const bool paid = co_await std::move(paying);
+  const bool paid = co_await awaiting(this, std::move(paying));
   if (paid && isVisible()) accept();
 }
 
 QCoro::Task<bool> showRetailSaleDialog(AuthService& auth, QWidget* parent) {
-  co_return co_await openModalOnce(new RetailSaleDialog(auth, parent));
+  co_return co_await awaiting(parent, openModalOnce(new RetailSaleDialog(auth, parent)));
 }

@@ -7,6 +7,7 @@
 #include "core/outcome.h"
 #include "core/sales/sales_api.h"
 #include "services/auth_service.h"
+#include "ui/view_guard.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -134,11 +135,12 @@ class SaleDialogFrame : public QDialog {
 
 namespace SaleRun {
 // Sends the calls the sale's state asks for, one after another, handing each reply back, until it
-// asks for none. True when the invoice ended paid. Ends quietly when owner goes meanwhile.
+// asks for none. True when the invoice ended paid. Ends quietly when owner goes meanwhile; its
+// reads end with it.
 template <typename State>
 QCoro::Task<bool> pay(const QObject* owner, AuthService& auth, State& state, std::function<void()> refresh) {
   while (const std::optional<SaleRequest> request = state.nextRequest()) {
-    const Outcome<Json> reply = co_await guarded(owner, outcomeOf(SalesApi::send(auth.client(), *request)));
+    const Outcome<Json> reply = co_await awaiting(owner, outcomeOf(SalesApi::send(auth.client(), owner, *request)));
     if (!reply)
       state.stepFailed(*reply.failure, reply.status);
     else

@@ -16,6 +16,7 @@
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
 #include "ui/text_field.h"
+#include "ui/view_guard.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -103,7 +104,7 @@ QCoro::Task<void> ChangePasswordForm::save() {
   }
   setBusy(true);
   const Outcome<Json> changed =
-      co_await guarded(this, outcomeOf(auth_.client().post(QStringLiteral("/auth/change-password"), *body)));
+      co_await awaiting(this, outcomeOf(auth_.client().post(QStringLiteral("/auth/change-password"), *body)));
   if (changed) {
     for (TextField* f : {current_, new_, repeat_}) f->setText(QString());
     SnackBar::show(this, AccountTexts::passwordChanged);
@@ -179,7 +180,7 @@ QCoro::Task<void> AccountForm::save() {
   setBusy(true);
   QCoro::Task<Json> saving = auth_.client().put(QStringLiteral("/auth/profile"),
                                                 AccountForms::profile(name_->text(), email_->text(), phone_->text()));
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(saving)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(saving)));
   if (!reply) {
     SnackBar::show(this, *reply.failure);
   } else if (const Json& user = json::member(*reply, "user"); !user.is_object()) {
@@ -274,7 +275,7 @@ void NotesPanel::refresh() {
 QCoro::Task<void> NotesPanel::load() {
   state_.loading = true;
   refresh();
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/notes"))));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/notes"))));
   if (reply)
     state_.notes = json::objects(*reply, "notes");
   else
@@ -317,13 +318,14 @@ QCoro::Task<void> NotesPanel::add() {
 
   // The fields are read only from a dialog that was accepted and is still there.
   const QPointer<QDialog> shown(dialog);
-  const int result = co_await guarded(this, openModal(dialog));
+  const int result = co_await awaiting(this, openModal(dialog));
   if (shown) shown->deleteLater();
   if (shown && result == QDialog::Accepted) {
     Json body = Json::object();
     body["title"] = json::str(title->text().trimmed());
     body["body"] = json::str(text->toPlainText().trimmed());
-    const Outcome<Json> added = co_await postAction(this, auth_.client(), state_.addKey, QStringLiteral("/notes"), body);
+    const Outcome<Json> added =
+        co_await awaiting(this, postAction(this, auth_.client(), state_.addKey, QStringLiteral("/notes"), body));
     if (added) {
       state_.adding = false;
       co_await load();
@@ -336,7 +338,7 @@ QCoro::Task<void> NotesPanel::add() {
 
 QCoro::Task<void> NotesPanel::remove(Json note) {
   QCoro::Task<Json> removing = auth_.client().del(QStringLiteral("/notes/") + json::text(note, "id"));
-  const Outcome<Json> removed = co_await guarded(this, outcomeOf(std::move(removing)));
+  const Outcome<Json> removed = co_await awaiting(this, outcomeOf(std::move(removing)));
   // A failed removal leaves the list as it was, without a message.
   if (removed) co_await load();
 }

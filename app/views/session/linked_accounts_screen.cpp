@@ -9,6 +9,7 @@
 #include "ui/containers.h"
 #include "ui/label.h"
 #include "ui/text_field.h"
+#include "ui/view_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -178,7 +179,7 @@ void LinkedAccountsScreen::addAccount() { startDetached(act([this] { return link
 QCoro::Task<void> LinkedAccountsScreen::linkFromFields() {
   // The fields go as they are: the session trims the user name, the password is sent as typed.
   QCoro::Task<void> linking = auth_.linkAccount(username_->text(), password_->text());
-  co_await guarded(this, std::move(linking));
+  co_await awaiting(this, std::move(linking));
   password_->setText(QString());
 }
 
@@ -187,7 +188,7 @@ QCoro::Task<void> LinkedAccountsScreen::act(Action action) {
   state_.busy = true;
   refresh();
   const std::optional<qint64> before = signedInId();
-  const Outcome<void> done = co_await guarded(this, outcomeOf(action()));
+  const Outcome<void> done = co_await awaiting(this, outcomeOf(action()));
   // A switch to another account replaces the shell, and this page with it: no reload then.
   if (!done)
     state_.error = done.failure;

@@ -9,6 +9,7 @@
 #include "ui/label.h"
 #include "ui/snack_bar.h"
 #include "ui/text_field.h"
+#include "ui/view_guard.h"
 #include "views/session/password_reset_dialog.h"
 
 #include <QFrame>
@@ -184,7 +185,7 @@ void LoginScreen::submit() {
 QCoro::Task<void> LoginScreen::signIn() {
   // login reports its own failures through error(); anything else is a plain failure here.
   QCoro::Task<bool> signingIn = auth_.login(username_->text(), password_->text());
-  const Outcome<bool> signedIn = co_await guarded(this, outcomeOf(std::move(signingIn)));
+  const Outcome<bool> signedIn = co_await awaiting(this, outcomeOf(std::move(signingIn)));
   setBusy(false);
   if (signedIn && *signedIn) co_return;  // the gate replaces this screen by the shell
   const QString error = auth_.error().value_or(QString());

@@ -10,6 +10,7 @@
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/text_field.h"
+#include "ui/view_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,7 +123,7 @@ QCoro::Task<void> PasswordResetDialog::send() {
     body["password"] = json::str(password_->text());
   }
   const QString path = testToken_ ? QStringLiteral("/password-reset/complete") : QStringLiteral("/password-reset/request");
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(client->post(path, body)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(client->post(path, body)));
   if (reply) {
     message_ = json::text(*reply, "message");
     testToken_ =

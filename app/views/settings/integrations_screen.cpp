@@ -182,12 +182,16 @@ QWidget* IntegrationsScreen::card(const Json& integration, QWidget* parent) {
   auto* ribbonRow = new QHBoxLayout;
   ribbonRow->setContentsMargins(0, 0, AppTheme::Space::md, 0);
   ribbonRow->addStretch(1);
+  // Every card keeps the ribbon's room, so icons and names stand at one height across a row.
+  QLabel* ribbon = plainLabel(QStringLiteral("Yakında"), box, QStringLiteral("ribbon"));
+  ribbonRow->addWidget(ribbon, 0, Qt::AlignTop);
   if (shown.comingSoon) {
-    QLabel* ribbon = plainLabel(QStringLiteral("Yakında"), box, QStringLiteral("ribbon"));
     ribbon->setObjectName(QStringLiteral("ribbon"));
-    ribbonRow->addWidget(ribbon, 0, Qt::AlignTop);
   } else {
-    ribbonRow->addSpacing(AppTheme::Space::xl);
+    QSizePolicy keep = ribbon->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    ribbon->setSizePolicy(keep);
+    ribbon->hide();
   }
   column->addLayout(ribbonRow);
   const QString code = json::text(integration, "code");

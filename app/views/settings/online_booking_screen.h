@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/settings/online_booking.h"
+#include "ui/form_kit.h"
 #include "ui/page_context.h"
 
 #include <QPointer>
@@ -18,7 +19,6 @@ class AuthService;
 class BusyButton;
 class FormDialogFrame;
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -57,7 +57,7 @@ class OnlineBookingScreen : public QWidget {
 
   const OnlineBookingState& state() const { return state_; }
   bool isLoading() const { return state_.opening(); }
-  bool isBusy() const { return state_.busy > 0; }
+  bool isBusy() const { return state_.isBusy(); }
   Tab tab() const { return state_.tab(); }
   const QString& filter() const { return state_.filter(); }
   const OnlineBookingSettings& settings() const { return state_.settings; }
@@ -72,7 +72,7 @@ class OnlineBookingScreen : public QWidget {
   BusyButton* saveButton() const { return save_; }
   QPushButton* reviewsTabButton() const { return reviewsTabButton_; }
   QPushButton* galleryTabButton() const { return galleryTabButton_; }
-  QComboBox* filterChoice() const { return filterChoice_; }
+  ElidingComboBox* filterChoice() const { return filterChoice_; }
   QPushButton* addButton() const { return add_; }
   RecordListView* reviewList() const { return reviewList_; }
   ResultStack* reviewResult() const { return reviewResult_; }
@@ -114,7 +114,7 @@ class OnlineBookingScreen : public QWidget {
   BusyButton* save_;
   QPushButton* reviewsTabButton_;
   QPushButton* galleryTabButton_;
-  QComboBox* filterChoice_;
+  ElidingComboBox* filterChoice_;
   QPushButton* add_;
   QStackedWidget* lists_;
   QWidget* contentCard_ = nullptr;

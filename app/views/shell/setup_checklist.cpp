@@ -7,6 +7,7 @@
 #include "ui/buttons.h"
 #include "ui/card.h"
 #include "ui/label.h"
+#include "ui/view_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,7 +113,7 @@ void SetupChecklist::refresh() {
 
 QCoro::Task<void> SetupChecklist::load() {
   const int load = state_.beginLoad();
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/onboarding"))));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/onboarding"))));
   if (reply)
     state_.applyLoad(load, *reply);
   else
@@ -124,7 +125,7 @@ QCoro::Task<void> SetupChecklist::complete() {
   if (!state_.canComplete()) co_return;  // also while a finish is under way
   state_.setBusy(true);
   refresh();
-  const Outcome<Json> sent = co_await guarded(this, outcomeOf(auth_.client().post(QStringLiteral("/onboarding"))));
+  const Outcome<Json> sent = co_await awaiting(this, outcomeOf(auth_.client().post(QStringLiteral("/onboarding"))));
   if (sent)
     co_await load();
   else

@@ -12,6 +12,7 @@
 #include "ui/label.h"
 #include "ui/page_stack.h"
 #include "ui/snack_bar.h"
+#include "ui/view_guard.h"
 #include "views/shell/account_menu.h"
 #include "views/shell/lock_view.h"
 #include "views/shell/page_factory.h"
@@ -421,7 +422,7 @@ QCoro::Task<void> ShellScreen::tryUnlock() {
   state_.unlockError.reset();
   refreshLockView();
   QCoro::Task<bool> verifying = auth_.verifyPassword(lockView_->password());
-  const Outcome<bool> right = co_await guarded(this, outcomeOf(std::move(verifying)));
+  const Outcome<bool> right = co_await awaiting(this, outcomeOf(std::move(verifying)));
   state_.unlocking = false;
   if (right && *right) {
     unlockScreen();

@@ -14,9 +14,9 @@
 #include "ui/label.h"
 #include "ui/phone_prefix.h"
 #include "ui/spinner.h"
+#include "ui/view_guard.h"
 
 #include <QAbstractTableModel>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,7 +45,7 @@ QLineEdit* staffLine(const char* name, const QString& hint = {}) {
   return field;
 }
 
-QComboBox* staffCombo(const char* name, const QList<CodeLabel>& entries) {
+ElidingComboBox* staffCombo(const char* name, const QList<CodeLabel>& entries) {
   auto* combo = new ElidingComboBox;
   combo->setObjectName(QLatin1String(name));
   for (const CodeLabel& entry : entries) combo->addItem(entry.label, entry.code);
@@ -359,11 +359,11 @@ QWidget* StaffFormDialog::paySection() {
   const QStringList labels{QStringLiteral("Hizmet primi"), QStringLiteral("Ürün Primi"), QStringLiteral("Paket Primi")};
   QString* held[] = {&state_.serviceRate, &state_.productRate, &state_.packageRate};
   for (int i = 0; i < 3; ++i) {
-    QComboBox* rate = staffCombo("rateChoice", commissionRates());
+    ElidingComboBox* rate = staffCombo("rateChoice", commissionRates());
     rate->setObjectName(QStringLiteral("rateChoice%1").arg(i));
     // Shows the held rate's whole part when offered; the held text goes out unless one is picked.
     rate->setCurrentIndex(rate->findData(StaffFormDialogState::rateShown(*held[i])));
-    connect(rate, &QComboBox::activated, this, [rate, target = held[i]](int index) {
+    connect(rate, &ElidingComboBox::activated, this, [rate, target = held[i]](int index) {
       const QString code = rate->itemData(index).toString();
       *target = code.isEmpty() ? QStringLiteral("0") : code;
     });
@@ -417,12 +417,12 @@ QCoro::Task<void> StaffFormDialog::loadServices() {
   const Query treeQuery{{QStringLiteral("with_services"), QStringLiteral("1")}, {QStringLiteral("active"), QStringLiteral("1")}};
   const Query activeOnly{{QStringLiteral("active"), QStringLiteral("1")}};
   QCoro::Task<Json> treeCall = client.get(this, QStringLiteral("/services/categories"), treeQuery);
-  const Outcome<Json> tree = co_await guarded(this, outcomeOf(std::move(treeCall)));
+  const Outcome<Json> tree = co_await awaiting(this, outcomeOf(std::move(treeCall)));
   // A failed tree falls back quietly on the plain list.
   QList<ServiceGroup> groups = tree ? groupsFromTree(*tree) : QList<ServiceGroup>();
   if (groups.isEmpty()) {
     QCoro::Task<Json> plainCall = client.get(this, QStringLiteral("/services"), activeOnly);
-    const Outcome<Json> plain = co_await guarded(this, outcomeOf(std::move(plainCall)));
+    const Outcome<Json> plain = co_await awaiting(this, outcomeOf(std::move(plainCall)));
     if (!plain) {
       state_.servicesFailed(*plain.failure);
       refresh();
@@ -441,7 +441,7 @@ QCoro::Task<void> StaffFormDialog::pickBirthDate() {
   if (picking_) co_return;
   picking_ = true;
   const std::optional<QDate> day =
-      co_await guarded(this, chooseDate(this, state_.birthDate.value_or(kBirthDateStart), kFirstBirthDate,
+      co_await awaiting(this, chooseDate(this, state_.birthDate.value_or(kBirthDateStart), kFirstBirthDate,
                                         Clock::now().date(), QStringLiteral("Doğum Tarihi")));
   picking_ = false;
   if (!day) co_return;
@@ -453,7 +453,7 @@ QCoro::Task<void> StaffFormDialog::pickTime(bool start) {
   if (picking_) co_return;
   picking_ = true;
   const QTime current = start ? state_.start : state_.end;
-  const std::optional<QTime> time = co_await guarded(this, chooseTime(this, current));
+  const std::optional<QTime> time = co_await awaiting(this, chooseTime(this, current));
   picking_ = false;
   if (!time) co_return;
   (start ? state_.start : state_.end) = *time;
@@ -468,7 +468,7 @@ QCoro::Task<void> StaffFormDialog::save() {
   const QString path = state_.savePath();
   QCoro::Task<Json> request =
       state_.isEdit() ? client.put(path, *body) : client.post(path, *body, state_.requestKey());
-  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(request)));
+  const Outcome<Json> outcome = co_await awaiting(this, outcomeOf(std::move(request)));
   if (!outcome) {
     state_.failSave(outcome);
     refresh();
@@ -478,7 +478,7 @@ QCoro::Task<void> StaffFormDialog::save() {
   if (!isVisible()) co_return;
   // The temporary password lives only in this box, which is gone once closed.
   if (std::optional<QString> login = StaffFormDialogState::loginNotice(*outcome))
-    co_await guarded(this, showNotice(this, StaffFormTexts::loginTitle, std::move(*login)));
+    co_await awaiting(this, showNotice(this, StaffFormTexts::loginTitle, std::move(*login)));
   accept();
 }
 

@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/staff/staff_form.h"
 #include "ui/form_dialog_frame.h"
+#include "ui/form_kit.h"
 
 #include <QCoro/QCoroTask>
 
@@ -13,7 +14,6 @@
 
 class AuthService;
 class QAbstractItemModel;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -38,8 +38,8 @@ class StaffFormDialog : public FormDialogFrame {
   QLineEdit* emailField() const { return email_; }
   QLineEdit* tcField() const { return tc_; }
   QPushButton* birthDateButton() const { return birth_; }
-  QComboBox* roleChoice() const { return role_; }
-  QComboBox* genderChoice() const { return gender_; }
+  ElidingComboBox* roleChoice() const { return role_; }
+  ElidingComboBox* genderChoice() const { return gender_; }
   QLineEdit* colorField() const { return color_; }
   QColor swatchColor() const;
   QLineEdit* titleField() const { return title_; }
@@ -54,7 +54,7 @@ class StaffFormDialog : public FormDialogFrame {
   QPushButton* startButton() const { return start_; }
   QPushButton* endButton() const { return end_; }
   QLineEdit* salaryField() const { return salary_; }
-  QList<QComboBox*> rateChoices() const { return rates_; }
+  QList<ElidingComboBox*> rateChoices() const { return rates_; }
 
  signals:
   void servicesLoaded();
@@ -82,8 +82,8 @@ class StaffFormDialog : public FormDialogFrame {
   QLineEdit* email_;
   QLineEdit* tc_;
   QPushButton* birth_;
-  QComboBox* role_;
-  QComboBox* gender_;
+  ElidingComboBox* role_;
+  ElidingComboBox* gender_;
   QLineEdit* color_;
   QLineEdit* title_;
   QPlainTextEdit* job_;
@@ -98,5 +98,5 @@ class StaffFormDialog : public FormDialogFrame {
   QPushButton* start_;
   QPushButton* end_;
   QLineEdit* salary_;
-  QList<QComboBox*> rates_;
+  QList<ElidingComboBox*> rates_;
 };

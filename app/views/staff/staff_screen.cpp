@@ -8,6 +8,7 @@
 #include "ui/list_page_frame.h"
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
+#include "ui/view_guard.h"
 #include "views/staff/staff_form_dialog.h"
 
 #include <QVBoxLayout>
@@ -80,7 +81,7 @@ QCoro::Task<void> StaffScreen::openForm(std::optional<Json> member) {
   formOpen_ = true;
   // The list holds no pay, identity number or rates: the form edits the whole record.
   QCoro::Task<Json> fetching = auth_.client().get(this, StaffRow::detailPath(*member));
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(fetching)));
   formOpen_ = false;
   if (!reply) SnackBar::show(this, *reply.failure);
   const Json record = reply ? json::member(*reply, "staff") : Json();
@@ -95,8 +96,8 @@ QCoro::Task<void> StaffScreen::showForm(std::optional<Json> record) {
   formOpen_ = true;
   auto* dialog = new StaffFormDialog(auth_, std::move(record), this);
   dialog_ = dialog;
-  const bool saved = co_await guarded(this, openModalOnce(dialog));
-  if (saved) co_await guarded(this, frame_->load());
+  const bool saved = co_await awaiting(this, openModalOnce(dialog));
+  if (saved) co_await awaiting(this, frame_->load());
   formOpen_ = false;
   emit formDone();
 }

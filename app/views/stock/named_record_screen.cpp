@@ -7,6 +7,7 @@
 #include "ui/list_page_frame.h"
 #include "ui/modal.h"
 #include "ui/short_list.h"
+#include "ui/view_guard.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -48,7 +49,7 @@ QCoro::Task<void> NamedRecordScreen::openForm(std::optional<Json> record) {
 
   // The fields are read only from a dialog that was accepted and is still there.
   const QPointer<FormDialogFrame> shown(dialog);
-  const int result = co_await guarded(this, openModal(dialog));
+  const int result = co_await awaiting(this, openModal(dialog));
   dialog_ = nullptr;
   if (!shown) co_return;
   shown->deleteLater();
@@ -69,7 +70,7 @@ QCoro::Task<void> NamedRecordScreen::openForm(std::optional<Json> record) {
                        : client.post(path, body, frame_->state().saveKey.forRequest(path, body));
        },
        [this] { return frame_->load(); }, &page.saveKey});
-  co_await guarded(this, std::move(saving));
+  co_await awaiting(this, std::move(saving));
 }
 
 namespace NamedRows {

@@ -11,6 +11,7 @@
 #include "ui/label.h"
 #include "ui/modal.h"
 #include "ui/spinner.h"
+#include "ui/view_guard.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -87,9 +88,11 @@ PackageFormDialog::PackageFormDialog(AuthService& auth, std::optional<Json> pack
   addRow(pickerSpinner_);
   picker_ = new ElidingComboBox;
   picker_->setObjectName(QStringLiteral("servicePicker"));
+  // Its choice adds a row at once: only an item taken from its list counts.
+  picker_->setChosenFromListOnly(true);
   pickerField_ = labelledField(kPickerLabel, true, picker_);
   addRow(pickerField_);
-  connect(picker_, &QComboBox::activated, this, [this](int row) {
+  connect(picker_, &ElidingComboBox::activated, this, [this](int row) {
     const int offered = row - 1;  // after "Hizmet seçin..."
     const QVariant index = picker_->itemData(row);
     if (offered >= 0 && index.isValid()) state_.addService(state_.offered[index.toInt()]);
@@ -210,13 +213,13 @@ QCoro::Task<void> PackageFormDialog::loadServices() {
   // Named, not written in the await: GCC 12 miscompiles a list initialiser inside a co_await.
   const Query activeOnly{{QStringLiteral("active"), QStringLiteral("1")}};
   const Outcome<Json> services =
-      co_await guarded(this, outcomeOf(client.get(this, QStringLiteral("/services"), activeOnly)));
+      co_await awaiting(this, outcomeOf(client.get(this, QStringLiteral("/services"), activeOnly)));
   Json offered = services ? offeredFromServices(*services) : Json::array();
   if (offered.empty()) {
     const Query treeQuery{{QStringLiteral("with_services"), QStringLiteral("1")},
                           {QStringLiteral("active"), QStringLiteral("1")}};
     const Outcome<Json> tree =
-        co_await guarded(this, outcomeOf(client.get(this, QStringLiteral("/services/categories"), treeQuery)));
+        co_await awaiting(this, outcomeOf(client.get(this, QStringLiteral("/services/categories"), treeQuery)));
     std::optional<Json> fromTree;
     if (tree) fromTree = offeredFromTree(*tree);
     if (!fromTree) {
@@ -248,9 +251,9 @@ QCoro::Task<void> PackageFormDialog::save() {
     refresh();
   };
   QCoro::Task<void> sending = sendSave(auth_, state_, *body, failed);
-  co_await std::move(sending);
+  co_await awaiting(this, std::move(sending));
 }
 
 QCoro::Task<bool> showPackageFormDialog(AuthService& auth, QWidget* parent, std::optional<Json> package) {
-  co_return co_await openModalOnce(new PackageFormDialog(auth, std::move(package), parent));
+  co_return co_await awaiting(parent, openModalOnce(new PackageFormDialog(auth, std::move(package), parent)));
 }

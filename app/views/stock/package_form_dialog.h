@@ -5,13 +5,13 @@
 #include "core/json.h"
 #include "core/stock/packages.h"
 #include "ui/form_dialog_frame.h"
+#include "ui/form_kit.h"
 
 #include <QCoro/QCoroTask>
 
 #include <optional>
 
 class AuthService;
-class ElidingComboBox;
 class QCheckBox;
 class QGridLayout;
 class QLabel;

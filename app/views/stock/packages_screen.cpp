@@ -9,6 +9,7 @@
 #include "ui/list_page_frame.h"
 #include "ui/result_stack.h"
 #include "ui/tile_rows.h"
+#include "ui/view_guard.h"
 #include "views/stock/package_form_dialog.h"
 
 #include <QFrame>
@@ -74,7 +75,7 @@ PackagesScreen::PackagesScreen(const PageContext& context, QWidget* parent)
 QCoro::Task<void> PackagesScreen::openForm(std::optional<Json> package) {
   if (formOpen_) co_return;
   formOpen_ = true;
-  const bool saved = co_await guarded(this, showPackageFormDialog(auth_, this, std::move(package)));
+  const bool saved = co_await awaiting(this, showPackageFormDialog(auth_, this, std::move(package)));
   formOpen_ = false;
-  if (saved) co_await guarded(this, frame_->load());
+  if (saved) co_await awaiting(this, frame_->load());
 }

@@ -11,10 +11,10 @@
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
+#include "ui/view_guard.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -50,7 +50,7 @@ const QList<CodeLabel>& productCurrencies() {
 
 // A drop-down of fixed codes. A stored code the list does not hold is shown as one more entry, so
 // it goes back unchanged until the user chooses another.
-void fillProductCodes(QComboBox* combo, const QList<CodeLabel>& entries, const QString& current) {
+void fillProductCodes(ElidingComboBox* combo, const QList<CodeLabel>& entries, const QString& current) {
   const QSignalBlocker quiet(combo);
   combo->clear();
   for (const CodeLabel& entry : entries) combo->addItem(entry.label, entry.code);
@@ -120,12 +120,12 @@ QWidget* ProductFormDialog::buildForm() {
 
   sale_ = formLineField("saleField", {}, Qt::ImhFormattedNumbersOnly);
   purchase_ = formLineField("purchaseField", {}, Qt::ImhFormattedNumbersOnly);
-  vat_ = new QComboBox;
+  vat_ = new ElidingComboBox;
   vat_->setObjectName(QStringLiteral("vatChoice"));
   column->addWidget(productFieldRow({productLabelled(QStringLiteral("Satış Fiyatı"), sale_), productLabelled(QStringLiteral("Alış Fiyatı"), purchase_),
                            productLabelled(QStringLiteral("KDV Oranı %"), vat_)}));
 
-  currency_ = new QComboBox;
+  currency_ = new ElidingComboBox;
   currency_->setObjectName(QStringLiteral("currencyChoice"));
   column->addWidget(productLabelled(QStringLiteral("Para Birimi"), currency_, false, kProductNarrowField), 0, Qt::AlignLeft);
 
@@ -169,9 +169,9 @@ QWidget* ProductFormDialog::buildForm() {
   binder().check(saleVat_, state_.saleVatIncluded);
 
   fillProductCodes(vat_, productVatRates(), json::text(Json(state_.vatRate)));
-  connect(vat_, &QComboBox::activated, this, [this](int row) { state_.vatRate = vat_->itemData(row).toDouble(); });
+  connect(vat_, &ElidingComboBox::activated, this, [this](int row) { state_.vatRate = vat_->itemData(row).toDouble(); });
   fillProductCodes(currency_, productCurrencies(), state_.currency);
-  connect(currency_, &QComboBox::activated, this,
+  connect(currency_, &ElidingComboBox::activated, this,
           [this](int row) { state_.currency = currency_->itemData(row).toString(); });
   return form;
 }
@@ -185,10 +185,10 @@ QWidget* ProductFormDialog::buildMore() {
 
   sku_ = formLineField("skuField", QStringLiteral("SKU / Stok Kodu"));
   binder().text(sku_, state_.sku);
-  unit_ = new QComboBox;
+  unit_ = new ElidingComboBox;
   unit_->setObjectName(QStringLiteral("unitChoice"));
   fillProductCodes(unit_, productUnits(), state_.unit);
-  connect(unit_, &QComboBox::activated, this, [this](int row) { state_.unit = unit_->itemData(row).toString(); });
+  connect(unit_, &ElidingComboBox::activated, this, [this](int row) { state_.unit = unit_->itemData(row).toString(); });
   column->addWidget(productFieldRow({productLabelled(QStringLiteral("SKU / Stok Kodu"), sku_), productLabelled(QStringLiteral("Birim"), unit_)}));
 
   const auto reference = [this](const char* name, std::optional<qint64>& field) {
@@ -196,7 +196,7 @@ QWidget* ProductFormDialog::buildMore() {
     combo->setObjectName(QString::fromLatin1(name));
     std::optional<qint64>* target = &field;
     // "Seçilmedi" carries no id: choosing it clears the reference on purpose.
-    connect(combo, &QComboBox::activated, this, [combo, target](int row) {
+    connect(combo, &ElidingComboBox::activated, this, [combo, target](int row) {
       const QVariant id = combo->itemData(row);
       *target = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     });
@@ -227,10 +227,10 @@ QWidget* ProductFormDialog::buildStockSection() {
   column->setSpacing(12);
   column->addWidget(productHeading(QStringLiteral("Stok Hareketi")));
 
-  operation_ = new QComboBox;
+  operation_ = new ElidingComboBox;
   operation_->setObjectName(QStringLiteral("operationChoice"));
   fillProductCodes(operation_, stockOperations(), state_.operation);
-  connect(operation_, &QComboBox::activated, this,
+  connect(operation_, &ElidingComboBox::activated, this,
           [this](int row) { state_.operation = operation_->itemData(row).toString(); });
   stockQty_ = formLineField("quantityField", {}, Qt::ImhFormattedNumbersOnly);
   binder().text(stockQty_, state_.stockAdjQty);
@@ -321,10 +321,10 @@ QCoro::Task<void> ProductFormDialog::loadMeta() {
   auto categories = outcomeOf(client.get(this, QStringLiteral("/product-categories"), active));
   QCoro::Task<Outcome<Json>> product = state_.isEdit() ? outcomeOf(client.get(this, state_.savePath()))
                                                        : outcomeOf(noProductToFetch());
-  const Outcome<Json> brandsReply = co_await guarded(this, std::move(brands));
-  const Outcome<Json> suppliersReply = co_await guarded(this, std::move(suppliers));
-  const Outcome<Json> categoriesReply = co_await guarded(this, std::move(categories));
-  const Outcome<Json> productReply = co_await guarded(this, std::move(product));
+  const Outcome<Json> brandsReply = co_await awaiting(this, std::move(brands));
+  const Outcome<Json> suppliersReply = co_await awaiting(this, std::move(suppliers));
+  const Outcome<Json> categoriesReply = co_await awaiting(this, std::move(categories));
+  const Outcome<Json> productReply = co_await awaiting(this, std::move(product));
   if (brandsReply && suppliersReply && categoriesReply && productReply) {
     state_.applyMeta(*brandsReply, *suppliersReply, *categoriesReply, *productReply);
     fillReferences();
@@ -347,7 +347,7 @@ QCoro::Task<void> ProductFormDialog::save() {
     refresh();
   };
   QCoro::Task<void> sending = sendSave(auth_, state_, *body, failed);
-  co_await std::move(sending);
+  co_await awaiting(this, std::move(sending));
 }
 
 QCoro::Task<void> ProductFormDialog::applyStock() {
@@ -356,7 +356,7 @@ QCoro::Task<void> ProductFormDialog::applyStock() {
   refresh();
   if (!body) co_return;
   QCoro::Task<Json> moving = auth_.client().post(state_.stockPath(), *body, state_.requestKey());
-  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(moving)));
+  const Outcome<Json> outcome = co_await awaiting(this, outcomeOf(std::move(moving)));
   if (!outcome) {
     state_.failSave(outcome.unexpected.value_or(*outcome.failure), outcome.status);
     refresh();
@@ -365,12 +365,12 @@ QCoro::Task<void> ProductFormDialog::applyStock() {
   state_.stockApplied(*outcome);
   refresh();
   // The lists, the movements and the stock again; the form stays in view meanwhile.
-  co_await guarded(this, loadMeta());
+  co_await awaiting(this, loadMeta());
   state_.endStock();
   refresh();
   SnackBar::show(this, ProductTexts::stockUpdated, SnackBar::kDurationMs);
 }
 
 QCoro::Task<bool> showProductFormDialog(AuthService& auth, QWidget* parent, std::optional<Json> product) {
-  co_return co_await openModalOnce(new ProductFormDialog(auth, std::move(product), parent));
+  co_return co_await awaiting(parent, openModalOnce(new ProductFormDialog(auth, std::move(product), parent)));
 }

@@ -6,15 +6,14 @@
 #include "core/json.h"
 #include "core/stock/products.h"
 #include "ui/form_dialog_frame.h"
+#include "ui/form_kit.h"
 
 #include <QCoro/QCoroTask>
 
 #include <optional>
 
 class AuthService;
-class ElidingComboBox;
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,10 +43,10 @@ class ProductFormDialog : public FormDialogFrame {
   QLabel* currentStockLabel() const { return currentStock_; }  // existing product only
   QLineEdit* quantityField() const { return stockQty_; }
   QLineEdit* noteField() const { return stockNote_; }
-  QComboBox* vatChoice() const { return vat_; }
-  QComboBox* currencyChoice() const { return currency_; }
-  QComboBox* unitChoice() const { return unit_; }
-  QComboBox* operationChoice() const { return operation_; }
+  ElidingComboBox* vatChoice() const { return vat_; }
+  ElidingComboBox* currencyChoice() const { return currency_; }
+  ElidingComboBox* unitChoice() const { return unit_; }
+  ElidingComboBox* operationChoice() const { return operation_; }
   ElidingComboBox* categoryChoice() const { return category_; }
   ElidingComboBox* brandChoice() const { return brand_; }
   ElidingComboBox* supplierChoice() const { return supplier_; }
@@ -85,10 +84,10 @@ class ProductFormDialog : public FormDialogFrame {
   QLabel* currentStock_ = nullptr;
   QLineEdit* stockQty_ = nullptr;
   QLineEdit* stockNote_ = nullptr;
-  QComboBox* vat_;
-  QComboBox* currency_;
-  QComboBox* unit_;
-  QComboBox* operation_ = nullptr;
+  ElidingComboBox* vat_;
+  ElidingComboBox* currency_;
+  ElidingComboBox* unit_;
+  ElidingComboBox* operation_ = nullptr;
   ElidingComboBox* category_;
   ElidingComboBox* brand_;
   ElidingComboBox* supplier_;

@@ -10,6 +10,7 @@
 #include "ui/list_load_step.h"
 #include "ui/list_page_frame.h"
 #include "ui/page_scaffold.h"
+#include "ui/view_guard.h"
 #include "views/stock/product_form_dialog.h"
 
 #include <QLabel>
@@ -121,11 +122,8 @@ QCoro::Task<void> ProductsScreen::load() {
        .load = state_.load(),
        .result = content_,
        .lend = [this](std::shared_ptr<const TableRows> rows) { model_->setRows(std::move(rows)); },
-       .fetchRecords =
-           [this](QObject* owner) {
-             return fetchTableRows(auth_.client(), owner, QStringLiteral("/products"), state_.query(), "products",
-                                   state_.rowShape());
-           }});
+       .fetchRecords = rowsFetch(
+           auth_, QStringLiteral("/products"), [this] { return state_.query(); }, "products", state_.rowShape())});
 }
 
 void ProductsScreen::openRow(int row) {
@@ -136,7 +134,7 @@ void ProductsScreen::openRow(int row) {
 QCoro::Task<void> ProductsScreen::openForm(std::optional<Json> product) {
   if (formOpen_) co_return;
   formOpen_ = true;
-  const bool saved = co_await guarded(this, showProductFormDialog(auth_, this, std::move(product)));
+  const bool saved = co_await awaiting(this, showProductFormDialog(auth_, this, std::move(product)));
   formOpen_ = false;
-  if (saved) co_await guarded(this, load());
+  if (saved) co_await awaiting(this, load());
 }

@@ -8,6 +8,7 @@
 #include "ui/form_save.h"
 #include "ui/modal.h"
 #include "ui/phone_prefix.h"
+#include "ui/view_guard.h"
 
 #include <QLineEdit>
 
@@ -43,5 +44,5 @@ SupplierFormDialog::SupplierFormDialog(AuthService& auth, std::optional<Json> su
 QCoro::Task<void> SupplierFormDialog::save() { return saveFromDialog(this, auth_, state_); }
 
 QCoro::Task<bool> showSupplierFormDialog(AuthService& auth, QWidget* parent, std::optional<Json> supplier) {
-  co_return co_await openModalOnce(new SupplierFormDialog(auth, std::move(supplier), parent));
+  co_return co_await awaiting(parent, openModalOnce(new SupplierFormDialog(auth, std::move(supplier), parent)));
 }

@@ -4,6 +4,7 @@
 #include "core/stock/supplier_form.h"
 #include "ui/list_page_frame.h"
 #include "ui/tile_rows.h"
+#include "ui/view_guard.h"
 #include "views/stock/supplier_form_dialog.h"
 
 #include <QVBoxLayout>
@@ -24,7 +25,7 @@ SuppliersScreen::SuppliersScreen(const PageContext& context, QWidget* parent)
 QCoro::Task<void> SuppliersScreen::openForm(std::optional<Json> supplier) {
   if (formOpen_) co_return;
   formOpen_ = true;
-  const bool saved = co_await guarded(this, showSupplierFormDialog(auth_, this, std::move(supplier)));
+  const bool saved = co_await awaiting(this, showSupplierFormDialog(auth_, this, std::move(supplier)));
   formOpen_ = false;
-  if (saved) co_await guarded(this, frame_->load());
+  if (saved) co_await awaiting(this, frame_->load());
 }

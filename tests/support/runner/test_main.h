@@ -5,6 +5,8 @@
 // process of its own.
 #include <QTest>
 
+#include "support/wait_limit.h"
+
 namespace testmain {
 
 using Run = int (*)(int argc, char** argv);

@@ -34,7 +34,9 @@ QStringList rowsUnlikeTree(const JsonTableModel& rows, const JsonTableModel& tre
   const auto tone = [](const JsonTableModel& m, int row, int c) {
     return QString::number(int(m.tone(row, c, ButtonTone::neutral)));
   };
-  const auto ground = [](const std::optional<ButtonTone>& t) { return t ? QString::number(int(*t)) : QStringLiteral("-"); };
+  const auto ground = [](const std::optional<ButtonTone>& t) {
+    return t ? QString::number(int(*t)) : QStringLiteral("-");
+  };
   for (int row = 0; row < rows.rowCount(); ++row) {
     for (int c = 0; c < rows.columnCount(); ++c) {
       const QString cell = QStringLiteral("cell %1").arg(c);

@@ -37,11 +37,13 @@ QStringList writeLines(const StandInServer& server) {
 bool clickRowAction(RecordListView* list, int row, RowAction action) {
   // A long list lays its rows out in steps: wait until the row has its place, in view.
   QRect rect;
-  const bool placed = QTest::qWaitFor([&] {
-    list->scrollTo(list->model()->index(row, 0));
-    rect = list->actionRect(row, action);
-    return !rect.isEmpty() && list->viewport()->rect().contains(rect);
-  });
+  const bool placed = QTest::qWaitFor(
+      [&] {
+        list->scrollTo(list->model()->index(row, 0));
+        rect = list->actionRect(row, action);
+        return !rect.isEmpty() && list->viewport()->rect().contains(rect);
+      },
+      waitLimitMs);
   if (!placed) return false;
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
   return true;
@@ -67,10 +69,12 @@ void answerConfirmation(QWidget* parent, bool yes) {
 
 bool questionGone(QWidget* parent) {
   // The cover under the question goes last, once the asking coroutine has its answer.
-  return QTest::qWaitFor([parent] {
-    return !parent->findChild<QDialog*>(QStringLiteral("confirmDialog")) &&
-           !parent->window()->findChild<QWidget*>(QStringLiteral("dismissCover"));
-  });
+  return QTest::qWaitFor(
+      [parent] {
+        return !parent->findChild<QDialog*>(QStringLiteral("confirmDialog")) &&
+               !parent->window()->findChild<QWidget*>(QStringLiteral("dismissCover"));
+      },
+      waitLimitMs);
 }
 
 void typeInto(QWidget* field, const QString& text) {

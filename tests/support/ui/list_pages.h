@@ -37,7 +37,7 @@ void clickRow(RecordListView* list, int row);
 
 // The shown dialog of this type under parent, waiting for it to appear; null when none came.
 template <typename T = QDialog>
-T* shownDialog(QWidget* parent, const QString& name = {}, int timeoutMs = 3000) {
+T* shownDialog(QWidget* parent, const QString& name = {}, int timeoutMs = waitLimitMs) {
   T* found = nullptr;
   (void)QTest::qWaitFor(
       [&] {

@@ -48,15 +48,6 @@ Fault mutatedBy(Mutation mutation) {
   return fault;
 }
 
-// A spinner on screen, or a button showing that its action runs.
-bool progressShown(const QWidget* view) {
-  for (const Spinner* spinner : view->findChildren<Spinner*>())
-    if (spinner->isVisible()) return true;
-  for (const BusyButton* button : view->findChildren<BusyButton*>())
-    if (button->isVisible() && button->isBusy()) return true;
-  return false;
-}
-
 }  // namespace
 
 QList<FaultMode> faultModes(int timeoutMs) {
@@ -81,7 +72,8 @@ QList<FaultMode> faultModes(int timeoutMs) {
   };
 }
 
-FaultSoak::FaultSoak(StandInServer& server, int timeoutMs) : server_(server), timeoutMs_(timeoutMs) {
+FaultSoak::FaultSoak(StandInServer& server, AuthService& auth, int timeoutMs, int settleLimitMs)
+    : server_(server), auth_(auth), timeoutMs_(timeoutMs), settleLimitMs_(settleLimitMs) {
   setDetachedFailureHandler([](std::exception_ptr failure) {
     detachedFailures << QStringLiteral("a failure reached startDetached unhandled (%1)").arg(describe(failure));
   });
@@ -151,7 +143,8 @@ void FaultSoak::leave(QPointer<QWidget>& view) {
   }
   view->hide();
   view->deleteLater();
-  if (!QTest::qWaitFor([&] { return view.isNull(); }, 1000)) failures_ << QStringLiteral("the view was not deleted");
+  if (!QTest::qWaitFor([&] { return view.isNull(); }, waitLimitMs))
+    failures_ << QStringLiteral("the view was not deleted");
 }
 
 bool FaultSoak::settled(QWidget* view, bool countCalls) const {
@@ -166,7 +159,7 @@ bool FaultSoak::settled(QWidget* view, bool countCalls) const {
 
 void FaultSoak::awaitSettled(QWidget* view, bool countCalls, const QString& what) {
   const QPointer<QWidget> alive(view);
-  const int limitMs = timeoutMs_ + 1000;
+  const int limitMs = timeoutMs_ + settleLimitMs_;
   if (QTest::qWaitFor([&] { return !alive || settled(alive, countCalls); }, limitMs) && alive) return;
   if (!alive) return;
   QStringList left;
@@ -176,7 +169,7 @@ void FaultSoak::awaitSettled(QWidget* view, bool countCalls, const QString& what
 }
 
 void FaultSoak::awaitCallsEnded(const QString& what) {
-  const int limitMs = timeoutMs_ + 1000;
+  const int limitMs = timeoutMs_ + settleLimitMs_;
   if (!QTest::qWaitFor([] { return runningDetached() == 0; }, limitMs))
     failures_ << QStringLiteral("%1: %2 calls still running after %3 ms").arg(what).arg(runningDetached()).arg(limitMs);
 }
@@ -190,7 +183,7 @@ QWidget* FaultSoak::shownDialog(QWidget* page) const {
           if (d->isVisible()) found = d;
         return found != nullptr;
       },
-      1000);
+      waitLimitMs);
   return found;
 }
 
@@ -198,6 +191,8 @@ void FaultSoak::setFault(const FaultMode& mode) {
   auto& hooks = server_.server().testHooks();
   hooks.clearFaults();
   if (mode.fault) hooks.setFault(QStringLiteral("*"), *mode.fault);
+  const bool delayed = mode.fault && mode.fault->delayMs > 0;
+  auth_.client().setTimeoutMs(delayed ? timeoutMs_ : ApiClient::kDefaultTimeoutMs);
   if (mode.notListening)
     server_.server().stopListening();
   else if (!server_.server().resumeListening())

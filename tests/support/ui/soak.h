@@ -1,9 +1,10 @@
 // Opening views under the stand-in's fault modes: a view must settle (content, an error text, an
-// empty state or a snack bar) within the client's time-out plus a second, leave no progress
-// indicator running, survive being switched away from while a reply is pending, and let no
+// empty state or a snack bar) within the client's time-out and the suite's wait limit, leave no
+// progress indicator running, survive being switched away from while a reply is pending, and let no
 // failure reach startDetached.
 #pragma once
 
+#include "services/auth_service.h"
 #include "support/stand_in_server.h"
 
 #include <QList>
@@ -23,7 +24,8 @@ struct FaultMode {
   std::optional<tenvalo::server::Fault> fault;
   bool notListening = false;  // the stand-in stops listening: every connection is refused
 };
-// No fault, then every fault mode of the stand-in's test mode; the delay outlasts timeoutMs.
+// No fault, then every fault mode of the stand-in's test mode; the delay outlasts timeoutMs, the
+// client's time-out in that mode alone.
 QList<FaultMode> faultModes(int timeoutMs);
 
 // A new view of the page under test.
@@ -33,8 +35,11 @@ using DialogOpener = std::function<void(QWidget* page)>;
 
 class FaultSoak {
  public:
-  // The stand-in the session signed in to, and the time-out of that session's client.
-  FaultSoak(StandInServer& server, int timeoutMs);
+  // The stand-in the session signed in to, the session, and its client's time-out under the delay:
+  // the other modes keep the app's time-out, so a loaded machine cannot make a call time out there.
+  // A view settles within that time-out and settleLimitMs; a shorter limit than the suite's only
+  // suits a view that is meant to be caught.
+  FaultSoak(StandInServer& server, AuthService& auth, int timeoutMs, int settleLimitMs = waitLimitMs);
   ~FaultSoak();
   FaultSoak(const FaultSoak&) = delete;
   FaultSoak& operator=(const FaultSoak&) = delete;
@@ -58,7 +63,9 @@ class FaultSoak {
   QString outcome();
 
   StandInServer& server_;
+  AuthService& auth_;
   int timeoutMs_;
+  int settleLimitMs_;
   QWidget host_;
   QStringList failures_;
 };

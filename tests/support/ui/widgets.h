@@ -32,6 +32,20 @@ QPushButton* buttonWithText(const QWidget* root, const QString& text);
 // them at least.
 bool showsAllLines(const QLabel* label, int lines = 1);
 
+// A spinner on screen under view, or a button showing that its action runs.
+bool progressShown(const QWidget* view);
+
+// Turns the mouse wheel one notch (down unless `up`) with the pointer over the middle of `over`,
+// delivered as the window system delivers it: a turn the widget leaves goes on to its parents.
+void turnWheel(QWidget* over, bool up = false);
+
+// The value fields under root that a wheel turn could change: drop-downs, spin boxes, date and
+// time editors, the visible ones only.
+QList<QWidget*> valueFields(const QWidget* root);
+
+// What root's value fields, line edits and text boxes show, one entry each, in a fixed order.
+QStringList fieldValues(const QWidget* root);
+
 // The app as a test holds it: before its views and session go, the calls they started have ended.
 class AppUnderTest : public TenvaloApp {
  public:
