@@ -137,28 +137,34 @@ class OnlineBookingTest : public QObject {
       return Json{{"reviews", Json::array({{{"customer_name", name}}, "bozuk"})}};
     };
     OnlineBookingState state;
-    const OnlineBookingState::TabLoad all = state.beginTabLoad();
+    QVERIFY(!state.isBusy());  // no list loads before it is asked for
+    const OnlineBookingState::TabList all = state.openList();
     QCOMPARE(all.path, QString("/online-booking/reviews"));
     QVERIFY(all.query && all.query->empty());
+    const int allLoad = all.load.begin();
     state.chooseFilter("pending");
-    const OnlineBookingState::TabLoad pending = state.beginTabLoad();
+    const OnlineBookingState::TabList pending = state.openList();
     QCOMPARE(*pending.query, (Query{{"filter", "pending"}}));
+    const int pendingLoad = pending.load.begin();
     QVERIFY(state.chooseTab(BookingTab::gallery));
     QVERIFY(!state.chooseTab(BookingTab::gallery));
-    const OnlineBookingState::TabLoad gallery = state.beginTabLoad();
+    const OnlineBookingState::TabList gallery = state.openList();
     QCOMPARE(gallery.path, QString("/online-booking/gallery"));
     QVERIFY(!gallery.query);
+    const int galleryLoad = gallery.load.begin();
+    QVERIFY(state.isBusy());
 
-    QVERIFY(state.finishTab(pending, reviews("Yeni")));
-    QVERIFY(!state.finishTab(all, reviews("Eski")));
-    QVERIFY(!state.failTab(all, "Eski hata"));
+    QVERIFY(pending.load.finish(pendingLoad, *OnlineBookingState::readList(pending.tab, reviews("Yeni"))));
+    QVERIFY(!all.load.finish(allLoad, *OnlineBookingState::readList(all.tab, reviews("Eski"))));
+    QVERIFY(!all.load.fail(allLoad, "Eski hata"));
     QCOMPARE(state.reviews().size(), size_t(1));
     QCOMPARE(json::text(*state.review(0), "customer_name"), QString("Yeni"));
     QVERIFY(!state.review(1));
     QVERIFY(!state.review(-1));
 
-    QVERIFY(state.failTab(gallery, "Bağlantı yok"));  // the newest gallery load: its message shows
+    QVERIFY(gallery.load.fail(galleryLoad, "Bağlantı yok"));  // the newest gallery load: its message shows
     QVERIFY(state.gallery().empty());
+    QVERIFY(!state.isBusy());  // the superseded reviews load no longer counts
     state.chooseFilter("");
     QCOMPARE(state.filter(), QString("all"));
   }
@@ -173,8 +179,9 @@ class OnlineBookingTest : public QObject {
     QVERIFY(state.chooseTab(BookingTab::gallery));
     QCOMPARE(state.listResult(BookingTab::gallery), ResultState::empty);
     state.closeEmpty();
-    const OnlineBookingState::TabLoad load = state.beginTabLoad();
-    QVERIFY(state.finishTab(load, Json{{"items", Json::array({{{"id", 3}}})}}));
+    const OnlineBookingState::TabList list = state.openList();
+    QVERIFY(list.load.finish(list.load.begin(), *OnlineBookingState::readList(list.tab, Json{{"items", Json::array({{{"id", 3}}})}})));
+    state.listLoaded();
     QCOMPARE(state.listResult(BookingTab::gallery), ResultState::content);
     QCOMPARE(state.listResult(BookingTab::reviews), ResultState::empty);
     QCOMPARE(json::id(*state.picture(0)), std::optional<qint64>(3));

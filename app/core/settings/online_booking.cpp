@@ -118,21 +118,13 @@ bool OnlineBookingState::chooseTab(BookingTab tab) {
   return true;
 }
 
-OnlineBookingState::TabLoad OnlineBookingState::beginTabLoad() {
-  if (tab_ == BookingTab::gallery) return {tab_, gallery_.begin(), galleryPath, std::nullopt};
-  return {tab_, reviews_.begin(), reviewsPath, reviewsQuery(filter_)};
+OnlineBookingState::TabList OnlineBookingState::openList() {
+  if (tab_ == BookingTab::gallery) return {tab_, gallery_, galleryPath, std::nullopt};
+  return {tab_, reviews_, reviewsPath, reviewsQuery(filter_)};
 }
 
-bool OnlineBookingState::finishTab(const TabLoad& load, const Json& reply) {
-  const bool gallery = load.tab == BookingTab::gallery;
-  ListLoad<Json>& list = gallery ? gallery_ : reviews_;
-  if (!list.finish(load.number, json::objects(reply, gallery ? "items" : "reviews"))) return false;
-  emptyClosed_ = false;
-  return true;
-}
-
-bool OnlineBookingState::failTab(const TabLoad& load, QString message) {
-  return (load.tab == BookingTab::gallery ? gallery_ : reviews_).fail(load.number, std::move(message));
+std::optional<Json> OnlineBookingState::readList(BookingTab tab, const Json& reply) {
+  return json::objects(reply, tab == BookingTab::gallery ? "items" : "reviews");
 }
 
 namespace {

@@ -97,18 +97,18 @@ class OnlineBookingState {
   // No value is "all".
   void chooseFilter(const QString& filter) { filter_ = filter.isEmpty() ? QStringLiteral("all") : filter; }
 
-  // A load of the open tab's list: which list, its number, its path and query.
-  struct TabLoad {
+  // The open tab's list: its load, path and query.
+  struct TabList {
     BookingTab tab;
-    int number;
+    ListLoad<Json>& load;
     QString path;
     std::optional<Query> query;  // the reviews' filter; none for the gallery
   };
-  TabLoad beginTabLoad();
-  // False, and nothing changes, when a newer load of the same list has started.
-  bool finishTab(const TabLoad& load, const Json& reply);
-  // True when it is the newest load of its list (its message is then shown); the list stays.
-  bool failTab(const TabLoad& load, QString message);
+  TabList openList();
+  // The records of a list's reply: the gallery's "items", the reviews' "reviews" (objects only).
+  static std::optional<Json> readList(BookingTab tab, const Json& reply);
+  // A load of a list ended with its records: the empty result shows again.
+  void listLoaded() { emptyClosed_ = false; }
 
   const Json& reviews() const { return reviews_.records(); }
   const Json& gallery() const { return gallery_.records(); }
@@ -123,7 +123,9 @@ class OnlineBookingState {
   GalleryForm galleryForm;
   bool savingSettings = false;
   bool formOpen = false;  // one form at a time, until its dialog has closed
-  int busy = 0;           // loads and writes under way
+  int busy = 0;           // writes and the settings' load under way
+  // While a write, the settings' load or a list's newest load runs.
+  bool isBusy() const { return busy > 0 || reviews_.loading() || gallery_.loading(); }
   // The key of a new review's or picture's POST.
   ActionKey createKey;
 
@@ -133,6 +135,7 @@ class OnlineBookingState {
   BookingTab tab_ = BookingTab::reviews;
   QString filter_ = QStringLiteral("all");
   bool emptyClosed_ = false;
-  ListLoad<Json> reviews_{Json::array()};
-  ListLoad<Json> gallery_{Json::array()};
+  // Neither list loads before the page asks for it.
+  ListLoad<Json> reviews_{Json::array(), OnFailure::keepRecords, LoadStart::asked};
+  ListLoad<Json> gallery_{Json::array(), OnFailure::keepRecords, LoadStart::asked};
 };

@@ -16,6 +16,7 @@
 #include "ui/form_dialog_frame.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/modal.h"
 #include "ui/page_scaffold.h"
 #include "ui/record_list.h"
@@ -370,21 +371,29 @@ QCoro::Task<void> OnlineBookingScreen::bootstrap() {
 }
 
 QCoro::Task<void> OnlineBookingScreen::loadTab() {
-  const OnlineBookingState::TabLoad load = state_.beginTabLoad();
-  ++state_.busy;
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(this, load.path, load.query)));
-  --state_.busy;
-  // A later load of the same list (another filter) decides what it shows.
-  if (!reply) {
-    if (state_.failTab(load, *reply.failure)) SnackBar::show(this, *reply.failure);
-    co_return;
-  }
-  if (!state_.finishTab(load, *reply)) co_return;
-  if (load.tab == galleryTab)
-    fillGallery();
-  else
-    reviewList_->setRecords(state_.reviews());
-  refreshLists();
+  const OnlineBookingState::TabList list = state_.openList();
+  // A later load of the same list (another filter) decides what it shows; a failure shows in a
+  // snack bar and the list stays.
+  return runListLoad<Json>(
+      {.page = this,
+       .load = list.load,
+       .result = nullptr,
+       .fetch = [this, list](QObject* owner) { return auth_.client().get(owner, list.path, list.query); },
+       .read = [tab = list.tab](Json reply) { return OnlineBookingState::readList(tab, reply); },
+       .lend =
+           [this, tab = list.tab](std::shared_ptr<const Json>) {
+             state_.listLoaded();
+             if (tab == galleryTab)
+               fillGallery();
+             else
+               reviewList_->setRecords(state_.reviews());
+           },
+       .refreshed =
+           [this, &load = list.load] {
+             if (load.loading()) return;
+             if (load.error()) SnackBar::show(this, *load.error());
+             refreshLists();
+           }});
 }
 
 void OnlineBookingScreen::chooseTab(Tab tab) {

@@ -57,7 +57,7 @@ class OnlineBookingScreen : public QWidget {
 
   const OnlineBookingState& state() const { return state_; }
   bool isLoading() const { return state_.opening(); }
-  bool isBusy() const { return state_.busy > 0; }
+  bool isBusy() const { return state_.isBusy(); }
   Tab tab() const { return state_.tab(); }
   const QString& filter() const { return state_.filter(); }
   const OnlineBookingSettings& settings() const { return state_.settings; }
