@@ -7,6 +7,7 @@
 #include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/list_pages.h"
+#include "support/ui/shot.h"
 #include "support/ui/widgets.h"
 #include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
