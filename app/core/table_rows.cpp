@@ -78,7 +78,7 @@ bool TableRowReader::keeps(std::string_view member) const { return shape_ && sha
 void TableRowReader::entry(const Json& kept, std::string_view bytes) { rows_.add(kept, bytes); }
 
 std::optional<TableRows> TableRowReader::take() {
-  if (notAList_) return std::nullopt;
+  if (notAList_ && !(shape_ && shape_->otherReadsEmpty)) return std::nullopt;
   rows_.shrink();
   return std::move(rows_);
 }

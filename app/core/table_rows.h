@@ -32,6 +32,8 @@ class TableRows {
     std::vector<std::string> members;
     int cells = 0;
     std::function<void(const Json& record, TableCell* cells, qint8& rowTone)> fill;
+    // A list member of another kind reads as no rows instead of failing the load.
+    bool otherReadsEmpty = false;
     bool reads(std::string_view member) const;
   };
 
@@ -76,7 +78,8 @@ class TableRowReader : public json::ListSink {
   void entry(const Json& kept, std::string_view bytes) override;
   void notAList() override { notAList_ = true; }
 
-  // The rows read; none when the list's key held something that is neither a list nor null.
+  // The rows read; none when the list's key held something that is neither a list nor null,
+  // unless the shape reads that as no rows.
   std::optional<TableRows> take();
 
  private:

@@ -61,6 +61,8 @@ class JsonTableModel : public QAbstractTableModel {
   // How a reply's records read into rows of these columns: `members` are the members the columns
   // (and the row tone) read; a member left out reads as missing.
   std::shared_ptr<const TableRows::Shape> rowShape(std::vector<std::string> members) const;
+  // The rows shown, when they were read that way.
+  const std::shared_ptr<const TableRows>& rows() const { return rows_; }
   // Other columns with their records, for tables whose columns come with the reply (reports);
   // the view's widths follow with fitColumns.
   void setColumns(QList<Column> columns, std::shared_ptr<const Json> records);

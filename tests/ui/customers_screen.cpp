@@ -191,6 +191,25 @@ class CustomersScreenTest : public QObject {
     testenv::shot(page.screen.get(), "customers_list");
   }
 
+  // Odd records read into the table's rows as their columns read them from the tree: numbers as
+  // texts, nulls, missing and nested members, a member given twice, flags and balances in other
+  // forms; a row opens with its whole record.
+  void rowsReadAsTheirRecords() {
+    const QByteArray list =
+        R"([{"id":1,"full_name":"Ayşe","identity_no":12345678901,"phone":null,"email":"a@b.example",)"
+        R"("balance":"1250.50","is_active":"1","groups":[{"id":2,"name":"VIP"}],"notes":"uzun bir not"},)"
+        R"({"id":"2","full_name":{"ad":"Banu"},"balance":[1],"is_active":1.0,"phone":905321112233},)"
+        R"({"id":3,"full_name":"Cem","full_name":"Cem Ak","balance":-0.005,"is_active":true,"email":false},)"
+        R"("x",{},{"id":5,"balance":"12,5","is_active":"true","identity_no":"  7 "}])";
+    Customers page(*json::parse(list));
+    page.settle();
+    JsonTableModel tree(page.screen->model()->columns());
+    tree.setRecords(std::make_shared<const Json>(*CustomersScreenState::read(Json{{"customers", *json::parse(list)}})));
+    QCOMPARE(page.screen->model()->rowCount(), 5);
+    QCOMPARE(testenv::rowsUnlikeTree(*page.screen->model(), tree), QStringList());
+    QCOMPARE(json::text(json::member(page.screen->model()->record(0), "groups")[0], "name"), QStringLiteral("VIP"));
+  }
+
   void errorAndRetry_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("shown");

@@ -3,7 +3,9 @@
 #include "views/sales/invoices_screen.h"
 
 #include "core/clock.h"
+#include "core/release.h"
 #include "support/fake_http_server.h"
+#include "support/ui/data_table.h"
 #include "support/runner/test_main.h"
 #include "support/test_env.h"
 #include "support/ui/list_pages.h"
@@ -82,6 +84,42 @@ class InvoicesScreenTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
+
+  // Odd records read into the table's rows as their columns read them from the tree: numbers as
+  // texts, nulls, missing and nested members, moments and methods the desk does not know; a row
+  // opens with its whole record.
+  void rowsReadAsTheirRecords() {
+    const Json odd = Json::array(
+        {invoice(1, "ADS-1", "Ayşe", "2026-03-17 10:30:00", "cash", "paid", "1250.50"),
+         invoice("2", nullptr, nullptr, "17.03.2026", nullptr, "partial", 99.999),
+         invoice(3, 7, Json{{"ad", "Banu"}}, Json::array({1}), "havale", nullptr, Json{{"a", 1}}),
+         Json{{"id", 4}, {"items", Json::array({Json{{"name", "Fön"}, {"total", 100}}})}}, "x", Json::object(),
+         invoice(nullptr, "", "", "", "card", "cancelled", -0.004)});
+    Desk desk(odd);
+    JsonTableModel tree(desk.screen->model()->columns());
+    tree.setRecords(std::make_shared<const Json>(*InvoicesScreenState::read(Json{{"invoices", odd}})));
+    QCOMPARE(desk.screen->model()->rowCount(), 6);
+    QCOMPARE(testenv::rowsUnlikeTree(*desk.screen->model(), tree), QStringList());
+    QCOMPARE(json::text(json::member(desk.screen->model()->record(3), "items")[0], "name"), QStringLiteral("Fön"));
+  }
+
+  // The table shares the list the load holds instead of a copy, and a reload lets the old list go:
+  // it is freed once the freeing thread has run, not kept by the page.
+  void aReloadLetsTheOldListGo() {
+    Json many = Json::array();
+    for (int i = 0; i < 1200; ++i) many.push_back(invoice(i, "ADS", "Ayşe", "2026-03-17 10:30:00", "cash", "paid", 10));
+    Desk desk(many);
+    QCOMPARE(desk.screen->model()->rowCount(), 1200);
+    QVERIFY(desk.screen->model()->rows() == desk.screen->state().lentRows());
+    const std::weak_ptr<const TableRows> old = desk.screen->model()->rows();
+    desk.reply(Json::array({invoice(9, "ADS-9", "Cem", "2026-03-17 11:00:00", "card", "paid", 5)}));
+    QTest::mouseClick(desk.screen->applyButton(), Qt::LeftButton);
+    QTRY_COMPARE(desk.loads().size(), 2);
+    desk.settle();
+    QCOMPARE(desk.screen->model()->rowCount(), 1);
+    release::waitForFreed();
+    QVERIFY(old.expired());
+  }
 
   // The first load asks for the last 14 days up to today, without a method or a search.
   void opensOnTheLastFourteenDays() {

@@ -90,7 +90,7 @@ class CustomerListTest : public QObject {
     QVERIFY(!state.finish(older, *json::parse(R"({"customers":[{"id":1},{"id":2}]})")));
     QVERIFY(!state.fail(older, "eski"));
     QCOMPARE(state.records()->size(), size_t(1));
-    QCOMPARE(*json::id((*state.records())[0]), 9);
+    QCOMPARE(*json::id(state.records()->record(0)), 9);
     QVERIFY(!state.error());
     const int pending = state.beginLoad();
     QVERIFY(!state.finish(older, Json::object()));

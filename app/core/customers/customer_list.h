@@ -6,6 +6,7 @@
 #include "core/list_page.h"
 #include "core/money.h"
 #include "core/query.h"
+#include "core/table_rows.h"
 
 #include <QList>
 #include <QString>
@@ -58,9 +59,9 @@ CustomerRow row(const Json& customer);
 
 // The page's filters and its load (list, loading flag, error; a superseded reply is dropped). A
 // failed load empties the list.
-class CustomersScreenState : public TableListLoad {
+class CustomersScreenState : public TableListLoadOf<TableRows> {
  public:
-  CustomersScreenState() : TableListLoad(OnFailure::emptyRecords) {}
+  CustomersScreenState() : TableListLoadOf(OnFailure::emptyRecords) {}
   const QString& status() const { return status_; }
   const QString& search() const { return search_; }
   bool withBalance() const { return withBalance_; }
@@ -75,7 +76,12 @@ class CustomersScreenState : public TableListLoad {
   // The reply's "customers" when it is a list (objects only), else nothing; false when superseded.
   // The empty result is "Müşteri bulunamadı", which cannot be closed.
   static std::optional<Json> read(Json reply);
-  bool finish(int load, Json reply) { return finishWith(load, *read(std::move(reply))); }
+  bool finish(int load, Json reply) { return finishWith(load, TableRows::fromList(rowShape_, *read(std::move(reply)))); }
+
+  // How a customer reads into a row of the table (a list member of another kind reads as no
+  // rows); rows without cells until it is set.
+  const std::shared_ptr<const TableRows::Shape>& rowShape() const { return rowShape_; }
+  void setRowShape(std::shared_ptr<const TableRows::Shape> shape) { rowShape_ = std::move(shape); }
   // "(n)" beside the title; empty while loading.
   QString countText() const;
 
@@ -87,4 +93,5 @@ class CustomersScreenState : public TableListLoad {
   QString search_;
   bool withBalance_ = false;
   bool openedNew_ = false;
+  std::shared_ptr<const TableRows::Shape> rowShape_;
 };

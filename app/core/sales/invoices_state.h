@@ -6,6 +6,7 @@
 #include "core/list_load.h"
 #include "core/money.h"
 #include "core/query.h"
+#include "core/table_rows.h"
 
 #include <QDate>
 #include <QString>
@@ -83,18 +84,25 @@ class InvoicesScreenState {
   // The rows of a reply: its "invoices" objects.
   static std::optional<Json> read(Json reply);
   // The list's load; the rows of the last load stay behind the error.
-  ListLoad<Json>& load() { return load_; }
+  ListLoad<TableRows>& load() { return load_; }
   int beginLoad() { return load_.begin(); }
   // False when superseded.
-  bool finish(int load, Json reply) { return load_.finish(load, *read(std::move(reply))); }
+  bool finish(int load, Json reply) { return load_.finish(load, TableRows::fromList(rowShape_, *read(std::move(reply)))); }
+  // How an invoice reads into a row of the table (a list member of another kind reads as no rows);
+  // rows without cells until it is set.
+  const std::shared_ptr<const TableRows::Shape>& rowShape() const { return rowShape_; }
+  void setRowShape(std::shared_ptr<const TableRows::Shape> shape) { rowShape_ = std::move(shape); }
   bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
   void closeBanner() { load_.closeEmpty(); }
 
-  const Json& rows() const { return load_.records(); }
+  const TableRows& rows() const { return load_.records(); }
+  // The rows as the table shares them.
+  const std::shared_ptr<const TableRows>& lentRows() const { return load_.lent(); }
   bool loading() const { return load_.loading(); }
   const std::optional<QString>& error() const { return load_.error(); }
   ResultState result() const { return load_.result(); }
 
  private:
-  ListLoad<Json> load_{Json::array()};
+  ListLoad<TableRows> load_;
+  std::shared_ptr<const TableRows::Shape> rowShape_;
 };

@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "services/api_exception.h"
 #include "services/auth_service.h"
+#include "services/table_fetch.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/form_kit.h"
@@ -106,6 +107,11 @@ CustomersScreen::CustomersScreen(const PageContext& context, QWidget* parent)
   scaffold->addDivider();
 
   model_ = new JsonTableModel(customerColumns(), this);
+  // What the columns read; a customer is opened by the id of its record.
+  auto shape = std::make_shared<TableRows::Shape>(
+      *model_->rowShape({"full_name", "identity_no", "phone", "email", "balance", "is_active"}));
+  shape->otherReadsEmpty = true;
+  state_.setRowShape(std::move(shape));
   auto* delegate = new CellDelegate(model_);
   table_ = makeDataTable(model_, delegate, kRowHeight);
   table_->setObjectName(QStringLiteral("customerTable"));
@@ -139,16 +145,16 @@ QCoro::Task<void> CustomersScreen::start() {
 
 QCoro::Task<void> CustomersScreen::load() {
   state_.setSearch(search_->text());
-  return runListLoad<Json>(
+  return runListLoad<TableRows>(
       {.page = this,
        .load = state_.load(),
        .result = content_,
-       .fetch = [this](QObject* owner) { return auth_.client().get(owner, QStringLiteral("/customers"), state_.query()); },
-       .read = CustomersScreenState::read,
-       .lend = [this](std::shared_ptr<const Json> records) { model_->setRecords(std::move(records)); },
+       .lend = [this](std::shared_ptr<const TableRows> rows) { model_->setRows(std::move(rows)); },
        .refreshed = [this] { refresh(); },
        // A failure other than the server's is shown by its own description.
-       .unexpected = [](const QString& description) { return CustomerListTexts::loadFailed + description; }});
+       .unexpected = [](const QString& description) { return CustomerListTexts::loadFailed + description; },
+       .fetchRecords = rowsFetch(
+           auth_, QStringLiteral("/customers"), [this] { return state_.query(); }, "customers", state_.rowShape())});
 }
 
 void CustomersScreen::openRow(int row) {

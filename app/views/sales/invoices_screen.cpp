@@ -7,6 +7,7 @@
 #include "core/sales/sales_codes.h"
 #include "core/server_time.h"
 #include "services/auth_service.h"
+#include "services/table_fetch.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/date_picker.h"
@@ -168,14 +169,17 @@ InvoicesScreen::InvoicesScreen(const PageContext& context, QWidget* parent)
   column->addWidget(content_, 1);
   scaffold->setContent(body);
 
-  // The table reads the state's rows where they are: ten thousand invoices are never copied.
-  model_->setRecords(std::shared_ptr<const Json>(std::shared_ptr<void>(), &state_.rows()));
+  // What the columns read; an invoice is opened by the id of its record.
+  auto shape = std::make_shared<TableRows::Shape>(*model_->rowShape(
+      {"id", "customer_name", "invoice_no", "created_at", "last_payment_method", "status", "total"}));
+  shape->otherReadsEmpty = true;
+  state_.setRowShape(std::move(shape));
   refresh();
   startDetached(load());
 }
 
-// The table reads the state's rows in place, so its model goes before them.
-InvoicesScreen::~InvoicesScreen() { delete model_; }
+// The table shares the rows with the state; whichever lets them go last frees them.
+InvoicesScreen::~InvoicesScreen() = default;
 
 void InvoicesScreen::refresh() {
   fromChip_->setText(displayDate(state_.from));
@@ -207,21 +211,19 @@ QCoro::Task<void> InvoicesScreen::pickDate(bool first) {
 }
 
 QCoro::Task<void> InvoicesScreen::load() {
-  return runListLoad<Json>({.page = this,
-                            .load = state_.load(),
-                            .result = content_,
-                            .fetch =
-                                [this](QObject* owner) {
-                                  return auth_.client().get(owner, QStringLiteral("/invoices"), state_.query());
-                                },
-                            .read = InvoicesScreenState::read,
-                            .lend =
-                                [this](std::shared_ptr<const Json> rows) {
-                                  model_->setRecords(std::move(rows));
-                                  // Other filters give another list: it is read from its top.
-                                  if (std::exchange(fromTop_, false)) table_->scrollToTop();
-                                },
-                            .refreshed = [this] { refresh(); }});
+  return runListLoad<TableRows>(
+      {.page = this,
+       .load = state_.load(),
+       .result = content_,
+       .lend =
+           [this](std::shared_ptr<const TableRows> rows) {
+             model_->setRows(std::move(rows));
+             // Other filters give another list: it is read from its top.
+             if (std::exchange(fromTop_, false)) table_->scrollToTop();
+           },
+       .refreshed = [this] { refresh(); },
+       .fetchRecords = rowsFetch(
+           auth_, QStringLiteral("/invoices"), [this] { return state_.query(); }, "invoices", state_.rowShape())});
 }
 
 QCoro::Task<void> InvoicesScreen::openStats() {

@@ -122,11 +122,8 @@ QCoro::Task<void> ProductsScreen::load() {
        .load = state_.load(),
        .result = content_,
        .lend = [this](std::shared_ptr<const TableRows> rows) { model_->setRows(std::move(rows)); },
-       .fetchRecords =
-           [this](QObject* owner) {
-             return fetchTableRows(auth_.client(), owner, QStringLiteral("/products"), state_.query(), "products",
-                                   state_.rowShape());
-           }});
+       .fetchRecords = rowsFetch(
+           auth_, QStringLiteral("/products"), [this] { return state_.query(); }, "products", state_.rowShape())});
 }
 
 void ProductsScreen::openRow(int row) {
