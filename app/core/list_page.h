@@ -2,6 +2,7 @@
 // which result the page shows after each load, and the load of a long list shown in a table.
 #pragma once
 
+#include "core/action_key.h"
 #include "core/json.h"
 #include "core/list_load.h"
 #include "core/query.h"
@@ -131,11 +132,17 @@ class TableListLoadOf {
 };
 using TableListLoad = TableListLoadOf<Json>;
 
-// A list page's load (records, loading flag, error; a superseded reply is dropped), banner flag and
-// filter.
+// A list page's load (records, loading flag, error; a superseded reply is dropped), banner flag,
+// filter and the page-side save of its form.
 class ListPageState {
  public:
   explicit ListPageState(std::optional<ListFilterSpec> filter = activeFilterSpec());
+
+  // From the page-side "Kaydet" of a form that closed until the reload after it.
+  bool saving = false;
+  // The key of a new record's POST: made when the save first sends and kept while its outcome is
+  // unknown, so the same form saved again after a time-out makes the record once.
+  ActionKey saveKey;
 
   const Json& records() const { return load_.records(); }
   bool loading() const { return load_.loading(); }

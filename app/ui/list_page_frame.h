@@ -54,6 +54,7 @@ class ListPageFrame : public QWidget {
 
   const ListPageSpec& spec() const { return spec_; }
   const ListPageState& state() const { return state_; }
+  ListPageState& state() { return state_; }
   const Json& record(int row) const { return list_->recordModel()->record(row); }
   void chooseFilter(const QString& value);
 

@@ -12,23 +12,6 @@
 using nlohmann::ordered_json;
 using namespace tenvalo::server;
 
-namespace idempotency {
-
-// What a create leaves: the row counts of the tables it writes.
-std::vector<qint64> counts(Database& db, const QStringList& tables) {
-  std::vector<qint64> out;
-  for (const QString& table : tables) out.push_back(rowCount(db, table.toUtf8().constData()));
-  return out;
-}
-
-QString countsText(const std::vector<qint64>& counts) {
-  QStringList texts;
-  for (const qint64 count : counts) texts << QString::number(count);
-  return texts.join(QLatin1Char(','));
-}
-
-}  // namespace idempotency
-
 class IdempotencyTest : public QObject, public StandInTest {
   Q_OBJECT
 
@@ -42,46 +25,47 @@ class IdempotencyTest : public QObject, public StandInTest {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QStringList>("tables");
-    QTest::addColumn<QString>("madeByTheFirst");
+    QTest::addColumn<QList<qint64>>("madeByTheFirst");
     QTest::newRow("a product sale") << "/invoices"
                                     << QByteArray(R"({"notes":"Kasa","items":[{"item_type":"product","ref_id":1,)"
                                                   R"("name":"Şampuan","qty":2,"unit_price":450}]})")
-                                    << QStringList{"invoices", "invoice_items", "stock_movements"} << "1,1,1";
+                                    << QStringList{"invoices", "invoice_items", "stock_movements"}
+                                    << QList<qint64>{1, 1, 1};
     QTest::newRow("a payment") << "/invoices/<open>/pay" << QByteArray(R"({"method":"cash"})")
-                               << QStringList{"payments"} << "1";
+                               << QStringList{"payments"} << QList<qint64>{1};
     QTest::newRow("a bulk message") << "/bulk-messages"
                                     << QByteArray(R"({"channel":"sms","title":"Kampanya","body":"İndirim var",)"
                                                   R"("customer_ids":[1,2]})")
-                                    << QStringList{"bulk_messages", "message_outbox"} << "1,2";
+                                    << QStringList{"bulk_messages", "message_outbox"} << QList<qint64>{1, 2};
     QTest::newRow("a customer") << "/customers" << QByteArray(R"({"full_name":"Deniz Ak","phone":"0532 700 00 01"})")
-                                << QStringList{"customers"} << "1";
+                                << QStringList{"customers"} << QList<qint64>{1};
     QTest::newRow("an appointment")
         << "/appointments"
         << QByteArray(R"({"customer_id":1,"staff_id":1,"service_id":1,"starts_at":"2031-01-07 10:00:00"})")
-        << QStringList{"appointments", "invoices"} << "1,1";
+        << QStringList{"appointments", "invoices"} << QList<qint64>{1, 1};
     QTest::newRow("a stock movement") << "/products/1/stock" << QByteArray(R"({"type":"in","qty":3,"note":"Sayım"})")
-                                      << QStringList{"stock_movements"} << "1";
+                                      << QStringList{"stock_movements"} << QList<qint64>{1};
   }
   void aRepeatGetsTheFirstAnswerAndDoesNothing() {
     QFETCH(QString, path);
     QFETCH(QByteArray, body);
     QFETCH(QStringList, tables);
-    QFETCH(QString, madeByTheFirst);
+    QFETCH(QList<qint64>, madeByTheFirst);
     path.replace("<open>", openInvoice());
     Database& db = server_->server().db();
-    const std::vector<qint64> before = idempotency::counts(db, tables);
+    const QList<qint64> before = rowCounts(db, tables);
 
     const StandInReply first = keyed("POST", path, body, key);
     QVERIFY2(first.status == 200, first.body.constData());
-    const std::vector<qint64> afterFirst = idempotency::counts(db, tables);
+    const QList<qint64> afterFirst = rowCounts(db, tables);
     const StandInReply repeat = keyed("POST", path, body, key);
 
     QCOMPARE(repeat.status, 200);
     QCOMPARE(QString::fromUtf8(repeat.body), QString::fromUtf8(first.body));
-    QCOMPARE(idempotency::countsText(idempotency::counts(db, tables)), idempotency::countsText(afterFirst));
-    std::vector<qint64> made;
-    for (qsizetype i = 0; i < tables.size(); ++i) made.push_back(afterFirst[i] - before[i]);
-    QCOMPARE(idempotency::countsText(made), madeByTheFirst);
+    QCOMPARE(rowCounts(db, tables), afterFirst);
+    QList<qint64> made;
+    for (qsizetype i = 0; i < tables.size(); ++i) made << afterFirst[i] - before[i];
+    QCOMPARE(made, madeByTheFirst);
   }
 
   // Without a key every request is new, as before keys existed.
@@ -230,10 +214,8 @@ class IdempotencyTest : public QObject, public StandInTest {
   void keysOfAnotherFormAreRefused() {
     QFETCH(QByteArray, header);
     const qint64 before = rowCount(server_->server().db(), "customers");
-    const StandInReply reply = StandInServer::sendRaw(
-        server_->port(), StandInServer::rawRequest("POST", "/api/customers",
-                                                   R"({"full_name":"Deniz Ak","phone":"0532 700 00 01"})", demo_,
-                                                   header + "Connection: close\r\n"));
+    const StandInReply reply =
+        callWithHeaders("POST", "/customers", R"({"full_name":"Deniz Ak","phone":"0532 700 00 01"})", header);
     verifyRefused(reply, 400,
                   "İşlem anahtarı geçersiz: en fazla 128 harf, rakam ya da - _ . : karakterinden oluşmalı.");
     QCOMPARE(rowCount(server_->server().db(), "customers"), before);
@@ -244,14 +226,6 @@ class IdempotencyTest : public QObject, public StandInTest {
   }
 
  private:
-  // A request under /api with the key, as the salon unless a token is given.
-  StandInReply keyed(const QByteArray& method, const QString& path, const QByteArray& body, const QByteArray& with,
-                     const QString& token = {}) const {
-    return StandInServer::sendRaw(
-        server_->port(), StandInServer::rawRequest(method, "/api" + path.toUtf8(), body, token.isEmpty() ? demo_ : token,
-                                                   "Idempotency-Key: " + with + "\r\nConnection: close\r\n"));
-  }
-
   QString openInvoice() const {
     return server_->server()
         .db()

@@ -25,6 +25,18 @@ StandInReply StandInTest::call(const QByteArray& method, const QString& path, co
   return StandInServer::exchange(method, server_->url(path), body, token.isEmpty() ? demo_ : token);
 }
 
+StandInReply StandInTest::callWithHeaders(const QByteArray& method, const QString& path, const QByteArray& body,
+                                          const QByteArray& headerLines, const QString& token) const {
+  return StandInServer::sendRaw(
+      server_->port(), StandInServer::rawRequest(method, "/api" + path.toUtf8(), body, token.isEmpty() ? demo_ : token,
+                                                 headerLines + "Connection: close\r\n"));
+}
+
+StandInReply StandInTest::keyed(const QByteArray& method, const QString& path, const QByteArray& body,
+                                const QByteArray& key, const QString& token) const {
+  return callWithHeaders(method, path, body, "Idempotency-Key: " + key + "\r\n", token);
+}
+
 StandInReply StandInTest::send(const QByteArray& method, const QString& path,
                                const nlohmann::ordered_json& body) const {
   return server_->send(method, path, body, demo_);
@@ -52,4 +64,10 @@ void verifyRefused(const StandInReply& reply, int status, const QString& message
 
 qint64 rowCount(tenvalo::server::Database& db, const char* table) {
   return db.first(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))->value(0).toLongLong();
+}
+
+QList<qint64> rowCounts(tenvalo::server::Database& db, const QStringList& tables) {
+  QList<qint64> counts;
+  for (const QString& table : tables) counts << rowCount(db, table.toUtf8().constData());
+  return counts;
 }

@@ -26,6 +26,12 @@ class StandInTest {
   // bodies no JSON value holds and for the methods beside GET and POST.
   StandInReply call(const QByteArray& method, const QString& path, const QByteArray& body = {},
                     const QString& token = {}) const;
+  // The same with header lines of its own ("Name: value\r\n" each) beside the session's.
+  StandInReply callWithHeaders(const QByteArray& method, const QString& path, const QByteArray& body,
+                               const QByteArray& headerLines, const QString& token = {}) const;
+  // The same with one Idempotency-Key.
+  StandInReply keyed(const QByteArray& method, const QString& path, const QByteArray& body, const QByteArray& key,
+                     const QString& token = {}) const;
   // The same with a JSON body, as the salon.
   StandInReply send(const QByteArray& method, const QString& path,
                     const nlohmann::ordered_json& body = nlohmann::ordered_json::object()) const;
@@ -44,6 +50,8 @@ class StandInTest {
 
 // The number of rows in a table of the server's database.
 qint64 rowCount(tenvalo::server::Database& db, const char* table);
+// The same for each of the tables, in their order: what a request wrote, or must not have.
+QList<qint64> rowCounts(tenvalo::server::Database& db, const QStringList& tables);
 
 // A refusal: an answer with the status and the envelope of success false with a message, the given
 // one unless none is given. It checks with QTest's macros, so a failure ends it, not its caller.

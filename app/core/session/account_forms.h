@@ -2,6 +2,7 @@
 // the profile form starts with, and how a note and the active business read.
 #pragma once
 
+#include "core/action_key.h"
 #include "core/json.h"
 
 #include <QList>
@@ -17,6 +18,16 @@ inline const QString passwordChanged = QStringLiteral("Şifre güncellendi");
 inline const QString profileSaved = QStringLiteral("Hesap güncellendi");
 inline const QString noNotes = QStringLiteral("Henüz not yok.");
 }  // namespace AccountTexts
+
+// The notes section: the notes of the last load and "Not Ekle"'s send.
+struct AccountNotesState {
+  Json notes = Json::array();
+  bool loading = true;
+  bool adding = false;  // from "Not Ekle" until its dialog closed without a note or the note was sent
+  // The key of a new note's POST: made when the note first sends and kept while its outcome is
+  // unknown, so the same note sent again after a time-out is made once.
+  ActionKey addKey;
+};
 
 namespace AccountForms {
 

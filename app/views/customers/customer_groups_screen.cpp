@@ -34,7 +34,7 @@ QCheckBox* CustomerGroupsScreen::activeBox() const { return active_; }
 
 QCoro::Task<void> CustomerGroupsScreen::openForm(std::optional<Json> group) {
   // One form at a time, and none while a save is under way.
-  if (dialog_ || saving_) co_return;
+  if (dialog_ || frame_->state().saving) co_return;
   form_ = CustomerGroupForm::from(group);
   auto* dialog = new FormDialogFrame(group ? CustomerGroupTexts::dialogEdit : CustomerGroupTexts::dialogNew,
                                      FormDialogFrame::Saving::pageSide, true, this);
@@ -58,10 +58,13 @@ QCoro::Task<void> CustomerGroupsScreen::openForm(std::optional<Json> group) {
 
   // The check follows the form: what was typed is gone when it fails.
   // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
+  ListPageState& page = frame_->state();
   QCoro::Task<void> saving = ShortList::saveThenReload(
-      this, saving_,
+      this, page.saving,
       {form_.body(), CustomerGroupTexts::nameRequired,
-       [this, group](const Json& body) { return CustomersApi::saveGroup(auth_.client(), group, body, &saveKey_); },
-       [this] { return frame_->load(); }, &saveKey_});
+       [this, group](const Json& body) {
+         return CustomersApi::saveGroup(auth_.client(), group, body, &frame_->state().saveKey);
+       },
+       [this] { return frame_->load(); }, &page.saveKey});
   co_await awaiting(this, std::move(saving));
 }

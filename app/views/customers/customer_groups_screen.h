@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/customers/customer_groups.h"
-#include "core/action_key.h"
 #include "core/json.h"
 #include "ui/list_page_frame.h"
 #include "ui/page_context.h"
@@ -32,7 +31,7 @@ class CustomerGroupsScreen : public QWidget {
   QCoro::Task<void> openForm(std::optional<Json> group = std::nullopt);
 
   const ListPageState& state() const { return frame_->state(); }
-  bool isSaving() const { return saving_; }
+  bool isSaving() const { return frame_->state().saving; }
   ListPageFrame* frame() const { return frame_; }
   QPushButton* backButton() const { return frame_->backButton(); }
   QPushButton* newButton() const { return frame_->newButton(); }
@@ -47,8 +46,6 @@ class CustomerGroupsScreen : public QWidget {
   AuthService& auth_;
   ListPageFrame* frame_;
   CustomerGroupForm form_;  // what the open form shows and the user changes
-  bool saving_ = false;     // from "Kaydet" until the reload after it
-  ActionKey saveKey_;
 
   QPointer<FormDialogFrame> dialog_;
   QPointer<QLineEdit> name_;

@@ -77,7 +77,7 @@ MessageTemplatesScreen::MessageTemplatesScreen(const PageContext& context, QWidg
 
 QCoro::Task<void> MessageTemplatesScreen::openForm(std::optional<Json> record) {
   // One form at a time, and none while a save is under way.
-  if (dialog_ || saving_) co_return;
+  if (dialog_ || frame_->state().saving) co_return;
   auto* dialog = new MessageTemplateDialog(record, this);
   dialog_ = dialog;
   const QPointer<MessageTemplateDialog> shown(dialog);
@@ -90,10 +90,13 @@ QCoro::Task<void> MessageTemplatesScreen::openForm(std::optional<Json> record) {
   if (result != QDialog::Accepted) co_return;
 
   // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
+  ListPageState& page = frame_->state();
   QCoro::Task<void> saving = ShortList::saveThenReload(
-      this, saving_,
+      this, page.saving,
       {form.requestBody(), MT::required,
-       [this, record](const Json& body) { return MessagingApi::saveTemplate(auth_.client(), record, body, &saveKey_); },
-       [this] { return load(); }, &saveKey_});
+       [this, record](const Json& body) {
+         return MessagingApi::saveTemplate(auth_.client(), record, body, &frame_->state().saveKey);
+       },
+       [this] { return load(); }, &page.saveKey});
   co_await awaiting(this, std::move(saving));
 }

@@ -2,7 +2,6 @@
 // creates and edits them; a deletion asks first. Every change reloads the list from the server.
 #pragma once
 
-#include "core/action_key.h"
 #include "core/json.h"
 #include "core/messaging/message_templates.h"
 #include "ui/list_page_frame.h"
@@ -34,7 +33,7 @@ class MessageTemplatesScreen : public QWidget {
   const ListPageState& state() const { return frame_->state(); }
   // The form while openForm shows it.
   MessageTemplateDialog* openDialog() const { return dialog_; }
-  bool isSaving() const { return saving_; }
+  bool isSaving() const { return frame_->state().saving; }
 
   QPushButton* backButton() const { return frame_->backButton(); }
   QPushButton* newButton() const { return frame_->newButton(); }
@@ -46,6 +45,4 @@ class MessageTemplatesScreen : public QWidget {
   AuthService& auth_;
   ListPageFrame* frame_;
   QPointer<MessageTemplateDialog> dialog_;
-  bool saving_ = false;  // from "Kaydet" until the reload after it
-  ActionKey saveKey_;
 };

@@ -241,7 +241,7 @@ void NotesPanel::refresh() {
   rowTitles_.clear();
   rowSubtitles_.clear();
   removeButtons_.clear();
-  for (const Json& note : notes_) {
+  for (const Json& note : state_.notes) {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, Space::md, 0, Space::md);
@@ -264,29 +264,29 @@ void NotesPanel::refresh() {
     rowSubtitles_.append(subtitle);
     removeButtons_.append(bin);
   }
-  if (loading_)
+  if (state_.loading)
     body_->setCurrentWidget(progress_);
-  else if (notes_.empty())
+  else if (state_.notes.empty())
     body_->setCurrentWidget(empty_);
   else
     body_->setCurrentWidget(listView_);
 }
 
 QCoro::Task<void> NotesPanel::load() {
-  loading_ = true;
+  state_.loading = true;
   refresh();
   const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/notes"))));
   if (reply)
-    notes_ = json::objects(*reply, "notes");
+    state_.notes = json::objects(*reply, "notes");
   else
     SnackBar::show(this, *reply.failure);
-  loading_ = false;
+  state_.loading = false;
   refresh();
 }
 
 QCoro::Task<void> NotesPanel::add() {
-  if (adding_) co_return;
-  adding_ = true;
+  if (state_.adding) co_return;
+  state_.adding = true;
   auto* dialog = new QDialog(this);
   dialog->setObjectName(QStringLiteral("newNoteDialog"));
   dialog->setWindowTitle(QStringLiteral("Yeni Not"));
@@ -325,15 +325,15 @@ QCoro::Task<void> NotesPanel::add() {
     body["title"] = json::str(title->text().trimmed());
     body["body"] = json::str(text->toPlainText().trimmed());
     const Outcome<Json> added =
-        co_await awaiting(this, postAction(this, auth_.client(), addKey_, QStringLiteral("/notes"), body));
+        co_await awaiting(this, postAction(this, auth_.client(), state_.addKey, QStringLiteral("/notes"), body));
     if (added) {
-      adding_ = false;
+      state_.adding = false;
       co_await load();
       co_return;
     }
     SnackBar::show(this, *added.failure);
   }
-  adding_ = false;
+  state_.adding = false;
 }
 
 QCoro::Task<void> NotesPanel::remove(Json note) {

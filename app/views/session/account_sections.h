@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/json.h"
-#include "core/action_key.h"
+#include "core/session/account_forms.h"
 
 #include <QList>
 #include <QWidget>
@@ -94,8 +94,8 @@ class NotesPanel : public QWidget {
   QCoro::Task<void> add();
   QCoro::Task<void> remove(Json note);
 
-  const Json& notes() const { return notes_; }
-  bool loading() const { return loading_; }
+  const Json& notes() const { return state_.notes; }
+  bool loading() const { return state_.loading; }
   QPushButton* addButton() const { return add_; }
   int rowCount() const { return static_cast<int>(rowTitles_.size()); }
   QString rowTitle(int row) const;
@@ -107,10 +107,7 @@ class NotesPanel : public QWidget {
   void refresh();
 
   AuthService& auth_;
-  Json notes_ = Json::array();
-  bool loading_ = true;
-  bool adding_ = false;
-  ActionKey addKey_;
+  AccountNotesState state_;
   QPushButton* add_;
   QStackedWidget* body_;
   QWidget* progress_;

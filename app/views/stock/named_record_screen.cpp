@@ -28,9 +28,11 @@ NamedRecordScreen::NamedRecordScreen(const PageContext& context, const NamedReco
 
 void NamedRecordScreen::setRows(RowLayout rows) { frame_->setRows(std::move(rows)); }
 
+bool NamedRecordScreen::isSaving() const { return frame_->state().saving; }
+
 QCoro::Task<void> NamedRecordScreen::openForm(std::optional<Json> record) {
   // One dialog at a time, and no new one while a save is under way.
-  if (dialog_ || saving_) co_return;
+  if (dialog_ || frame_->state().saving) co_return;
   NamedRecordForm form = NamedRecordForm::from(record);
   auto* dialog = new FormDialogFrame(record ? texts_.dialogEdit : texts_.dialogNew, FormDialogFrame::Saving::pageSide,
                                      texts_.closeButton, this);
@@ -57,16 +59,17 @@ QCoro::Task<void> NamedRecordScreen::openForm(std::optional<Json> record) {
 
   // The check follows the dialog: its input is gone when it fails.
   // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
+  ListPageState& page = frame_->state();
   QCoro::Task<void> saving = ShortList::saveThenReload(
-      this, saving_,
+      this, page.saving,
       {form.body(), texts_.emptyName,
        [this, record](const Json& body) {
          ApiClient& client = auth_.client();
          const QString& path = texts_.list.path;
          return record ? client.put(ListRecord::updatePath(path, *record), body)
-                       : client.post(path, body, saveKey_.forRequest(path, body));
+                       : client.post(path, body, frame_->state().saveKey.forRequest(path, body));
        },
-       [this] { return frame_->load(); }, &saveKey_});
+       [this] { return frame_->load(); }, &page.saveKey});
   co_await awaiting(this, std::move(saving));
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "core/json.h"
-#include "core/action_key.h"
 #include "core/stock/named_records.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/record_list.h"
@@ -30,7 +29,7 @@ class NamedRecordScreen : public QWidget {
   QCoro::Task<void> openForm(std::optional<Json> record = std::nullopt);
   // The dialog while openForm shows it.
   FormDialogFrame* openDialog() const { return dialog_; }
-  bool isSaving() const { return saving_; }
+  bool isSaving() const;
 
  protected:
   NamedRecordScreen(const PageContext& context, const NamedRecordTexts& texts, QWidget* parent);
@@ -41,8 +40,6 @@ class NamedRecordScreen : public QWidget {
   const NamedRecordTexts& texts_;
   ListPageFrame* frame_;
   QPointer<FormDialogFrame> dialog_;
-  bool saving_ = false;  // from "Kaydet" until the reload after it
-  ActionKey saveKey_;
 };
 
 // The parts every name-only row has: the name, its chip, "Düzenle" and the delete icon.
