@@ -9,6 +9,7 @@
 #include "ui/field_binder.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
+#include "ui/view_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -171,7 +172,7 @@ QCoro::Task<void> FormDialogFrame::sendSave(AuthService& auth, const FormSave& s
   // Chosen before the await: GCC 12 mishandles a conditional inside a co_await operand.
   QCoro::Task<Json> request =
       save.isEdit() ? client.put(save.savePath(), body) : client.post(save.savePath(), body, save.requestKey());
-  const Outcome<Json> outcome = co_await guarded(this, outcomeOf(std::move(request)));
+  const Outcome<Json> outcome = co_await awaiting(this, outcomeOf(std::move(request)));
   if (!outcome) {
     onFailure(outcome);
     co_return;

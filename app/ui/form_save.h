@@ -8,6 +8,7 @@
 #include "core/outcome.h"
 #include "services/auth_service.h"
 #include "ui/form_dialog_frame.h"
+#include "ui/view_guard.h"
 
 #include <QCoro/QCoroTask>
 
@@ -30,5 +31,5 @@ QCoro::Task<void> saveFromDialog(FormDialogFrame* dialog, AuthService& auth, For
     showSaveState(dialog, state);
   };
   QCoro::Task<void> sending = dialog->sendSave(auth, state, *body, failed);
-  co_await std::move(sending);
+  co_await awaiting(dialog, std::move(sending));
 }

@@ -13,6 +13,7 @@
 #include "core/outcome.h"
 #include "services/api_exception.h"
 #include "ui/result_stack.h"
+#include "ui/view_guard.h"
 
 #include <QObject>
 #include <QString>
@@ -68,13 +69,13 @@ QCoro::Task<void> runListLoad(ListLoadStep<Records> step) {
   Outcome<void> call;
   if (step.fetchRecords) {
     QCoro::Task<std::optional<Records>> fetching = step.fetchRecords(step.page);
-    Outcome<std::optional<Records>> read = co_await guarded(step.page, outcomeOf(std::move(fetching)));
+    Outcome<std::optional<Records>> read = co_await awaiting(step.page, outcomeOf(std::move(fetching)));
     if (!step.load.isNewest(number)) co_return;
     if (read) records = std::move(*read);
     call = {read.failure, read.unexpected, read.status};
   } else {
     QCoro::Task<Json> fetching = step.fetch(step.page);
-    Outcome<Json> reply = co_await guarded(step.page, outcomeOf(std::move(fetching)));
+    Outcome<Json> reply = co_await awaiting(step.page, outcomeOf(std::move(fetching)));
     if (!step.load.isNewest(number)) co_return;
     if (reply) records = step.read(std::move(*reply));
     call = {reply.failure, reply.unexpected, reply.status};

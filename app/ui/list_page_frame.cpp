@@ -9,6 +9,7 @@
 #include "ui/list_load_step.h"
 #include "ui/page_scaffold.h"
 #include "ui/short_list.h"
+#include "ui/view_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,7 +127,7 @@ QCoro::Task<void> ListPageFrame::remove(QString path, QString question) {
   QCoro::Task<void> removing = ShortList::deleteThenReload(
       this, removing_, {spec_.confirmTitle, question, cancel, spec_.confirmVerb},
       [this, path] { return auth_.client().del(path); }, [this] { return load(); });
-  co_await guarded(this, std::move(removing));
+  co_await awaiting(this, std::move(removing));
 }
 
 std::optional<QString> ListPageFrame::deletePath(const Json& record) const {

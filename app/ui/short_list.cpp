@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/outcome.h"
 #include "ui/snack_bar.h"
+#include "ui/view_guard.h"
 
 #include <QWidget>
 
@@ -13,18 +14,18 @@ QCoro::Task<void> deleteThenReload(QWidget* page, bool& busy, Question question,
   if (busy) co_return;
   busy = true;
   const bool confirmed =
-      co_await guarded(page, confirmAction(page, question.title, question.text, question.verb, question.cancel));
+      co_await awaiting(page, confirmAction(page, question.title, question.text, question.verb, question.cancel));
   if (!confirmed) {
     busy = false;
     co_return;
   }
-  const Outcome<Json> deleted = co_await guarded(page, outcomeOf(send()));
+  const Outcome<Json> deleted = co_await awaiting(page, outcomeOf(send()));
   if (!deleted) {
     busy = false;
     SnackBar::show(page, *deleted.failure);
     co_return;
   }
-  co_await guarded(page, reload());
+  co_await awaiting(page, reload());
   busy = false;
 }
 
@@ -34,14 +35,14 @@ QCoro::Task<void> saveThenReload(QWidget* page, bool& busy, Save save) {
     co_return;
   }
   busy = true;
-  const Outcome<Json> saved = co_await guarded(page, outcomeOf(save.send(*save.body)));
+  const Outcome<Json> saved = co_await awaiting(page, outcomeOf(save.send(*save.body)));
   if (save.key) save.key->ended(saved);
   if (!saved) {
     busy = false;
     SnackBar::show(page, *saved.failure);
     co_return;
   }
-  co_await guarded(page, save.reload());
+  co_await awaiting(page, save.reload());
   busy = false;
 }
 

@@ -114,7 +114,6 @@ class ViewAwaitsTest : public QObject {
            it.hasNext();) {
         const QString path = it.next();
         const QString rel = app.relativeFilePath(path);
-        if (notYetMoved(rel)) continue;
         QFile file(path);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
         const QString source = QString::fromUtf8(file.readAll());
@@ -122,16 +121,8 @@ class ViewAwaitsTest : public QObject {
         for (int line : strayAwaitLines(rel, source)) found << QStringLiteral("%1:%2").arg(rel).arg(line);
       }
     }
-    QVERIFY(awaiting > 5);
+    QVERIFY(awaiting > 40);
     QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
-  }
-
- private:
-  static bool notYetMoved(const QString& rel) {
-    static const QStringList folders = {"ui/", "views/settings/", "views/calendar/"};
-    for (const QString& folder : folders)
-      if (rel.startsWith(folder)) return true;
-    return false;
   }
 };
 

@@ -2,9 +2,9 @@
 
 namespace CalendarApi {
 
-QCoro::Task<DayAppointments> dayAppointments(ApiClient& client, Query query) {
+QCoro::Task<DayAppointments> dayAppointments(ApiClient& client, const QObject* owner, Query query) {
   DayList::Reader reader;
-  co_await client.get(QStringLiteral("/appointments"), query, "appointments", reader);
+  co_await client.get(owner, QStringLiteral("/appointments"), query, "appointments", reader);
   co_return reader.day();
 }
 

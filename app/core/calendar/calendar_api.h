@@ -9,7 +9,8 @@
 
 namespace CalendarApi {
 
-// The appointments of GET /appointments with `query`, read while the reply is parsed.
-QCoro::Task<DayAppointments> dayAppointments(ApiClient& client, Query query);
+// The appointments of GET /appointments with `query`, read while the reply is parsed; the read
+// ends with `owner`.
+QCoro::Task<DayAppointments> dayAppointments(ApiClient& client, const QObject* owner, Query query);
 
 }  // namespace CalendarApi

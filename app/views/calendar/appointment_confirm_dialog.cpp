@@ -19,6 +19,7 @@
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
+#include "ui/view_guard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -360,8 +361,8 @@ void AppointmentConfirmDialog::showEvent(QShowEvent* event) {
 // ------------------------------------------------------------------------------------------- state
 
 QCoro::Task<void> AppointmentConfirmDialog::loadDetail() {
-  QCoro::Task<Json> fetching = auth_.client().get(state_.path());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
+  QCoro::Task<Json> fetching = auth_.client().get(this, state_.path());
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(fetching)));
   std::optional<QString> failure = reply.failure;
   if (reply) {
     const Json& appointment = json::member(*reply, "appointment");
@@ -388,12 +389,12 @@ QCoro::Task<void> AppointmentConfirmDialog::save(bool confirm) {
   error_.reset();
   refresh();
   QCoro::Task<Json> updating = auth_.client().put(state_.path(), state_.updateBody());
-  Outcome<Json> saved = co_await guarded(this, outcomeOf(std::move(updating)));
+  Outcome<Json> saved = co_await awaiting(this, outcomeOf(std::move(updating)));
   if (saved) {
     changed_ = true;
     if (confirm) {
       QCoro::Task<Json> confirming = auth_.client().post(state_.path() + QStringLiteral("/confirm"));
-      saved = co_await guarded(this, outcomeOf(std::move(confirming)));
+      saved = co_await awaiting(this, outcomeOf(std::move(confirming)));
     }
   }
   if (saved) {
@@ -407,7 +408,7 @@ QCoro::Task<void> AppointmentConfirmDialog::save(bool confirm) {
 
 QCoro::Task<void> AppointmentConfirmDialog::cancel() {
   if (saving_) co_return;
-  const bool yes = co_await guarded(this, confirmAction(this, QStringLiteral("Randevuyu iptal et"),
+  const bool yes = co_await awaiting(this, confirmAction(this, QStringLiteral("Randevuyu iptal et"),
                                                         QStringLiteral("Bu randevu iptal edilsin mi?"),
                                                         QStringLiteral("İptal Et")));
   if (!yes || saving_) co_return;
@@ -415,7 +416,7 @@ QCoro::Task<void> AppointmentConfirmDialog::cancel() {
   refresh();
   QCoro::Task<Json> cancelling =
       auth_.client().patch(state_.path() + QStringLiteral("/status"), AppointmentConfirmDialogState::cancelBody());
-  const Outcome<Json> cancelled = co_await guarded(this, outcomeOf(std::move(cancelling)));
+  const Outcome<Json> cancelled = co_await awaiting(this, outcomeOf(std::move(cancelling)));
   if (cancelled) {
     done(QDialog::Accepted);
     co_return;
@@ -426,5 +427,5 @@ QCoro::Task<void> AppointmentConfirmDialog::cancel() {
 }
 
 QCoro::Task<bool> showAppointmentConfirmDialog(AuthService& auth, QWidget* parent, Json appointment, Json staff) {
-  co_return co_await openModalOnce(new AppointmentConfirmDialog(auth, appointment, staff, parent));
+  co_return co_await awaiting(parent, openModalOnce(new AppointmentConfirmDialog(auth, appointment, staff, parent)));
 }

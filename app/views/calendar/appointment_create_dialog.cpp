@@ -22,6 +22,7 @@
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
+#include "ui/view_guard.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -506,12 +507,12 @@ void AppointmentCreateDialog::showEvent(QShowEvent* event) {
 
 QCoro::Task<void> AppointmentCreateDialog::bootstrap() {
   // Both calls run at the same time; the first failure is the one shown.
-  auto services = outcomeOf(auth_.client().get(QStringLiteral("/services")));
+  auto services = outcomeOf(auth_.client().get(this, QStringLiteral("/services")));
   const Query activeOnly{{QStringLiteral("active"), QStringLiteral("1")}};
-  auto packages = outcomeOf(auth_.client().get(QStringLiteral("/packages"), activeOnly));
-  const Outcome<Json> servicesReply = co_await guarded(this, std::move(services));
+  auto packages = outcomeOf(auth_.client().get(this, QStringLiteral("/packages"), activeOnly));
+  const Outcome<Json> servicesReply = co_await awaiting(this, std::move(services));
   Outcome<Json> packagesReply;
-  if (servicesReply) packagesReply = co_await guarded(this, std::move(packages));
+  if (servicesReply) packagesReply = co_await awaiting(this, std::move(packages));
   if (!servicesReply || !packagesReply) {
     showError(servicesReply ? *packagesReply.failure : *servicesReply.failure);
     loading_ = false;
@@ -551,7 +552,7 @@ void AppointmentCreateDialog::onCustomerQueryChanged(const QString& text) {
 QCoro::Task<void> AppointmentCreateDialog::searchCustomers(QString q) {
   const Query query{{QStringLiteral("q"), q}};
   const Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/customers"), query)));
+      co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/customers"), query)));
   emit searchAnswered(q);
   // A reply for a text no longer in the field, or after a customer was settled, is dropped.
   if (!state_.stillAsking(q)) co_return;
@@ -615,8 +616,9 @@ void AppointmentCreateDialog::pickDate(QDate day) {
 }
 
 QCoro::Task<bool> AppointmentCreateDialog::loadDayAppointments(QDate day) {
-  QCoro::Task<DayAppointments> fetching = CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(day));
-  Outcome<DayAppointments> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
+  QCoro::Task<DayAppointments> fetching =
+      CalendarApi::dayAppointments(auth_.client(), this, CalendarState::dayQuery(day));
+  Outcome<DayAppointments> reply = co_await awaiting(this, outcomeOf(std::move(fetching)));
   // Kept only while that day is still the chosen one.
   if (state_.appointmentDate != day) co_return false;
   if (!reply) {
@@ -636,7 +638,7 @@ QCoro::Task<void> AppointmentCreateDialog::loadCustomerPackages() {
   if (!ask) co_return;
   // A failed fetch leaves the list empty and says nothing.
   const Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/customer-packages"), ask->query)));
+      co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/customer-packages"), ask->query)));
   state_.takeCustomerPackages(*ask, reply.value);
 }
 
@@ -644,7 +646,7 @@ QCoro::Task<void> AppointmentCreateDialog::openDatePicker() {
   const auto [first, last] = dateRange(Clock::now());
   // A day outside the offered range opens the picker on the nearest offered day.
   const std::optional<QDate> chosen =
-      co_await guarded(this, chooseDate(this, state_.appointmentDate, first, last, QStringLiteral("Randevu Tarihi")));
+      co_await awaiting(this, chooseDate(this, state_.appointmentDate, first, last, QStringLiteral("Randevu Tarihi")));
   if (chosen) pickDate(*chosen);
 }
 
@@ -660,7 +662,7 @@ QCoro::Task<void> AppointmentCreateDialog::openPackageMode() {
   for (const auto& package : offered)
     choice.rows.append({json::text(package, "name"), AppointmentCreateDialogState::packageSubtitle(package),
                         json::text(package, "id")});
-  const std::optional<QVariant> picked = co_await guarded(this, chooseFromList(this, std::move(choice)));
+  const std::optional<QVariant> picked = co_await awaiting(this, chooseFromList(this, std::move(choice)));
   // A package whose id does not read as a number chooses nothing.
   const std::optional<qint64> id = picked ? json::integer(Json(json::str(picked->toString()))) : std::nullopt;
   if (!id) co_return;
@@ -695,7 +697,7 @@ QCoro::Task<void> AppointmentCreateDialog::save() {
   refresh();
   const Json body = state_.requestBody(settled_);
   const Outcome<Json> saved =
-      co_await postAction(this, auth_.client(), state_.saveKey, QStringLiteral("/appointments"), body);
+      co_await awaiting(this, postAction(this, auth_.client(), state_.saveKey, QStringLiteral("/appointments"), body));
   if (saved) {
     accept();
     co_return;
@@ -709,6 +711,6 @@ QCoro::Task<void> AppointmentCreateDialog::save() {
 QCoro::Task<bool> showAppointmentCreateDialog(AuthService& auth, QWidget* parent, Json staff,
                                               DayAppointments appointments, std::optional<qint64> staffId,
                                               QDateTime startsAt) {
-  co_return co_await openModalOnce(
-      new AppointmentCreateDialog(auth, std::move(staff), std::move(appointments), staffId, startsAt, parent));
+  auto* dialog = new AppointmentCreateDialog(auth, std::move(staff), std::move(appointments), staffId, startsAt, parent);
+  co_return co_await awaiting(parent, openModalOnce(dialog));
 }

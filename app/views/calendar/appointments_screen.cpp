@@ -17,6 +17,7 @@
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
+#include "ui/view_guard.h"
 #include "views/calendar/appointment_confirm_dialog.h"
 #include "views/calendar/appointment_create_dialog.h"
 #include "views/calendar/calendar_grid.h"
@@ -63,13 +64,13 @@ struct FirstLoad {
   std::optional<QString> failure;
 };
 
-// Both calls run at the same time; the first failure is the one reported.
-QCoro::Task<FirstLoad> fetchFirstLoad(ApiClient& client, QDate day) {
+// Both calls run at the same time and end with the page; the first failure is the one reported.
+QCoro::Task<FirstLoad> fetchFirstLoad(ApiClient& client, const QWidget* page, QDate day) {
   FirstLoad result;
-  auto staffCall = outcomeOf(client.get(QStringLiteral("/staff")));
-  auto dayCall = outcomeOf(CalendarApi::dayAppointments(client, CalendarState::dayQuery(day)));
-  Outcome<Json> staff = co_await std::move(staffCall);
-  Outcome<DayAppointments> appointments = co_await std::move(dayCall);
+  auto staffCall = outcomeOf(client.get(page, QStringLiteral("/staff")));
+  auto dayCall = outcomeOf(CalendarApi::dayAppointments(client, page, CalendarState::dayQuery(day)));
+  Outcome<Json> staff = co_await awaiting(page, std::move(staffCall));
+  Outcome<DayAppointments> appointments = co_await awaiting(page, std::move(dayCall));
   result.failure = staff ? appointments.failure : staff.failure;
   if (staff) result.staff = std::move(*staff);
   if (appointments) result.appointments = std::move(*appointments);
@@ -241,7 +242,7 @@ AppointmentsScreenState::DayLoad AppointmentsScreen::beginLoad() {
 
 QCoro::Task<void> AppointmentsScreen::bootstrap() {
   const AppointmentsScreenState::DayLoad load = beginLoad();
-  FirstLoad result = co_await guarded(this, fetchFirstLoad(auth_.client(), load.day));
+  FirstLoad result = co_await awaiting(this, fetchFirstLoad(auth_.client(), this, load.day));
   emit loadAnswered(load.day);
   const bool newest = result.failure ? state_.fail(load, *result.failure)
                                      : state_.finishFirst(load, result.staff, std::move(result.appointments));
@@ -258,8 +259,8 @@ QCoro::Task<void> AppointmentsScreen::loadDay() {
   }
   const AppointmentsScreenState::DayLoad load = beginLoad();
   QCoro::Task<DayAppointments> fetching =
-      CalendarApi::dayAppointments(auth_.client(), CalendarState::dayQuery(load.day));
-  Outcome<DayAppointments> reply = co_await guarded(this, outcomeOf(std::move(fetching)));
+      CalendarApi::dayAppointments(auth_.client(), this, CalendarState::dayQuery(load.day));
+  Outcome<DayAppointments> reply = co_await awaiting(this, outcomeOf(std::move(fetching)));
   emit loadAnswered(load.day);
   const bool newest = reply ? state_.finishDay(load, std::move(*reply)) : state_.fail(load, *reply.failure);
   if (!newest) co_return;
@@ -288,7 +289,7 @@ QCoro::Task<void> AppointmentsScreen::pickDayFlow() {
   const QDate today = Clock::now().date();
   // A day outside the range (reached with the arrows) opens the picker on the nearest end of it.
   const std::optional<QDate> chosen =
-      co_await guarded(this, chooseDate(this, state_.selectedDay, today.addDays(-CalendarState::kPickerReachDays),
+      co_await awaiting(this, chooseDate(this, state_.selectedDay, today.addDays(-CalendarState::kPickerReachDays),
                                         today.addDays(CalendarState::kPickerReachDays)));
   if (!chosen) co_return;
   state_.selectedDay = *chosen;
@@ -301,7 +302,7 @@ void AppointmentsScreen::openStaffFilter() { startDetached(staffFilterFlow()); }
 QCoro::Task<void> AppointmentsScreen::staffFilterFlow() {
   const QPointer<StaffFilterDialog> dialog = new StaffFilterDialog(state_.staff(), state_.staffFilter(), this);
   // A tap outside closes it without a result, like "İptal".
-  const int result = co_await guarded(this, openDismissible(dialog));
+  const int result = co_await awaiting(this, openDismissible(dialog));
   // Its choice is read only from a dialog that was accepted and is still there.
   if (!dialog) co_return;
   dialog->deleteLater();
@@ -313,7 +314,7 @@ QCoro::Task<void> AppointmentsScreen::staffFilterFlow() {
 
 QCoro::Task<void> AppointmentsScreen::openCreate(std::optional<qint64> staffId, std::optional<QDateTime> startsAt) {
   const QDateTime start = startsAt ? *startsAt : CalendarState::defaultCreateStart(state_.selectedDay);
-  const bool created = co_await guarded(this, createDialog_(state_.staff(), state_.appointments(), staffId, start));
+  const bool created = co_await awaiting(this, createDialog_(state_.staff(), state_.appointments(), staffId, start));
   if (created) co_await loadDay();
 }
 
@@ -323,7 +324,7 @@ QCoro::Task<void> AppointmentsScreen::openConfirm(qint64 id) {
   // The dialog reads only the listed appointment's id and fetches the rest itself.
   Json appointment = Json::object();
   appointment["id"] = id;
-  const bool changed = co_await guarded(this, showAppointmentConfirmDialog(auth_, this, appointment, state_.staff()));
+  const bool changed = co_await awaiting(this, showAppointmentConfirmDialog(auth_, this, appointment, state_.staff()));
   if (changed) co_await loadDay();
 }
 

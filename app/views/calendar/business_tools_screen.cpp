@@ -13,6 +13,7 @@
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/page_stack.h"
+#include "ui/view_guard.h"
 
 #include <QAction>
 #include <QEvent>
@@ -211,9 +212,10 @@ bool BusinessToolsScreen::eventFilter(QObject* watched, QEvent* event) {
 
 QCoro::Task<void> BusinessToolsScreen::load() {
   const int load = state_.beginLoad();
-  const Outcome<Json> blocks = co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/calendar-blocks"))));
+  const Outcome<Json> blocks =
+      co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/calendar-blocks"))));
   Outcome<Json> staff;
-  if (blocks) staff = co_await guarded(this, outcomeOf(auth_.client().get(QStringLiteral("/staff"))));
+  if (blocks) staff = co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/staff"))));
   emit loadAnswered();
   if (!state_.isNewest(load)) co_return;
   if (!blocks || !staff) {
@@ -228,7 +230,7 @@ QCoro::Task<void> BusinessToolsScreen::load() {
 QCoro::Task<void> BusinessToolsScreen::act(QCoro::Task<Outcome<Json>> action) {
   state_.busy = true;
   refresh();
-  const Outcome<Json> done = co_await guarded(this, std::move(action));
+  const Outcome<Json> done = co_await awaiting(this, std::move(action));
   if (done)
     co_await load();
   else
@@ -254,9 +256,9 @@ QCoro::Task<void> BusinessToolsScreen::pick(QLineEdit* field) {
   picking_ = true;
   const QDateTime now = Clock::now();
   const auto [first, last] = BusinessToolsScreenState::pickerRange(now);
-  const std::optional<QDate> day = co_await guarded(this, chooseDate(this, now.date(), first, last));
+  const std::optional<QDate> day = co_await awaiting(this, chooseDate(this, now.date(), first, last));
   std::optional<QTime> time;
-  if (day) time = co_await guarded(this, chooseTime(this, BusinessToolsScreenState::pickerStartTime()));
+  if (day) time = co_await awaiting(this, chooseTime(this, BusinessToolsScreenState::pickerStartTime()));
   picking_ = false;
   if (day && time) field->setText(BusinessToolsScreenState::pickedText(*day, *time));
 }

@@ -14,6 +14,7 @@
 #include "ui/record_list.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
+#include "ui/view_guard.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -412,8 +413,9 @@ QCoro::Task<void> NotesScreen::create() {
   // Each tap would create a note: a second one waits for nothing and is dropped.
   if (creating_) co_return;
   creating_ = true;
+  const Json body = NotesScreenState::createBody();
   const Outcome<Json> reply =
-      co_await postAction(this, auth_.client(), state_.createKey, QStringLiteral("/notes"), NotesScreenState::createBody());
+      co_await awaiting(this, postAction(this, auth_.client(), state_.createKey, QStringLiteral("/notes"), body));
   creating_ = false;
   if (!reply) {
     SnackBar::show(this, *reply.failure);
@@ -432,7 +434,7 @@ QCoro::Task<void> NotesScreen::save() {
   state_.saving = true;
   refresh();
   QCoro::Task<Json> saving = auth_.client().put(path, NotesScreenState::saveBody(title_->text(), body_->toPlainText()));
-  const Outcome<Json> saved = co_await guarded(this, outcomeOf(std::move(saving)));
+  const Outcome<Json> saved = co_await awaiting(this, outcomeOf(std::move(saving)));
   if (saved) {
     co_await load(id);
     SnackBar::show(this, NotesTexts::saved);
@@ -447,9 +449,9 @@ QCoro::Task<void> NotesScreen::remove() {
   if (!state_.selectedId) co_return;
   const QString path = state_.selectedPath();
   const bool yes =
-      co_await guarded(this, confirmDeletion(this, QStringLiteral("Notu sil"), QStringLiteral("Bu not silinsin mi?")));
+      co_await awaiting(this, confirmDeletion(this, QStringLiteral("Notu sil"), QStringLiteral("Bu not silinsin mi?")));
   if (!yes) co_return;
-  const Outcome<Json> removed = co_await guarded(this, outcomeOf(auth_.client().del(path)));
+  const Outcome<Json> removed = co_await awaiting(this, outcomeOf(auth_.client().del(path)));
   if (!removed) {
     SnackBar::show(this, *removed.failure);
     co_return;

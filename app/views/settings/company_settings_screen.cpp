@@ -9,6 +9,7 @@
 #include "ui/result_stack.h"
 #include "ui/settings_form.h"
 #include "ui/snack_bar.h"
+#include "ui/view_guard.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -68,10 +69,10 @@ QCoro::Task<void> CompanySettingsScreen::save() {
   }
   state_.saving = true;
   form_->setSaving(true);
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().put(kSettingsPath, *begun.body)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().put(kSettingsPath, *begun.body)));
   if (reply) {
     SnackBar::show(this, CompanySettingsTexts::saved);
-    co_await guarded(this, load());
+    co_await awaiting(this, load());
   } else {
     SnackBar::show(this, *reply.failure);
   }

@@ -18,6 +18,7 @@
 #include "ui/text_limit.h"
 #include "ui/toggle_switch.h"
 #include "ui/url_image.h"
+#include "ui/view_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -332,7 +333,7 @@ QCoro::Task<void> FirmInfoScreen::load() {
   refreshSave();
   title_->hide();
   content_->showState(ResultState::progress);
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().get(this, QStringLiteral("/firms"))));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/firms"))));
   loading_ = false;
   refreshSave();
   std::optional<QString> failure = reply.failure;
@@ -357,9 +358,9 @@ QCoro::Task<void> FirmInfoScreen::save() {
   save_->setBusy(true);
   refreshSave();
   QCoro::Task<Json> saving = auth_.client().put(*path, state_.body());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(saving)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(saving)));
   if (reply) {
-    co_await guarded(this, auth_.refreshMe());
+    co_await awaiting(this, auth_.refreshMe());
     SnackBar::show(this, FirmInfoTexts::saved);
   } else {
     SnackBar::show(this, *reply.failure);

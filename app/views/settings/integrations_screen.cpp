@@ -17,6 +17,7 @@
 #include "ui/result_stack.h"
 #include "ui/snack_bar.h"
 #include "ui/toggle_switch.h"
+#include "ui/view_guard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -331,23 +332,23 @@ QCoro::Task<void> IntegrationsScreen::configure(Json integration) {
   configuring_ = true;
   dialogState_.emplace(std::move(integration), state_.category);
   dialog_ = dialogFor(*dialogState_);
-  const int result = co_await guarded(this, openModal(dialog_));
+  const int result = co_await awaiting(this, openModal(dialog_));
   if (dialog_) dialog_->deleteLater();
   const Json body = dialogState_->body();
   // The typed values, secrets among them, are kept no longer than the dialog.
   dialogState_.reset();
   configuring_ = false;
   if (result != QDialog::Accepted) co_return;
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().put(QStringLiteral("/integrations"), body)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().put(QStringLiteral("/integrations"), body)));
   if (!reply) {
     SnackBar::show(this, *reply.failure);
     co_return;
   }
-  co_await guarded(this, load());
+  co_await awaiting(this, load());
   SnackBar::show(this, IntegrationTexts::saved);
 }
 
 QCoro::Task<void> IntegrationsScreen::addAccounting() {
   QCoro::Task<void> configuring = configure(IntegrationDialogState::blankAccounting());
-  co_await guarded(this, std::move(configuring));
+  co_await awaiting(this, std::move(configuring));
 }

@@ -24,6 +24,7 @@
 #include "ui/snack_bar.h"
 #include "ui/toggle_switch.h"
 #include "ui/url_image.h"
+#include "ui/view_guard.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -358,13 +359,13 @@ QCoro::Task<void> OnlineBookingScreen::bootstrap() {
   body_->showState(state_.pageResult());
   ++state_.busy;
   const Outcome<Json> reply =
-      co_await guarded(this, outcomeOf(auth_.client().get(this, QStringLiteral("/online-booking/settings"))));
+      co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/online-booking/settings"))));
   --state_.busy;
   if (!reply) {
     state_.failOpening(*reply.failure);
   } else if (state_.takeSettings(*reply)) {
     fillSettings();
-    co_await guarded(this, loadTab());
+    co_await awaiting(this, loadTab());
     state_.opened();
   }
   body_->showState(state_.pageResult(), state_.openingError().value_or(QString()));
@@ -417,7 +418,7 @@ QCoro::Task<void> OnlineBookingScreen::saveSettings() {
   save_->setBusy(true);
   ++state_.busy;
   QCoro::Task<Json> saving = auth_.client().put(QStringLiteral("/online-booking/settings"), state_.settings.body());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(saving)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(saving)));
   --state_.busy;
   SnackBar::show(this, reply ? OnlineBookingTexts::saved : *reply.failure);
   state_.savingSettings = false;
@@ -484,7 +485,7 @@ QCoro::Task<void> OnlineBookingScreen::openReviewForm(std::optional<Json> review
   // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
   QCoro::Task<void> shown = runForm(reviewDialog(), [this] { return state_.reviewForm.body(); },
                                     OnlineBookingTexts::reviewRequired, state_.reviewForm.path(), !state_.reviewForm.id);
-  co_await guarded(this, std::move(shown));
+  co_await awaiting(this, std::move(shown));
 }
 
 QCoro::Task<void> OnlineBookingScreen::openGalleryForm(std::optional<Json> item) {
@@ -493,13 +494,13 @@ QCoro::Task<void> OnlineBookingScreen::openGalleryForm(std::optional<Json> item)
   state_.galleryForm = GalleryForm::of(item);
   QCoro::Task<void> shown = runForm(galleryDialog(), [this] { return state_.galleryForm.body(); },
                                     OnlineBookingTexts::imageRequired, state_.galleryForm.path(), !state_.galleryForm.id);
-  co_await guarded(this, std::move(shown));
+  co_await awaiting(this, std::move(shown));
 }
 
 QCoro::Task<void> OnlineBookingScreen::runForm(FormDialogFrame* dialog, std::function<std::optional<Json>()> readBody,
                                                QString refused, QString path, bool isNew) {
   dialog_ = dialog;
-  const int result = co_await guarded(this, openModal(dialog_));
+  const int result = co_await awaiting(this, openModal(dialog_));
   if (dialog_) dialog_->deleteLater();
   state_.formOpen = false;
   if (result != QDialog::Accepted) co_return;
@@ -511,38 +512,38 @@ QCoro::Task<void> OnlineBookingScreen::runForm(FormDialogFrame* dialog, std::fun
   ++state_.busy;
   QCoro::Task<Outcome<Json>> call = isNew ? postAction(this, auth_.client(), state_.createKey, path, *body)
                                           : outcomeOf(auth_.client().put(path, *body));
-  const Outcome<Json> reply = co_await guarded(this, std::move(call));
+  const Outcome<Json> reply = co_await awaiting(this, std::move(call));
   --state_.busy;
   if (!reply) {
     SnackBar::show(this, *reply.failure);
     co_return;
   }
-  co_await guarded(this, loadTab());
+  co_await awaiting(this, loadTab());
 }
 
 QCoro::Task<void> OnlineBookingScreen::deleteReview(int row) {
   const std::optional<Json> review = state_.review(row);
   if (!review) co_return;
   QCoro::Task<void> removing = removeAt(reviewDeletePath(*review));
-  co_await guarded(this, std::move(removing));
+  co_await awaiting(this, std::move(removing));
 }
 
 QCoro::Task<void> OnlineBookingScreen::deleteGallery(int row) {
   const std::optional<Json> picture = state_.picture(row);
   if (!picture) co_return;
   QCoro::Task<void> removing = removeAt(galleryDeletePath(*picture));
-  co_await guarded(this, std::move(removing));
+  co_await awaiting(this, std::move(removing));
 }
 
 // Sent at once, without a question.
 QCoro::Task<void> OnlineBookingScreen::removeAt(std::optional<QString> path) {
   if (!path) co_return;
   ++state_.busy;
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(auth_.client().del(*path)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().del(*path)));
   --state_.busy;
   if (!reply) {
     SnackBar::show(this, *reply.failure);
     co_return;
   }
-  co_await guarded(this, loadTab());
+  co_await awaiting(this, loadTab());
 }

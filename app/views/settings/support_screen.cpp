@@ -19,6 +19,7 @@
 #include "ui/record_list.h"
 #include "ui/result_stack.h"
 #include "ui/snack_bar.h"
+#include "ui/view_guard.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -321,7 +322,7 @@ QCoro::Task<void> SupportScreen::createTicket() {
   state_.creating = true;
   auto* dialog = new SupportRequestDialog(this);
   dialog_ = dialog;
-  const int result = co_await guarded(this, openModal(dialog));
+  const int result = co_await awaiting(this, openModal(dialog));
   std::optional<Json> body;
   const bool sent = result == QDialog::Accepted && dialog_;
   if (dialog_) {
@@ -338,9 +339,9 @@ QCoro::Task<void> SupportScreen::createTicket() {
     co_return;
   }
   const Outcome<Json> reply =
-      co_await postAction(this, auth_.client(), state_.ticketKey, QStringLiteral("/support"), *body);
+      co_await awaiting(this, postAction(this, auth_.client(), state_.ticketKey, QStringLiteral("/support"), *body));
   if (reply) {
-    co_await guarded(this, load());
+    co_await awaiting(this, load());
     SnackBar::show(this, SupportTexts::requestCreated);
   } else {
     SnackBar::show(this, *reply.failure);
@@ -354,9 +355,9 @@ QCoro::Task<void> SupportScreen::closeTicket(int row) {
   state_.closing = true;
   QCoro::Task<Json> closing =
       auth_.client().put(QStringLiteral("/support/%1").arg(*id), SupportScreenState::closeBody());
-  const Outcome<Json> reply = co_await guarded(this, outcomeOf(std::move(closing)));
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(closing)));
   if (reply)
-    co_await guarded(this, load());
+    co_await awaiting(this, load());
   else
     SnackBar::show(this, *reply.failure);
   state_.closing = false;
