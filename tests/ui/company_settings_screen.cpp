@@ -145,11 +145,25 @@ class CompanySettingsScreenTest : public QObject {
   }
 
   // Filling a drop-down writes nothing: values no item has show the first item (or nothing) and
-  // go back unchanged, and a save without a touch sends the map as it came, unknown keys included.
+  // go back unchanged, and a save without a touch sends the map as it came, unknown keys included;
+  // so does one after the wheel went over every drop-down of every tab, the user in none of them.
+  void untouchedSaveSendsTheMapAsItCame_data() {
+    QTest::addColumn<bool>("wheel");
+    QTest::newRow("untouched") << false;
+    QTest::newRow("the wheel over every drop-down") << true;
+  }
   void untouchedSaveSendsTheMapAsItCame() {
+    QFETCH(bool, wheel);
     FakeSession session;
     session.server.onJson("GET", "/api/company-settings", settingsReply());
     open(*session.auth);
+    const int shownTab = form()->tabs()->currentIndex();
+    for (int tab = 0; wheel && tab < form()->tabs()->count(); ++tab) {
+      form()->tabs()->setCurrentIndex(tab);
+      for (QWidget* field : valueFields(form()->tabs()->currentWidget()))
+        for (bool up : {false, true}) turnWheel(field, up);
+    }
+    form()->tabs()->setCurrentIndex(shownTab);
     QCOMPARE(form()->choiceFor("whatsapp_integration")->currentText(), QString("TNV"));
     QCOMPARE(form()->choiceFor("payment_currency")->currentText(), QString("USD"));
     QCOMPARE(form()->choiceFor("reminder_hours")->currentText(), QString("0"));

@@ -15,6 +15,7 @@
 #include "ui/list_page_frame.h"
 #include "views/stock/package_form_dialog.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -237,6 +238,38 @@ class PackagesScreenTest : public QObject {
     desk.settle();
     QCOMPARE(desk.list()->rowTexts(desk.rowOf(QStringLiteral("5+1 Kesim"))).value(1),
              QStringLiteral("₺1.500,50 · 4 seans · 2 hizmet"));
+  }
+
+  // The keys on the closed service picker open its list and add nothing, and neither does moving
+  // through the list; the service taken from it is added, once.
+  void pickerAddsOnlyTheServiceTaken() {
+    PackagesDesk desk;
+    PackageFormDialog* dialog = desk.openNew();
+    QVERIFY(dialog);
+    ElidingComboBox* picker = dialog->servicePicker();
+    QVERIFY(picker->count() > 2);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    picker->setFocus(Qt::TabFocusReason);
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_PageDown}) {
+      QTest::keyClick(picker, key);
+      QCOMPARE(dialog->entryRows().size(), 0);
+      QCOMPARE(picker->currentIndex(), 0);
+      QTRY_VERIFY(picker->view()->isVisible());
+      picker->hidePopup();
+    }
+    testenv::turnWheel(picker);
+    QCOMPARE(dialog->entryRows().size(), 0);
+    picker->showPopup();
+    QAbstractItemView* list = picker->view();
+    QTRY_VERIFY(list->isVisible());
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(dialog->entryRows().size(), 0);
+    const QString taken = picker->itemText(2);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(dialog->entryRows().size(), 1);
+    QVERIFY2(taken.endsWith(dialog->entryRows().value(0).value(1)), qPrintable(taken));
   }
 
   // The edit starts from the package; removing every service is refused, a blank name first.

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -74,6 +75,27 @@ class StatusReportScreenTest : public QObject {
     QCOMPARE(page.queries().size(), 1);
     page.run();
     QCOMPARE(page.queries().last(), QByteArray("from=2030-03-12&to=2030-03-12&date_type=payment"));
+  }
+
+  // "Rapor Oluştur" reached by the keyboard runs the report on each key a button answers.
+  void runButtonAnswersItsKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+  }
+  void runButtonAnswersItsKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    StatusPage page(always(R"({"success":true,"rows":[]})"));
+    QVERIFY(QTest::qWaitForWindowActive(page.screen.get()));
+    QPushButton* run = page.report()->runButton();
+    run->setFocus(Qt::TabFocusReason);
+    QVERIFY(run->hasFocus());
+    QTest::keyClick(run, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE(page.queries().size(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return !page.report()->run().loading(); }));
   }
 
   // Cards, summary, cells and the export of exactly the table's texts; the reply's date types
