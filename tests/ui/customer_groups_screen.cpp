@@ -206,6 +206,30 @@ class CustomerGroupsScreenTest : public QObject {
     QCOMPARE(page.loads(), 1);
   }
 
+  // A save whose connection dropped may have made the group: the same group saved again from a new
+  // form sends the first key; another name is another group, with a key of its own.
+  void aDroppedSaveIsRetriedWithItsKey() {
+    Groups page(Json::array());
+    FakeReply dropped;
+    dropped.drop = true;
+    page.server.on("POST", "/api/customer-groups", dropped);
+    for (const char* name : {"Düğün", "Düğün", "Kurumsal"}) {
+      FormDialogFrame* form = page.openNew();
+      QVERIFY(form);
+      testenv::typeInto(page.screen->nameField(), name);
+      QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+      QVERIFY(page.formGone());
+      page.settle();
+    }
+    const QList<LoggedRequest> sent = page.writes();
+    QCOMPARE(sent.size(), 3);
+    const QByteArray first = sent[0].headers.value("idempotency-key");
+    QCOMPARE(first.size(), 32);
+    QCOMPARE(sent[1].headers.value("idempotency-key"), first);
+    QCOMPARE(sent[2].headers.value("idempotency-key").size(), 32);
+    QVERIFY(sent[2].headers.value("idempotency-key") != first);
+  }
+
   // The server's refusal shows in a snack bar; the list is not loaded again.
   void refusedSaveShowsTheMessage() {
     Groups page(Json::array({group(1, "Düğün", 1)}));

@@ -56,7 +56,7 @@ void pressNew(QWidget* page) {
 // The survey editor with a question of each answer kind it shows drop-downs for.
 void newSurveyWithQuestions(QWidget* page) {
   pressNamed(page, "newButton");
-  (void)QTest::qWaitFor([page] { return page->findChild<QDialog*>() != nullptr; }, 2000);
+  (void)testenv::waitFor([page] { return page->findChild<QDialog*>() != nullptr; });
   for (QDialog* dialog : page->findChildren<QDialog*>()) {
     pressNamed(dialog, "addQuestion");
     pressNamed(dialog, "addQuestion");
@@ -182,17 +182,17 @@ class FieldWheelTest : public QObject {
     const WheelForm& entry = kForms[form];
     std::unique_ptr<QWidget> page(buildPage(PageContext{entry.page, *session_->auth, [] {}, [](PanelPage) {}}));
     testenv::showAt(page.get());
-    QVERIFY(QTest::qWaitFor([&] { return settled(page.get()); }, 10000));
+    QVERIFY(testenv::waitFor([&] { return settled(page.get()); }));
     QWidget* shown = page.get();
     if (entry.open) {
       entry.open(page.get());
-      QVERIFY(QTest::qWaitFor([&] { return settled(page.get()); }, 10000));
+      QVERIFY(testenv::waitFor([&] { return settled(page.get()); }));
       if (QWidget* dialog = shownDialog(page.get())) shown = dialog;
     }
     // Rows laid out after a load show once the event loop runs.
-    QVERIFY2(QTest::qWaitFor([&] { return !testenv::valueFields(shown).isEmpty(); }, 3000), "no drop-down shown");
+    QVERIFY2(testenv::waitFor([&] { return !testenv::valueFields(shown).isEmpty(); }), "no drop-down shown");
     typeIntoEmptyFields(shown);
-    QVERIFY(QTest::qWaitFor([&] { return settled(page.get()); }, 10000));
+    QVERIFY(testenv::waitFor([&] { return settled(page.get()); }));
 
     const QStringList before = testenv::fieldValues(shown);
     const QList<QWidget*> fields = testenv::valueFields(shown);

@@ -95,7 +95,7 @@ class StatusReportScreenTest : public QObject {
     QVERIFY(run->hasFocus());
     QTest::keyClick(run, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_COMPARE(page.queries().size(), 1);
-    QVERIFY(QTest::qWaitFor([&] { return !page.report()->run().loading(); }));
+    QVERIFY(testenv::waitFor([&] { return !page.report()->run().loading(); }));
   }
 
   // Cards, summary, cells and the export of exactly the table's texts; the reply's date types
