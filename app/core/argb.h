@@ -1,5 +1,5 @@
-// A stored colour text ("#42A5F5", "8042A5F5") read as one AARRGGBB number; the view makes the
-// colour of it (core draws nothing, so it keeps no colour type of the GUI library).
+// A stored colour text (six or eight hex digits, with or without "#") read as one AARRGGBB number;
+// the view makes the colour of it (core draws nothing, so it keeps no colour type of the GUI library).
 #pragma once
 
 #include <QString>

@@ -48,8 +48,8 @@ class ListPageFrame : public QWidget {
 
   // Fetches the records for the current filter. Loads may overlap; only the newest one shows.
   QCoro::Task<void> load();
-  // Asks (the spec's question unless one is given), then sends DELETE to the record's path and
-  // waits for a fresh load; a failure shows in a snack bar.
+  // Asks (the page's own deletion question unless one is given), then sends DELETE to the
+  // record's path and waits for a fresh load; a failure shows in a snack bar.
   QCoro::Task<void> remove(QString path, QString question = {});
 
   const ListPageSpec& spec() const { return spec_; }
