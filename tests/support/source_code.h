@@ -1,6 +1,8 @@
 // Source scans in tests read code, not what its comments and texts say.
 #pragma once
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QString>
 
 // The code without its comments and the insides of its string and character literals, each blanked
@@ -41,4 +43,19 @@ inline QString codeOnly(const QString& source) {
     }
   }
   return out;
+}
+
+// Hands each line of the file at `path` to line(where, text): `where` is "rel:number" and `text` the
+// line without its trailing // comment. False when the file cannot be read.
+template <typename Line>
+bool forEachCodeLine(const QString& path, const QString& rel, Line line) {
+  static const QRegularExpression comment(QStringLiteral("//.*$"));
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  int number = 0;
+  for (QString text : QString::fromUtf8(file.readAll()).split('\n')) {
+    text.remove(comment);
+    line(QStringLiteral("%1:%2").arg(rel).arg(++number), text);
+  }
+  return true;
 }

@@ -1,4 +1,5 @@
 #include "support/runner/test_main.h"
+#include "support/source_code.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -38,7 +39,6 @@ bool isAreaApiFile(const QStringList& parts) {
 // - views/ and ui/ make no drop-down of their own: every one is the kit's ElidingComboBox.
 QList<LayerFault> layerFaults(const QString& appDir, const QSet<QString>& widgetHeaders, int* filesRead = nullptr) {
   static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"));
-  static const QRegularExpression comment(QStringLiteral("//.*$"));
   static const QRegularExpression clientWord(QStringLiteral(R"(\b(ApiClient|AuthService)\b)"));
   static const QRegularExpression plainCombo(QStringLiteral(R"(\bnew\s+QComboBox\b|\bpublic\s+QComboBox\b|\bQComboBox\s+\w+\s*[;({])"));
   QList<LayerFault> faults;
@@ -53,17 +53,7 @@ QList<LayerFault> layerFaults(const QString& appDir, const QSet<QString>& widget
     const QString viewArea = layer == "views" && parts.size() > 2 ? parts[1] : QString();
     const bool clientAllowed = layer != "core" || isAreaApiFile(parts);
     const bool kitCombosOnly = (layer == "views" || layer == "ui") && !rel.startsWith(QStringLiteral("ui/form_kit."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      faults.append({rel, QStringLiteral("unreadable")});
-      continue;
-    }
-    ++files;
-    int number = 0;
-    for (QString line : QString::fromUtf8(file.readAll()).split('\n')) {
-      ++number;
-      line.remove(comment);
-      const QString where = QStringLiteral("%1:%2").arg(rel).arg(number);
+    const bool read = forEachCodeLine(path, rel, [&](const QString& where, const QString& line) {
       if (const QRegularExpressionMatch m = include.match(line); m.hasMatch()) {
         QString target = m.captured(2).trimmed();
         // A quoted include that does not start at app/ is found beside the including file.
@@ -80,13 +70,17 @@ QList<LayerFault> layerFaults(const QString& appDir, const QSet<QString>& widget
           faults.append({where, QStringLiteral("another area's view %1").arg(target)});
         if (!clientAllowed && (target == "services/api_client.h" || target == "services/auth_service.h"))
           faults.append({where, QStringLiteral("the server client outside core/<area>/<area>_api")});
-        continue;
+        return;
       }
       if (!clientAllowed && line.contains(clientWord))
         faults.append({where, QStringLiteral("the server client outside core/<area>/<area>_api")});
       if (kitCombosOnly && line.contains(plainCombo))
         faults.append({where, QStringLiteral("a drop-down of its own, not the kit's ElidingComboBox")});
-    }
+    });
+    if (!read)
+      faults.append({rel, QStringLiteral("unreadable")});
+    else
+      ++files;
   }
   if (filesRead) *filesRead = files;
   return faults;

@@ -2,6 +2,7 @@
 // sleeps a fixed time, or waits on a limit of its own, passes on a quiet machine and fails on a
 // loaded one.
 #include "support/runner/test_main.h"
+#include "support/source_code.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -21,7 +22,6 @@ QStringList waitFaults(const QString& testsDir, int* filesRead = nullptr) {
   static const QRegularExpression sleep(QStringLiteral(R"(\b(qWait|qSleep)\s*\()"));
   static const QRegularExpression ownLimit(QStringLiteral(R"(\bQTRY_\w+_WITH_TIMEOUT\s*\()"));
   static const QRegularExpression rawWaitFor(QStringLiteral(R"(\bqWaitFor\s*\()"));
-  static const QRegularExpression comment(QStringLiteral("//.*$"));
   QStringList faults;
   const QDir root(testsDir);
   int files = 0;
@@ -32,21 +32,15 @@ QStringList waitFaults(const QString& testsDir, int* filesRead = nullptr) {
     if (folder == "bench" || folder == "host" || !rel.contains('/')) continue;
     const bool limitHeader = rel == "support/wait_limit.h";
     const bool testFile = folder != "support";
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      faults << rel + QStringLiteral(" unreadable");
-      continue;
-    }
-    ++files;
-    int number = 0;
-    for (QString line : QString::fromUtf8(file.readAll()).split('\n')) {
-      ++number;
-      line.remove(comment);
-      const QString where = QStringLiteral("%1:%2").arg(rel).arg(number);
+    const bool read = forEachCodeLine(path, rel, [&](const QString& where, const QString& line) {
       if (sleep.match(line).hasMatch()) faults << where + QStringLiteral(" a fixed sleep");
       if (!limitHeader && ownLimit.match(line).hasMatch()) faults << where + QStringLiteral(" a limit of its own");
       if (testFile && rawWaitFor.match(line).hasMatch()) faults << where + QStringLiteral(" QTest::qWaitFor");
-    }
+    });
+    if (!read)
+      faults << rel + QStringLiteral(" unreadable");
+    else
+      ++files;
   }
   if (filesRead) *filesRead = files;
   return faults;
