@@ -12,17 +12,25 @@ QString number(const Json& invoice) {
   return QLatin1Char('#') + json::text(invoice, "id");
 }
 
-InvoiceRow row(const Json& invoice) {
-  InvoiceRow row;
-  row.id = json::id(invoice);
+QString title(const Json& invoice) {
   const QString customer = json::text(invoice, "customer_name");
-  row.title = customer.isEmpty() ? SalesTexts::retailCustomer : customer;
+  return customer.isEmpty() ? SalesTexts::retailCustomer : customer;
+}
+
+QString subtitle(const Json& invoice) {
   QStringList parts{number(invoice)};
   if (const auto at = parseServerDateTime(json::text(invoice, "created_at")))
     parts << at->toString(QStringLiteral("dd.MM.yyyy HH:mm"));
   parts << PaymentMethod::payLabel(json::member(invoice, "last_payment_method"))
         << statusLabel(json::member(invoice, "status"));
-  row.subtitle = parts.join(QStringLiteral(" · "));
+  return parts.join(QStringLiteral(" · "));
+}
+
+InvoiceRow row(const Json& invoice) {
+  InvoiceRow row;
+  row.id = json::id(invoice);
+  row.title = title(invoice);
+  row.subtitle = subtitle(invoice);
   row.total = amount(invoice, "total");
   row.totalText = lira(row.total);
   return row;

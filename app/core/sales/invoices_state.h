@@ -50,6 +50,9 @@ namespace InvoiceRecord {
 Kurus amount(const Json& record, const char* key);
 // invoice_no, or "#" and the id when it is missing or null.
 QString number(const Json& invoice);
+// The row's parts one by one, for a table that reads each cell on its own.
+QString title(const Json& invoice);
+QString subtitle(const Json& invoice);
 InvoiceRow row(const Json& invoice);
 }  // namespace InvoiceRecord
 
