@@ -51,7 +51,11 @@ class SnackBarRecorder : public QObject {
   static constexpr const char* kNoted = "testSnackBarNoted";
 };
 
-void startRecording() { qApp->installEventFilter(new SnackBarRecorder(qApp)); }
+void startRecording() {
+  // Some tests run on a plain QCoreApplication: qApp would be a downcast to QApplication there.
+  QCoreApplication* app = QCoreApplication::instance();
+  app->installEventFilter(new SnackBarRecorder(app));
+}
 
 }  // namespace
 
