@@ -148,6 +148,31 @@ class ValuesTest : public QObject {
     QCOMPARE(QString::fromUtf8(dumpJson(writtenRows(written))), QString::fromStdString(throughQt));
   }
 
+  // Long texts of every kind of character come out as the tree of the same rows writes them,
+  // however their written form falls across the writer's chunks.
+  void writtenRowsWriteLongTextsWhole_data() {
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<int>("count");
+    for (const int count : {340, 341, 342, 1700}) {
+      QTest::addRow("ASCII, %d", count) << QStringLiteral("abc") << count;
+      QTest::addRow("escapes, %d", count) << QStringLiteral("a\"\u0001") << count;
+      QTest::addRow("Turkish and emoji, %d", count) << QStringLiteral("ş\U0001F600") << count;
+    }
+  }
+
+  void writtenRowsWriteLongTextsWhole() {
+    QFETCH(QString, piece);
+    QFETCH(int, count);
+    StandInServer stand;
+    Database& db = stand.server().db();
+    const Params text = {{":text", piece.repeated(count)}};
+
+    Rows written = db.exec(QStringLiteral("SELECT :text AS note"), text);
+    Rows read = db.exec(QStringLiteral("SELECT :text AS note WHERE 1"), text);
+
+    QCOMPARE(QString::fromUtf8(dumpJson(writtenRows(written))), QString::fromUtf8(dumpJson(rowsJson(read))));
+  }
+
   // Every row once and in order, the first one too, which the driver reads ahead.
   void writtenRowsHoldEveryRowOnce_data() {
     QTest::addColumn<int>("count");
