@@ -88,25 +88,24 @@ QDateTime defaultCreateStart(QDate day) { return QDateTime(day, QTime(10, 0)); }
 
 }  // namespace CalendarState
 
-bool AppointmentsScreenState::finishFirst(const DayLoad& load, const Json& staffReply, DayAppointments appointments) {
-  if (!day_.isNewest(load.number)) return false;
-  staff_ = CalendarState::keptStaff(staffReply);
+ListedDay AppointmentsScreenState::readFirst(QDate day, std::pair<Json, DayAppointments> staffAndDay) {
+  staff_ = CalendarState::keptStaff(staffAndDay.first);
   if (filter_.empty()) filter_ = CalendarState::allIds(staff_);
   staffLoaded_ = true;
-  return finishDay(load, std::move(appointments));
+  return {day, std::move(staffAndDay.second)};
+}
+
+bool AppointmentsScreenState::finishFirst(const DayLoad& load, const Json& staffReply, DayAppointments appointments) {
+  if (!day_.isNewest(load.number)) return false;
+  return day_.finish(load.number, readFirst(load.day, {staffReply, std::move(appointments)}));
 }
 
 bool AppointmentsScreenState::finishDay(const DayLoad& load, DayAppointments appointments) {
-  if (!day_.finish(load.number, std::move(appointments))) return false;
-  listDay_ = load.day;
-  return true;
+  return day_.finish(load.number, {load.day, std::move(appointments)});
 }
 
 bool AppointmentsScreenState::fail(const DayLoad& load, QString message) {
-  if (!day_.isNewest(load.number)) return false;
-  // The load ends with an empty list of its own day, then fails.
-  if (listDay_ != load.day) finishDay(load, DayList::none());
-  return day_.fail(load.number, std::move(message));
+  return day_.fail(load.number, std::move(message), onFailure(day_.records(), load.day));
 }
 
 DayView AppointmentsScreenState::view() const {

@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 // The day calendar's own notices.
@@ -63,6 +64,12 @@ inline constexpr int kPickerReachDays = 365;
 // What the day calendar shows in its body.
 enum class DayView { progress, grid, message };
 
+// A day's list with the day it belongs to.
+struct ListedDay {
+  QDate day;
+  DayAppointments appointments = DayList::none();
+};
+
 class AppointmentsScreenState {
  public:
   explicit AppointmentsScreenState(QDateTime now) : selectedDay(now.date()), now(std::move(now)) {}
@@ -78,7 +85,7 @@ class AppointmentsScreenState {
   void applyStaffFilter(const std::set<qint64>& chosen) { filter_ = CalendarState::appliedFilter(chosen, staff_); }
 
   // The list on screen, of the day it belongs to (never another day's under this day's label).
-  const DayAppointments& appointments() const { return day_.records(); }
+  const DayAppointments& appointments() const { return day_.records().appointments; }
   bool loading() const { return day_.loading(); }
   const std::optional<QString>& error() const { return day_.error(); }
   // The first load fetches staff and the day; until it has succeeded once, every load is a first one.
@@ -88,13 +95,20 @@ class AppointmentsScreenState {
     int number;
     QDate day;
   };
+  // The day's loads: one at a time is the newest.
+  ListLoad<ListedDay>& load() { return day_; }
   // A load of the selected day; it makes every earlier one superseded.
   DayLoad beginLoad() { return {day_.begin(), selectedDay}; }
-  // The first load's answer: the members who take appointments and the day's list; every member is
-  // shown unless a filter was chosen. False, and nothing changes, for a superseded load.
+  // The newest first load's replies, the staff's and the day's: the day's list, with the members who
+  // take appointments taken; every member is shown unless a filter was chosen.
+  ListedDay readFirst(QDate day, std::pair<Json, DayAppointments> staffAndDay);
+  // A failed day keeps its own list behind the message, never another day's.
+  static OnFailure onFailure(const ListedDay& last, QDate failed) {
+    return last.day == failed ? OnFailure::keepRecords : OnFailure::emptyRecords;
+  }
+  // The same for a load by its number. False, and nothing changes, for a superseded load.
   bool finishFirst(const DayLoad& load, const Json& staffReply, DayAppointments appointments);
   bool finishDay(const DayLoad& load, DayAppointments appointments);
-  // A failed day keeps its own list behind the message, never another day's.
   bool fail(const DayLoad& load, QString message);
 
   // The progress until there is staff to show, then the grid; without staff the failure or
@@ -106,6 +120,5 @@ class AppointmentsScreenState {
   Json staff_ = Json::array();
   std::set<qint64> filter_;
   bool staffLoaded_ = false;
-  ListLoad<DayAppointments> day_{DayList::none()};
-  QDate listDay_;  // the day the list belongs to
+  ListLoad<ListedDay> day_;
 };

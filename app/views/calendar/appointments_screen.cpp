@@ -14,6 +14,7 @@
 #include "ui/dot.h"
 #include "ui/flow_layout.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
@@ -58,23 +59,11 @@ QFrame* whitePanel(const QString& name, QWidget* parent) {
   return panel;
 }
 
-struct FirstLoad {
-  Json staff;
-  DayAppointments appointments;
-  std::optional<QString> failure;
-};
-
-// Both calls run at the same time and end with the page; the first failure is the one reported.
-QCoro::Task<FirstLoad> fetchFirstLoad(ApiClient& client, const QWidget* page, QDate day) {
-  FirstLoad result;
-  auto staffCall = outcomeOf(client.get(page, QStringLiteral("/staff")));
-  auto dayCall = outcomeOf(CalendarApi::dayAppointments(client, page, CalendarState::dayQuery(day)));
-  Outcome<Json> staff = co_await awaiting(page, std::move(staffCall));
-  Outcome<DayAppointments> appointments = co_await awaiting(page, std::move(dayCall));
-  result.failure = staff ? appointments.failure : staff.failure;
-  if (staff) result.staff = std::move(*staff);
-  if (appointments) result.appointments = std::move(*appointments);
-  co_return result;
+// Both calls go out at once, the staff's first; the load waits for the two, which end with the page.
+QCoro::Task<std::pair<Json, DayAppointments>> fetchFirstLoad(ApiClient& client, const QObject* owner, QDate day) {
+  QCoro::Task<Json> staff = client.get(owner, QStringLiteral("/staff"));
+  QCoro::Task<DayAppointments> appointments = CalendarApi::dayAppointments(client, owner, CalendarState::dayQuery(day));
+  return bothOf(std::move(staff), std::move(appointments));
 }
 
 }  // namespace
@@ -228,47 +217,58 @@ void AppointmentsScreen::fitDayButton() {
 
 void AppointmentsScreen::showDayChosen() { dayButton_->setText(dayLabel(state_.selectedDay)); }
 
-AppointmentsScreenState::DayLoad AppointmentsScreen::beginLoad() {
-  const AppointmentsScreenState::DayLoad load = state_.beginLoad();
+void AppointmentsScreen::showLoad() {
   // With the grid up only the label and its busy mark change: the old list is not laid out again.
-  if (state_.staff().empty()) {
-    rebuild();
-  } else {
+  if (state_.loading() && !state_.staff().empty()) {
     showDayChosen();
     grid_->setLoading(true);
+  } else {
+    rebuild();
   }
-  return load;
+}
+
+template <typename Reply>
+ListLoadStep<ListedDay, Reply> AppointmentsScreen::dayLoad(QDate day) {
+  return {.page = this,
+          .load = state_.load(),
+          .result = nullptr,
+          .fetch = {},
+          .read = {},
+          .refreshed = [this] { showLoad(); },
+          .onFailure = [day](const ListedDay& last) { return AppointmentsScreenState::onFailure(last, day); },
+          .answered = [this, day] { emit loadAnswered(day); }};
 }
 
 QCoro::Task<void> AppointmentsScreen::bootstrap() {
-  const AppointmentsScreenState::DayLoad load = beginLoad();
-  FirstLoad result = co_await awaiting(this, fetchFirstLoad(auth_.client(), this, load.day));
-  emit loadAnswered(load.day);
-  const bool newest = result.failure ? state_.fail(load, *result.failure)
-                                     : state_.finishFirst(load, result.staff, std::move(result.appointments));
-  if (!newest) co_return;
-  rebuild();
-  if (!result.failure) afterLoad();
+  const QDate day = state_.selectedDay;
+  ListLoadStep<ListedDay, std::pair<Json, DayAppointments>> step = dayLoad<std::pair<Json, DayAppointments>>(day);
+  step.fetch = [this, day](QObject* owner) { return fetchFirstLoad(auth_.client(), owner, day); };
+  step.read = [this, day](std::pair<Json, DayAppointments> replies) {
+    return std::optional<ListedDay>(state_.readFirst(day, std::move(replies)));
+  };
+  // A first load that failed shows its message in the body.
+  step.ended = [this] {
+    if (!state_.error()) afterLoad();
+  };
+  return runListLoad(std::move(step));
 }
 
 QCoro::Task<void> AppointmentsScreen::loadDay() {
   // Until the first load has succeeded there is no staff to show a day for: run it again.
-  if (state_.needsFirstLoad()) {
-    co_await bootstrap();
-    co_return;
-  }
-  const AppointmentsScreenState::DayLoad load = beginLoad();
-  QCoro::Task<DayAppointments> fetching =
-      CalendarApi::dayAppointments(auth_.client(), this, CalendarState::dayQuery(load.day));
-  Outcome<DayAppointments> reply = co_await awaiting(this, outcomeOf(std::move(fetching)));
-  emit loadAnswered(load.day);
-  const bool newest = reply ? state_.finishDay(load, std::move(*reply)) : state_.fail(load, *reply.failure);
-  if (!newest) co_return;
-  rebuild();
-  if (reply)
-    afterLoad();
-  else
-    SnackBar::show(this, *reply.failure);
+  if (state_.needsFirstLoad()) return bootstrap();
+  const QDate day = state_.selectedDay;
+  ListLoadStep<ListedDay, DayAppointments> step = dayLoad<DayAppointments>(day);
+  step.fetch = [this, day](QObject* owner) {
+    return CalendarApi::dayAppointments(auth_.client(), owner, CalendarState::dayQuery(day));
+  };
+  step.read = [day](DayAppointments appointments) { return std::optional<ListedDay>(ListedDay{day, std::move(appointments)}); };
+  step.ended = [this] {
+    if (const std::optional<QString>& failure = state_.error())
+      SnackBar::show(this, *failure);
+    else
+      afterLoad();
+  };
+  return runListLoad(std::move(step));
 }
 
 void AppointmentsScreen::goToday() {

@@ -17,6 +17,8 @@
 #include <set>
 
 class AuthService;
+template <typename Records, typename Reply>
+struct ListLoadStep;
 class CalendarGridView;
 class QLabel;
 class QLineEdit;
@@ -95,7 +97,11 @@ class AppointmentsScreen : public QWidget {
   void fitDayButton();
   void showDayChosen();
   // Marks a new load as the newest one and shows it as running.
-  AppointmentsScreenState::DayLoad beginLoad();
+  // One load of the selected day; `Reply` is what its fetch brings (the first load's is the staff too).
+  template <typename Reply>
+  ListLoadStep<ListedDay, Reply> dayLoad(QDate day);
+  // While a load runs with the grid up only the label and its busy mark change; else the body.
+  void showLoad();
   void afterLoad();
   void openBlock(int index);
 
