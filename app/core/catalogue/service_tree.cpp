@@ -81,17 +81,21 @@ void ServicesScreenState::setFilter(const std::optional<QString>& value) { filte
 
 int ServicesScreenState::beginLoad() { return load_.begin(); }
 
-bool ServicesScreenState::finish(int load, const Json& treeReply, const Json& staffReply) {
-  if (!load_.isNewest(load)) return false;
-  auto tree = readServiceTree(treeReply);
-  auto staff = readActiveStaff(staffReply);
-  if (!tree || !staff) return load_.fail(load, ApiTexts::unreadable);
-  load_.finish(load, std::move(*tree));
+std::optional<ServiceTree> ServicesScreenState::read(std::pair<Json, Json> treeAndStaff) {
+  std::optional<ServiceTree> tree = readServiceTree(treeAndStaff.first);
+  std::optional<Json> staff = readActiveStaff(treeAndStaff.second);
+  if (!tree || !staff) return std::nullopt;
   staff_ = std::move(*staff);
   if (expanded_.isEmpty())
-    for (const auto& main : mains())
+    for (const auto& main : tree->mains)
       if (const auto id = json::id(main)) expanded_.insert(*id);
-  return true;
+  return tree;
+}
+
+bool ServicesScreenState::finish(int load, const Json& treeReply, const Json& staffReply) {
+  if (!load_.isNewest(load)) return false;
+  std::optional<ServiceTree> tree = read({treeReply, staffReply});
+  return tree ? load_.finish(load, std::move(*tree)) : load_.fail(load, ApiTexts::unreadable);
 }
 
 void ServicesScreenState::toggle(qint64 id) {

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace ServiceTreeTexts {
 inline const QString title = QStringLiteral("Şirket Hizmetleri");
@@ -100,10 +101,15 @@ class ServicesScreenState {
   void setFilter(const std::optional<QString>& value);
 
   // One load is both GETs; a superseded one's replies are dropped.
+  ListLoad<ServiceTree>& load() { return load_; }
   int beginLoad();
   bool isNewest(int load) const { return load_.isNewest(load); }
-  // Replaces the lists; the first load that finds no block open opens every main category. False
-  // when superseded; a reply that cannot be read fails the load with "Sunucu yanıtı okunamadı".
+  // The newest load's replies, the tree's and the staff's: the tree, with the active staff taken
+  // and, for the first load that finds no block open, every main category opened. None, and
+  // nothing taken, when either cannot be read.
+  std::optional<ServiceTree> read(std::pair<Json, Json> treeAndStaff);
+  // Replaces the lists as above. False when superseded; a reply that cannot be read fails the
+  // load with "Sunucu yanıtı okunamadı".
   bool finish(int load, const Json& treeReply, const Json& staffReply);
   bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
 

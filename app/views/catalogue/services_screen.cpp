@@ -9,6 +9,7 @@
 #include "ui/containers.h"
 #include "ui/json_table.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/list_page_frame.h"
 #include "ui/list_save_step.h"
 #include "ui/modal.h"
@@ -42,19 +43,11 @@ namespace {
 constexpr int kChevron = 20;
 const QString kMenuAction = QStringLiteral("menu");
 
-struct TreeLoad {
-  Outcome<Json> tree;
-  Outcome<Json> staff;
-};
-
-// Both calls run at the same time; the page waits for the two, which end with it.
-QCoro::Task<TreeLoad> fetchTreeAndStaff(ApiClient& client, const QWidget* page, Query treeQuery) {
-  auto treeCall = outcomeOf(client.get(page, ServiceTreePaths::categories, treeQuery));
-  auto staffCall = outcomeOf(client.get(page, ServiceTreePaths::staff));
-  TreeLoad load;
-  load.tree = co_await awaiting(page, std::move(treeCall));
-  load.staff = co_await awaiting(page, std::move(staffCall));
-  co_return load;
+// Both calls go out at once, the tree's first; the load waits for the two, which end with the page.
+QCoro::Task<std::pair<Json, Json>> fetchTreeAndStaff(ApiClient& client, const QObject* owner, const Query& treeQuery) {
+  QCoro::Task<Json> tree = client.get(owner, ServiceTreePaths::categories, treeQuery);
+  QCoro::Task<Json> staff = client.get(owner, ServiceTreePaths::staff);
+  return bothOf(std::move(tree), std::move(staff));
 }
 
 QString chevronIcon(bool open) { return open ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"); }
@@ -225,18 +218,17 @@ void ServicesScreen::refresh() {
 }
 
 QCoro::Task<void> ServicesScreen::bootstrap() {
-  const int load = state_.beginLoad();
-  refresh();
-  // Temporaries stay out of the awaited expression: GCC 12 mishandles them there.
-  auto fetching = fetchTreeAndStaff(auth_.client(), this, state_.treeQuery());
-  TreeLoad reply = co_await awaiting(this, std::move(fetching));
-  const bool shown = !reply.tree                ? state_.fail(load, *reply.tree.failure)
-                     : !reply.staff             ? state_.fail(load, *reply.staff.failure)
-                                                : state_.finish(load, *reply.tree, *reply.staff);
-  // A superseded load changes nothing; the newest one shows when it ends.
-  if (!shown) co_return;
-  if (!state_.error()) rebuildTree();
-  refresh();
+  return runListLoad<ServiceTree, std::pair<Json, Json>>(
+      {.page = this,
+       .load = state_.load(),
+       .result = nullptr,
+       .fetch = [this](QObject* owner) { return fetchTreeAndStaff(auth_.client(), owner, state_.treeQuery()); },
+       .read = [this](std::pair<Json, Json> replies) { return state_.read(std::move(replies)); },
+       .refreshed = [this] { refresh(); },
+       .ended =
+           [this] {
+             if (!state_.error()) rebuildTree();
+           }});
 }
 
 // ---------------------------------------------------------------------------------------- the tree
