@@ -145,9 +145,9 @@ class CustomerMessagingApiTest : public QObject {
     await(MessagingApi::saveTemplate(client, stored, *edit.requestBody()));
 
     BulkMessageScreenState bulk;
-    const MessagingApi::BulkLists lists = await(MessagingApi::bulkLists(client, this));
-    QVERIFY(!lists.failure());
-    bulk.finishLoad(*lists.templates, *lists.customers);
+    std::optional<BulkMessageLists> lists = BulkMessageScreenState::read(await(MessagingApi::bulkLists(client, this)));
+    QVERIFY(lists);
+    QVERIFY(bulk.load().finish(bulk.load().begin(), std::move(*lists)));
     const std::optional<Json> offered = byTitle(bulk.templates(), form.title);
     QVERIFY(offered);
     QVERIFY(bulk.applyTemplate(json::id(*offered)));

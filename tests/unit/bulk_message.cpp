@@ -16,9 +16,16 @@ const char* kCustomers = R"({"customers":[
   {"id":5,"full_name":"Deniz","phone":"5350000000","email":null,"balance":-20},
   "bozuk"]})";
 
+// The page's load answered with the two replies.
+void answer(BulkMessageScreenState& state, const char* templates, const char* customers) {
+  std::optional<BulkMessageLists> lists = BulkMessageScreenState::read({parsed(templates), parsed(customers)});
+  QVERIFY(lists);
+  QVERIFY(state.load().finish(state.load().begin(), std::move(*lists)));
+}
+
 BulkMessageScreenState loaded() {
   BulkMessageScreenState state;
-  state.finishLoad(parsed(kTemplates), parsed(kCustomers));
+  answer(state, kTemplates, kCustomers);
   return state;
 }
 
@@ -87,13 +94,13 @@ class BulkMessageTest : public QObject {
     QVERIFY(state.selectedIds().empty());
 
     BulkMessageScreenState nobody;
-    nobody.finishLoad(parsed(kTemplates), parsed(R"({"customers":[{"id":1,"phone":""}]})"));
+    answer(nobody, kTemplates, R"({"customers":[{"id":1,"phone":""}]})");
     nobody.toggleAll(true);
     QVERIFY(nobody.selectedIds().empty());
     QVERIFY(!nobody.allSelected());
 
     BulkMessageScreenState all;
-    all.finishLoad(parsed(kTemplates), parsed(R"({"customers":[{"id":1,"phone":"1"},{"id":2,"phone":"2"}]})"));
+    answer(all, kTemplates, R"({"customers":[{"id":1,"phone":"1"},{"id":2,"phone":"2"}]})");
     all.toggleAll(true);
     QVERIFY(all.allSelected());
   }
@@ -218,14 +225,14 @@ class BulkMessageTest : public QObject {
   void loadOutcomes() {
     BulkMessageScreenState state;
     QVERIFY(state.loading());
-    state.finishLoad(parsed(R"({"success":true})"), parsed(R"({"customers":null})"));
+    answer(state, R"({"success":true})", R"({"customers":null})");
     QVERIFY(!state.loading());
     QVERIFY(!state.error());
     QVERIFY(state.customers().empty());
-    BulkMessageScreenState odd;
-    odd.finishLoad(parsed(kTemplates), parsed(R"({"customers":{"id":1}})"));
-    QCOMPARE(odd.error(), std::optional<QString>("Sunucu yanıtı okunamadı"));
-    QVERIFY(!odd.loading());
+    QVERIFY(state.templates().empty());
+    // A list member that is no list does not read: the load fails with the unreadable reply.
+    QVERIFY(!BulkMessageScreenState::read({parsed(kTemplates), parsed(R"({"customers":{"id":1}})")}));
+    QVERIFY(!BulkMessageScreenState::read({parsed(R"({"templates":"x"})"), parsed(kCustomers)}));
   }
 
   void emailNote() {

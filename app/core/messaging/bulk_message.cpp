@@ -72,24 +72,16 @@ QString bulkResultText(const QString& channel, const Json& reply) {
   return text;
 }
 
-void BulkMessageScreenState::finishLoad(const Json& templatesReply, const Json& customersReply) {
-  std::optional<Json> templates = readRecordList(templatesReply, "templates");
-  std::optional<Json> customers = readRecordList(customersReply, "customers");
-  if (!templates || !customers) return failLoad(ApiTexts::unreadable);
-  templates_ = std::move(*templates);
-  customers_ = std::move(*customers);
-  loading_ = false;
-  error_.reset();
-}
-
-void BulkMessageScreenState::failLoad(QString message) {
-  loading_ = false;
-  error_ = std::move(message);
+std::optional<BulkMessageLists> BulkMessageScreenState::read(std::pair<Json, Json> templatesAndCustomers) {
+  std::optional<Json> templates = readRecordList(templatesAndCustomers.first, "templates");
+  std::optional<Json> customers = readRecordList(templatesAndCustomers.second, "customers");
+  if (!templates || !customers) return std::nullopt;
+  return BulkMessageLists{std::move(*templates), std::move(*customers)};
 }
 
 Json BulkMessageScreenState::customers() const {
   Json reachable = Json::array();
-  for (const Json& customer : customers_)
+  for (const Json& customer : load_.records().customers)
     if (BulkRecipient::reachable(customer, channel_)) reachable.push_back(customer);
   return reachable;
 }
@@ -143,7 +135,7 @@ QString BulkMessageScreenState::selectedText() const {
 bool BulkMessageScreenState::applyTemplate(std::optional<qint64> id) {
   templateId_ = id;
   if (!id) return false;
-  for (const Json& t : templates_) {
+  for (const Json& t : templates()) {
     if (json::id(t) != id) continue;
     title = json::text(t, "title");
     body = json::text(t, "body");

@@ -4,12 +4,14 @@
 
 #include "core/json.h"
 #include "core/action_key.h"
+#include "core/list_load.h"
 #include "core/money.h"
 
 #include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace BulkMessageTexts {
@@ -77,19 +79,25 @@ struct BulkCustomerRow {
 // number 0 (the text "0" too) is shown.
 QString bulkResultText(const QString& channel, const Json& reply);
 
+// What the page's load brings: the active templates and the active customers.
+struct BulkMessageLists {
+  Json templates = Json::array();
+  Json customers = Json::array();
+};
+
 class BulkMessageScreenState {
  public:
-  // Both loads ended: the reply of GET /sms-templates and of GET /customers (objects only; a
-  // missing or null list is none). A list member that is no list fails with "Sunucu yanıtı okunamadı".
-  void finishLoad(const Json& templatesReply, const Json& customersReply);
-  // The first failure's message; it stays for the life of the page.
-  void failLoad(QString message);
-  bool loading() const { return loading_; }
-  const std::optional<QString>& error() const { return error_; }
+  // The page's one load; a failure stays for the life of the page.
+  ListLoad<BulkMessageLists>& load() { return load_; }
+  // The replies of GET /sms-templates and of GET /customers (objects only; a missing or null list
+  // is none); none when a list member is no list.
+  static std::optional<BulkMessageLists> read(std::pair<Json, Json> templatesAndCustomers);
+  bool loading() const { return load_.loading(); }
+  const std::optional<QString>& error() const { return load_.error(); }
   bool noticeClosed() const { return noticeClosed_; }
   void closeNotice() { noticeClosed_ = true; }
 
-  const Json& templates() const { return templates_; }
+  const Json& templates() const { return load_.records().templates; }
   // The loaded customers that the channel reaches, in the server's order.
   Json customers() const;
   BulkCustomerRow row(const Json& customer) const;
@@ -135,14 +143,11 @@ class BulkMessageScreenState {
   ActionKey sendKey;
 
  private:
-  Json templates_ = Json::array();
-  Json customers_ = Json::array();
+  ListLoad<BulkMessageLists> load_;
   std::vector<qint64> selected_;
   std::optional<qint64> templateId_;
-  bool loading_ = true;
   bool sending_ = false;
   bool noticeClosed_ = false;
-  std::optional<QString> error_;
   QString channel_ = QStringLiteral("sms");
   LiraFormat lira_;
 };

@@ -1,18 +1,9 @@
 #include "core/messaging/messaging_api.h"
 
+#include "core/async.h"
+
 #include "core/messaging/bulk_message.h"
 #include "core/messaging/message_templates.h"
-
-namespace {
-
-QCoro::Task<MessagingApi::BulkLists> bothOf(QCoro::Task<Outcome<Json>> templates, QCoro::Task<Outcome<Json>> customers) {
-  MessagingApi::BulkLists lists;
-  lists.templates = co_await std::move(templates);
-  lists.customers = co_await std::move(customers);
-  co_return lists;
-}
-
-}  // namespace
 
 namespace MessagingApi {
 
@@ -29,11 +20,11 @@ QCoro::Task<Json> deleteTemplate(ApiClient& client, const Json& record) {
   return client.del(MessageTemplateRecord::recordPath(record));
 }
 
-QCoro::Task<BulkLists> bulkLists(ApiClient& client, const QObject* owner) {
-  // Both requests leave before either reply is awaited.
-  return bothOf(outcomeOf(client.get(owner, kTemplatesPath, Query{{QStringLiteral("active"), QStringLiteral("1")}})),
-                outcomeOf(client.get(owner, QStringLiteral("/customers"),
-                                     Query{{QStringLiteral("status"), QStringLiteral("active")}})));
+QCoro::Task<std::pair<Json, Json>> bulkLists(ApiClient& client, const QObject* owner) {
+  QCoro::Task<Json> templates = client.get(owner, kTemplatesPath, Query{{QStringLiteral("active"), QStringLiteral("1")}});
+  QCoro::Task<Json> customers =
+      client.get(owner, QStringLiteral("/customers"), Query{{QStringLiteral("status"), QStringLiteral("active")}});
+  return bothOf(std::move(templates), std::move(customers));
 }
 
 QCoro::Task<Json> sendBulk(ApiClient& client, const Json& body, ActionKey* key) {

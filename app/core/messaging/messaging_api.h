@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <utility>
 
 namespace MessagingApi {
 
@@ -23,14 +24,9 @@ QCoro::Task<Json> saveTemplate(ApiClient& client, const std::optional<Json>& rec
 // DELETE /sms-templates/<id>.
 QCoro::Task<Json> deleteTemplate(ApiClient& client, const Json& record);
 
-// The bulk page's two lists, both requested at once: the active templates and the active customers.
-struct BulkLists {
-  Outcome<Json> templates;
-  Outcome<Json> customers;
-  // The first failure's text, when either failed.
-  std::optional<QString> failure() const { return templates.failure ? templates.failure : customers.failure; }
-};
-QCoro::Task<BulkLists> bulkLists(ApiClient& client, const QObject* owner);
+// The bulk page's two lists, both requested at once: the replies of the active templates and of
+// the active customers, or the first failure once both have ended.
+QCoro::Task<std::pair<Json, Json>> bulkLists(ApiClient& client, const QObject* owner);
 // POST /bulk-messages with BulkMessageScreenState::beginSend()'s body.
 QCoro::Task<Json> sendBulk(ApiClient& client, const Json& body, ActionKey* key = nullptr);
 

@@ -12,6 +12,7 @@
 #include "ui/form_kit.h"
 #include "ui/json_table.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/result_stack.h"
 #include "ui/snack_bar.h"
 #include "ui/view_guard.h"
@@ -277,13 +278,17 @@ QPushButton* BulkMessageScreen::channelChip(const QString& code) const {
 }
 
 QCoro::Task<void> BulkMessageScreen::bootstrap() {
-  const MessagingApi::BulkLists lists = co_await awaiting(this, MessagingApi::bulkLists(auth_.client(), this));
-  if (const std::optional<QString> failure = lists.failure())
-    state_.failLoad(*failure);
-  else
-    state_.finishLoad(*lists.templates, *lists.customers);
-  fillTemplates();
-  showCustomers();
+  return runListLoad<BulkMessageLists, std::pair<Json, Json>>(
+      {.page = this,
+       .load = state_.load(),
+       .result = nullptr,
+       .fetch = [this](QObject* owner) { return MessagingApi::bulkLists(auth_.client(), owner); },
+       .read = BulkMessageScreenState::read,
+       .ended =
+           [this] {
+             fillTemplates();
+             showCustomers();
+           }});
 }
 
 void BulkMessageScreen::fillTemplates() {
