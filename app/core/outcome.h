@@ -1,6 +1,6 @@
 // A call's end as a view shows it: the value, or the text to show for its failure. A page writes
 // one branch on it instead of a catch clause for each kind of failure.
-//   const auto reply = co_await guarded(this, outcomeOf(auth_.client().get(path)));
+//   const auto reply = co_await awaiting(this, outcomeOf(auth_.client().get(this, path)));
 //   if (!reply) { showError(*reply.failure); co_return; }
 #pragma once
 

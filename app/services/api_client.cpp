@@ -350,15 +350,6 @@ QCoro::Task<Json> ApiClient::request(QByteArray method, QUrl url, QByteArray bod
 }
 
 // The five operations are plain functions: each argument is settled before the one coroutine starts.
-QCoro::Task<Json> ApiClient::get(const QString& path, const std::optional<Query>& query) {
-  return request("GET", uri(path, query), QByteArray());
-}
-
-QCoro::Task<Json> ApiClient::get(const QString& path, const std::optional<Query>& query, std::string key,
-                                 json::ListSink& sink) {
-  return request("GET", uri(path, query), QByteArray(), nullptr, std::move(key), &sink);
-}
-
 QCoro::Task<Json> ApiClient::get(const QObject* owner, const QString& path, const std::optional<Query>& query) {
   return request("GET", uri(path, query), QByteArray(), owner);
 }

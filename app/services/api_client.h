@@ -1,9 +1,9 @@
 // The one way the app talks to its server.
 //
-// A page's reads end with the page: pass the page (or any QObject that goes with it) as the owner
-// of a GET, and the request is aborted when the owner is destroyed, so a long reply is neither
-// downloaded nor parsed for nobody:
-//   co_await guarded(this, outcomeOf(auth_.client().get(this, path, query)));
+// Every GET has an owner, the page or any QObject that goes with it: the request is aborted when
+// the owner is destroyed, so a page's reads end with it and a long reply is neither downloaded nor
+// parsed for nobody. Views and the kit await it through ui/view_guard.h:
+//   co_await awaiting(this, outcomeOf(auth_.client().get(this, path, query)));
 // Writes take no owner: one already sent cannot be taken back, so it runs to its end and the
 // page's guarded await drops its outcome.
 #pragma once
@@ -19,6 +19,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,15 +47,17 @@ class ApiClient : public QObject {
   // Calls made from now on wait this long; calls in flight keep the time they started with.
   void setTimeoutMs(int timeoutMs) { timeoutMs_ = timeoutMs; }
 
-  QCoro::Task<Json> get(const QString& path, const std::optional<Query>& query = std::nullopt);
+  // Aborted when `owner` is destroyed (the header comment above).
+  QCoro::Task<Json> get(const QObject* owner, const QString& path, const std::optional<Query>& query = std::nullopt);
   // As get(), but the reply's list `key` goes to `sink` entry by entry while the reply is parsed,
   // and is left out of the reply returned: a long list's tree is never held whole. The sink must
   // outlive the task.
-  QCoro::Task<Json> get(const QString& path, const std::optional<Query>& query, std::string key, json::ListSink& sink);
-  // The same reads, aborted when `owner` is destroyed (the header comment above).
-  QCoro::Task<Json> get(const QObject* owner, const QString& path, const std::optional<Query>& query = std::nullopt);
   QCoro::Task<Json> get(const QObject* owner, const QString& path, const std::optional<Query>& query, std::string key,
                         json::ListSink& sink);
+  // A read always has an owner.
+  QCoro::Task<Json> get(std::nullptr_t, const QString&, const std::optional<Query>& = std::nullopt) = delete;
+  QCoro::Task<Json> get(std::nullptr_t, const QString&, const std::optional<Query>&, std::string,
+                        json::ListSink&) = delete;
   QCoro::Task<Json> post(const QString& path, const std::optional<Json>& body = std::nullopt);
   // A POST that creates a record or moves money, with its action's Idempotency-Key (none when
   // empty): the server does the work of one key once, however often it arrives.

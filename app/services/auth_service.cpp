@@ -139,7 +139,7 @@ QCoro::Task<void> AuthService::init() {
     try {
       const auto parsed = json::parse(storedUser->toUtf8());
       user_ = AuthUser::fromJson(parsed ? *parsed : Json());
-      const Json reply = co_await guarded(this, client().get(QStringLiteral("/auth/me")));
+      const Json reply = co_await guarded(this, client().get(this, QStringLiteral("/auth/me")));
       const Json& userJson = json::member(reply, "user");
       user_ = AuthUser::fromJson(userJson);
       firm_ = firmOf(reply);
@@ -217,7 +217,7 @@ QCoro::Task<void> AuthService::logout(bool localOnly) {
 QCoro::Task<void> AuthService::refreshMe() {
   if (!token_) co_return;
   try {
-    const Json reply = co_await guarded(this, client().get(QStringLiteral("/auth/me")));
+    const Json reply = co_await guarded(this, client().get(this, QStringLiteral("/auth/me")));
     const Json& userJson = json::member(reply, "user");
     AuthUser user = AuthUser::fromJson(userJson);
     user_ = std::move(user);
@@ -330,7 +330,7 @@ QCoro::Task<void> AuthService::unlinkAccount(LinkedAccount entry) {
 QCoro::Task<void> AuthService::switchAccount(LinkedAccount entry) {
   const QString token = json::text(entry, "token");
   auto fresh = freshClient(token);
-  const Json reply = co_await guarded(this, fresh->get(QStringLiteral("/auth/me")));
+  const Json reply = co_await guarded(this, fresh->get(this, QStringLiteral("/auth/me")));
   const Json& userJson = json::member(reply, "user");
   AuthUser user = AuthUser::fromJson(userJson);
   storeToken(token);

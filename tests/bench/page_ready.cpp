@@ -85,8 +85,8 @@ bool addDays(const QString& file) {
 
 // What a fetch of the day costs without the page: the request, the reply read and parsed into a
 // tree. The tree goes to `kept`, to be freed after the clock stops.
-QCoro::Task<void> fetchDay(ApiClient& client, Query query, Json* kept, bool* done) {
-  *kept = co_await client.get(QStringLiteral("/appointments"), query);
+QCoro::Task<void> fetchDay(ApiClient& client, const QObject* owner, Query query, Json* kept, bool* done) {
+  *kept = co_await client.get(owner, QStringLiteral("/appointments"), query);
   *done = true;
 }
 
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
         t.start();
         bool fetched = false;
         Json kept;
-        startDetached(fetchDay(auth->client(), CalendarState::dayQuery(dayOf(s, 0)), &kept, &fetched));
+        startDetached(fetchDay(auth->client(), &page, CalendarState::dayQuery(dayOf(s, 0)), &kept, &fetched));
         // A fetch still running would later write to this run's locals.
         if (!spinUntil([&] { return fetched; }, 60000)) qFatal("page_ready: the fetch did not end");
         floor.push_back(t.nsecsElapsed() / 1e6);

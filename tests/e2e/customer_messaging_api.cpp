@@ -19,9 +19,9 @@ namespace {
 using testenv::await;
 
 // The group of that name in a fresh load of the groups page, read as its list frame reads it.
-std::optional<Json> groupNamed(AuthService& auth, const QString& name) {
+std::optional<Json> groupNamed(AuthService& auth, const QObject* owner, const QString& name) {
   const ListPageSpec& page = customerGroupsPage();
-  const std::optional<Json> groups = readRecordList(await(auth.client().get(page.path)), page.listKey);
+  const std::optional<Json> groups = readRecordList(await(auth.client().get(owner, page.path)), page.listKey);
   if (!groups) return std::nullopt;
   for (const Json& group : *groups)
     if (CustomerGroupRecord::name(group) == name) return group;
@@ -29,11 +29,11 @@ std::optional<Json> groupNamed(AuthService& auth, const QString& name) {
 }
 
 // The surveys page's list under a filter.
-SurveysScreenState surveysUnder(AuthService& auth, const QString& filter) {
+SurveysScreenState surveysUnder(AuthService& auth, const QObject* owner, const QString& filter) {
   SurveysScreenState state;
   state.setFilter(filter);
   const int load = state.beginLoad();
-  state.finish(load, await(CustomersApi::surveys(auth.client(), nullptr, state.query())));
+  state.finish(load, await(CustomersApi::surveys(auth.client(), owner, state.query())));
   return state;
 }
 
@@ -52,7 +52,7 @@ class CustomerMessagingApiTest : public QObject {
     testenv::DemoSession session;
     ApiClient& client = session.auth->client();
     await(CustomersApi::saveGroup(client, std::nullopt, *CustomerGroupForm{QStringLiteral(" Düğün "), true}.body()));
-    std::optional<Json> group = groupNamed(*session.auth, QStringLiteral("Düğün"));
+    std::optional<Json> group = groupNamed(*session.auth, this, QStringLiteral("Düğün"));
     QVERIFY(group);
     QCOMPARE(CustomerGroupRecord::subtitle(*group), QStringLiteral("Aktif"));
 
@@ -60,14 +60,14 @@ class CustomerMessagingApiTest : public QObject {
     form.active = false;
     form.name = QStringLiteral("Düğün Misafirleri");
     await(CustomersApi::saveGroup(client, group, *form.body()));
-    group = groupNamed(*session.auth, QStringLiteral("Düğün Misafirleri"));
+    group = groupNamed(*session.auth, this, QStringLiteral("Düğün Misafirleri"));
     QVERIFY(group);
     QCOMPARE(CustomerGroupRecord::subtitle(*group), QStringLiteral("Pasif"));
     QVERIFY(!CustomerGroupForm::from(group).active);
 
     const QString deletePath = *customerGroupsPage().deletePath(*group);
     await(client.del(deletePath));
-    QVERIFY(!groupNamed(*session.auth, QStringLiteral("Düğün Misafirleri")));
+    QVERIFY(!groupNamed(*session.auth, this, QStringLiteral("Düğün Misafirleri")));
     const Outcome<Json> again = await(outcomeOf(client.del(deletePath)));
     QCOMPARE(again.failure, std::optional<QString>("Müşteri grubu bulunamadı"));
   }
@@ -96,13 +96,14 @@ class CustomerMessagingApiTest : public QObject {
     const Json created = *editor.beginSave();
     await(CustomersApi::saveSurvey(client, editor, created));
 
-    SurveysScreenState active = surveysUnder(*session.auth, QStringLiteral("1"));
+    SurveysScreenState active = surveysUnder(*session.auth, this, QStringLiteral("1"));
     const std::optional<Json> row = byTitle(active.surveys(), QStringLiteral("Hizmet Sonrası"));
     QVERIFY(row);
     QVERIFY(SurveyRecord::subtitle(*row).startsWith(QStringLiteral("Sıra: 2 · 2 soru · Aktif")));
-    QVERIFY(!byTitle(surveysUnder(*session.auth, QStringLiteral("0")).surveys(), QStringLiteral("Hizmet Sonrası")));
+    QVERIFY(
+        !byTitle(surveysUnder(*session.auth, this, QStringLiteral("0")).surveys(), QStringLiteral("Hizmet Sonrası")));
 
-    SurveyFormDialogState edit(await(CustomersApi::survey(client, nullptr, *row)));
+    SurveyFormDialogState edit(await(CustomersApi::survey(client, this, *row)));
     QCOMPARE(edit.questions()[1]->questionTypeIndex(), -1);
     QCOMPARE(dumped(edit.body()), dumped(created));
 
@@ -111,11 +112,11 @@ class CustomerMessagingApiTest : public QObject {
     edit.active = false;
     const Json replaced = *edit.beginSave();
     await(CustomersApi::saveSurvey(client, edit, replaced));
-    const SurveyFormDialogState reread(await(CustomersApi::survey(client, nullptr, *row)));
+    const SurveyFormDialogState reread(await(CustomersApi::survey(client, this, *row)));
     QCOMPARE(dumped(reread.body()), dumped(replaced));
 
     await(CustomersApi::deleteSurvey(client, *row));
-    QVERIFY(!byTitle(surveysUnder(*session.auth, QString()).surveys(), QStringLiteral("Hizmet Sonrası")));
+    QVERIFY(!byTitle(surveysUnder(*session.auth, this, QString()).surveys(), QStringLiteral("Hizmet Sonrası")));
   }
 
   void templatesPerFilterAndBulkSend() {
@@ -132,7 +133,7 @@ class CustomerMessagingApiTest : public QObject {
       const ListPageSpec& page = messageTemplatesPage();
       ListPageState state(page.filter);
       state.setFilter(filter);
-      return readRecordList(await(MessagingApi::templates(client, nullptr, *state.query())), page.listKey).value();
+      return readRecordList(await(MessagingApi::templates(client, this, *state.query())), page.listKey).value();
     };
     const std::optional<Json> stored = byTitle(titlesUnder(QStringLiteral("all")), form.title);
     QVERIFY(stored);
@@ -145,7 +146,7 @@ class CustomerMessagingApiTest : public QObject {
     await(MessagingApi::saveTemplate(client, stored, *edit.requestBody()));
 
     BulkMessageScreenState bulk;
-    const MessagingApi::BulkLists lists = await(MessagingApi::bulkLists(client, nullptr));
+    const MessagingApi::BulkLists lists = await(MessagingApi::bulkLists(client, this));
     QVERIFY(!lists.failure());
     bulk.finishLoad(*lists.templates, *lists.customers);
     const std::optional<Json> offered = byTitle(bulk.templates(), form.title);

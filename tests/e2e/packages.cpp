@@ -45,7 +45,7 @@ class PackagesEndToEndTest : public QObject {
     QVERIFY2(listed.contains(QStringLiteral("Kaş Kartı 4+1")), qPrintable(listed.join(", ")));
 
     // The desk books the service and turns the booking into a package sale.
-    const Json staff = testenv::await(session.auth->client().get(QStringLiteral("/staff")))["staff"];
+    const Json staff = testenv::await(session.auth->client().get(this, QStringLiteral("/staff")))["staff"];
     AppointmentCreateDialog booking(*session.auth, staff, DayList::fromList(Json::array()), json::id(staff[0]),
                                     QDateTime(QDate::currentDate().addDays(7), QTime(11, 0)));
     booking.show();

@@ -273,6 +273,8 @@ class DashboardScreenTest : public QObject {
     Home home(session);
     QPointer<SetupChecklist> first = home.screen->checklist();
     QVERIFY(first);
+    // The first checklist's own read must have arrived, or the reload ends it unsent.
+    QTRY_COMPARE(session.server.requestsTo("/api/onboarding").size(), 1);
     session.server.on("GET", "/api/dashboard", FakeReply{.delayMs = 400});
     QTest::mouseClick(home.screen->refreshButton(), Qt::LeftButton);
     QVERIFY(home.screen->progressView()->isVisible());

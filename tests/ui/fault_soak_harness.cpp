@@ -34,7 +34,7 @@ class CarelessPage : public QWidget {
  private:
   QCoro::Task<void> load() {
     try {
-      const Json reply = co_await guarded(this, auth_.client().get(QStringLiteral("/auth/me")));
+      const Json reply = co_await guarded(this, auth_.client().get(this, QStringLiteral("/auth/me")));
       name_->setText(QString::fromStdString(reply.at("user").at("full_name").get<std::string>()));
     } catch (const ApiException& e) {
       name_->setText(e.message);

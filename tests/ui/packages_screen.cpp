@@ -70,7 +70,7 @@ struct PackagesDesk {
     return dialog;
   }
   qint64 serviceId(const QString& name) {
-    const Json reply = testenv::await(session.auth->client().get(QStringLiteral("/services"), Query{}));
+    const Json reply = testenv::await(session.auth->client().get(screen.get(), QStringLiteral("/services"), Query{}));
     for (const Json& s : reply["services"])
       if (json::text(s, "name") == name) return *json::id(s);
     qFatal("no such service");

@@ -41,7 +41,7 @@ struct ProductDialogDesk {
   }
 
   Json products() {
-    return testenv::await(session.auth->client().get(QStringLiteral("/products"), Query{}))["products"];
+    return testenv::await(session.auth->client().get(&window, QStringLiteral("/products"), Query{}))["products"];
   }
   Json product(const QString& name) {
     for (const Json& p : products())
@@ -49,7 +49,7 @@ struct ProductDialogDesk {
     qFatal("no such product");
   }
   qint64 idOf(const char* path, const char* key, const QString& name) {
-    const Json reply = testenv::await(session.auth->client().get(QString::fromLatin1(path), Query{}));
+    const Json reply = testenv::await(session.auth->client().get(&window, QString::fromLatin1(path), Query{}));
     for (const Json& record : reply[key])
       if (json::text(record, "name") == name) return *json::id(record);
     qFatal("no such record");

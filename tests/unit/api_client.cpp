@@ -34,8 +34,9 @@ const QString kTimeout = QStringLiteral(
     "Sunucu zamanında yanıt vermedi. İşlemin kaydedilip kaydedilmediğini kontrol ederek tekrar deneyin.");
 const QString kUnreadable = QStringLiteral("Sunucu yanıtı okunamadı");
 
-QCoro::Task<Json> call(ApiClient& client, const QByteArray& method, const QString& path) {
-  if (method == "GET") return client.get(path);
+// A read is owned by `owner`; writes take none.
+QCoro::Task<Json> call(ApiClient& client, const QObject* owner, const QByteArray& method, const QString& path) {
+  if (method == "GET") return client.get(owner, path);
   if (method == "POST") return client.post(path);
   if (method == "PUT") return client.put(path, Json::object());
   if (method == "PATCH") return client.patch(path, Json::object());
@@ -92,8 +93,8 @@ class ThreadedServer {
 struct SixCalls {
   std::optional<ApiException> failures[6];
   bool ended[6] = {};
-  SixCalls(ApiClient& client, const QString& path) {
-    for (int i = 0; i < 6; ++i) recordEnd(client.get(path), &failures[i], &ended[i]);
+  SixCalls(ApiClient& client, const QObject* owner, const QString& path) {
+    for (int i = 0; i < 6; ++i) recordEnd(client.get(owner, path), &failures[i], &ended[i]);
   }
   bool allEnded() const {
     return std::all_of(std::begin(ended), std::end(ended), [](bool e) { return e; });
@@ -132,7 +133,7 @@ class ApiClientTest : public QObject {
     QFETCH(QByteArray, query);
     FakeHttpServer server;
     ApiClient client(std::nullopt, server.baseUrl());
-    testenv::await(client.get("/customers?old=1", Query{{"q", value}}));
+    testenv::await(client.get(this, "/customers?old=1", Query{{"q", value}}));
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(server.requests()[0].target, "/api/customers?" + query);
   }
@@ -140,8 +141,8 @@ class ApiClientTest : public QObject {
   void queryKeepsItsOrderAndNoQueryMeansNone() {
     FakeHttpServer server;
     ApiClient client(std::nullopt, server.baseUrl());
-    testenv::await(client.get("appointments", Query{{"to", "2026-12-17"}, {"from", "2026-12-16"}}));
-    testenv::await(client.get("appointments"));
+    testenv::await(client.get(this, "appointments", Query{{"to", "2026-12-17"}, {"from", "2026-12-16"}}));
+    testenv::await(client.get(this, "appointments"));
     QCOMPARE(server.requests()[0].target, QByteArray("/api/appointments?to=2026-12-17&from=2026-12-16"));
     QCOMPARE(server.requests()[1].target, QByteArray("/api/appointments"));
   }
@@ -149,7 +150,7 @@ class ApiClientTest : public QObject {
   void headersAndBodies() {
     FakeHttpServer server;
     ApiClient client(QString("tok-1"), server.baseUrl());
-    testenv::await(client.get("/a"));
+    testenv::await(client.get(this, "/a"));
     testenv::await(client.post("/a"));
     Json body = Json::object();
     body["z"] = "ş";
@@ -180,10 +181,10 @@ class ApiClientTest : public QObject {
     reply.keepOpen = true;  // the server would take a second request on the same connection
     server.on("GET", "/api/x", reply);
     ApiClient client(std::nullopt, server.baseUrl());
-    testenv::await(client.get("/x"));
+    testenv::await(client.get(this, "/x"));
     // The client lets go of the idle connection by itself, though the server would keep it.
     QTRY_COMPARE(server.closedConnections(), 1);
-    testenv::await(client.get("/x"));
+    testenv::await(client.get(this, "/x"));
     QCOMPARE(server.requests().size(), 2);
     QCOMPARE(server.connections(), 2);
   }
@@ -197,7 +198,7 @@ class ApiClientTest : public QObject {
     QFETCH(bool, hasToken);
     FakeHttpServer server;
     ApiClient client(hasToken ? std::optional<QString>(QString()) : std::nullopt, server.baseUrl());
-    testenv::await(client.get("/a"));
+    testenv::await(client.get(this, "/a"));
     QVERIFY(!server.requests()[0].headers.contains("authorization"));
   }
 
@@ -234,7 +235,7 @@ class ApiClientTest : public QObject {
     reply.contentType = contentType;
     server.on("GET", "/api/x", reply);
     ApiClient client(std::nullopt, server.baseUrl());
-    QCOMPARE(failureOf(client.get("/x")).message, message);
+    QCOMPARE(failureOf(client.get(this, "/x")).message, message);
   }
 
   void envelope_data() {
@@ -262,12 +263,12 @@ class ApiClientTest : public QObject {
     server.onJson("GET", "/api/x", body, status);
     ApiClient client(std::nullopt, server.baseUrl());
     if (message.isEmpty()) {
-      const Json reply = testenv::await(client.get("/x"));
+      const Json reply = testenv::await(client.get(this, "/x"));
       QCOMPARE(json::text(reply, "n"), QString("1"));  // the whole object comes back
       QVERIFY(reply.contains("success"));
       return;
     }
-    const ApiException e = failureOf(client.get("/x"));
+    const ApiException e = failureOf(client.get(this, "/x"));
     QCOMPARE(e.message, message);
     QCOMPARE(e.statusCode, std::optional<int>(status));
   }
@@ -320,9 +321,9 @@ class ApiClientTest : public QObject {
     server.on("GET", "/api/x", reply);
     ApiClient client(std::nullopt, server.baseUrl());
     if (message.isEmpty()) {
-      QCOMPARE(json::text(testenv::await(client.get("/x")), "success"), QString("true"));
+      QCOMPARE(json::text(testenv::await(client.get(this, "/x")), "success"), QString("true"));
     } else {
-      const ApiException e = failureOf(client.get("/x"));
+      const ApiException e = failureOf(client.get(this, "/x"));
       QCOMPARE(e.message, message);
       QCOMPARE(e.statusCode, status < 0 ? std::optional<int>() : std::optional<int>(status));
     }
@@ -346,12 +347,12 @@ class ApiClientTest : public QObject {
     reply.hangUp = !reset;
     server.on(method, "/api/x", reply);
     ApiClient client(std::nullopt, server.baseUrl());
-    const ApiException e = failureOf(call(client, method, "/x"));
+    const ApiException e = failureOf(call(client, this, method, "/x"));
     QCOMPARE(e.message, kNoConnection);
     QVERIFY(!e.statusCode);
     // Qt sends again before it reports a failure, so a second request would be in the log by now;
     // a call on a new connection of the same client makes sure the loop has run past it.
-    testenv::await(client.get("/after"));
+    testenv::await(client.get(this, "/after"));
     QCOMPARE(server.requestsTo("/api/x").size(), 1);
     QCOMPARE(server.requests().last().path(), QByteArray("/api/after"));
   }
@@ -368,7 +369,7 @@ class ApiClientTest : public QObject {
                      20000);
     QElapsedTimer clock;
     clock.start();
-    const ApiException e = failureOf(client.get("/x"));
+    const ApiException e = failureOf(client.get(this, "/x"));
     QVERIFY2(clock.elapsed() < 1000, "a refused connection is reported at once, not at the time-out");
     QCOMPARE(e.message, kNoConnection);
     QVERIFY(!e.statusCode);
@@ -412,10 +413,10 @@ class ApiClientTest : public QObject {
     server.on("GET", "/api/x", reply);
     ApiClient client(std::nullopt, server.baseUrl(), 60000);
     if (accepted) {
-      QCOMPARE(json::text(testenv::await(client.get("/x")), "success"), QString("true"));
+      QCOMPARE(json::text(testenv::await(client.get(this, "/x")), "success"), QString("true"));
       return;
     }
-    const ApiException e = failureOf(client.get("/x"));
+    const ApiException e = failureOf(client.get(this, "/x"));
     QCOMPARE(e.message, kNoConnection);
     QVERIFY(!e.statusCode);
   }
@@ -425,7 +426,7 @@ class ApiClientTest : public QObject {
     const int depth = 200000;
     server.onJson("GET", "/api/x", "{\"success\":true,\"v\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}");
     ApiClient client(std::nullopt, server.baseUrl());
-    const ApiException e = failureOf(client.get("/x"));
+    const ApiException e = failureOf(client.get(this, "/x"));
     QCOMPARE(e.message, kUnreadable);
     QCOMPARE(e.statusCode, std::optional<int>(200));
   }
@@ -459,12 +460,12 @@ class ApiClientTest : public QObject {
     hung.delayMs = 60000;
     server.on("GET", "/api/hung", hung);
     ApiClient client(std::nullopt, server.baseUrl(), 500);
-    const SixCalls hungCalls(client, "/hung");
+    const SixCalls hungCalls(client, this, "/hung");
     QTRY_VERIFY(hungCalls.allEnded());
     for (const auto& failure : hungCalls.failures) QCOMPARE(failure ? failure->message : QString("success"), kTimeout);
     std::optional<ApiException> quick;
     bool answered = false;
-    recordEnd(client.get("/quick"), &quick, &answered);
+    recordEnd(client.get(this, "/quick"), &quick, &answered);
     QTRY_VERIFY(answered);
     QVERIFY2(!quick, "the call waited for a connection that a timed-out call still held");
     QCOMPARE(server.requestsTo("/api/quick").size(), 1);
@@ -478,14 +479,14 @@ class ApiClientTest : public QObject {
     slow.delayMs = 1500;
     server.on("GET", "/api/slow", slow);
     ApiClient client(std::nullopt, server.baseUrl(), 60000);
-    const SixCalls slowCalls(client, "/slow");
+    const SixCalls slowCalls(client, this, "/slow");
     QVERIFY(server.waitForRequests(6));
     client.setTimeoutMs(300);
     QCOMPARE(failureOf(client.post("/book")).message, kTimeout);
     // The slow calls end and free their connections; a request still queued would go out now.
     QTRY_VERIFY(slowCalls.allEnded());
     for (const auto& failure : slowCalls.failures) QVERIFY(!failure);
-    testenv::await(client.get("/after"));
+    testenv::await(client.get(this, "/after"));
     QVERIFY(server.requestsTo("/api/book").isEmpty());
     QCOMPARE(server.connections(), 7);
   }
@@ -538,7 +539,7 @@ class ApiClientTest : public QObject {
       ApiClient client(std::nullopt, server.baseUrl(), timeoutMs);
       QElapsedTimer clock;
       clock.start();
-      recordEnd(client.get("/x"), &failure, &ended);
+      recordEnd(client.get(this, "/x"), &failure, &ended);
       QTRY_VERIFY(server.received());
       // The loop stands still until the reply is in and the time-out has passed.
       QElapsedTimer sinceAnswer;
@@ -573,7 +574,7 @@ class ApiClientTest : public QObject {
     auto client = std::make_unique<ApiClient>(std::nullopt, server.baseUrl(), 60000);
     std::optional<ApiException> failure;
     bool ended = false;
-    recordEnd(client->get("/x"), &failure, &ended);
+    recordEnd(client->get(this, "/x"), &failure, &ended);
     QVERIFY(server.waitForRequests(1));
     if (partial) QTRY_COMPARE(server.answered(), 1);
     client.reset();

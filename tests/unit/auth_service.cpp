@@ -96,8 +96,9 @@ struct SessionServer {
   // Whether the server takes the token, asked as the app would ask it.
   bool accepts(const QByteArray& token) {
     ApiClient client(QString::fromUtf8(token), server.baseUrl());
+    const QObject asking;
     try {
-      testenv::await(client.get("/auth/me"));
+      testenv::await(client.get(&asking, "/auth/me"));
       return true;
     } catch (const ApiException&) {
       return false;

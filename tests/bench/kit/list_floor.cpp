@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
       QElapsedTimer timer;
       timer.start();
       try {
-        const Json reply = QCoro::waitFor(client.get(targets[index]));
+        const Json reply = QCoro::waitFor(client.get(&app, targets[index]));
         const double ms = msSince(timer);
         std::printf("fetch-ms %.3f rows %zu\n", ms, longestList(reply));
       } catch (const std::exception& e) {
