@@ -9,7 +9,6 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QRawFont>
-#include <QRegularExpression>
 #include <QResource>
 #include <QStyle>
 #include <QWidget>
@@ -183,12 +182,15 @@ QIcon badgeIcon(const QString& name, const QColor& square, int squareSize, int g
 namespace {
 
 // The UI family, looked up once: a family that is not installed (Segoe UI off Windows) would send
-// every font of the app through the system's fallback search.
+// every font of the app through the system's fallback search. Looked up in the list of installed
+// families rather than by hasFamily, whose alias step costs a fontconfig substitution a name at
+// start and never changes these names.
 const QStringList& uiFamilies() {
   static const QStringList families = [] {
     const QStringList wanted = {QStringLiteral("Segoe UI"), QStringLiteral("Inter"), QStringLiteral("Noto Sans")};
+    const QStringList installed = QFontDatabase::families();
     for (const QString& name : wanted)
-      if (QFontDatabase::hasFamily(name)) return QStringList{name};
+      if (installed.contains(name, Qt::CaseInsensitive)) return QStringList{name};
     return wanted;
   }();
   return families;
@@ -209,25 +211,41 @@ QString styleSheetTemplate() {
   return QString::fromUtf8(file.readAll());
 }
 
+namespace {
+
+bool isAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool isTokenChar(QChar c) { return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'.'; }
+
+}  // namespace
+
+// Scanned by hand: the sheet is filled at every start, and a regular expression's compilation
+// cost more than the scan.
 QString fillTokens(const QString& sheet, QStringList* unknown) {
   const QHash<QString, QString>& values = tokenValues();
-  static const QRegularExpression token(QStringLiteral("@([A-Za-z][A-Za-z0-9.]*)@"));
+  const QStringView text(sheet);
+  const qsizetype n = text.size();
   QString filled;
-  filled.reserve(sheet.size());
+  filled.reserve(n);
   qsizetype at = 0;
-  for (auto it = token.globalMatch(sheet); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    filled += QStringView(sheet).mid(at, m.capturedStart() - at);
-    const auto value = values.constFind(m.captured(1));
+  for (qsizetype open = text.indexOf(u'@'); open >= 0 && open < n; open = text.indexOf(u'@', open + 1)) {
+    // A token is @name@, its name a letter and then letters, digits and dots.
+    qsizetype end = open + 1;
+    if (end >= n || !isAsciiLetter(text[end])) continue;
+    while (end < n && isTokenChar(text[end])) ++end;
+    if (end >= n || text[end] != u'@') continue;
+    const QStringView name = text.sliced(open + 1, end - open - 1);
+    filled += text.sliced(at, open - at);
+    const auto value = values.constFind(name.toString());
     if (value != values.constEnd()) {
       filled += *value;
     } else {
-      filled += m.captured(0);
-      if (unknown) unknown->append(m.captured(1));
+      filled += text.sliced(open, end + 1 - open);
+      if (unknown) unknown->append(name.toString());
     }
-    at = m.capturedEnd();
+    at = end + 1;
+    open = end;
   }
-  filled += QStringView(sheet).mid(at);
+  filled += text.sliced(at);
   return filled;
 }
 

@@ -1,6 +1,5 @@
 #include "ui/form_dialog_frame.h"
 
-#include "core/async.h"
 #include "core/list_page.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
@@ -9,7 +8,7 @@
 #include "ui/field_binder.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
-#include "ui/view_guard.h"
+#include "ui/list_save_step.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -169,15 +168,19 @@ void FormDialogFrame::refit() {
 QCoro::Task<void> FormDialogFrame::sendSave(AuthService& auth, const FormSave& save, Json body,
                                             std::function<void(const Outcome<Json>&)> onFailure) {
   ApiClient& client = auth.client();
-  // Chosen before the await: GCC 12 mishandles a conditional inside a co_await operand.
-  QCoro::Task<Json> request =
-      save.isEdit() ? client.put(save.savePath(), body) : client.post(save.savePath(), body, save.requestKey());
-  const Outcome<Json> outcome = co_await awaiting(this, outcomeOf(std::move(request)));
-  if (!outcome) {
-    onFailure(outcome);
-    co_return;
-  }
-  if (isVisible()) accept();
+  const bool edit = save.isEdit();
+  const QString path = save.savePath();
+  const QByteArray key = save.requestKey();
+  return runListSave(
+      {.page = this,
+       .body = std::move(body),
+       .send = [&client, edit, path,
+                key](const Json& sent) { return edit ? client.put(path, sent) : client.post(path, sent, key); },
+       .failed = std::move(onFailure),
+       .confirmed =
+           [this](const Json&) {
+             if (isVisible()) accept();
+           }});
 }
 
 void FormDialogFrame::setError(const std::optional<QString>& text) {

@@ -29,21 +29,4 @@ QCoro::Task<void> deleteThenReload(QWidget* page, bool& busy, Question question,
   busy = false;
 }
 
-QCoro::Task<void> saveThenReload(QWidget* page, bool& busy, Save save) {
-  if (!save.body) {
-    SnackBar::show(page, save.refused);
-    co_return;
-  }
-  busy = true;
-  const Outcome<Json> saved = co_await awaiting(page, outcomeOf(save.send(*save.body)));
-  if (save.key) save.key->ended(saved);
-  if (!saved) {
-    busy = false;
-    SnackBar::show(page, *saved.failure);
-    co_return;
-  }
-  co_await awaiting(page, save.reload());
-  busy = false;
-}
-
 }  // namespace ShortList

@@ -60,14 +60,10 @@ void onFirstFrame(void*) {
 
 // Work the first frame waits for that needs no application object: fontconfig reads its
 // configuration and caches, and the loader maps the app module and its libraries (the network
-// stack, libsodium). Done beside the application object's construction, which is spent mostly on
-// the display connection. Both are thread-safe; the engine's own load of the module then finds it
-// loaded.
-std::thread warmUp(const std::string& modulePath) {
-  return std::thread([modulePath] {
-    FcInit();
-    dlopen(modulePath.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  });
+// stack, libsodium). Each on a thread of its own while the application object is made, which is
+// spent mostly on the display connection. The engine's own load of the module then finds it loaded.
+std::thread loadModule(const std::string& modulePath) {
+  return std::thread([modulePath] { dlopen(modulePath.c_str(), RTLD_LAZY | RTLD_LOCAL); });
 }
 
 }  // namespace
@@ -75,13 +71,18 @@ std::thread warmUp(const std::string& modulePath) {
 int main(int argc, char** argv) {
   const std::string dir = executableDir(argv[0]);
   const std::string modulePath = appModulePath(dir);
-  std::thread warming = warmUp(modulePath);
+  std::thread fonts(FcInit);
+  std::thread module = loadModule(modulePath);
   tenvalo::EngineProject project(dir + "/data/assets", dir + "/data/icudtl.dat", modulePath);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   project.setEntryPointArguments(std::move(arguments));
 
+  // Made here rather than by the engine, so that the app's first font waits for fontconfig's
+  // set-up: a font asked for while it is still under way loads the whole configuration again.
+  QApplication application(argc, argv);
+  fonts.join();
   tenvalo::ViewController controller(1280, 720, project);
-  warming.join();
+  module.join();
   if (!controller.engine() || !controller.view()) return 1;
 
   auto* window = reinterpret_cast<QWidget*>(controller.view()->NativeWindow());

@@ -2,6 +2,7 @@
 
 #include "http/json.h"
 
+#include <QHash>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
 #include <QTcpServer>
@@ -24,7 +25,7 @@ namespace {
 constexpr int lingerMs = 2000;
 
 // "RequestHeaderFieldsTooLarge" -> "Request Header Fields Too Large"; nothing for a status Qt does not know.
-QByteArray reasonPhrase(int status) {
+QByteArray spelledReason(int status) {
   const char* key = QMetaEnum::fromType<QHttpServerResponder::StatusCode>().valueToKey(status);
   if (!key) return {};
   if (status == 200) return "OK";
@@ -34,6 +35,17 @@ QByteArray reasonPhrase(int status) {
     phrase += *c;
   }
   return phrase;
+}
+
+// Spelled once per status: it was a tenth of the event loop's work for a reply.
+QByteArray reasonPhrase(int status) {
+  static const QHash<int, QByteArray> spelled = [] {
+    QHash<int, QByteArray> all;
+    const QMetaEnum codes = QMetaEnum::fromType<QHttpServerResponder::StatusCode>();
+    for (int i = 0; i < codes.keyCount(); ++i) all.insert(codes.value(i), spelledReason(codes.value(i)));
+    return all;
+  }();
+  return spelled.value(status);
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v'; }
@@ -343,9 +355,18 @@ QByteArray HttpConnection::framedReply(int status, const QByteArray& body, bool 
     status = 500;
     reason = reasonPhrase(status);
   }
-  return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-         "\r\nContent-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-         "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n" + body;
+  const QByteArray code = QByteArray::number(status);
+  const QByteArray length = QByteArray::number(body.size());
+  const QByteArrayView connection = keepAlive ? "keep-alive" : "close";
+  const QByteArrayView pieces[] = {"HTTP/1.1 ", code, " ", reason, "\r\nContent-Type: ", contentType,
+                                   "\r\nContent-Length: ", length, "\r\nConnection: ", connection, "\r\n\r\n", body};
+  // One allocation and one copy of the body; built by "+", the body was moved for every piece.
+  qsizetype size = 0;
+  for (QByteArrayView piece : pieces) size += piece.size();
+  QByteArray whole;
+  whole.reserve(size);
+  for (QByteArrayView piece : pieces) whole.append(piece);
+  return whole;
 }
 
 void HttpConnection::write(int status, const QByteArray& body, bool keepAlive, bool headOnly,

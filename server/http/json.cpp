@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace tenvalo::server {
 
@@ -128,7 +129,10 @@ QByteArray dumpJson(const ordered_json& value) {
 void appendJson(std::string& out, const ordered_json& value) { writeValue(out, value); }
 
 ordered_json writtenJson(const std::string& text) {
-  return ordered_json::binary(std::vector<std::uint8_t>(text.begin(), text.end()), writtenText);
+  // Copied as bytes: from char to uint8_t by iterators it went a byte at a time.
+  std::vector<std::uint8_t> bytes(text.size());
+  if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
+  return ordered_json::binary(std::move(bytes), writtenText);
 }
 
 void appendJsonString(std::string& out, std::string_view text) {

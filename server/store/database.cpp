@@ -2,8 +2,12 @@
 
 #include "store/schema.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 namespace tenvalo::server {
 
@@ -31,6 +35,16 @@ Rows::~Rows() {
   if (!kept_) return;
   kept_->query.finish();
   kept_->inUse = false;
+}
+
+sqlite3_stmt* Rows::statementOnFirstRow() const {
+  const QSqlResult* result = query().result();
+  if (!result || !query().isActive() || !query().isSelect()) return nullptr;
+  const QVariant handle = result->handle();
+  if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) return nullptr;
+  sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
+  // Busy: stepped and neither done nor reset, so on a row that next() has not handed out yet.
+  return statement && query().at() == QSql::BeforeFirstRow && sqlite3_stmt_busy(statement) ? statement : nullptr;
 }
 
 Database::Database(const QString& path, Role role)

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace tenvalo::server {
 
 // Named values bound to ":name" placeholders; SQL text never carries a value.
@@ -43,6 +45,10 @@ class Rows {
   QSqlRecord record() const { return query().record(); }
   qint64 lastInsertId() const { return query().lastInsertId().toLongLong(); }
   int numRowsAffected() const { return query().numRowsAffected(); }
+  // SQLite's statement, on the first row, for a reader that steps through the rest itself without
+  // Qt's copy of every value; null when it is not on a row (then next() reads the rows). Qt has
+  // read that row ahead and steps no further, so next() is not called once this is taken.
+  sqlite3_stmt* statementOnFirstRow() const;
 
  private:
   friend class Database;

@@ -3,6 +3,11 @@
 #include "store/database.h"
 #include "store/money.h"
 
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cstring>
+
 namespace tenvalo::server {
 
 namespace {
@@ -45,26 +50,78 @@ RowWriter::RowWriter(const QSqlRecord& columns) {
   }
 }
 
+void RowWriter::appendValue(std::string& out, size_t column, const QVariant& value) const {
+  if (value.isNull()) {
+    out += "null";
+  } else if (columns_[column].money) {
+    out += liraText(value.toLongLong());
+  } else if (columns_[column].flag) {
+    out += value.toLongLong() != 0 ? "true" : "false";
+  } else {
+    switch (value.typeId()) {
+      case QMetaType::QString: appendJsonString(out, QStringView(value.toString())); break;
+      case QMetaType::Double:
+      case QMetaType::Float: appendJsonNumber(out, value.toDouble()); break;
+      default: appendJson(out, valueJson(value));
+    }
+  }
+}
+
 void RowWriter::append(std::string& out, const Rows& row) const {
   out += '{';
   for (size_t i = 0; i < columns_.size(); ++i) {
     if (i > 0) out += ',';
     out += columns_[i].key;
-    const QVariant value = row.value(int(i));
-    if (value.isNull()) {
-      out += "null";
-    } else if (columns_[i].money) {
-      out += liraText(value.toLongLong());
-    } else if (columns_[i].flag) {
-      out += value.toLongLong() != 0 ? "true" : "false";
-    } else {
-      switch (value.typeId()) {
-        case QMetaType::QString: appendJsonString(out, QStringView(value.toString())); break;
-        case QMetaType::Double:
-        case QMetaType::Float: appendJsonNumber(out, value.toDouble()); break;
-        default: appendJson(out, valueJson(value));
+    appendValue(out, i, row.value(int(i)));
+  }
+  out += '}';
+}
+
+void RowWriter::append(std::string& out, sqlite3_stmt* row) const {
+  out += '{';
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (i > 0) out += ',';
+    out += columns_[i].key;
+    const int at = int(i);
+    const Column& column = columns_[i];
+    switch (sqlite3_column_type(row, at)) {
+      case SQLITE_NULL: out += "null"; continue;
+      case SQLITE_INTEGER: {
+        const qint64 number = sqlite3_column_int64(row, at);
+        if (column.money) {
+          out += liraText(number);
+        } else if (column.flag) {
+          out += number != 0 ? "true" : "false";
+        } else {
+          char digits[24];
+          out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+        }
+        continue;
       }
+      case SQLITE_TEXT:
+        if (column.money || column.flag) break;
+        // The database keeps UTF-16, so this is the stored text itself, as Qt would read it.
+        appendJsonString(out, QStringView(static_cast<const char16_t*>(sqlite3_column_text16(row, at)),
+                                          sqlite3_column_bytes16(row, at) / qsizetype(sizeof(char16_t))));
+        continue;
+      case SQLITE_FLOAT:
+        if (column.money || column.flag) break;
+        appendJsonNumber(out, sqlite3_column_double(row, at));
+        continue;
+      default: break;
     }
+    // The rest (blobs, money or flags not stored as whole numbers) through the value Qt would give.
+    QVariant value;
+    switch (sqlite3_column_type(row, at)) {
+      case SQLITE_TEXT:
+        value = QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(row, at)),
+                        sqlite3_column_bytes16(row, at) / qsizetype(sizeof(QChar)));
+        break;
+      case SQLITE_FLOAT: value = sqlite3_column_double(row, at); break;
+      default:
+        value = QByteArray(static_cast<const char*>(sqlite3_column_blob(row, at)), sqlite3_column_bytes(row, at));
+    }
+    appendValue(out, i, value);
   }
   out += '}';
 }
@@ -100,9 +157,17 @@ ordered_json rowsJson(Rows& rows) {
 ordered_json writtenRows(Rows& rows) {
   const RowWriter writer(rows.record());
   std::string out = "[";
-  for (bool first = true; rows.next(); first = false) {
-    if (!first) out += ',';
-    writer.append(out, rows);
+  if (sqlite3_stmt* statement = rows.statementOnFirstRow()) {
+    // Stops where a failed step would stop next(): the rows read so far.
+    for (int step = SQLITE_ROW; step == SQLITE_ROW; step = sqlite3_step(statement)) {
+      if (out.size() > 1) out += ',';
+      writer.append(out, statement);
+    }
+  } else {
+    for (bool first = true; rows.next(); first = false) {
+      if (!first) out += ',';
+      writer.append(out, rows);
+    }
   }
   out += ']';
   return writtenJson(out);

@@ -24,8 +24,12 @@ class RowWriter {
   ordered_json operator()(const QSqlRecord& row) const;
   // The current row as JSON text, the same as dumpJson writes the object.
   void append(std::string& out, const Rows& row) const;
+  // The same from SQLite's statement on a row.
+  void append(std::string& out, sqlite3_stmt* row) const;
 
  private:
+  // One column's value, written as append does.
+  void appendValue(std::string& out, size_t column, const QVariant& value) const;
   template <typename Row>
   ordered_json write(const Row& row) const;
 

@@ -1,8 +1,10 @@
 // The products page with 10,000 products from the stand-in (a child process): from Enter in the
 // search field to the rows drawn, beside its floor: the same request fetched and parsed into a tree
 // in a process of its own (bench::Floor), taken in turns with the page's runs. Medians and their
-// ratio (the target is at most 1.0).
+// ratio (the target is at most 1.0). Then resident memory with the first list shown, after the
+// reloads of the runs, and after the page is left.
 #include "kit/bench_kit.h"
+#include "core/release.h"
 #include "support/await.h"
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -69,11 +72,14 @@ int main(int argc, char** argv) {
   const int runs = bench::runs();
   const Query active = {{QStringLiteral("active"), QStringLiteral("1")}};
 
-  ProductsScreen page(PageContext{PanelPage::products, *auth, [] {}});
-  page.resize(1280, 720);
-  page.show();
-  (void)QTest::qWaitForWindowExposed(&page);
-  if (!bench::spinUntil([&] { return !page.state().loading(); }, 60000)) return 1;
+  const double rssBefore = bench::residentMegabytes();
+  auto page = std::make_unique<ProductsScreen>(PageContext{PanelPage::products, *auth, [] {}});
+  page->resize(1280, 720);
+  page->show();
+  (void)QTest::qWaitForWindowExposed(page.get());
+  if (!bench::spinUntil([&] { return !page->state().loading(); }, 60000)) return 1;
+  page->table()->viewport()->repaint();
+  const double rssFirst = bench::residentMegabytes();
 
   bench::Floor floor("product_list", auth->client(), {{QStringLiteral("/products"), active}});
   // Taken in turns with the page's runs, so both see the same state of the machine.
@@ -84,13 +90,25 @@ int main(int argc, char** argv) {
     floors.push_back(floor.fetch(0, &count));
     QElapsedTimer timer;
     timer.start();
-    QTest::keyClick(page.searchField(), Qt::Key_Return);
-    if (!bench::spinUntil([&] { return !page.state().loading(); }, 60000)) return 1;
-    page.table()->viewport()->repaint();
+    QTest::keyClick(page->searchField(), Qt::Key_Return);
+    if (!bench::spinUntil([&] { return !page->state().loading(); }, 60000)) return 1;
+    page->table()->viewport()->repaint();
     shown.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
-  std::printf("product_list: %zu products, %d rows shown (target: ratio <= 1.0)\n", count, page.model()->rowCount());
+  const int rows = page->model()->rowCount();
+  release::waitForFreed();
+  const double rssReloaded = bench::residentMegabytes();
+  page.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  release::giveBackSoon();  // as the shell does when a page goes
+  release::waitForFreed();
+  const double rssLeft = bench::residentMegabytes();
+
+  std::printf("product_list: %zu products, %d rows shown (target: ratio <= 1.0)\n", count, rows);
   bench::printAgainstFloor("product_list", "Enter to rows drawn", bench::median(shown), bench::median(floors),
                            floor.parse(0));
+  std::printf("product_list: resident memory %.1f MB before the page, %.1f MB with the first list, %.1f MB after %d "
+              "reloads, %.1f MB after leaving (target: the reloads within 8 MB of the first list)\n",
+              rssBefore, rssFirst, rssReloaded, runs, rssLeft);
   return 0;
 }

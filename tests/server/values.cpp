@@ -111,6 +111,93 @@ class ValuesTest : public QObject {
     QCOMPARE(QString::fromUtf8(dumpJson(rowsJson(built))), expected);
   }
 
+  // Lists are read from SQLite's statement without Qt's values; each kind of stored value, read as
+  // a plain member, an amount and a flag, must come out as the values read through Qt do.
+  void writtenRowsReadStoredValuesAsQtDoes_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("whole number") << "9007199254740993";
+    QTest::newRow("negative") << "-45050";
+    QTest::newRow("real") << "0.1";
+    QTest::newRow("whole real") << "1250.0";
+    QTest::newRow("large real") << "1e300";
+    QTest::newRow("text") << "'Saç \"Kesimi\" 😀'";
+    QTest::newRow("empty text") << "''";
+    QTest::newRow("text with a NUL") << "'a' || char(0) || 'b'";
+    QTest::newRow("text of a number") << "'12.5'";
+    QTest::newRow("null") << "NULL";
+    QTest::newRow("blob of UTF-8") << "X'C3A7'";
+    QTest::newRow("blob not UTF-8") << "X'FF41'";
+  }
+
+  void writtenRowsReadStoredValuesAsQtDoes() {
+    QFETCH(QString, value);
+    StandInServer stand;
+    Database& db = stand.server().db();
+    const QString select = QStringLiteral("SELECT %1 AS plain, %1 AS amount_kurus, %1 AS shown_flag").arg(value);
+
+    Rows written = db.exec(select);
+    Rows read = db.exec(select + QStringLiteral(" WHERE 1"));
+    const RowWriter writer(read.record());
+    std::string throughQt = "[";
+    while (read.next()) {
+      if (throughQt.size() > 1) throughQt += ',';
+      writer.append(throughQt, read);
+    }
+    throughQt += ']';
+
+    QCOMPARE(QString::fromUtf8(dumpJson(writtenRows(written))), QString::fromStdString(throughQt));
+  }
+
+  // Long texts of every kind of character come out as the tree of the same rows writes them,
+  // however their written form falls across the writer's chunks.
+  void writtenRowsWriteLongTextsWhole_data() {
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<int>("count");
+    for (const int count : {340, 341, 342, 1700}) {
+      QTest::addRow("ASCII, %d", count) << QStringLiteral("abc") << count;
+      QTest::addRow("escapes, %d", count) << QStringLiteral("a\"\u0001") << count;
+      QTest::addRow("Turkish and emoji, %d", count) << QStringLiteral("ş\U0001F600") << count;
+    }
+  }
+
+  void writtenRowsWriteLongTextsWhole() {
+    QFETCH(QString, piece);
+    QFETCH(int, count);
+    StandInServer stand;
+    Database& db = stand.server().db();
+    const Params text = {{":text", piece.repeated(count)}};
+
+    Rows written = db.exec(QStringLiteral("SELECT :text AS note"), text);
+    Rows read = db.exec(QStringLiteral("SELECT :text AS note WHERE 1"), text);
+
+    QCOMPARE(QString::fromUtf8(dumpJson(writtenRows(written))), QString::fromUtf8(dumpJson(rowsJson(read))));
+  }
+
+  // Every row once and in order, the first one too, which the driver reads ahead.
+  void writtenRowsHoldEveryRowOnce_data() {
+    QTest::addColumn<int>("count");
+    for (const int count : {0, 1, 2, 1000}) QTest::addRow("%d rows", count) << count;
+  }
+
+  void writtenRowsHoldEveryRowOnce() {
+    QFETCH(int, count);
+    StandInServer stand;
+    Database& db = stand.server().db();
+    const QString select = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :count)"
+        " SELECT i AS id, 'Müşteri ' || i AS name FROM n WHERE i <= :count ORDER BY i");
+    // Twice through the statement the connection keeps: a list read before leaves nothing behind.
+    for (int round = 0; round < 2; ++round) {
+      Rows rows = db.exec(select, {{":count", count}});
+      const ordered_json list = ordered_json::parse(dumpJson(writtenRows(rows)).toStdString());
+      QCOMPARE(int(list.size()), count);
+      for (int i = 0; i < count; ++i) {
+        QCOMPARE(list[size_t(i)]["id"].get<int>(), i + 1);
+        QCOMPARE(list[size_t(i)]["name"].get<std::string>(), "Müşteri " + std::to_string(i + 1));
+      }
+    }
+  }
+
   void bodyMembersAreReadByKind_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("kind");

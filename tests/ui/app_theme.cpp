@@ -142,6 +142,29 @@ class AppThemeTest : public QObject {
     QCOMPARE(unknown, QStringList{"nope"});
   }
 
+  void atSignsOutsideTokensStay_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("filled");
+    QTest::addColumn<QStringList>("unknown");
+    QTest::newRow("image name") << "url(a@2x.png)" << "url(a@2x.png)" << QStringList{};
+    QTest::newRow("doubled opener") << "@@radius.md@" << "@8px" << QStringList{};
+    QTest::newRow("side by side") << "@space.xs@@space.lg@" << "4px12px" << QStringList{};
+    QTest::newRow("space inside") << "@radius md@ @space.xs@" << "@radius md@ 4px" << QStringList{};
+    QTest::newRow("unclosed at the end") << "a: @radius.md" << "a: @radius.md" << QStringList{};
+    QTest::newRow("lone at-signs") << "@ @" << "@ @" << QStringList{};
+    QTest::newRow("unknown then known") << "@x1@radius.md@" << "@x1@radius.md@" << QStringList{"x1"};
+    QTest::newRow("non-ASCII letter") << "@çizgi@ @space.xs@" << "@çizgi@ 4px" << QStringList{};
+  }
+
+  void atSignsOutsideTokensStay() {
+    QFETCH(QString, sheet);
+    QFETCH(QString, filled);
+    QFETCH(QStringList, unknown);
+    QStringList reported;
+    QCOMPARE(AppTheme::fillTokens(sheet, &reported), filled);
+    QCOMPARE(reported, unknown);
+  }
+
   void everyRoleIsListedAndSet() {
     const auto& roles = AppTheme::colorRoles();
     // A role added to the palette but not to the list would have no token.

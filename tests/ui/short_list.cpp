@@ -1,6 +1,4 @@
-// The short lists' page-side save and deletion on their own: what each end of a save shows, that
-// the busy flag holds until the reload after it has ended, and that a page gone meanwhile is left
-// alone.
+// The short lists' deletion on its own: one at a time, and a refusal keeps the list.
 #include "ui/short_list.h"
 
 #include "support/await.h"
@@ -18,7 +16,7 @@
 
 namespace {
 
-// The reload a save or deletion asks for: counts itself and notes whether the flag was still set.
+// The reload a deletion asks for: counts itself and notes whether the flag was still set.
 QCoro::Task<void> noteReload(int* reloads, bool* busySeen, const bool* busy) {
   ++*reloads;
   *busySeen = *busy;
@@ -38,11 +36,6 @@ struct ShortListPage {
     auth = sandbox.auth(server.baseUrl());
     testenv::showAt(page.get());
   }
-  ShortList::Save save(std::optional<Json> body) {
-    return {std::move(body), QStringLiteral("Ad gerekli"),
-            [this](const Json& sent) { return auth->client().post(QStringLiteral("/things"), sent); },
-            [this] { return noteReload(&reloads, &busyDuringReload, &busy); }};
-  }
   QCoro::Task<void> remove() {
     return ShortList::deleteThenReload(
         page.get(), busy, {QStringLiteral("Kaydı sil"), QStringLiteral("Bu kayıt silinsin mi?")},
@@ -58,53 +51,6 @@ class ShortListTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }
-
-  // A form whose check failed sends nothing; a refusal keeps the list as it was; a taken save
-  // reloads while the flag still holds off a further form.
-  void saveEnds_data() {
-    QTest::addColumn<bool>("withBody");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<int>("posts");
-    QTest::addColumn<QString>("snack");
-    QTest::addColumn<int>("reloads");
-    QTest::newRow("check failed") << false << 200 << QByteArray() << 0 << "Ad gerekli" << 0;
-    QTest::newRow("refused") << true << 422 << QByteArray(R"({"success":false,"message":"Bu ad zaten var."})") << 1
-                             << "Bu ad zaten var." << 0;
-    QTest::newRow("taken") << true << 200 << QByteArray(R"({"success":true})") << 1 << "" << 1;
-  }
-  void saveEnds() {
-    QFETCH(bool, withBody);
-    QFETCH(int, status);
-    QFETCH(QByteArray, reply);
-    QFETCH(int, posts);
-    QFETCH(QString, snack);
-    QFETCH(int, reloads);
-    ShortListPage p;
-    if (!reply.isEmpty()) p.server.onJson("POST", "/api/things", reply, status);
-    const std::optional<Json> body = withBody ? std::optional<Json>(Json{{"name", "Raf"}}) : std::nullopt;
-    testenv::await(ShortList::saveThenReload(p.page.get(), p.busy, p.save(body)));
-    QCOMPARE(testenv::writesTo(p.server).size(), posts);
-    if (posts) QCOMPARE(testenv::writesTo(p.server)[0].body, QByteArray(R"({"name":"Raf"})"));
-    QCOMPARE(p.snack(), snack);
-    QCOMPARE(p.reloads, reloads);
-    QCOMPARE(p.busyDuringReload, reloads == 1);
-    QVERIFY(!p.busy);
-  }
-
-  // A page that goes while its save is under way is neither reloaded nor touched afterwards.
-  void pageGoneDuringTheSave() {
-    ShortListPage p;
-    p.server.on("POST", "/api/things", FakeReply{.delayMs = 300});
-    testenv::Ended ended = testenv::Ended::notYet;
-    testenv::recordEnd(ShortList::saveThenReload(p.page.get(), p.busy, p.save(Json{{"name", "Raf"}})), &ended);
-    QVERIFY(p.busy);
-    QVERIFY(p.server.waitForRequests(1));
-    p.page.reset();
-    QTRY_COMPARE(ended, testenv::Ended::viewGone);
-    QCOMPARE(p.reloads, 0);
-    QVERIFY(p.busy);  // the flag belongs to the page that went
-  }
 
   // While a deletion is under way a second one asks nothing; a refused one keeps the list.
   void oneDeletionAtATime() {

@@ -124,8 +124,9 @@ class OnlineBookingState {
   bool savingSettings = false;
   bool formOpen = false;  // one form at a time, until its dialog has closed
   int busy = 0;           // writes and the settings' load under way
-  // While a write, the settings' load or a list's newest load runs.
-  bool isBusy() const { return busy > 0 || reviews_.loading() || gallery_.loading(); }
+  bool savingForm = false;  // a form's save, until the reload after it
+  // While a write, a form's save, the settings' load or a list's newest load runs.
+  bool isBusy() const { return busy > 0 || savingForm || reviews_.loading() || gallery_.loading(); }
   // The key of a new review's or picture's POST.
   ActionKey createKey;
 

@@ -8,6 +8,7 @@
 #include "ui/containers.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
+#include "ui/list_save_step.h"
 #include "ui/modal.h"
 #include "ui/spinner.h"
 #include "ui/text_field.h"
@@ -265,13 +266,21 @@ QCoro::Task<void> ServiceTemplateDialog::save() {
   showCheckErrors();
   refresh();
   if (!body) co_return;
-  QCoro::Task<Json> sending = auth_.client().post(state_.savePath(), *body, state_.requestKey());
-  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(sending)));
-  if (!reply) {
-    state_.failSave(reply.unexpected ? ServiceTemplateTexts::saveFailed : *reply.failure, reply.status);
-    refresh();
-    co_return;
-  }
-  reply_ = *reply;
-  accept();
+  const QString path = state_.savePath();
+  const QByteArray key = state_.requestKey();
+  QCoro::Task<void> saving = runListSave(
+      {.page = this,
+       .body = body,
+       .send = [this, path, key](const Json& sent) { return auth_.client().post(path, sent, key); },
+       .failed =
+           [this](const Outcome<Json>& reply) {
+             state_.failSave(reply.unexpected ? ServiceTemplateTexts::saveFailed : *reply.failure, reply.status);
+             refresh();
+           },
+       .confirmed =
+           [this](const Json& reply) {
+             reply_ = reply;
+             accept();
+           }});
+  co_await awaiting(this, std::move(saving));
 }

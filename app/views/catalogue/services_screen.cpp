@@ -5,12 +5,12 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
-#include "ui/action_post.h"
 #include "ui/confirm_dialog.h"
 #include "ui/containers.h"
 #include "ui/json_table.h"
 #include "ui/label.h"
 #include "ui/list_page_frame.h"
+#include "ui/list_save_step.h"
 #include "ui/modal.h"
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -506,34 +507,40 @@ QMenu* ServicesScreen::openServiceMenu(QTableView* table, int row) {
 // -------------------------------------------------------------------------------------- the changes
 
 QCoro::Task<void> ServicesScreen::addMainCategory() {
-  const std::optional<Json> body = state_.beginAddMain(mainField_->text());
-  if (!body) co_return;
-  auto creating = createCategory(*body);
-  const std::optional<Json> reply = co_await awaiting(this, std::move(creating));
-  if (!reply) co_return;
-  const std::optional<qint64> id = state_.mainAdded(*reply);
-  mainField_->clear();
-  refresh();
-  auto showing = showCreated(id, ServiceTreeTexts::mainAdded);
-  co_await awaiting(this, std::move(showing));
+  // The field empties once the category is made, before the tree loads again.
+  return createCategory(state_.beginAddMain(mainField_->text()), ServiceTreeTexts::mainAdded,
+                        [this](const Json& reply) {
+                          const std::optional<qint64> id = state_.mainAdded(reply);
+                          mainField_->clear();
+                          refresh();
+                          return id;
+                        });
 }
 
-QCoro::Task<std::optional<Json>> ServicesScreen::createCategory(Json body) {
-  const Outcome<Json> reply =
-      co_await awaiting(this, postAction(this, auth_.client(), state_.addKey, ServiceTreePaths::categories, body));
-  if (!reply) {
-    state_.addFailed();
-    SnackBar::show(this, *reply.failure);
-    co_return std::nullopt;
-  }
-  co_return *reply;
-}
-
-QCoro::Task<void> ServicesScreen::showCreated(std::optional<qint64> id, QString message) {
-  co_await awaiting(this, bootstrap());
-  if (id) state_.expand(*id);
-  showOpen();
-  SnackBar::show(this, message);
+QCoro::Task<void> ServicesScreen::createCategory(std::optional<Json> body, QString message,
+                                                 std::function<std::optional<qint64>(const Json& reply)> made) {
+  const auto opened = std::make_shared<std::optional<qint64>>();
+  return runListSave({.page = this,
+                      .body = std::move(body),
+                      .send =
+                          [this](const Json& sent) {
+                            const QString& path = ServiceTreePaths::categories;
+                            return auth_.client().post(path, sent, state_.addKey.forRequest(path, sent));
+                          },
+                      .reload = [this] { return bootstrap(); },
+                      .key = &state_.addKey,
+                      .failed =
+                          [this](const Outcome<Json>& reply) {
+                            state_.addFailed();
+                            SnackBar::show(this, *reply.failure);
+                          },
+                      .confirmed = [made, opened](const Json& reply) { *opened = made(reply); },
+                      .reloaded =
+                          [this, opened] {
+                            if (*opened) state_.expand(**opened);
+                            showOpen();
+                          },
+                      .saved = std::move(message)});
 }
 
 QCoro::Task<void> ServicesScreen::addSubCategory(qint64 mainId) {
@@ -545,14 +552,10 @@ QCoro::Task<void> ServicesScreen::addSubCategory(qint64 mainId) {
   auto asking = askCategoryName(this, prompt);
   const std::optional<QString> name = co_await awaiting(this, std::move(asking));
   if (!name) co_return;
-  const std::optional<Json> body = state_.beginAddSub(mainId, *name);
-  if (!body) co_return;
-  auto creating = createCategory(*body);
-  const std::optional<Json> reply = co_await awaiting(this, std::move(creating));
-  if (!reply) co_return;
   // The new sub category opens; its main category stays as it is.
-  auto showing = showCreated(state_.subAdded(*reply), ServiceTreeTexts::subAdded);
-  co_await awaiting(this, std::move(showing));
+  QCoro::Task<void> creating = createCategory(state_.beginAddSub(mainId, *name), ServiceTreeTexts::subAdded,
+                                              [this](const Json& reply) { return state_.subAdded(reply); });
+  co_await awaiting(this, std::move(creating));
 }
 
 QCoro::Task<void> ServicesScreen::renameCategory(Json category) {
@@ -565,16 +568,14 @@ QCoro::Task<void> ServicesScreen::renameCategory(Json category) {
   auto asking = askCategoryName(this, prompt);
   const std::optional<QString> name = co_await awaiting(this, std::move(asking));
   if (!name) co_return;
-  const std::optional<Json> body = ServicesScreenState::renameBody(category, *name);
-  if (!body) co_return;
   const QString path = ServiceTreePaths::category(*id);
-  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().put(path, *body)));
-  if (!reply) {
-    SnackBar::show(this, *reply.failure);
-    co_return;
-  }
-  co_await awaiting(this, bootstrap());
-  SnackBar::show(this, ServiceTreeTexts::renamed);
+  QCoro::Task<void> renaming =
+      runListSave({.page = this,
+                   .body = ServicesScreenState::renameBody(category, *name),
+                   .send = [this, path](const Json& body) { return auth_.client().put(path, body); },
+                   .reload = [this] { return bootstrap(); },
+                   .saved = ServiceTreeTexts::renamed});
+  co_await awaiting(this, std::move(renaming));
 }
 
 QCoro::Task<void> ServicesScreen::deleteCategory(Json category) {

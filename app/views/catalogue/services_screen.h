@@ -118,10 +118,11 @@ class ServicesScreen : public QWidget {
   CategoryBlock* categoryBlock(CategoryBlock::Level level, const Json& category, qint64 id,
                                const QList<BlockControl>& controls, const MenuEntries& menu);
   QToolButton* categoryMenu(const MenuEntries& entries, QWidget* parent);
-  // POSTs a new category; the reply once the server took it (a refusal shows in a snack bar).
-  QCoro::Task<std::optional<Json>> createCategory(Json body);
-  // After a category was made: the reload, the new one opened, the message.
-  QCoro::Task<void> showCreated(std::optional<qint64> id, QString message);
+  // POSTs a new category, none when the input was refused (a refusal of the server shows in a
+  // snack bar). Once the server took it `made` reads the reply for the category to open; then the
+  // tree loads again, opens it and shows the message.
+  QCoro::Task<void> createCategory(std::optional<Json> body, QString message,
+                                   std::function<std::optional<qint64>(const Json& reply)> made);
   // Asks, then makes the record passive by DELETE path and reloads; a refusal shows in a snack bar.
   QCoro::Task<void> deactivate(Json record, QString title, QString path);
   void rebuildTree();

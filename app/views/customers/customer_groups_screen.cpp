@@ -6,8 +6,8 @@
 #include "theme/app_theme.h"
 #include "ui/field_binder.h"
 #include "ui/form_dialog_frame.h"
+#include "ui/list_save_step.h"
 #include "ui/modal.h"
-#include "ui/short_list.h"
 #include "ui/tile_rows.h"
 #include "ui/view_guard.h"
 
@@ -59,12 +59,16 @@ QCoro::Task<void> CustomerGroupsScreen::openForm(std::optional<Json> group) {
   // The check follows the form: what was typed is gone when it fails.
   // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
   ListPageState& page = frame_->state();
-  QCoro::Task<void> saving = ShortList::saveThenReload(
-      this, page.saving,
-      {form_.body(), CustomerGroupTexts::nameRequired,
-       [this, group](const Json& body) {
-         return CustomersApi::saveGroup(auth_.client(), group, body, &frame_->state().saveKey);
-       },
-       [this] { return frame_->load(); }, &page.saveKey});
+  QCoro::Task<void> saving =
+      runListSave({.page = this,
+                   .body = form_.body(),
+                   .refused = CustomerGroupTexts::nameRequired,
+                   .send =
+                       [this, group](const Json& body) {
+                         return CustomersApi::saveGroup(auth_.client(), group, body, &frame_->state().saveKey);
+                       },
+                   .reload = [this] { return frame_->load(); },
+                   .key = &page.saveKey,
+                   .busy = &page.saving});
   co_await awaiting(this, std::move(saving));
 }

@@ -6,8 +6,8 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/list_save_step.h"
 #include "ui/modal.h"
-#include "ui/short_list.h"
 #include "ui/view_guard.h"
 #include "views/messaging/message_template_dialog.h"
 
@@ -91,12 +91,16 @@ QCoro::Task<void> MessageTemplatesScreen::openForm(std::optional<Json> record) {
 
   // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
   ListPageState& page = frame_->state();
-  QCoro::Task<void> saving = ShortList::saveThenReload(
-      this, page.saving,
-      {form.requestBody(), MT::required,
-       [this, record](const Json& body) {
-         return MessagingApi::saveTemplate(auth_.client(), record, body, &frame_->state().saveKey);
-       },
-       [this] { return load(); }, &page.saveKey});
+  QCoro::Task<void> saving =
+      runListSave({.page = this,
+                   .body = form.requestBody(),
+                   .refused = MT::required,
+                   .send =
+                       [this, record](const Json& body) {
+                         return MessagingApi::saveTemplate(auth_.client(), record, body, &frame_->state().saveKey);
+                       },
+                   .reload = [this] { return load(); },
+                   .key = &page.saveKey,
+                   .busy = &page.saving});
   co_await awaiting(this, std::move(saving));
 }

@@ -1,7 +1,6 @@
 #include "views/settings/integrations_screen.h"
 
 #include "core/async.h"
-#include "core/outcome.h"
 #include "services/api_exception.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
@@ -12,6 +11,7 @@
 #include "ui/form_dialog_frame.h"
 #include "ui/label.h"
 #include "ui/list_load_step.h"
+#include "ui/list_save_step.h"
 #include "ui/modal.h"
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
@@ -339,13 +339,13 @@ QCoro::Task<void> IntegrationsScreen::configure(Json integration) {
   dialogState_.reset();
   configuring_ = false;
   if (result != QDialog::Accepted) co_return;
-  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().put(QStringLiteral("/integrations"), body)));
-  if (!reply) {
-    SnackBar::show(this, *reply.failure);
-    co_return;
-  }
-  co_await awaiting(this, load());
-  SnackBar::show(this, IntegrationTexts::saved);
+  QCoro::Task<void> saving = runListSave(
+      {.page = this,
+       .body = body,
+       .send = [this](const Json& sent) { return auth_.client().put(QStringLiteral("/integrations"), sent); },
+       .reload = [this] { return load(); },
+       .saved = IntegrationTexts::saved});
+  co_await awaiting(this, std::move(saving));
 }
 
 QCoro::Task<void> IntegrationsScreen::addAccounting() {

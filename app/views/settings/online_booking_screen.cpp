@@ -7,7 +7,6 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
-#include "ui/action_post.h"
 #include "ui/card.h"
 #include "ui/clipboard.h"
 #include "ui/containers.h"
@@ -17,6 +16,7 @@
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/list_load_step.h"
+#include "ui/list_save_step.h"
 #include "ui/modal.h"
 #include "ui/page_scaffold.h"
 #include "ui/record_list.h"
@@ -504,21 +504,19 @@ QCoro::Task<void> OnlineBookingScreen::runForm(FormDialogFrame* dialog, std::fun
   if (dialog_) dialog_->deleteLater();
   state_.formOpen = false;
   if (result != QDialog::Accepted) co_return;
-  const std::optional<Json> body = readBody();
-  if (!body) {
-    SnackBar::show(this, refused);
-    co_return;
-  }
-  ++state_.busy;
-  QCoro::Task<Outcome<Json>> call = isNew ? postAction(this, auth_.client(), state_.createKey, path, *body)
-                                          : outcomeOf(auth_.client().put(path, *body));
-  const Outcome<Json> reply = co_await awaiting(this, std::move(call));
-  --state_.busy;
-  if (!reply) {
-    SnackBar::show(this, *reply.failure);
-    co_return;
-  }
-  co_await awaiting(this, loadTab());
+  QCoro::Task<void> saving = runListSave(
+      {.page = this,
+       .body = readBody(),
+       .refused = std::move(refused),
+       .send =
+           [this, path, isNew](const Json& body) {
+             ApiClient& client = auth_.client();
+             return isNew ? client.post(path, body, state_.createKey.forRequest(path, body)) : client.put(path, body);
+           },
+       .reload = [this] { return loadTab(); },
+       .key = isNew ? &state_.createKey : nullptr,
+       .busy = &state_.savingForm});
+  co_await awaiting(this, std::move(saving));
 }
 
 QCoro::Task<void> OnlineBookingScreen::deleteReview(int row) {

@@ -5,8 +5,8 @@
 #include "theme/app_theme.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/list_page_frame.h"
+#include "ui/list_save_step.h"
 #include "ui/modal.h"
-#include "ui/short_list.h"
 #include "ui/view_guard.h"
 
 #include <QCheckBox>
@@ -60,16 +60,20 @@ QCoro::Task<void> NamedRecordScreen::openForm(std::optional<Json> record) {
   // The check follows the dialog: its input is gone when it fails.
   // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
   ListPageState& page = frame_->state();
-  QCoro::Task<void> saving = ShortList::saveThenReload(
-      this, page.saving,
-      {form.body(), texts_.emptyName,
-       [this, record](const Json& body) {
-         ApiClient& client = auth_.client();
-         const QString& path = texts_.list.path;
-         return record ? client.put(ListRecord::updatePath(path, *record), body)
-                       : client.post(path, body, frame_->state().saveKey.forRequest(path, body));
-       },
-       [this] { return frame_->load(); }, &page.saveKey});
+  QCoro::Task<void> saving =
+      runListSave({.page = this,
+                   .body = form.body(),
+                   .refused = texts_.emptyName,
+                   .send =
+                       [this, record](const Json& body) {
+                         ApiClient& client = auth_.client();
+                         const QString& path = texts_.list.path;
+                         return record ? client.put(ListRecord::updatePath(path, *record), body)
+                                       : client.post(path, body, frame_->state().saveKey.forRequest(path, body));
+                       },
+                   .reload = [this] { return frame_->load(); },
+                   .key = &page.saveKey,
+                   .busy = &page.saving});
   co_await awaiting(this, std::move(saving));
 }
 
