@@ -6,17 +6,17 @@
 
 #include "support/json_text.h"
 #include "support/runner/test_main.h"
-#include "support/ui/link_handlers.h"
 #include "support/sessions.h"
+#include "support/ui/link_handlers.h"
 #include "support/ui/list_pages.h"
-#include "support/ui/widgets.h"
 #include "support/ui/snack_bars.h"
+#include "support/ui/widgets.h"
 #include "tenvalo_app.h"
 #include "ui/buttons.h"
 #include "ui/elided_label.h"
 #include "ui/record_list.h"
-#include "ui/settings_form.h"
 #include "ui/toggle_switch.h"
+#include "views/settings/settings_form.h"
 #include "views/shell/shell_screen.h"
 
 #include <QComboBox>

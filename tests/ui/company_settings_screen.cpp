@@ -5,12 +5,12 @@
 #include "support/sessions.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/shot.h"
-#include "support/ui/widgets.h"
 #include "support/ui/snack_bars.h"
+#include "support/ui/widgets.h"
 #include "ui/buttons.h"
 #include "ui/result_stack.h"
-#include "ui/settings_form.h"
 #include "ui/toggle_switch.h"
+#include "views/settings/settings_form.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -11,17 +11,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRawFont>
-#include <QRunnable>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSemaphore>
 #include <QStaticText>
 #include <QTextLayout>
-#include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
-#include <atomic>
 #include <cmath>
 
 using namespace CalendarGrid;
@@ -64,129 +59,6 @@ const GridFonts& fonts() {
   return made;
 }
 
-// The painting thread, while a calendar is open. One thread: a second and a third took under a
-// millisecond off a crowded frame, and each holds font caches of its own (1 to 2 MB). It stays
-// while a calendar is open, so a day is not painted with empty caches, and goes with the last one,
-// taking its caches.
-int openBodies = 0;
-QThreadPool* paintingThread = nullptr;  // left to the end if a calendar is open then
-
-QThreadPool& paintingPool() {
-  if (!paintingThread) {
-    paintingThread = new QThreadPool;
-    paintingThread->setExpiryTimeout(-1);
-    paintingThread->setMaxThreadCount(1);
-  }
-  return *paintingThread;
-}
-
-// Runs work(0) .. work(count - 1) on this thread and the painting thread together, and returns
-// when all are done.
-template <typename Work>
-void runSideBySide(int count, const Work& work) {
-  if (count <= 0) return;
-  QThreadPool* const pool = &paintingPool();
-  static const bool alone = QThread::idealThreadCount() < 2;
-  std::atomic<int> next{0};
-  const auto drain = [&] {
-    for (int n = next.fetch_add(1); n < count; n = next.fetch_add(1)) work(n);
-  };
-  const int helpers = alone ? 0 : std::min(count - 1, pool->maxThreadCount());
-  QSemaphore finished;
-  std::vector<QRunnable*> started;
-  for (int h = 0; h < helpers; ++h) {
-    started.push_back(QRunnable::create([&] {
-      drain();
-      finished.release();
-    }));
-    pool->start(started.back());
-  }
-  // The helpers read this frame's locals: they are waited for however this thread leaves.
-  struct Wait {
-    QSemaphore& finished;
-    int helpers;
-    ~Wait() { finished.acquire(helpers); }
-  } wait{finished, helpers};
-  drain();
-  // A helper that has not begun by now would find nothing left: on a busy machine waiting for it
-  // to be scheduled only adds that delay to the frame.
-  for (QRunnable* helper : started)
-    if (pool->tryTake(helper)) {
-      delete helper;
-      --wait.helpers;
-    }
-}
-
-// Qt's raster engine hands a fill or copy of more than about a hundred rows to a pool of threads
-// of its own, and for a block or a tile waking them costs several times the work: large areas go
-// in strips of fewer rows.
-constexpr int kRowsAtOnce = 64;
-
-void drawInStrips(QPainter& p, const QPoint& at, const QImage& image) {
-  const qreal ratio = image.devicePixelRatio();
-  for (int y = 0; y < image.height(); y += kRowsAtOnce) {
-    const int rows = std::min(kRowsAtOnce, image.height() - y);
-    p.drawImage(QRectF(at.x(), at.y() + y / ratio, image.width() / ratio, rows / ratio), image,
-                QRect(0, y, image.width(), rows));
-  }
-}
-
-// The spans (logical, within the block) of a block's rounded rectangle, snapped to device pixels:
-// corners from small images, the rest from rectangles in strips.
-void fillBlock(QPainter& p, const QRectF& rect, std::span<const BlockCovers::Span> spans, const QColor& fill,
-               const BlockCorners* corners) {
-  if (spans.empty()) return;
-  const qreal ratio = p.device()->devicePixelRatio();
-  const int radius = corners ? corners->topLeft.width() : 0;
-  const QRectF mapped = p.deviceTransform().mapRect(rect);
-  const QRect d(QPoint(qRound(mapped.left()), qRound(mapped.top())),
-                QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1));
-  if (!corners || d.width() < 2 * radius || d.height() < 2 * radius) {
-    // Too small for its corners: drawn whole, once, as rarely as this comes.
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(rect, AppTheme::Radius::sm, AppTheme::Radius::sm);
-    return;
-  }
-  const QTransform toDevice = p.deviceTransform();
-  const auto row = [&](double y) { return qRound(toDevice.map(QPointF(rect.left(), y)).y()); };
-  const QTransform logical = p.worldTransform();
-  p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-  const int right = d.right() - radius + 1, bottom = d.bottom() - radius + 1;
-  for (const auto& [from, to] : spans) {
-    const int first = std::max(d.top(), row(from)), end = std::min(d.bottom() + 1, row(to));
-    // Rows top .. top + radius, with corner images at both ends.
-    const auto cornerRows = [&](int top, const QImage& left, const QImage& rightCorner) {
-      const int a = std::max(top, first), b = std::min(top + radius, end);
-      if (a >= b) return;
-      const QRect part(0, a - top, radius, b - a);
-      p.drawImage(QPoint(d.left(), a), left, part);
-      p.drawImage(QPoint(right, a), rightCorner, part);
-      p.fillRect(QRect(d.left() + radius, a, d.width() - 2 * radius, b - a), fill);
-    };
-    cornerRows(d.top(), corners->topLeft, corners->topRight);
-    cornerRows(bottom, corners->bottomLeft, corners->bottomRight);
-    for (int y = std::max(d.top() + radius, first); y < std::min(bottom, end); y += kRowsAtOnce)
-      p.fillRect(QRect(d.left(), y, d.width(), std::min({kRowsAtOnce, bottom - y, end - y})), fill);
-  }
-  p.setWorldTransform(logical);
-}
-
-BlockCorners makeCorners(const QColor& fill, int radius) {
-  QImage corner(radius, radius, QImage::Format_ARGB32_Premultiplied);
-  corner.fill(Qt::transparent);
-  {
-    QPainter cp(&corner);
-    cp.setRenderHint(QPainter::Antialiasing);
-    cp.setPen(Qt::NoPen);
-    cp.setBrush(fill);
-    cp.drawEllipse(QRectF(0, 0, 2 * radius, 2 * radius));
-  }
-  return {corner, corner.mirrored(true, false), corner.mirrored(false, true), corner.mirrored(true, true)};
-}
-
-BlockCornersKey cornersKey(const QColor& fill, qreal ratio) { return {quint64(fill.rgba64()), qRound(ratio * 1000)}; }
-
 }  // namespace
 
 BlockColors blockColors(const StatusLook& look) {
@@ -212,20 +84,11 @@ BlockColors blockColors(const StatusLook& look) {
 
 CalendarGridBody::CalendarGridBody(QWidget* parent)
     : QWidget(parent), tooltipTimer_(new QTimer(this)), tooltip_(new BlockTooltip(this)) {
-  ++openBodies;
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   tooltipTimer_->setSingleShot(true);
   tooltipTimer_->setInterval(kTooltipDelayMs);
   connect(tooltipTimer_, &QTimer::timeout, this, &CalendarGridBody::showTooltip);
-}
-
-CalendarGridBody::~CalendarGridBody() {
-  // Waits for the idle thread to end; nothing of this body is painted any more.
-  if (--openBodies == 0) {
-    delete paintingThread;
-    paintingThread = nullptr;
-  }
 }
 
 void CalendarGridBody::setContent(const Json& visibleStaff, DayAppointments appointments, ShownAppointments shown,
@@ -267,15 +130,10 @@ void CalendarGridBody::relayout() {
   texts_.assign(blocks_.size(), std::nullopt);
   if (shapedNames_.size() > kMaxShaped) shapedNames_.clear();
   if (shapedLines_.size() > kMaxShaped) shapedLines_.clear();
-  tiles_.clear();
   hoverBlock_ = -1;
   // Rounding noise of the fit must not add a pixel (and a scroll bar).
   const QSize size(gridWidth(staffCount()), static_cast<int>(std::ceil(contentHeight(available_, scale_) - 1e-6)));
-  if (scale_.perMinute() != backgroundScale_.perMinute() || size.height() != backgroundSize_.height()) {
-    backgrounds_.clear();
-    backgroundScale_ = scale_;
-    backgroundSize_ = size;
-  }
+  tiles_.setLayout(staffCount(), scale_.perMinute(), size.height());
   setFixedSize(size);
   update();
 }
@@ -326,113 +184,23 @@ void CalendarGridBody::paintEvent(QPaintEvent* event) {
   // Grid and blocks come from tiles painted once per layout, so a scroll or the minute tick only
   // copies pixels; the current-time line is drawn over them each time.
   QPainter p(this);
-  const QRect dirty = event->rect() & rect();
-  const qreal ratio = devicePixelRatioF();
-  const int firstColumn = tileColumnAt(dirty.left()), lastColumn = tileColumnAt(dirty.right());
-  const int firstBand = dirty.top() / kTileHeight, lastBand = dirty.bottom() / kTileHeight;
-  for (const auto& [at, image] : tilesOf(firstColumn, lastColumn, firstBand, lastBand, ratio))
-    drawInStrips(p, at, image);
+  tiles_.paint(p, event->rect() & rect(), devicePixelRatioF());
   drawNowLine(p);
 }
 
-QRect CalendarGridBody::tileRect(int tx, int ty) const {
-  if (tx == 0) return {0, ty * kTileHeight, kTimeColumnWidth, kTileHeight};
-  return {kTimeColumnWidth + (tx - 1) * kStaffColumnWidth, ty * kTileHeight, kStaffColumnWidth, kTileHeight};
-}
-
-int CalendarGridBody::tileColumnAt(int x) const {
-  return x < kTimeColumnWidth ? 0 : 1 + (x - kTimeColumnWidth) / kStaffColumnWidth;
-}
-
-std::vector<std::pair<QPoint, QImage>> CalendarGridBody::tilesOf(int firstColumn, int lastColumn, int firstBand,
-                                                                 int lastBand, qreal ratio) const {
-  struct Job {
-    quint64 key;
-    size_t shown;  // position in the answer
-    int column;    // of the staff
-    QRect area;
-    QImage image;
-  };
-  std::vector<std::pair<QPoint, QImage>> shown;
-  std::vector<Job> jobs;
-  for (int ty = firstBand; ty <= lastBand; ++ty) {
-    for (int tx = firstColumn; tx <= lastColumn; ++tx) {
-      const QRect area = tileRect(tx, ty);
-      const quint64 key = tileKey(tx, ty);
-      if (auto it = tiles_.find(key); it != tiles_.end() && it->image.devicePixelRatio() == ratio) {
-        it->used = ++tileClock_;
-        shown.emplace_back(area.topLeft(), it->image);
-        continue;
-      }
-      const QImage& grid = background(tx == 0, ty, ratio);
-      const int column = tx - 1;
-      bool any = false;
-      if (column >= 0 && column < staffCount()) {
-        // What the painting threads read is made here: the text and corner caches stay on this
-        // thread.
-        for (size_t i : blocksByColumn_[size_t(column)]) {
-          if (!blocks_[i].rect.intersects(area)) continue;
-          any = true;
-          if (covers_.covered(i) != Covered::text) textsOf(i);
-          const QColor fill = blockColors(blocks_[i].look).fill;
-          if (const BlockCornersKey corners = cornersKey(fill, ratio); !corners_.contains(corners))
-            corners_.insert(corners, makeCorners(fill, qRound(AppTheme::Radius::sm * ratio)));
-        }
-      }
-      if (!any) {
-        // A tile without blocks shares its background's pixels.
-        shown.emplace_back(area.topLeft(), grid);
-        keepTile(key, grid);
-        continue;
-      }
-      // A tile to paint gets pixels of its own here: memory taken on a painting thread would stay
-      // with that thread.
-      jobs.push_back({key, shown.size(), column, area, grid.copy()});
-      shown.emplace_back(area.topLeft(), QImage());
-    }
+bool CalendarGridBody::prepareOver(int column, const QRect& area, qreal ratio) {
+  // The text and corner caches are filled here, on this thread.
+  bool any = false;
+  for (size_t i : blocksByColumn_[size_t(column)]) {
+    if (!blocks_[i].rect.intersects(area)) continue;
+    any = true;
+    if (covers_.covered(i) != Covered::text) textsOf(i);
+    corners_.make(blockColors(blocks_[i].look).fill, ratio);
   }
-  runSideBySide(int(jobs.size()), [&](int n) {
-    Job& job = jobs[size_t(n)];
-    QPainter tp(&job.image);
-    tp.translate(-job.area.topLeft());
-    paintBlocks(tp, job.column, job.area);
-  });
-  for (Job& job : jobs) {
-    shown[job.shown].second = job.image;
-    keepTile(job.key, std::move(job.image));
-  }
-  return shown;
+  return any;
 }
 
-void CalendarGridBody::keepTile(quint64 key, QImage image) const {
-  // A bound on memory for very wide days: the tile unused the longest makes room (a frame still
-  // shows its own tiles, kept or not).
-  if (!tiles_.contains(key) && tiles_.size() >= kMaxTiles) {
-    auto oldest = tiles_.begin();
-    for (auto t = tiles_.begin(); t != tiles_.end(); ++t)
-      if (t->used < oldest->used) oldest = t;
-    tiles_.erase(oldest);
-  }
-  tiles_.insert(key, Tile{std::move(image), ++tileClock_});
-}
-
-const QImage& CalendarGridBody::background(bool timeColumn, int ty, qreal ratio) const {
-  const quint64 key = tileKey(timeColumn ? 0 : 1, ty);
-  auto it = backgrounds_.find(key);
-  if (it != backgrounds_.end() && it->devicePixelRatio() == ratio) return *it;
-  // The first staff column stands for all of them.
-  const QRect area = tileRect(timeColumn ? 0 : 1, ty);
-  QImage image(area.size() * ratio, QImage::Format_RGB32);
-  image.setDevicePixelRatio(ratio);
-  {
-    QPainter bp(&image);
-    bp.translate(-area.topLeft());
-    paintGrid(bp, area);
-  }
-  return *backgrounds_.insert(key, std::move(image));
-}
-
-void CalendarGridBody::paintGrid(QPainter& p, const QRect& dirty) const {
+void CalendarGridBody::paintBackground(QPainter& p, const QRect& dirty) const {
   const AppTheme::Palette& c = AppTheme::light();
   p.fillRect(dirty, c.card);
 
@@ -478,7 +246,7 @@ void CalendarGridBody::paintGrid(QPainter& p, const QRect& dirty) const {
   p.fillRect(QRectF(kTimeColumnWidth - 1, 0, 1, gridH), c.border);
 }
 
-void CalendarGridBody::paintBlocks(QPainter& p, int column, const QRect& dirty) const {
+void CalendarGridBody::paintOver(QPainter& p, int column, const QRect& dirty) const {
   // In list order so a later block lies on top; blocks stay within their column.
   const AppTheme::Palette& c = AppTheme::light();
   p.setRenderHint(QPainter::Antialiasing);
@@ -494,8 +262,7 @@ void CalendarGridBody::paintBlocks(QPainter& p, int column, const QRect& dirty) 
     const Block& b = blocks_[i];
     if (!b.rect.intersects(dirty)) continue;
     const BlockColors colors = blockColors(b.look);
-    const auto corners = corners_.constFind(cornersKey(colors.fill, p.device()->devicePixelRatio()));
-    fillBlock(p, b.rect, covers_.shown(i), colors.fill, corners == corners_.constEnd() ? nullptr : &*corners);
+    fillBlock(p, b.rect, covers_.shown(i), colors.fill, corners_.find(colors.fill, p.device()->devicePixelRatio()));
 
     // The lines always fit the block's height (they are shown by height thresholds), so no clip:
     // a fractional clip rectangle would cost a path clip per block.

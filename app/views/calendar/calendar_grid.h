@@ -5,6 +5,7 @@
 #include "core/calendar/calendar_grid.h"
 #include "core/calendar/day_appointments.h"
 #include "core/json.h"
+#include "views/calendar/calendar_tile_painter.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,7 +15,6 @@
 #include <QWidget>
 
 #include <optional>
-#include <utility>
 #include <vector>
 
 class BlockTooltip;
@@ -30,18 +30,11 @@ struct BlockColors {
 };
 BlockColors blockColors(const CalendarGrid::StatusLook& look);
 
-// A block's rounded corners in one colour, in device pixels.
-struct BlockCorners {
-  QImage topLeft, topRight, bottomLeft, bottomRight;
-};
-using BlockCornersKey = std::pair<quint64, int>;  // the colour, and the pixel ratio in thousandths
-
 // The scrolled body: time column, staff columns, blocks, current-time line.
-class CalendarGridBody : public QWidget {
+class CalendarGridBody : public QWidget, private CalendarTilePainter::Content {
   Q_OBJECT
  public:
   explicit CalendarGridBody(QWidget* parent = nullptr);
-  ~CalendarGridBody() override;
 
   void setContent(const Json& visibleStaff, DayAppointments appointments, ShownAppointments shown, QDate day,
                   const CalendarGrid::Scale& scale, double available);
@@ -82,21 +75,11 @@ class CalendarGridBody : public QWidget {
     Line name, service, times;
   };
   const BlockText& textsOf(size_t i) const;
-  // Tiles follow the columns (the time column, then one per staff member) so a block, which stays
-  // inside its column, is painted into one tile, or two where it crosses a band edge.
-  QRect tileRect(int tx, int ty) const;
-  int tileColumnAt(int x) const;
-  static quint64 tileKey(int tx, int ty) { return (quint64(quint32(tx)) << 32) | quint32(ty); }
-  // The tiles of an area with their places, band by band; those missing are painted, several at
-  // once on the painting threads.
-  std::vector<std::pair<QPoint, QImage>> tilesOf(int firstColumn, int lastColumn, int firstBand, int lastBand,
-                                                 qreal ratio) const;
-  void keepTile(quint64 key, QImage image) const;
-  // The grid without blocks is the same in every staff column of a band: painted once per scale.
-  const QImage& background(bool timeColumn, int ty, qreal ratio) const;
-  void paintGrid(QPainter& p, const QRect& dirty) const;
-  // Reads only what a layout made, so it runs on any thread; the texts are elided beforehand.
-  void paintBlocks(QPainter& p, int column, const QRect& dirty) const;
+  // The grid without blocks, the same in every staff column of a band.
+  void paintBackground(QPainter& p, const QRect& area) const override;
+  bool prepareOver(int column, const QRect& area, qreal ratio) override;
+  // Reads only what a layout and prepareOver made, so it runs on any thread.
+  void paintOver(QPainter& p, int column, const QRect& area) const override;
   void drawNowLine(QPainter& p) const;
   void relayout();
   void showTooltip();
@@ -115,20 +98,9 @@ class CalendarGridBody : public QWidget {
   // By text. Blocks all have one width, so what is elided and shaped once holds for later days too.
   mutable QHash<QString, Line> shapedNames_;  // in the name font
   mutable QHash<QString, Line> shapedLines_;  // in the line font
-  static constexpr int kTileHeight = 128;
-  static constexpr qsizetype kMaxTiles = 192;  // 24 MB at most
   static constexpr qsizetype kMaxShaped = 4096;
-  struct Tile {
-    QImage image;  // images, not pixmaps: they are painted off the GUI thread
-    quint64 used = 0;
-  };
-  mutable QHash<quint64, Tile> tiles_;  // painted grid and blocks, cleared by every layout
-  mutable quint64 tileClock_ = 0;       // the least recently used tile goes first
-  mutable QHash<BlockCornersKey, BlockCorners>
-      corners_;                                 // by colour and pixel ratio, made before the tiles are painted
-  mutable QHash<quint64, QImage> backgrounds_;  // by column kind and band, cleared when the scale or size changes
-  CalendarGrid::Scale backgroundScale_;
-  QSize backgroundSize_;
+  BlockCornerImages corners_;  // by colour and pixel ratio, made before the tiles are painted
+  CalendarTilePainter tiles_{*this};  // grid and blocks, painted again by every layout
   QPoint pressAt_;
   bool pressed_ = false;
   QPoint hoverAt_;

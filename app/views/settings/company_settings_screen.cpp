@@ -7,9 +7,9 @@
 #include "ui/list_load_step.h"
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
-#include "ui/settings_form.h"
 #include "ui/snack_bar.h"
 #include "ui/view_guard.h"
+#include "views/settings/settings_form.h"
 
 #include <QLabel>
 #include <QPushButton>

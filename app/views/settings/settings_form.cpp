@@ -1,4 +1,4 @@
-#include "ui/settings_form.h"
+#include "views/settings/settings_form.h"
 
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
