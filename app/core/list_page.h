@@ -76,6 +76,17 @@ struct ListPageSpec {
   // The path a deletion sends for a record, none to send nothing; unset: path/<id> when the id reads
   // as a whole number (ListRecord::deleteId).
   std::function<std::optional<QString>(const Json&)> deletePath = {};
+  // The new button among the header buttons after "Geri Dön", or at the end of the card's title row.
+  enum class NewButtonAt { header, titleRow };
+  NewButtonAt newButtonAt = NewButtonAt::header;
+  // The state drop-down at the end of the title row, or first in a row of tools over the result.
+  enum class FilterAt { titleRow, overResult };
+  FilterAt filterAt = FilterAt::titleRow;
+  // The text of the closable banner of an empty result.
+  QString emptyResult = ListPageTexts::emptyResult;
+  // The records of the newest load's reply, none when it cannot be read; unset: the listKey member
+  // (readRecordList).
+  std::function<std::optional<Json>(const Json& reply)> readRecords = {};
 };
 
 // How a list row reads its record.

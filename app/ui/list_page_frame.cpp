@@ -4,6 +4,7 @@
 #include "core/outcome.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
+#include "ui/buttons.h"
 #include "ui/confirm_dialog.h"
 #include "ui/label.h"
 #include "ui/list_load_step.h"
@@ -45,24 +46,39 @@ void ActiveFilter::choose(const QString& label) {
 
 // ---------------------------------------------------------------------------------------------- frame
 
-ListPageFrame::ListPageFrame(AuthService& auth, ListPageSpec spec, std::function<void()> onBack, QWidget* parent)
+ListPageFrame::ListPageFrame(AuthService& auth, ListPageSpec spec, std::function<void()> onBack, QWidget* parent,
+                             ListPageParts parts)
     : QWidget(parent), auth_(auth), spec_(std::move(spec)), state_(spec_.filter) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* scaffold = new PageScaffold(spec_.title, this);
   layout->addWidget(scaffold);
   back_ = scaffold->addBackButton(std::move(onBack));
-  new_ = scaffold->addHeaderButton(spec_.newButton, QStringLiteral("add"), ButtonTone::primary);
+  const bool newInHeader = spec_.newButtonAt == ListPageSpec::NewButtonAt::header;
+  new_ = newInHeader ? scaffold->addHeaderButton(spec_.newButton, QStringLiteral("add"), ButtonTone::primary)
+                     : tintedButton(spec_.newButton, QStringLiteral("add"), ButtonTone::primary);
   new_->setObjectName(QStringLiteral("newButton"));
   connect(new_, &QPushButton::clicked, this, &ListPageFrame::newRequested);
+  for (QWidget* strip : parts.aboveCard) scaffold->addAboveCard(strip);
   title_ = scaffold->titleLabel();
   if (spec_.filter) {
     filter_ = new ActiveFilter(*spec_.filter);
     filter_->setObjectName(QStringLiteral("activeFilter"));
-    scaffold->addTool(filter_);
     connect(filter_, &ActiveFilter::chosen, this, &ListPageFrame::chooseFilter);
+    if (spec_.filterAt == ListPageSpec::FilterAt::titleRow) scaffold->addTool(filter_);
   }
+  if (!newInHeader) scaffold->addTool(new_);
+  scaffold->setContent(body(parts));
+  connect(content_, &ResultStack::emptyClosed, this, [this] {
+    state_.closeBanner();
+    refresh();
+  });
 
+  refresh();
+  startDetached(load());
+}
+
+QWidget* ListPageFrame::body(const ListPageParts& parts) {
   records_ = new QWidget;
   recordsLayout_ = new QVBoxLayout(records_);
   recordsLayout_->setContentsMargins(0, 0, 0, 0);
@@ -71,16 +87,27 @@ ListPageFrame::ListPageFrame(AuthService& auth, ListPageSpec spec, std::function
   list_->setObjectName(QStringLiteral("recordList"));
   recordsLayout_->addWidget(list_, 1);
   connect(list_, &RecordListView::actionTriggered, this, &ListPageFrame::onRowAction);
+  const bool filterOverResult = filter_ && spec_.filterAt == ListPageSpec::FilterAt::overResult;
+  if (parts.aboveResult.isEmpty() && parts.resultTools.isEmpty() && !filterOverResult) {
+    content_ = new ResultStack(records_, spec_.emptyResult, ResultStack::EmptyLook::closableBanner);
+    return content_;
+  }
 
-  content_ = new ResultStack(records_, ListPageTexts::emptyResult, ResultStack::EmptyLook::closableBanner);
-  scaffold->setContent(content_);
-  connect(content_, &ResultStack::emptyClosed, this, [this] {
-    state_.closeBanner();
-    refresh();
-  });
-
-  refresh();
-  startDetached(load());
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(AppTheme::Space::lg + AppTheme::Space::xxs);
+  for (QWidget* part : parts.aboveResult) column->addWidget(part);
+  if (filterOverResult || !parts.resultTools.isEmpty()) {
+    auto* tools = new QHBoxLayout;
+    if (filterOverResult) tools->addWidget(filter_);
+    tools->addStretch(1);
+    for (QWidget* tool : parts.resultTools) tools->addWidget(tool);
+    column->addLayout(tools);
+  }
+  content_ = new ResultStack(records_, spec_.emptyResult, ResultStack::EmptyLook::closableBanner, body);
+  column->addWidget(content_, 1);
+  return body;
 }
 
 void ListPageFrame::setRows(RowLayout rows) {
@@ -113,8 +140,12 @@ QCoro::Task<void> ListPageFrame::load() {
       .result = content_,
       .fetch =
           [this](QObject* owner) { return auth_.client().get(owner, spec_.path, state_.query()); },
-      .read = [key = spec_.listKey](Json reply) { return readRecordList(reply, key); },
-      .lend = [this](std::shared_ptr<const Json> records) { list_->setRecords(*records); }};
+      .read =
+          [this](Json reply) {
+            return spec_.readRecords ? spec_.readRecords(reply) : readRecordList(reply, spec_.listKey);
+          },
+      .lend = [this](std::shared_ptr<const Json> records) { list_->setRecords(*records); },
+      .refreshed = [this] { emit loadChanged(); }};
   if (!spec_.unexpectedFailure.isEmpty())
     step.unexpected = [prefix = spec_.unexpectedFailure](const QString& description) { return prefix + description; };
   return runListLoad(std::move(step));

@@ -1,7 +1,7 @@
 // The catalogue's list page: the page scaffold with "Geri Dön", the new button and the state
 // filter of the page's spec (unless the page has none), over a result stack of the last load (progress, error, rows or the closable empty-result
-// banner). It loads and deletes itself; a page adds its rows, its column header and its add/edit
-// dialog.
+// banner). It loads and deletes itself; a page adds its rows, its column header, its add/edit
+// dialog and any widgets of its own (ListPageParts).
 #pragma once
 
 #include "core/list_page.h"
@@ -10,6 +10,7 @@
 #include "ui/result_stack.h"
 
 #include <QFrame>
+#include <QList>
 #include <QPushButton>
 #include <QWidget>
 
@@ -39,10 +40,19 @@ class ActiveFilter : public ElidingComboBox {
   void chosen(const QString& value);
 };
 
+// A page's own widgets, which the frame places while it builds itself: so Tab reaches them in
+// the order they show, not after the list.
+struct ListPageParts {
+  QList<QWidget*> aboveCard;    // strips between the header buttons and the card (a notice)
+  QList<QWidget*> aboveResult;  // in the card, over the row of tools and the result (counters)
+  QList<QWidget*> resultTools;  // at the right end of the row of tools over the result
+};
+
 class ListPageFrame : public QWidget {
   Q_OBJECT
  public:
-  ListPageFrame(AuthService& auth, ListPageSpec spec, std::function<void()> onBack, QWidget* parent = nullptr);
+  ListPageFrame(AuthService& auth, ListPageSpec spec, std::function<void()> onBack, QWidget* parent = nullptr,
+                ListPageParts parts = {});
   // How each record's row looks; slots with header labels add the grey column header row.
   void setRows(RowLayout rows);
 
@@ -77,8 +87,11 @@ class ListPageFrame : public QWidget {
  signals:
   void newRequested();
   void editRequested(int row);
+  // A load began or ended: what the page shows beside the result (a title, counters) may follow it.
+  void loadChanged();
 
  private:
+  QWidget* body(const ListPageParts& parts);
   void refresh();
   void onRowAction(int row, RowAction action);
   std::optional<QString> deletePath(const Json& record) const;

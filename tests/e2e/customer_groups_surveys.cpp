@@ -39,7 +39,7 @@ struct CareShellDesk {
     QTest::mouseClick(shell->sidebar()->tile(QString::fromUtf8(tile)), Qt::LeftButton);
     QTest::mouseClick(shell->sidebar()->subRow(QString::fromUtf8(entry)), Qt::LeftButton);
     auto* page = qobject_cast<Page*>(shell->pageView());
-    if (page && !testenv::waitFor([page] { return !page->state().loading(); })) return nullptr;
+    if (page && !testenv::waitFor([page] { return !page->frame()->state().loading(); })) return nullptr;
     return page;
   }
 };
@@ -151,7 +151,7 @@ class CustomerGroupsSurveysEndToEndTest : public QObject {
     CareShellDesk desk;
     auto* page = desk.open<SurveysScreen>("ÜRÜN / HİZMET", "ANKET");
     QVERIFY(page);
-    const auto settled = [page] { return testenv::waitFor([page] { return !page->state().loading(); }); };
+    const auto settled = [page] { return testenv::waitFor([page] { return !page->frame()->state().loading(); }); };
     const auto counters = [page] {
       return QStringList{page->tileValue(0)->text(), page->tileValue(1)->text(), page->tileValue(2)->text()};
     };

@@ -28,13 +28,13 @@ std::optional<Json> groupNamed(AuthService& auth, const QObject* owner, const QS
   return std::nullopt;
 }
 
-// The surveys page's list under a filter.
-SurveysScreenState surveysUnder(AuthService& auth, const QObject* owner, const QString& filter) {
-  SurveysScreenState state;
+// The surveys page's list under a filter, read as its list frame reads it.
+Json surveysUnder(AuthService& auth, const QObject* owner, const QString& filter) {
+  SurveysScreenState surveys;
+  const ListPageSpec page = surveysPage(surveys);
+  ListPageState state(page.filter);
   state.setFilter(filter);
-  const int load = state.beginLoad();
-  state.finish(load, await(CustomersApi::surveys(auth.client(), owner, state.query())));
-  return state;
+  return page.readRecords(await(auth.client().get(owner, page.path, state.query()))).value_or(Json::array());
 }
 
 std::optional<Json> byTitle(const Json& list, const QString& title, const char* key = "title") {
@@ -96,12 +96,10 @@ class CustomerMessagingApiTest : public QObject {
     const Json created = *editor.beginSave();
     await(CustomersApi::saveSurvey(client, editor, created));
 
-    SurveysScreenState active = surveysUnder(*session.auth, this, QStringLiteral("1"));
-    const std::optional<Json> row = byTitle(active.surveys(), QStringLiteral("Hizmet Sonrası"));
+    const std::optional<Json> row = byTitle(surveysUnder(*session.auth, this, QStringLiteral("1")), QStringLiteral("Hizmet Sonrası"));
     QVERIFY(row);
     QVERIFY(SurveyRecord::subtitle(*row).startsWith(QStringLiteral("Sıra: 2 · 2 soru · Aktif")));
-    QVERIFY(
-        !byTitle(surveysUnder(*session.auth, this, QStringLiteral("0")).surveys(), QStringLiteral("Hizmet Sonrası")));
+    QVERIFY(!byTitle(surveysUnder(*session.auth, this, QStringLiteral("0")), QStringLiteral("Hizmet Sonrası")));
 
     SurveyFormDialogState edit(await(CustomersApi::survey(client, this, *row)));
     QCOMPARE(edit.questions()[1]->questionTypeIndex(), -1);
@@ -115,8 +113,9 @@ class CustomerMessagingApiTest : public QObject {
     const SurveyFormDialogState reread(await(CustomersApi::survey(client, this, *row)));
     QCOMPARE(dumped(reread.body()), dumped(replaced));
 
-    await(CustomersApi::deleteSurvey(client, *row));
-    QVERIFY(!byTitle(surveysUnder(*session.auth, this, QString()).surveys(), QStringLiteral("Hizmet Sonrası")));
+    SurveysScreenState surveys;
+    await(client.del(*surveysPage(surveys).deletePath(*row)));
+    QVERIFY(!byTitle(surveysUnder(*session.auth, this, QString()), QStringLiteral("Hizmet Sonrası")));
   }
 
   void templatesPerFilterAndBulkSend() {

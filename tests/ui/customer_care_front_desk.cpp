@@ -53,7 +53,7 @@ struct CareDesk {
   }
   SurveysScreen* surveys() {
     SurveysScreen* page = surveysOpening();
-    if (page && !testenv::waitFor([page] { return !page->state().loading(); })) return nullptr;
+    if (page && !testenv::waitFor([page] { return !page->frame()->state().loading(); })) return nullptr;
     return page;
   }
   SurveyFormDialog* newSurvey(SurveysScreen* page) {
@@ -172,7 +172,7 @@ class CustomerCareFrontDeskTest : public QObject {
     QVERIFY(surveys);
     QCOMPARE(surveys->content()->shown(), surveys->content()->progressView());
     QVERIFY(surveys->notice()->isVisible());
-    QTRY_VERIFY(!surveys->state().loading());
+    QTRY_VERIFY(!surveys->frame()->state().loading());
     QCOMPARE(surveys->list()->model()->rowCount(), 3);
 
     SurveyFormDialog* editor = desk.newSurvey(surveys);
@@ -183,7 +183,7 @@ class CustomerCareFrontDeskTest : public QObject {
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(!testenv::shownDialog<SurveyFormDialog>(surveys, {}, 50));
-    QTRY_VERIFY(surveys->list()->model()->rowCount() == 4 && !surveys->state().loading());
+    QTRY_VERIFY(surveys->list()->model()->rowCount() == 4 && !surveys->frame()->state().loading());
     QCOMPARE(desk.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/surveys")), 1);
   }
 

@@ -11,7 +11,9 @@
 #include "tenvalo_app.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -46,11 +48,12 @@ struct Frame {
   explicit Frame(QByteArray firstReply = okBody(R"(,"shelves":[{"id":3,"name":"A Rafı","is_active":1}])"),
                  int firstDelay = 0)
       : Frame(FakeReply{.body = firstReply, .delayMs = firstDelay}) {}
-  explicit Frame(FakeReply firstReply, int timeoutMs = ApiClient::kDefaultTimeoutMs) {
+  explicit Frame(FakeReply firstReply, int timeoutMs = ApiClient::kDefaultTimeoutMs, ListPageSpec spec = kSpec,
+                 ListPageParts parts = {}) {
     byQuery["active=1"] = firstReply;
     server.onDynamic("GET", "/api/shelves", [this](const LoggedRequest& r) { return byQuery.value(r.query()); });
     auth = sandbox.auth(server.baseUrl(), timeoutMs);
-    frame = std::make_unique<ListPageFrame>(*auth, kSpec, [] {});
+    frame = std::make_unique<ListPageFrame>(*auth, std::move(spec), [] {}, nullptr, std::move(parts));
     frame->setRows(plainRows());
     testenv::showAt(frame.get());
   }
@@ -268,6 +271,91 @@ class ListPageFrameTest : public QObject {
     QVERIFY(testenv::clickRowAction(f.frame->list(), 0, RowAction::remove));
     QVERIFY(!testenv::shownDialog<QDialog>(f.frame.get(), "confirmDialog", 200));
     QCOMPARE(f.server.requests().size(), 1);
+  }
+
+  // The page's own widgets and the frame's sit where the spec puts them, and Tab reaches them in
+  // the order they show, the list last.
+  void partsInTheirPlaces_data() {
+    QTest::addColumn<bool>("moved");  // the new button in the title row, the filter over the list
+    QTest::newRow("new button in the header, filter in the title row") << false;
+    QTest::newRow("new button in the title row, filter over the list") << true;
+  }
+  void partsInTheirPlaces() {
+    QFETCH(bool, moved);
+    ListPageSpec spec = kSpec;
+    if (moved) {
+      spec.newButtonAt = ListPageSpec::NewButtonAt::titleRow;
+      spec.filterAt = ListPageSpec::FilterAt::overResult;
+    }
+    auto* notice = new QPushButton("Duyuru");
+    auto* counters = new QLabel("Sayaçlar");
+    auto* sort = new QPushButton("Sırala");
+    Frame f(FakeReply{.body = okBody(R"(,"shelves":[{"id":3,"name":"A Rafı","is_active":1}])")},
+            ApiClient::kDefaultTimeoutMs, spec, {.aboveCard = {notice}, .aboveResult = {counters}, .resultTools = {sort}});
+    f.settle();
+    ListPageFrame* frame = f.frame.get();
+    const auto top = [frame](QWidget* w) { return w->mapTo(frame, QPoint(0, 0)).y(); };
+    const auto left = [frame](QWidget* w) { return w->mapTo(frame, QPoint(0, 0)).x(); };
+    QCOMPARE(top(frame->newButton()) > top(notice), moved);
+    QVERIFY(top(frame->backButton()) < top(notice) && top(notice) < top(frame->titleLabel()));
+    QVERIFY(top(frame->titleLabel()) < top(counters) && top(counters) < top(sort) && top(sort) < top(frame->list()));
+    if (moved) {
+      QVERIFY(qAbs(top(frame->newButton()) - top(frame->titleLabel())) < frame->newButton()->height());
+      QVERIFY(top(frame->filter()) > top(counters) && top(frame->filter()) < top(frame->list()));
+      QVERIFY(left(frame->filter()) < left(sort));
+    } else {
+      QVERIFY(top(frame->filter()) < top(counters));
+    }
+
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    frame->backButton()->setFocus();
+    QList<QWidget*> order = {frame->backButton()};
+    if (!moved) order << frame->newButton();
+    order << notice;
+    if (moved) order << frame->newButton();
+    order << frame->filter() << sort << frame->list();
+    for (int i = 1; i < order.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* at = QApplication::focusWidget();
+      QVERIFY2(at == order[i] || order[i]->isAncestorOf(at),
+               qPrintable(QString("step %1: %2").arg(i).arg(at ? at->metaObject()->className() : "none")));
+    }
+  }
+
+  // A page's own reading of its reply, its own empty text, and a signal at each change of a load
+  // for what the page shows beside the list.
+  void pageReadsItsReply() {
+    ListPageSpec spec = kSpec;
+    spec.emptyResult = "Kayıt yok.";
+    spec.readRecords = [](const Json& reply) -> std::optional<Json> {
+      const Json& rows = json::member(reply, "rows");
+      if (!rows.is_array()) return std::nullopt;
+      Json reversed = Json::array();
+      for (auto it = rows.rbegin(); it != rows.rend(); ++it) reversed.push_back(*it);
+      return reversed;
+    };
+    Frame f(FakeReply{.body = okBody(R"(,"rows":[{"id":1,"name":"A"},{"id":2,"name":"B"}],"shelves":[])")},
+            ApiClient::kDefaultTimeoutMs, spec);
+    f.settle();
+    QCOMPARE(f.names(), (QStringList{"B", "A"}));
+    int changes = 0;
+    connect(f.frame.get(), &ListPageFrame::loadChanged, this, [&] { ++changes; });
+
+    f.byQuery["active=0"] = FakeReply{.body = okBody(R"(,"rows":[])")};
+    f.frame->filter()->choose("Pasif");
+    QCOMPARE(changes, 1);  // the load's start
+    f.settle();
+    QCOMPARE(changes, 2);
+    QCOMPARE(f.frame->shownResult(), f.frame->banner());
+    QCOMPARE(f.frame->banner()->text(), QStringLiteral("Kayıt yok."));
+
+    f.byQuery[""] = FakeReply{.body = okBody(R"(,"shelves":[{"id":1,"name":"A"}])")};
+    f.frame->filter()->choose("Tümü");
+    f.settle();
+    QCOMPARE(f.frame->shownResult(), f.frame->errorView());
+    QCOMPARE(f.frame->errorLabel()->text(), QStringLiteral("Sunucu yanıtı okunamadı"));
+    QCOMPARE(changes, 4);
   }
 
   // The rows answer the keyboard: Delete asks for the current row.

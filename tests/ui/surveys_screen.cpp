@@ -58,7 +58,7 @@ struct Surveys {
     server.onJson("GET", "/api/surveys", surveysReply(surveys, stats));
   }
   void settle() {
-    if (!testenv::waitFor([this] { return !screen->state().loading(); })) qFatal("no list");
+    if (!testenv::waitFor([this] { return !screen->frame()->state().loading(); })) qFatal("no list");
   }
   QList<LoggedRequest> loads() const { return testenv::loadsOf(server, "/api/surveys"); }
   QList<LoggedRequest> writes() const { return testenv::writesTo(server); }
@@ -217,7 +217,7 @@ class SurveysScreenTest : public QObject {
     testenv::requestsAnswered();
     QCOMPARE(page.titles(), QStringList{"Pasif Liste"});
     QCOMPARE(page.tiles().value(0), QStringLiteral("2"));
-    QVERIFY(!page.screen->state().loading());
+    QVERIFY(!page.screen->frame()->state().loading());
   }
 
   // Editing always fetches the survey; the editor gets the fetched one, never the row.

@@ -15,20 +15,26 @@ class SurveysTest : public QObject {
   void queryPerFilter() {
     QFETCH(QString, label);
     QFETCH(QString, query);
-    SurveysScreenState state;
+    SurveysScreenState surveys;
+    const ListPageSpec page = surveysPage(surveys);
+    ListPageState state(page.filter);
     state.setFilter(QStringLiteral("1"));
-    for (const auto& entry : surveyFilterEntries())
+    for (const auto& entry : page.filter->entries)
       if (entry.label == label) state.setFilter(entry.value);
+    const std::optional<Query> sent = state.query();
+    QVERIFY(sent);
     QStringList parts;
-    for (const auto& [name, value] : state.query()) parts << name + '=' + value;
+    for (const auto& [name, value] : *sent) parts << name + '=' + value;
     QCOMPARE(parts.join('&'), query);
   }
 
-  void aChoiceWithoutValueIsAll() {
-    SurveysScreenState state;
+  void opensOnAllAndAChoiceWithoutValueIsAll() {
+    SurveysScreenState surveys;
+    ListPageState state(surveysPage(surveys).filter);
+    QVERIFY(state.query().value().empty());
     state.setFilter(QStringLiteral("0"));
     state.setFilter(std::nullopt);
-    QVERIFY(state.query().empty());
+    QVERIFY(state.query().value().empty());
   }
 
   void sortBothDirections_data() {
@@ -43,10 +49,11 @@ class SurveysTest : public QObject {
     SurveysScreenState state;
     if (!ascending) state.toggleDirection();
     QCOMPARE(state.ascending(), ascending);
-    const int load = state.beginLoad();
-    QVERIFY(state.finish(
-        load, parsed(R"({"surveys":[{"title":"üç","sort_order":3},{"title":"yok"},"bozuk",{"title":"bir","sort_order":"1"}]})")));
-    QCOMPARE(joinedTexts(state.surveys(), "title"), order);
+    // Read as the list frame reads the page's replies.
+    const std::optional<Json> surveys = surveysPage(state).readRecords(
+        parsed(R"({"surveys":[{"title":"üç","sort_order":3},{"title":"yok"},"bozuk",{"title":"bir","sort_order":"1"}]})"));
+    QVERIFY(surveys);
+    QCOMPARE(joinedTexts(*surveys, "title"), order);
   }
 
   void sortKeys_data() {
@@ -90,7 +97,7 @@ class SurveysTest : public QObject {
     QFETCH(QString, tiles);
     QFETCH(QString, summary);
     SurveysScreenState state;
-    QVERIFY(state.finish(state.beginLoad(), parsed(reply.toUtf8().constData())));
+    QVERIFY(surveysPage(state).readRecords(parsed(reply.toUtf8().constData())));
     const Json& stats = state.stats();
     QCOMPARE(SurveyStats::tile(stats, "total") + '|' + SurveyStats::tile(stats, "active") + '|' +
                  SurveyStats::tile(stats, "questions"),
@@ -127,26 +134,27 @@ class SurveysTest : public QObject {
     QCOMPARE(SurveyRecord::deletePath(record), del);
   }
 
-  void staleReplyIsDroppedAndFailureKeepsTheCounters() {
-    SurveysScreenState state;
-    const int first = state.beginLoad();
-    QVERIFY(state.finish(first, parsed(R"({"surveys":[{"title":"A"}],"stats":{"total":1}})")));
-    state.closeNotice();
-    const int older = state.beginLoad();
-    const int newer = state.beginLoad();
-    QVERIFY(state.fail(newer, "Zaman aşımı"));
-    QVERIFY(!state.finish(older, parsed(R"({"surveys":[],"stats":{"total":9}})")));
+  // A reply whose list cannot be read fails the load and leaves the counters; the empty strip
+  // closes until the next load, and no load brings the closed notice back.
+  void unreadableReplyKeepsTheCounters() {
+    SurveysScreenState surveys;
+    const ListPageSpec page = surveysPage(surveys);
+    ListPageState state(page.filter);
+    QVERIFY(state.finish(state.beginLoad(), *page.readRecords(parsed(R"({"surveys":[{"title":"A"}],"stats":{"total":1}})"))));
+    surveys.closeNotice();
+    QVERIFY(!page.readRecords(parsed(R"({"surveys":{"title":"B"},"stats":{"total":9}})")));
+    QVERIFY(state.fail(state.beginLoad(), "Sunucu yanıtı okunamadı"));
     QCOMPARE(state.result(), ResultState::error);
-    QCOMPARE(SurveyStats::tile(state.stats(), "total"), QStringLiteral("1"));
-    QCOMPARE(state.surveys().size(), size_t(1));
+    QCOMPARE(SurveyStats::tile(surveys.stats(), "total"), QStringLiteral("1"));
+    QCOMPARE(state.records().size(), size_t(1));
 
-    QVERIFY(state.finish(state.beginLoad(), parsed(R"({"surveys":null})")));
+    QVERIFY(state.finish(state.beginLoad(), *page.readRecords(parsed(R"({"surveys":null})"))));
     QCOMPARE(state.result(), ResultState::empty);
-    state.closeEmpty();
+    state.closeBanner();
     QCOMPARE(state.result(), ResultState::nothing);
-    QVERIFY(state.finish(state.beginLoad(), parsed(R"({"surveys":[]})")));
+    QVERIFY(state.finish(state.beginLoad(), *page.readRecords(parsed(R"({"surveys":[]})"))));
     QCOMPARE(state.result(), ResultState::empty);  // shown again after a load
-    QVERIFY(state.noticeClosed());                  // loads never bring the notice back
+    QVERIFY(surveys.noticeClosed());                // loads never bring the notice back
   }
 
   void detailReplyGivesTheSurvey() {
@@ -156,10 +164,15 @@ class SurveysTest : public QObject {
     QVERIFY(!surveyOfDetail(parsed(R"({"survey":[1]})")));
   }
 
+  // The frame asks the survey's question and deletes by the parsed id, 0 when there is none.
   void deletionTexts() {
-    QCOMPARE(SurveyTexts::confirmTitle, QStringLiteral("Anketi sil"));
-    QCOMPARE(SurveyTexts::confirmQuestion, QStringLiteral("Bu anket ve soruları silinsin mi?"));
-    QCOMPARE(SurveyTexts::cancel, QStringLiteral("Vazgeç"));
+    SurveysScreenState surveys;
+    const ListPageSpec page = surveysPage(surveys);
+    QCOMPARE(page.confirmTitle, QStringLiteral("Anketi sil"));
+    QCOMPARE(page.confirmQuestion, QStringLiteral("Bu anket ve soruları silinsin mi?"));
+    QCOMPARE(page.confirmCancel, QStringLiteral("Vazgeç"));
+    QCOMPARE(page.deletePath(parsed(R"({"id":"12"})")), std::optional<QString>("/surveys/12"));
+    QCOMPARE(page.deletePath(parsed(R"({"id":"a"})")), std::optional<QString>("/surveys/0"));
   }
 };
 

@@ -23,10 +23,6 @@ QCoro::Task<Json> saveGroup(ApiClient& client, const std::optional<Json>& group,
   return group ? client.put(path, body) : client.post(path, body, ActionKey::of(key, path, body));
 }
 
-QCoro::Task<Json> surveys(ApiClient& client, const QObject* owner, const Query& query) {
-  return client.get(owner, kSurveysPath, query);
-}
-
 QCoro::Task<Json> survey(ApiClient& client, const QObject* owner, const Json& row) {
   return surveyOf(client.get(owner, SurveyRecord::detailPath(row)));
 }
@@ -35,7 +31,5 @@ QCoro::Task<Json> saveSurvey(ApiClient& client, const SurveyFormDialogState& edi
   const QString& path = editor.savePath();
   return editor.isEdit() ? client.put(path, body) : client.post(path, body, editor.requestKey());
 }
-
-QCoro::Task<Json> deleteSurvey(ApiClient& client, const Json& row) { return client.del(SurveyRecord::deletePath(row)); }
 
 }  // namespace CustomersApi

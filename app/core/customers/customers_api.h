@@ -1,12 +1,11 @@
-// The server calls of the customer groups (whose list frame loads and deletes them itself), surveys
-// and survey editor pages. Reads take the page as their owner, so they end with it; writes run to
-// their end.
+// The server calls of the customer groups and surveys pages (whose list frame loads and deletes
+// their records itself) and of the survey editor. Reads take the page as their owner, so they end
+// with it; writes run to their end.
 #pragma once
 
 #include "core/customers/survey_editor.h"
 #include "core/action_key.h"
 #include "core/json.h"
-#include "core/query.h"
 #include "services/api_client.h"
 
 #include <QCoro/QCoroTask>
@@ -20,14 +19,10 @@ namespace CustomersApi {
 QCoro::Task<Json> saveGroup(ApiClient& client, const std::optional<Json>& group, const Json& body,
                             ActionKey* key = nullptr);
 
-// GET /surveys with SurveysScreenState::query().
-QCoro::Task<Json> surveys(ApiClient& client, const QObject* owner, const Query& query);
 // GET /surveys/<id> of a row: the "survey" the editor edits. A reply without one is a failure
 // (outcomeOf shows "Sunucu yanıtı okunamadı").
 QCoro::Task<Json> survey(ApiClient& client, const QObject* owner, const Json& row);
 // POST or PUT the editor's body (SurveyFormDialogState::beginSave()).
 QCoro::Task<Json> saveSurvey(ApiClient& client, const SurveyFormDialogState& editor, const Json& body);
-// DELETE /surveys/<id>.
-QCoro::Task<Json> deleteSurvey(ApiClient& client, const Json& row);
 
 }  // namespace CustomersApi

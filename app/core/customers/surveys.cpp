@@ -1,7 +1,5 @@
 #include "core/customers/surveys.h"
 
-#include "services/api_exception.h"
-
 #include <algorithm>
 
 const QList<ActiveFilterEntry>& surveyFilterEntries() {
@@ -54,8 +52,6 @@ std::optional<Json> surveyOfDetail(const Json& reply) {
   return survey;
 }
 
-Query SurveysScreenState::query() const { return activeQuery(filter_); }
-
 void SurveysScreenState::sort(Json& surveys, bool ascending) {
   std::stable_sort(surveys.begin(), surveys.end(), [ascending](const Json& a, const Json& b) {
     const qint64 ka = SurveyRecord::sortKey(a);
@@ -73,8 +69,18 @@ std::optional<Json> SurveysScreenState::read(const Json& reply) {
   return surveys;
 }
 
-bool SurveysScreenState::finish(int load, const Json& reply) {
-  if (!load_.isNewest(load)) return false;
-  std::optional<Json> surveys = read(reply);
-  return surveys ? load_.finish(load, std::move(*surveys)) : fail(load, ApiTexts::unreadable);
+ListPageSpec surveysPage(SurveysScreenState& state) {
+  return {.title = QString(),
+          .newButton = SurveyTexts::newSurvey,
+          .path = kSurveysPath,
+          .listKey = "surveys",
+          .confirmTitle = SurveyTexts::confirmTitle,
+          .confirmQuestion = SurveyTexts::confirmQuestion,
+          .confirmCancel = SurveyTexts::cancel,
+          .filter = ListFilterSpec{surveyFilterEntries(), QString(), activeQuery},
+          .deletePath = [](const Json& survey) -> std::optional<QString> { return SurveyRecord::deletePath(survey); },
+          .newButtonAt = ListPageSpec::NewButtonAt::titleRow,
+          .filterAt = ListPageSpec::FilterAt::overResult,
+          .emptyResult = SurveyTexts::nothingFound,
+          .readRecords = [&state](const Json& reply) { return state.read(reply); }};
 }

@@ -1,9 +1,8 @@
-// The surveys page without widgets: its texts, the filter's query, how a row and the counters read
-// their values, the sort with its direction, and the page's load.
+// The surveys page without widgets: its texts, the filter's entries, how a row and the counters read
+// their values, the sort with its direction, and what the list frame needs of the page.
 #pragma once
 
 #include "core/json.h"
-#include "core/list_load.h"
 #include "core/list_page.h"
 #include "core/query.h"
 
@@ -59,37 +58,20 @@ QString summary(const Json& stats);
 // is none (the editor then does not open, and "Sunucu yanıtı okunamadı" shows).
 std::optional<Json> surveyOfDetail(const Json& reply);
 
+// What the surveys page keeps beside its list: the sort direction, the counters of the last load
+// and the notice.
 class SurveysScreenState {
  public:
-  // "" (all), "1" or "0"; a choice without a value is "".
-  const QString& filter() const { return filter_; }
-  void setFilter(const std::optional<QString>& value) { filter_ = value.value_or(QString()); }
   bool ascending() const { return ascending_; }
   // "Sırala": the direction turns; the page then loads again.
   void toggleDirection() { ascending_ = !ascending_; }
-  // "active" with the filter; no parameter at all for "Hepsi".
-  Query query() const;
 
-  int beginLoad() { return load_.begin(); }
-  // The reply's "surveys" (objects only; missing or null: none) sorted by the direction in force
-  // now, and its "stats" (an empty object unless it is one). A "surveys" member that is no list
-  // fails the load with "Sunucu yanıtı okunamadı". False when superseded.
-  bool finish(int load, const Json& reply);
-  // The same read of a reply of the newest load: the sorted surveys (the counters taken), or none
-  // when the reply cannot be read.
+  // A reply of the newest load: its "surveys" (objects only; missing or null: none) sorted by the
+  // direction in force now, and its "stats" kept (an empty object unless it is one). None, and the
+  // counters unchanged, when "surveys" is no list.
   std::optional<Json> read(const Json& reply);
-  ListLoad<Json>& load() { return load_; }
-  // The surveys and the counters stay; the error shows instead of the list.
-  bool fail(int load, QString message) { return load_.fail(load, std::move(message)); }
-
-  const Json& surveys() const { return load_.records(); }
   const Json& stats() const { return stats_; }
-  bool loading() const { return load_.loading(); }
-  const std::optional<QString>& error() const { return load_.error(); }
 
-  // The empty result is the closable strip "Kayıt bulunamadı.", shown again after every load.
-  ResultState result() const { return load_.result(); }
-  void closeEmpty() { load_.closeEmpty(); }
   // The notice about automatic sending: closed for the life of the page, loads do not bring it back.
   bool noticeClosed() const { return noticeClosed_; }
   void closeNotice() { noticeClosed_ = true; }
@@ -98,9 +80,12 @@ class SurveysScreenState {
   static void sort(Json& surveys, bool ascending);
 
  private:
-  QString filter_;
   bool ascending_ = true;
-  ListLoad<Json> load_{Json::array()};
   Json stats_ = Json::object();
   bool noticeClosed_ = false;
 };
+
+// The page on the list frame: the summary where the title goes, "Yeni Anket" in the title row, the
+// drop-down of surveyFilterEntries opening on "Hepsi" over the list, the strip "Kayıt bulunamadı."
+// for an empty list, the list read through `state`, and the deletion's question.
+ListPageSpec surveysPage(SurveysScreenState& state);

@@ -8,16 +8,11 @@
 #include "ui/buttons.h"
 #include "ui/flow_layout.h"
 #include "ui/label.h"
-#include "ui/list_load_step.h"
-#include "ui/page_scaffold.h"
-#include "ui/result_stack.h"
-#include "ui/short_list.h"
 #include "ui/snack_bar.h"
 #include "ui/tile_rows.h"
 #include "ui/view_guard.h"
 #include "views/customers/survey_form_dialog.h"
 
-#include "ui/form_kit.h"
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,9 +56,9 @@ QLabel* addCounter(QLayout* row, QWidget* parent, const QString& label) {
 }
 
 // The amber strip about automatic sending, with its close icon.
-QFrame* sendingNotice(QWidget* parent, QToolButton** close) {
+QFrame* sendingNotice(QToolButton** close) {
   const auto& c = AppTheme::light();
-  auto* strip = new QFrame(parent);
+  auto* strip = new QFrame;
   strip->setObjectName(QStringLiteral("sendingNotice"));
   strip->setProperty("role", QStringLiteral("toneCard"));
   strip->setProperty("tone", QStringLiteral("warning"));
@@ -91,107 +86,56 @@ QFrame* sendingNotice(QWidget* parent, QToolButton** close) {
 }  // namespace
 
 SurveysScreen::SurveysScreen(const PageContext& context, QWidget* parent) : QWidget(parent), auth_(context.auth) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  auto* scaffold = new PageScaffold(QString(), this);
-  layout->addWidget(scaffold);
-  back_ = scaffold->addBackButton(context.back);
-
-  notice_ = sendingNotice(scaffold, &noticeClose_);
-  scaffold->addAboveCard(notice_);
+  notice_ = sendingNotice(&noticeClose_);
   connect(noticeClose_, &QToolButton::clicked, this, [this] {
     state_.closeNotice();
     refresh();
   });
 
-  // The card's first line is the summary, with "Yeni Anket" at its right.
-  summary_ = scaffold->titleLabel();
-  summary_->setObjectName(QStringLiteral("surveySummary"));
-  summary_->setFont(AppTheme::font(AppTheme::Type::bodyLarge, QFont::DemiBold));
-  new_ = tintedButton(SurveyTexts::newSurvey, QStringLiteral("add"), ButtonTone::primary);
-  new_->setObjectName(QStringLiteral("newButton"));
-  scaffold->addTool(new_);
-  connect(new_, &QPushButton::clicked, this, [this] { startDetached(openForm()); });
-
-  auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(AppTheme::Space::lg + AppTheme::Space::xxs);
-  auto* counters = new QWidget(body);
+  auto* counters = new QWidget;
   auto* counterRow = new FlowLayout(counters, kCounterGap, kCounterGap);
   counterRow->setContentsMargins(0, 0, 0, 0);
   for (int i = 0; i < 3; ++i) {
     tiles_[i] = addCounter(counterRow, counters, kCounters[i].label);
     tiles_[i]->setObjectName(QString::fromLatin1(kCounters[i].key) + QStringLiteral("Counter"));
   }
-  column->addWidget(counters);
 
-  auto* tools = new QHBoxLayout;
-  filter_ = new ElidingComboBox(body);
-  filter_->setObjectName(QStringLiteral("stateFilter"));
-  filter_->setProperty("role", QStringLiteral("compact"));
-  for (const ActiveFilterEntry& entry : surveyFilterEntries()) filter_->addItem(entry.label, entry.value);
-  filter_->setFixedWidth(kFilterWidth);
-  tools->addWidget(filter_);
-  tools->addStretch(1);
-  sort_ = outlinedButton(SurveyTexts::sort, body);
+  sort_ = outlinedButton(SurveyTexts::sort);
   sort_->setObjectName(QStringLiteral("sortButton"));
-  tools->addWidget(sort_);
-  column->addLayout(tools);
-  connect(filter_, &ElidingComboBox::activated, this, [this](int index) {
-    const QVariant value = filter_->itemData(index);
-    state_.setFilter(value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt);
-    startDetached(load());
-  });
   connect(sort_, &QPushButton::clicked, this, [this] {
     state_.toggleDirection();
     refresh();
     startDetached(load());
   });
 
-  list_ = new RecordListView;
-  list_->setObjectName(QStringLiteral("surveyList"));
+  frame_ = new ListPageFrame(auth_, surveysPage(state_), context.back, this,
+                             {.aboveCard = {notice_}, .aboveResult = {counters}, .resultTools = {sort_}});
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(frame_);
+  // The card's first line is the summary of the last load, with "Yeni Anket" at its right.
+  QLabel* summary = frame_->titleLabel();
+  summary->setObjectName(QStringLiteral("surveySummary"));
+  summary->setFont(AppTheme::font(AppTheme::Type::bodyLarge, QFont::DemiBold));
+  frame_->filter()->setFixedWidth(kFilterWidth);
+  frame_->list()->setObjectName(QStringLiteral("surveyList"));
   // A tap on the tile edits, as its edit icon does.
-  list_->setRowLayout(tileRows({.title = SurveyRecord::title, .subtitle = SurveyRecord::subtitle, .tap = RowAction::edit}));
-  connect(list_, &RecordListView::actionTriggered, this, &SurveysScreen::onRowAction);
-  content_ = new ResultStack(list_, SurveyTexts::nothingFound, ResultStack::EmptyLook::closableBanner, body);
-  connect(content_, &ResultStack::emptyClosed, this, [this] {
-    state_.closeEmpty();
-    refresh();
-  });
-  column->addWidget(content_, 1);
-  scaffold->setContent(body);
-
+  frame_->setRows(tileRows({.title = SurveyRecord::title, .subtitle = SurveyRecord::subtitle, .tap = RowAction::edit}));
+  connect(frame_, &ListPageFrame::loadChanged, this, &SurveysScreen::refresh);
+  connect(frame_, &ListPageFrame::newRequested, this, [this] { startDetached(openForm()); });
+  connect(frame_, &ListPageFrame::editRequested, this,
+          [this](int row) { startDetached(openForm(frame_->record(row))); });
   refresh();
-  startDetached(load());
 }
 
 void SurveysScreen::refresh() {
   notice_->setVisible(!state_.noticeClosed());
   const Json& stats = state_.stats();
-  summary_->setText(SurveyStats::summary(stats));
+  frame_->titleLabel()->setText(SurveyStats::summary(stats));
   for (int i = 0; i < 3; ++i) tiles_[i]->setText(SurveyStats::tile(stats, kCounters[i].key));
   const auto& c = AppTheme::light();
   sort_->setIcon(AppTheme::icon(state_.ascending() ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"),
                                 c.primary, 18));
-  content_->showState(state_.result(), state_.error().value_or(QString()));
-}
-
-QCoro::Task<void> SurveysScreen::load() {
-  return runListLoad<Json>(
-      {.page = this,
-       .load = state_.load(),
-       .result = content_,
-       .fetch = [this](QObject* owner) { return CustomersApi::surveys(auth_.client(), owner, state_.query()); },
-       .read = [this](Json reply) { return state_.read(reply); },
-       .lend = [this](std::shared_ptr<const Json> surveys) { list_->setRecords(*surveys); },
-       .refreshed = [this] { refresh(); }});
-}
-
-void SurveysScreen::onRowAction(int row, RowAction action) {
-  const Json& survey = list_->recordModel()->record(row);
-  if (action == RowAction::edit) startDetached(openForm(survey));
-  if (action == RowAction::remove) startDetached(remove(survey));
 }
 
 QCoro::Task<void> SurveysScreen::openForm(std::optional<Json> row) {
@@ -211,12 +155,4 @@ QCoro::Task<void> SurveysScreen::openForm(std::optional<Json> row) {
   const bool saved = co_await awaiting(this, showSurveyFormDialog(auth_, this, std::move(survey)));
   formOpen_ = false;
   if (saved) co_await awaiting(this, load());
-}
-
-QCoro::Task<void> SurveysScreen::remove(Json row) {
-  // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
-  QCoro::Task<void> removing = ShortList::deleteThenReload(
-      this, removing_, {SurveyTexts::confirmTitle, SurveyTexts::confirmQuestion, SurveyTexts::cancel},
-      [auth = &auth_, row] { return CustomersApi::deleteSurvey(auth->client(), row); }, [this] { return load(); });
-  co_await awaiting(this, std::move(removing));
 }

@@ -1,12 +1,12 @@
-// The surveys page: the notice about automatic sending, the three counters, the state filter and
-// the sort direction over the surveys in tiles; the editor opens on a survey fetched anew.
+// The surveys page on the list frame: the notice about automatic sending, the summary as the
+// title, the three counters, the state filter and the sort direction over the surveys in tiles; the
+// editor opens on a survey fetched anew.
 #pragma once
 
 #include "core/customers/surveys.h"
 #include "core/json.h"
-#include "ui/form_kit.h"
+#include "ui/list_page_frame.h"
 #include "ui/page_context.h"
-#include "ui/record_list.h"
 
 #include <QWidget>
 
@@ -14,12 +14,10 @@
 
 #include <optional>
 
-class AuthService;
 class QFrame;
 class QLabel;
 class QPushButton;
 class QToolButton;
-class ResultStack;
 
 class SurveysScreen : public QWidget {
   Q_OBJECT
@@ -27,42 +25,34 @@ class SurveysScreen : public QWidget {
   explicit SurveysScreen(const PageContext& context, QWidget* parent = nullptr);
 
   // The list under the current filter, sorted by the direction in force when the reply arrives.
-  QCoro::Task<void> load();
+  QCoro::Task<void> load() { return frame_->load(); }
   // The editor for a new survey (none), or for this row's survey once it was fetched.
   QCoro::Task<void> openForm(std::optional<Json> row = std::nullopt);
-  // Asks, then deletes the survey and reloads.
-  QCoro::Task<void> remove(Json row);
 
   const SurveysScreenState& state() const { return state_; }
-  QPushButton* backButton() const { return back_; }
-  QPushButton* newButton() const { return new_; }
+  ListPageFrame* frame() const { return frame_; }
+  QPushButton* backButton() const { return frame_->backButton(); }
+  QPushButton* newButton() const { return frame_->newButton(); }
   QFrame* notice() const { return notice_; }
   QToolButton* noticeClose() const { return noticeClose_; }
-  QLabel* summaryLabel() const { return summary_; }
+  QLabel* summaryLabel() const { return frame_->titleLabel(); }
   // The values of "TOPLAM ANKET", "AKTİF ANKET" and "TOPLAM SORU".
   QLabel* tileValue(int tile) const { return tiles_[tile]; }
-  ElidingComboBox* filter() const { return filter_; }
+  ActiveFilter* filter() const { return frame_->filter(); }
   QPushButton* sortButton() const { return sort_; }
-  RecordListView* list() const { return list_; }
-  ResultStack* content() const { return content_; }
+  RecordListView* list() const { return frame_->list(); }
+  ResultStack* content() const { return frame_->content(); }
 
  private:
   void refresh();
-  void onRowAction(int row, RowAction action);
 
   AuthService& auth_;
   SurveysScreenState state_;
   bool formOpen_ = false;  // from the fetch until the editor closed
-  bool removing_ = false;  // from the question until the reload after it
 
-  QPushButton* back_;
-  QPushButton* new_;
   QFrame* notice_;
   QToolButton* noticeClose_;
-  QLabel* summary_;
   QLabel* tiles_[3];
-  ElidingComboBox* filter_;
   QPushButton* sort_;
-  RecordListView* list_;
-  ResultStack* content_;
+  ListPageFrame* frame_;
 };
