@@ -123,3 +123,28 @@ inline QCoro::Task<void> runDetached(QCoro::Task<void> task) {
 // Runs the task to its end without waiting for it. A view that went away ends it quietly; any
 // other failure goes to the detached-failure handler and never reaches the event loop.
 inline void startDetached(QCoro::Task<void>&& task) { detail::runDetached(std::move(task)); }
+
+// Two calls already under way (a task runs to its first wait when it is made), awaited as one:
+// both values, or, once both have ended, the failure of the first in their order that failed, so
+// neither is left running for nobody. Make them as named tasks, in the order they go out:
+//   QCoro::Task<Json> tree = client.get(owner, treePath);
+//   QCoro::Task<Json> staff = client.get(owner, staffPath);
+//   return bothOf(std::move(tree), std::move(staff));
+template <typename A, typename B>
+QCoro::Task<std::pair<A, B>> bothOf(QCoro::Task<A> first, QCoro::Task<B> second) {
+  std::optional<A> a;
+  std::optional<B> b;
+  std::exception_ptr failure;
+  try {
+    a.emplace(co_await std::move(first));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    b.emplace(co_await std::move(second));
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
+  co_return std::make_pair(std::move(*a), std::move(*b));
+}

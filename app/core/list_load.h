@@ -37,6 +37,10 @@ enum class OnFailure { keepRecords, emptyRecords };
 // Whether a page opens loading, or waits until it is asked (a report before its first run).
 enum class LoadStart { loading, asked };
 
+// What a new load does to the error that shows: cleared as it begins, or kept until its outcome
+// (a page whose error line stays up while it loads again).
+enum class OnReload { clearError, keepError };
+
 // One list's load: the records of the newest load that ended, the loading flag, the error and
 // whether the empty result was closed. Records is what a finished load holds (a JSON list, rows
 // read from it, a parsed day).
@@ -47,10 +51,11 @@ template <typename Records>
 class ListLoad {
  public:
   explicit ListLoad(Records empty = Records{}, OnFailure onFailure = OnFailure::keepRecords,
-                    LoadStart start = LoadStart::loading)
+                    LoadStart start = LoadStart::loading, OnReload onReload = OnReload::clearError)
       : empty_(std::make_shared<const Records>(std::move(empty))),
         records_(empty_),
         onFailure_(onFailure),
+        onReload_(onReload),
         loading_(start == LoadStart::loading),
         begun_(start == LoadStart::loading) {}
 
@@ -80,13 +85,13 @@ class ListLoad {
   // The progress shows for them only until a load begins.
   bool filterListsLoading() const { return filterLists_ && !begun_; }
 
-  // A new load starts: the loading flag is set, the error cleared and the empty result shown again.
-  // Returns its number.
+  // A new load starts: the loading flag is set, the error cleared (unless kept until the outcome)
+  // and the empty result shown again. Returns its number.
   int begin() {
     loading_ = true;
     begun_ = true;
     emptyClosed_ = false;
-    error_.reset();
+    if (onReload_ == OnReload::clearError) error_.reset();
     return generation_.next();
   }
   bool isNewest(int load) const { return generation_.isNewest(load); }
@@ -100,18 +105,25 @@ class ListLoad {
     return true;
   }
   // The load failed: the message shows instead of the records.
-  bool fail(int load, QString message) {
+  bool fail(int load, QString message) { return fail(load, std::move(message), onFailure_); }
+  // As above, for a load whose failure keeps or empties the records by what they are (a day's
+  // list stays behind its own day's failure, not behind another day's).
+  bool fail(int load, QString message, OnFailure onFailure) {
     if (!isNewest(load)) return false;
-    if (onFailure_ == OnFailure::emptyRecords) records_ = empty_;
+    if (onFailure == OnFailure::emptyRecords) records_ = empty_;
     loading_ = false;
     error_ = std::move(message);
     return true;
   }
+  // The failure of something else the page did (a write), shown where a load's failure shows
+  // until a load clears it.
+  void showFailure(QString message) { error_ = std::move(message); }
 
  private:
   std::shared_ptr<const Records> empty_;
   std::shared_ptr<const Records> records_;
   OnFailure onFailure_;
+  OnReload onReload_;
   bool loading_;
   bool begun_;
   bool emptyClosed_ = false;

@@ -49,7 +49,7 @@ class BusinessToolsScreenTest : public QObject {
     session_->server.onJson("GET", "/api/calendar-blocks", blocks);
     session_->server.onJson("GET", "/api/staff", kToolsStaff);
     openAsIs();
-    QTRY_VERIFY(screen_->state().blocksReply.has_value());
+    QTRY_VERIFY(screen_->state().blocksReply().has_value());
   }
   void openAsIs() {
     screen_ = std::make_unique<BusinessToolsScreen>(PageContext{PanelPage::home, *session_->auth});
@@ -264,8 +264,12 @@ class BusinessToolsScreenTest : public QObject {
     QCOMPARE(rows(), QStringList());
     shot(screen_.get(), "business_tools_screen_failed_" + QString::number(staffCalls));
 
-    session_->server.onJson("GET", failing, failing.endsWith("staff") ? kToolsStaff : kBlocks);
+    // The error stays up while the page loads again, until the reload has answered.
+    session_->server.on("GET", failing,
+                        FakeReply{.body = failing.endsWith("staff") ? kToolsStaff : kBlocks, .delayMs = 300});
     QTest::mouseClick(screen_->retryButton(), Qt::LeftButton);
+    QVERIFY(screen_->errorLabel()->isVisible());
+    QCOMPARE(screen_->errorLabel()->text(), shown);
     QTRY_VERIFY(!screen_->errorLabel()->isVisible());
     QVERIFY(!screen_->retryButton()->isVisible());
     QCOMPARE(rows().size(), 3);
@@ -278,7 +282,7 @@ class BusinessToolsScreenTest : public QObject {
     auto* page = new BusinessToolsScreen(PageContext{PanelPage::home, *session_->auth});
     PageStack::push(&host, page);
     QPointer<QWidget> pushed = page;
-    QTRY_VERIFY(page->state().blocksReply.has_value());
+    QTRY_VERIFY(page->state().blocksReply().has_value());
     QTest::mouseClick(page->backButton(), Qt::LeftButton);
     QTRY_VERIFY(!pushed);
   }
@@ -293,7 +297,7 @@ class BusinessToolsScreenTest : public QObject {
         PageContext{.page = PanelPage::home, .auth = *session_->auth, .back = [&backs] { ++backs; }});
     showAt(screen_.get());
     QCOMPARE(screen_->mode(), QStringLiteral("calendar"));
-    QTRY_VERIFY(screen_->state().blocksReply.has_value());
+    QTRY_VERIFY(screen_->state().blocksReply().has_value());
     QTest::mouseClick(screen_->backButton(), Qt::LeftButton);
     QCOMPARE(backs, 1);
     QVERIFY(screen_->isVisible());
@@ -304,7 +308,7 @@ class BusinessToolsScreenTest : public QObject {
     DemoSession demo;
     screen_ = std::make_unique<BusinessToolsScreen>(PageContext{PanelPage::home, *demo.auth});
     showAt(screen_.get());
-    QTRY_VERIFY(screen_->state().blocksReply.has_value());
+    QTRY_VERIFY(screen_->state().blocksReply().has_value());
     const QStringList before = rows();
     screen_->staffCombo()->setCurrentIndex(1);
     emit screen_->staffCombo()->activated(1);

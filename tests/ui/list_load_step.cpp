@@ -65,6 +65,11 @@ struct LoadingPage {
   std::vector<std::unique_ptr<PendingFetch>> fetches;
   QList<const QObject*> owners;
   QString prefix;  // put before a failure's own description when set
+  std::optional<QString> failureText;
+  // The rows a failure keeps behind it; unset: the load's own rule.
+  std::optional<QString> keptBehind;
+  int answered = 0;
+  QList<bool> endedLoading;  // the loading flag each time the step told the end
 
   ~LoadingPage() { delete page.data(); }
 
@@ -82,9 +87,44 @@ struct LoadingPage {
         .read = [](Json reply) { return readRecordList(reply, "rows"); },
         .lend = [this](std::shared_ptr<const Json> rows) { model->setRecords(std::move(rows)); }};
     if (!prefix.isEmpty()) step.unexpected = [p = prefix](const QString& description) { return p + description; };
+    step.failureText = failureText;
+    if (keptBehind)
+      step.onFailure = [kept = *keptBehind](const Json& last) {
+        return !last.empty() && json::text(last[0], "name") == kept ? OnFailure::keepRecords : OnFailure::emptyRecords;
+      };
+    step.answered = [this] { ++answered; };
+    step.ended = [this] { endedLoading << load.loading(); };
     startDetached(runListLoad(std::move(step)));
   }
   QString name(int row) const { return model->shown(row, 0); }
+};
+
+// A page whose load is two calls sent together: the names of the first reply, then the second's.
+struct PairedPage {
+  QPointer<QWidget> page = new QWidget;
+  ListLoad<QStringList> load;
+  ResultStack* result = new ResultStack(new QLabel, ListPageTexts::emptyResult, ResultStack::EmptyLook::closableBanner, page);
+  PendingFetch first;
+  PendingFetch second;
+
+  ~PairedPage() { delete page.data(); }
+
+  void start() {
+    startDetached(runListLoad<QStringList, std::pair<Json, Json>>(
+        {.page = page,
+         .load = load,
+         .result = result,
+         .fetch = [this](QObject*) { return bothOf(fetchAnswer(&first), fetchAnswer(&second)); },
+         .read = [](std::pair<Json, Json> replies) -> std::optional<QStringList> {
+           const std::optional<Json> a = readRecordList(replies.first, "rows");
+           const std::optional<Json> b = readRecordList(replies.second, "rows");
+           if (!a || !b) return std::nullopt;
+           QStringList names;
+           for (const Json* rows : {&*a, &*b})
+             for (const Json& row : *rows) names << json::text(row, "name");
+           return names;
+         }}));
+  }
 };
 
 }  // namespace
@@ -182,6 +222,112 @@ class ListLoadStepTest : public QObject {
     QCOMPARE(p.result->errorLabel()->text(), shown);
     QCOMPARE(p.model->rowCount(), 1);
     QCOMPARE(p.name(0), QString("Önce"));
+  }
+
+  // The step tells every fetch's end, superseded or not, and only the newest load's outcome, once
+  // the load has taken it.
+  void answeredForEveryFetchEndedForTheNewest_data() {
+    QTest::addColumn<bool>("olderFirst");
+    QTest::newRow("older answers first") << true;
+    QTest::newRow("older answers last") << false;
+  }
+  void answeredForEveryFetchEndedForTheNewest() {
+    QFETCH(bool, olderFirst);
+    LoadingPage p;
+    p.start();
+    p.start();
+    p.fetches[olderFirst ? 0 : 1]->end(PendingFetch::End::reply, stepRows({olderFirst ? "Eski" : "Yeni"}));
+    QTRY_COMPARE(p.answered, 1);
+    QCOMPARE(p.endedLoading, olderFirst ? QList<bool>{} : QList<bool>{false});
+    p.fetches[olderFirst ? 1 : 0]->end(PendingFetch::End::refusal);
+    QTRY_COMPARE(p.answered, 2);
+    QTRY_COMPARE(runningDetached(), 0);
+    QCOMPARE(p.endedLoading, QList<bool>{false});
+    QCOMPARE(p.result->state(), olderFirst ? ResultState::error : ResultState::content);
+  }
+
+  // A page whose every failure reads the same shows that text, whatever ended the load.
+  void oneTextForEveryFailure_data() {
+    QTest::addColumn<int>("ending");  // PendingFetch::End, or -1 for a reply whose list does not read
+    QTest::newRow("refusal") << int(PendingFetch::End::refusal);
+    QTest::newRow("breakdown") << int(PendingFetch::End::breakdown);
+    QTest::newRow("list unreadable") << -1;
+  }
+  void oneTextForEveryFailure() {
+    QFETCH(int, ending);
+    LoadingPage p;
+    p.failureText = QStringLiteral("Liste yüklenemedi.");
+    p.prefix = QStringLiteral("Kullanılmaz: ");
+    p.start();
+    if (ending < 0)
+      p.fetches[0]->end(PendingFetch::End::reply, Json{{"rows", 5}});
+    else
+      p.fetches[0]->end(PendingFetch::End(ending));
+    QTRY_COMPARE(p.result->state(), ResultState::error);
+    QCOMPARE(p.result->errorLabel()->text(), QString("Liste yüklenemedi."));
+  }
+
+  // A failure keeps the last rows or empties them by what they are.
+  void aFailureKeepsTheRowsByWhatTheyAre_data() {
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::newRow("its own rows") << "Pazartesi" << 1;
+    QTest::newRow("other rows") << "Salı" << 0;
+  }
+  void aFailureKeepsTheRowsByWhatTheyAre() {
+    QFETCH(QString, last);
+    QFETCH(int, rowsAfter);
+    LoadingPage p;
+    p.keptBehind = QStringLiteral("Pazartesi");
+    p.start();
+    p.fetches[0]->end(PendingFetch::End::reply, stepRows({last}));
+    QTRY_COMPARE(p.model->rowCount(), 1);
+    p.start();
+    p.fetches[1]->end(PendingFetch::End::refusal);
+    QTRY_COMPARE(p.result->state(), ResultState::error);
+    QCOMPARE(p.model->rowCount(), rowsAfter);
+    QCOMPARE(int(p.load.records().size()), rowsAfter);
+  }
+
+  // Two calls sent together load as one: progress until both have ended, then their records, or the
+  // failure of the first in their order that failed.
+  void twoRepliesLoadAsOne_data() {
+    QTest::addColumn<bool>("secondEndsFirst");
+    QTest::addColumn<int>("firstEnding");   // PendingFetch::End
+    QTest::addColumn<int>("secondEnding");
+    QTest::addColumn<QString>("shown");  // the names, or the failure's text
+    const int reply = int(PendingFetch::End::reply);
+    const int refusal = int(PendingFetch::End::refusal);
+    const int breakdown = int(PendingFetch::End::breakdown);
+    QTest::newRow("both answer") << false << reply << reply << "A,B";
+    QTest::newRow("both answer, second first") << true << reply << reply << "A,B";
+    QTest::newRow("first refused") << false << refusal << reply << "Müşteri bulunamadı";
+    QTest::newRow("second refused, ending first") << true << reply << refusal << "Müşteri bulunamadı";
+    QTest::newRow("both fail: the first's") << true << breakdown << refusal << "Sunucu yanıtı okunamadı";
+  }
+  void twoRepliesLoadAsOne() {
+    QFETCH(bool, secondEndsFirst);
+    QFETCH(int, firstEnding);
+    QFETCH(int, secondEnding);
+    QFETCH(QString, shown);
+    PairedPage p;
+    p.start();
+    PendingFetch* early = secondEndsFirst ? &p.second : &p.first;
+    PendingFetch* late = secondEndsFirst ? &p.first : &p.second;
+    const auto endOne = [&](PendingFetch* fetch) {
+      const bool isFirst = fetch == &p.first;
+      fetch->end(PendingFetch::End(isFirst ? firstEnding : secondEnding), stepRows({isFirst ? "A" : "B"}));
+    };
+    endOne(early);
+    QCoreApplication::processEvents();
+    QCOMPARE(p.result->state(), ResultState::progress);
+    QVERIFY(p.load.loading());
+    endOne(late);
+    QTRY_VERIFY(!p.load.loading());
+    if (p.load.error())
+      QCOMPARE(*p.load.error(), shown);
+    else
+      QCOMPARE(p.load.records().join(','), shown);
   }
 
   // The page owns its fetch; once it is gone, its load ends without touching anything.

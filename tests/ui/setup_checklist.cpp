@@ -163,9 +163,11 @@ class SetupChecklistTest : public QObject {
     QVERIFY(card.checklist->isVisible());
     QVERIFY(card.checklist->completeButton()->isEnabled());
     QCOMPARE(card.marks(), (QList<bool>{true, true, true}));
-    // The next good load takes the text away.
-    session.server.onJson("GET", "/api/onboarding", kAllDone);
+    // The text stays while the next load runs; that load, a good one, takes it away.
+    session.server.on("GET", "/api/onboarding", FakeReply{.body = kAllDone, .delayMs = 300});
     QTest::mouseClick(card.checklist->refreshButton(), Qt::LeftButton);
+    QVERIFY(card.checklist->errorLabel()->isVisible());
+    QCOMPARE(card.checklist->errorLabel()->text(), QString("Kurulum durumu yüklenemedi."));
     QTRY_VERIFY(card.checklist->errorLabel()->isHidden());
   }
 

@@ -58,21 +58,24 @@ class BusinessToolsTest : public QObject {
 
   void loadsTakeListsAndOnlyTheNewestCounts() {
     BusinessToolsScreenState s;
+    const auto take = [&s](int load, const char* blocks, const char* staff) {
+      return s.load().finish(load, *BusinessToolsScreenState::read({parsed(blocks), parsed(staff)}));
+    };
     QCOMPARE(s.blocks().size(), size_t(0));
-    const int first = s.beginLoad();
-    const int second = s.beginLoad();
-    QVERIFY(!s.isNewest(first));
-    QVERIFY(s.isNewest(second));
-    s.error = QStringLiteral("eski hata");
-    s.takeLoad(parsed(R"({"success":true,"blocks":[{"id":1},5]})"),
-               parsed(R"({"staff":[{"id":1,"full_name":"A"},{"id":"b","full_name":"B"},{"id":"3","full_name":"C"}]})"));
+    const int first = s.load().begin();
+    const int second = s.load().begin();
+    QVERIFY(!s.load().isNewest(first));
+    QVERIFY(s.load().isNewest(second));
+    s.load().showFailure(QStringLiteral("eski hata"));
+    QVERIFY(take(second, R"({"success":true,"blocks":[{"id":1},5]})",
+                 R"({"staff":[{"id":1,"full_name":"A"},{"id":"b","full_name":"B"},{"id":"3","full_name":"C"}]})"));
     QCOMPARE(s.blocks().size(), size_t(1));
-    QCOMPARE(s.error, std::nullopt);
+    QCOMPARE(s.error(), std::nullopt);
     QCOMPARE(s.offeredStaff().size(), size_t(2));
-    s.takeLoad(parsed(R"({"success":true})"), parsed(R"({"staff":null})"));
-    QVERIFY(s.blocksReply);
+    QVERIFY(take(s.load().begin(), R"({"success":true})", R"({"staff":null})"));
+    QVERIFY(s.blocksReply());
     QCOMPARE(s.blocks().size(), size_t(0));
-    QCOMPARE(s.staff.size(), size_t(0));
+    QCOMPARE(s.staff().size(), size_t(0));
   }
 
   void removalPathAndCounter() {

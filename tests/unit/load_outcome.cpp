@@ -29,6 +29,18 @@ QCoro::Task<int> callEnding(Ending ending) {
 
 QCoro::Task<void> voidCallEnding(Ending ending) { co_await callEnding(ending); }
 
+// A call that ends after `ms` with `value`, counting itself into `ended` as it ends either way.
+QCoro::Task<int> callEndingAfter(Ending ending, int ms, int value, int* ended) {
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.start(ms);
+  co_await timer;
+  ++*ended;
+  if (ending == Ending::refusal) throw ApiException(QStringLiteral("Müşteri bulunamadı"), 404);
+  if (ending == Ending::otherFailure) throw std::runtime_error("unexpected end of input");
+  co_return value;
+}
+
 struct NotAStdException {};
 QCoro::Task<int> callThrowingNoStdException() {
   co_await callEnding(Ending::value);
@@ -40,6 +52,7 @@ QCoro::Task<int> callThrowingNoStdException() {
 Q_DECLARE_METATYPE(Ending)
 Q_DECLARE_METATYPE(OnFailure)
 Q_DECLARE_METATYPE(ResultState)
+Q_DECLARE_METATYPE(OnReload)
 
 class LoadOutcomeTest : public QObject {
   Q_OBJECT
@@ -136,6 +149,94 @@ class LoadOutcomeTest : public QObject {
     QVERIFY(!load.error());
     QVERIFY(load.finish(next, {"B"}));
     QCOMPARE(load.records(), QStringList{"B"});
+  }
+
+  // Two calls awaited as one: both values, or the first failure in their order, given only once
+  // the other call has ended too.
+  void twoCallsAsOne_data() {
+    QTest::addColumn<Ending>("first");
+    QTest::addColumn<Ending>("second");
+    QTest::addColumn<int>("firstMs");
+    QTest::addColumn<int>("secondMs");
+    QTest::addColumn<QString>("failure");  // empty: both values
+    QTest::newRow("both answer") << Ending::value << Ending::value << 20 << 1 << "";
+    QTest::newRow("first refused at once") << Ending::refusal << Ending::value << 1 << 30 << "Müşteri bulunamadı";
+    QTest::newRow("second refused") << Ending::value << Ending::refusal << 20 << 1 << "Müşteri bulunamadı";
+    QTest::newRow("both fail: the first's") << Ending::otherFailure << Ending::refusal << 20 << 1
+                                            << "Sunucu yanıtı okunamadı";
+  }
+  void twoCallsAsOne() {
+    QFETCH(Ending, first);
+    QFETCH(Ending, second);
+    QFETCH(int, firstMs);
+    QFETCH(int, secondMs);
+    QFETCH(QString, failure);
+    int ended = 0;
+    const Outcome<std::pair<int, int>> both = testenv::await(
+        outcomeOf(bothOf(callEndingAfter(first, firstMs, 42, &ended), callEndingAfter(second, secondMs, 7, &ended))));
+    QCOMPARE(ended, 2);
+    QCOMPARE(both.failure.value_or(QString()), failure);
+    if (failure.isEmpty()) QCOMPARE(*both, std::make_pair(42, 7));
+  }
+
+  // The error while a load runs again: cleared as it begins, or kept until its outcome, whether a
+  // load or a write of the page failed; the outcome clears it or puts its own.
+  void theErrorWhileReloading_data() {
+    QTest::addColumn<OnReload>("onReload");
+    QTest::addColumn<bool>("writeFailed");  // false: the last load failed
+    QTest::addColumn<bool>("reloadFails");
+    QTest::addColumn<QString>("during");  // empty: none
+    QTest::addColumn<QString>("after");
+    QTest::newRow("cleared, then a good load") << OnReload::clearError << false << false << "" << "";
+    QTest::newRow("cleared, then a failure") << OnReload::clearError << false << true << "" << "Yeni hata";
+    QTest::newRow("kept, then a good load") << OnReload::keepError << false << false << "Liste alınamadı" << "";
+    QTest::newRow("kept, then a failure") << OnReload::keepError << false << true << "Liste alınamadı" << "Yeni hata";
+    QTest::newRow("a write's, kept") << OnReload::keepError << true << false << "Kaydedilemedi" << "";
+    QTest::newRow("a write's, cleared") << OnReload::clearError << true << true << "" << "Yeni hata";
+  }
+  void theErrorWhileReloading() {
+    QFETCH(OnReload, onReload);
+    QFETCH(bool, writeFailed);
+    QFETCH(bool, reloadFails);
+    QFETCH(QString, during);
+    QFETCH(QString, after);
+    ListLoad<QStringList> load({}, OnFailure::keepRecords, LoadStart::loading, onReload);
+    if (writeFailed) {
+      QVERIFY(load.finish(load.begin(), {"A"}));
+      load.showFailure("Kaydedilemedi");
+    } else {
+      QVERIFY(load.fail(load.begin(), "Liste alınamadı"));
+    }
+    const int superseded = load.begin();
+    const int reload = load.begin();
+    QVERIFY(load.loading());
+    QCOMPARE(load.error().value_or(QString()), during);
+    QVERIFY(!load.fail(superseded, "Eski"));
+    QCOMPARE(load.error().value_or(QString()), during);
+    QVERIFY(reloadFails ? load.fail(reload, "Yeni hata") : load.finish(reload, {"B"}));
+    QVERIFY(!load.loading());
+    QCOMPARE(load.error().value_or(QString()), after);
+  }
+
+  // A failure told how to treat the records keeps or empties them whatever the load's own rule.
+  void aFailureToldWhatToDoWithTheRecords_data() {
+    QTest::addColumn<OnFailure>("own");
+    QTest::addColumn<OnFailure>("told");
+    QTest::addColumn<QStringList>("afterFailure");
+    QTest::newRow("kept by rule, emptied") << OnFailure::keepRecords << OnFailure::emptyRecords << QStringList{};
+    QTest::newRow("emptied by rule, kept") << OnFailure::emptyRecords << OnFailure::keepRecords << QStringList{"A"};
+  }
+  void aFailureToldWhatToDoWithTheRecords() {
+    QFETCH(OnFailure, own);
+    QFETCH(OnFailure, told);
+    QFETCH(QStringList, afterFailure);
+    ListLoad<QStringList> load({}, own);
+    QVERIFY(load.finish(load.begin(), {"A"}));
+    const int older = load.begin();
+    QVERIFY(load.fail(load.begin(), "Gün alınamadı", told));
+    QVERIFY(!load.fail(older, "Eski", OnFailure::emptyRecords));
+    QCOMPARE(load.records(), afterFailure);
+    QCOMPARE(load.error().value_or(QString()), QString("Gün alınamadı"));
   }
 
   // What shows where the records go: each flag outranks the ones after it.

@@ -195,8 +195,8 @@ void readShell(const Json& v) {
     }
   }
   SetupChecklistState checklist;
-  checklist.applyLoad(checklist.beginLoad(), v);
-  checklist.applyLoad(checklist.beginLoad(), Json{{"onboarding", v}, {"checks", v}});
+  checklist.load().finish(checklist.load().begin(), *SetupChecklistState::read(v));
+  checklist.load().finish(checklist.load().begin(), *SetupChecklistState::read(Json{{"onboarding", v}, {"checks", v}}));
   checklist.completed();
   checklist.canComplete();
   for (const SetupStep& step : setupSteps()) checklist.stepDone(step.key);

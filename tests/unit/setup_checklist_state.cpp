@@ -6,9 +6,14 @@ namespace {
 
 Json onboarding(const char* text) { return Json::parse(text); }
 
+// The newest load answered with the reply.
+bool take(SetupChecklistState& state, int load, const char* text) {
+  return state.load().finish(load, *SetupChecklistState::read(onboarding(text)));
+}
+
 SetupChecklistState loaded(const char* text) {
   SetupChecklistState state;
-  state.applyLoad(state.beginLoad(), onboarding(text));
+  take(state, state.load().begin(), text);
   return state;
 }
 
@@ -97,22 +102,37 @@ class SetupChecklistStateTest : public QObject {
   // Two loads at once: the newer one's answer is shown, whichever arrives last.
   void theNewestLoadWins() {
     SetupChecklistState state;
-    const int older = state.beginLoad();
-    const int newer = state.beginLoad();
-    state.applyLoad(newer, onboarding(R"({"checks":{"services":true}})"));
-    state.applyLoad(older, onboarding(R"({"checks":{"staff":true}})"));
+    const int older = state.load().begin();
+    const int newer = state.load().begin();
+    QVERIFY(take(state, newer, R"({"checks":{"services":true}})"));
+    QVERIFY(!take(state, older, R"({"checks":{"staff":true}})"));
     QVERIFY(state.stepDone("services"));
     QVERIFY(!state.stepDone("staff"));
-    state.applyLoadFailure(older);
+    QVERIFY(!state.load().fail(older, SetupTexts::loadFailed));
     QVERIFY(!state.error());
   }
 
+  // A failed load keeps the steps; its text, or the finish's, stays while the card loads again and
+  // a good load takes it away.
+  void aFailedLoadKeepsTheStepsAndAGoodOneClearsTheText_data() {
+    QTest::addColumn<bool>("finishRefused");  // false: the load failed
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a failed load") << false << "Kurulum durumu yüklenemedi.";
+    QTest::newRow("a refused finish") << true << "Üç adımı tamamlayın.";
+  }
   void aFailedLoadKeepsTheStepsAndAGoodOneClearsTheText() {
+    QFETCH(bool, finishRefused);
+    QFETCH(QString, shown);
     SetupChecklistState state = loaded(R"({"checks":{"services":true}})");
-    state.applyLoadFailure(state.beginLoad());
-    QCOMPARE(*state.error(), QString("Kurulum durumu yüklenemedi."));
+    if (finishRefused)
+      state.setError(QStringLiteral("Üç adımı tamamlayın."));
+    else
+      QVERIFY(state.load().fail(state.load().begin(), SetupTexts::loadFailed));
+    QCOMPARE(*state.error(), shown);
     QVERIFY(state.stepDone("services"));
-    state.applyLoad(state.beginLoad(), onboarding(R"({"checks":{}})"));
+    const int again = state.load().begin();
+    QCOMPARE(state.error().value_or(QString()), shown);
+    QVERIFY(take(state, again, R"({"checks":{}})"));
     QVERIFY(!state.error());
   }
 };

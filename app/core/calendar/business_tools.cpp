@@ -2,19 +2,19 @@
 
 Json BusinessToolsScreenState::offeredStaff() const {
   Json offered = Json::array();
-  for (const auto& member : staff)
+  for (const auto& member : staff())
     if (json::id(member)) offered.push_back(member);
   return offered;
 }
 
 Json BusinessToolsScreenState::blocks() const {
-  return blocksReply ? json::objects(*blocksReply, "blocks") : Json::array();
+  const std::optional<Json>& reply = blocksReply();
+  return reply ? json::objects(*reply, "blocks") : Json::array();
 }
 
-void BusinessToolsScreenState::takeLoad(const Json& blocks, const Json& staffReply) {
-  blocksReply = blocks.is_object() ? blocks : Json::object();
-  staff = json::objects(staffReply, "staff");
-  error.reset();
+std::optional<BusinessToolsLists> BusinessToolsScreenState::read(std::pair<Json, Json> blocksAndStaff) {
+  auto& [blocks, staff] = blocksAndStaff;
+  return BusinessToolsLists{blocks.is_object() ? std::move(blocks) : Json::object(), json::objects(staff, "staff")};
 }
 
 QString BusinessToolsScreenState::rowTitle(const Json& block) {

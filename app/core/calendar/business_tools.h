@@ -25,27 +25,34 @@ inline const QString close = QStringLiteral("Aralığı kapat");
 inline const QString remove = QStringLiteral("Kaldır");
 }  // namespace BusinessToolsTexts
 
+// What a load brings: the reply of GET /calendar-blocks and the staff of GET /staff.
+struct BusinessToolsLists {
+  std::optional<Json> blocksReply;  // none until a load succeeded
+  Json staff = Json::array();
+};
+
 class BusinessToolsScreenState {
  public:
   static constexpr int kReasonLimit = 200;
   static constexpr int kPickerDaysAhead = 730;
 
-  std::optional<Json> blocksReply;  // none until a load succeeded
-  Json staff = Json::array();
   bool busy = false;
   // The key of a new block's POST.
   ActionKey addKey;
-  std::optional<QString> error;
   std::optional<qint64> blockStaffId;  // none: the whole business
+
+  // The lists of the last load that succeeded. Its error, or a change's, stays up while the page
+  // loads again, until that load's outcome.
+  ListLoad<BusinessToolsLists>& load() { return load_; }
+  const std::optional<QString>& error() const { return load_.error(); }
+  const std::optional<Json>& blocksReply() const { return load_.records().blocksReply; }
+  const Json& staff() const { return load_.records().staff; }
+  // The two replies of a load, in the order they are asked; a blocks reply that is no object lists none.
+  static std::optional<BusinessToolsLists> read(std::pair<Json, Json> blocksAndStaff);
 
   // The staff the drop-down offers after "Tüm işletme": members whose id reads as a whole number.
   Json offeredStaff() const;
   Json blocks() const;  // the listed blocks, empty before the first load
-
-  // A load marks itself the newest; only the newest one's answer is taken.
-  int beginLoad() { return loads_.next(); }
-  bool isNewest(int load) const { return loads_.isNewest(load); }
-  void takeLoad(const Json& blocksReply, const Json& staffReply);
 
   // Row texts: "<reason> · <staff_name or Tüm işletme>" and "<starts_at> → <ends_at>".
   static QString rowTitle(const Json& block);
@@ -65,5 +72,5 @@ class BusinessToolsScreenState {
   static QString counterText(const QString& reason);
 
  private:
-  Generation loads_;
+  ListLoad<BusinessToolsLists> load_{{}, OnFailure::keepRecords, LoadStart::loading, OnReload::keepError};
 };

@@ -15,24 +15,13 @@ const QList<SetupStep>& setupSteps() {
   return steps;
 }
 
-void SetupChecklistState::applyLoad(int load, const Json& reply) {
-  if (!loads_.isNewest(load)) return;  // a newer load is under way; its answer is the one shown
-  onboarding_ = reply;
-  error_.reset();
-}
-
-void SetupChecklistState::applyLoadFailure(int load) {
-  if (!loads_.isNewest(load)) return;
-  error_ = SetupTexts::loadFailed;
-}
-
 const Json& SetupChecklistState::checks() const {
   static const Json none;
-  return onboarding_ ? json::member(*onboarding_, "checks") : none;
+  return onboarding() ? json::member(*onboarding(), "checks") : none;
 }
 
 bool SetupChecklistState::completed() const {
-  return onboarding_ && literalTrue(json::member(*onboarding_, "completed"));
+  return onboarding() && literalTrue(json::member(*onboarding(), "completed"));
 }
 
 bool SetupChecklistState::stepDone(const char* key) const { return literalTrue(json::member(checks(), key)); }

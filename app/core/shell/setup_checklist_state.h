@@ -1,5 +1,5 @@
 // The first set-up card's decisions: which steps the server counts as done, when the finish may be
-// sent, and which load's reply is shown.
+// sent, and what its loads leave on the card.
 #pragma once
 
 #include "core/json.h"
@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // One step of the set-up: its key in "checks", its text and the page that does it.
 struct SetupStep {
@@ -25,13 +26,17 @@ inline const QString loadFailed = QStringLiteral("Kurulum durumu yüklenemedi.")
 
 class SetupChecklistState {
  public:
-  // A load starts; its number. Only the newest load's answer is shown.
-  int beginLoad() { return loads_.next(); }
-  void applyLoad(int load, const Json& reply);
-  void applyLoadFailure(int load);
+  // The reply of the newest load that answered. Every failure of a load reads as
+  // SetupTexts::loadFailed; its error, or the finish's, stays up while the card loads again, until
+  // that load's outcome.
+  ListLoad<std::optional<Json>>& load() { return load_; }
+  // Every reply is taken as it came.
+  static std::optional<std::optional<Json>> read(Json reply) {
+    return std::optional<std::optional<Json>>(std::in_place, std::move(reply));
+  }
 
   void setBusy(bool busy) { busy_ = busy; }
-  void setError(const QString& error) { error_ = error; }
+  void setError(const QString& error) { load_.showFailure(error); }
 
   // "completed" is the literal true: the card takes no space.
   bool completed() const;
@@ -40,15 +45,13 @@ class SetupChecklistState {
   // Not busy, and "checks" holds exactly three members, every one the literal true.
   bool canComplete() const;
 
-  const std::optional<Json>& onboarding() const { return onboarding_; }
-  const std::optional<QString>& error() const { return error_; }
+  const std::optional<Json>& onboarding() const { return load_.records(); }
+  const std::optional<QString>& error() const { return load_.error(); }
   bool busy() const { return busy_; }
 
  private:
   const Json& checks() const;
 
-  std::optional<Json> onboarding_;
-  std::optional<QString> error_;
+  ListLoad<std::optional<Json>> load_{std::nullopt, OnFailure::keepRecords, LoadStart::loading, OnReload::keepError};
   bool busy_ = false;
-  Generation loads_;
 };

@@ -1,6 +1,7 @@
 #include "views/calendar/business_tools_screen.h"
 
 #include "core/async.h"
+#include "core/calendar/calendar_api.h"
 #include "core/outcome.h"
 #include "core/clock.h"
 #include "services/api_exception.h"
@@ -12,6 +13,7 @@
 #include "ui/date_picker.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/page_stack.h"
 #include "ui/view_guard.h"
 
@@ -183,9 +185,9 @@ void BusinessToolsScreen::fillStaff() {
 }
 
 void BusinessToolsScreen::refresh() {
-  error_->setText(state_.error.value_or(QString()));
-  error_->setVisible(state_.error.has_value());
-  retry_->setVisible(!state_.blocksReply.has_value());
+  error_->setText(state_.error().value_or(QString()));
+  error_->setVisible(state_.error().has_value());
+  retry_->setVisible(!state_.blocksReply().has_value());
   const bool idle = !state_.busy;
   staffCombo_->setEnabled(idle);
   starts_->setEnabled(idle);
@@ -211,20 +213,15 @@ bool BusinessToolsScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QCoro::Task<void> BusinessToolsScreen::load() {
-  const int load = state_.beginLoad();
-  const Outcome<Json> blocks =
-      co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/calendar-blocks"))));
-  Outcome<Json> staff;
-  if (blocks) staff = co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/staff"))));
-  emit loadAnswered();
-  if (!state_.isNewest(load)) co_return;
-  if (!blocks || !staff) {
-    state_.error = blocks ? staff.failure : blocks.failure;
-  } else {
-    state_.takeLoad(*blocks, *staff);
-    fillStaff();
-  }
-  refresh();
+  return runListLoad<BusinessToolsLists, std::pair<Json, Json>>(
+      {.page = this,
+       .load = state_.load(),
+       .result = nullptr,
+       .fetch = [this](QObject* owner) { return CalendarApi::blocksThenStaff(auth_.client(), owner); },
+       .read = BusinessToolsScreenState::read,
+       .lend = [this](std::shared_ptr<const BusinessToolsLists>) { fillStaff(); },
+       .answered = [this] { emit loadAnswered(); },
+       .ended = [this] { refresh(); }});
 }
 
 QCoro::Task<void> BusinessToolsScreen::act(QCoro::Task<Outcome<Json>> action) {
@@ -234,7 +231,7 @@ QCoro::Task<void> BusinessToolsScreen::act(QCoro::Task<Outcome<Json>> action) {
   if (done)
     co_await load();
   else
-    state_.error = done.failure;
+    state_.load().showFailure(*done.failure);
   state_.busy = false;
   refresh();
 }

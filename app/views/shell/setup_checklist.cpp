@@ -7,6 +7,7 @@
 #include "ui/buttons.h"
 #include "ui/card.h"
 #include "ui/label.h"
+#include "ui/list_load_step.h"
 #include "ui/view_guard.h"
 
 #include <QHBoxLayout>
@@ -112,13 +113,14 @@ void SetupChecklist::refresh() {
 }
 
 QCoro::Task<void> SetupChecklist::load() {
-  const int load = state_.beginLoad();
-  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/onboarding"))));
-  if (reply)
-    state_.applyLoad(load, *reply);
-  else
-    state_.applyLoadFailure(load);  // every failure of the load reads the same
-  refresh();
+  return runListLoad<std::optional<Json>>(
+      {.page = this,
+       .load = state_.load(),
+       .result = nullptr,
+       .fetch = [this](QObject* owner) { return auth_.client().get(owner, QStringLiteral("/onboarding")); },
+       .read = SetupChecklistState::read,
+       .failureText = SetupTexts::loadFailed,
+       .ended = [this] { refresh(); }});
 }
 
 QCoro::Task<void> SetupChecklist::complete() {
