@@ -54,7 +54,7 @@ class NotesScreenTest : public QObject {
     QListView* list = screen_->list();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
   }
-  void waitIdle() { QTRY_VERIFY(!screen_->state().loading() && !screen_->state().saving); }
+  void waitIdle() { QTRY_VERIFY(!screen_->state().loading() && !screen_->state().editing.saving()); }
 
  private slots:
   void initTestCase() { TenvaloApp::prepareApplication(); }

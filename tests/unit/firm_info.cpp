@@ -68,6 +68,32 @@ class FirmInfoTest : public QObject {
     FirmInfoState state;
     QVERIFY(state.applyReply(Json{{"firm", Json::parse(firm.toStdString())}}));
     QVERIFY(!state.savePath());
+    state.loading = false;
+    QCOMPARE(state.beginSave(), std::nullopt);
+    QVERIFY(!state.saving());
+  }
+
+  // A save sends nothing while the firm loads or a save runs; a failed one keeps what was typed
+  // and the page may save again.
+  void saveOneAtATime() {
+    FirmInfoState state;
+    QVERIFY(state.applyReply(Json::parse(R"({"firm": {"id": 3, "name": "Ece"}})")));
+    QCOMPARE(state.beginSave(), std::nullopt);
+    state.loading = false;
+    state.text("name") = "Ece Güzellik";
+    const std::optional<Json> body = state.beginSave();
+    QVERIFY(body);
+    QCOMPARE(json::text(*body, "name"), QString("Ece Güzellik"));
+    QVERIFY(state.saving());
+    QVERIFY(state.requestKey().isEmpty());
+    QCOMPARE(state.beginSave(), std::nullopt);
+    state.failSave(QStringLiteral("Sunucu hatası"), 500);
+    QVERIFY(!state.saving());
+    QCOMPARE(state.text("name"), QString("Ece Güzellik"));
+    QCOMPARE(state.beginSave(), body);
+    state.saved();
+    QVERIFY(!state.saving());
+    QCOMPARE(state.error(), std::nullopt);
   }
 
   void logoAndExportLabel() {

@@ -104,6 +104,58 @@ class NotesStateTest : public QObject {
     QVERIFY(!s.loading());
   }
 
+  // A failed "Yeni Not" keeps its key only while the note may have been made; a second tap while
+  // it runs sends nothing.
+  void createKeyFollowsTheOutcome_data() {
+    QTest::addColumn<int>("status");  // 0: no reply
+    QTest::addColumn<bool>("sameKey");
+    QTest::newRow("time-out") << 0 << true;
+    QTest::newRow("still running") << 409 << true;
+    QTest::newRow("refused") << 422 << false;
+    QTest::newRow("server error") << 500 << false;
+  }
+  void createKeyFollowsTheOutcome() {
+    QFETCH(int, status);
+    QFETCH(bool, sameKey);
+    NotesScreenState s;
+    QVERIFY(s.creating.beginSave(NotesScreenState::createBody()));
+    QVERIFY(s.creating.saving());
+    const QByteArray first = s.creating.requestKey();
+    QCOMPARE(first.size(), 32);
+    QCOMPARE(s.creating.beginSave(NotesScreenState::createBody()), std::nullopt);
+    QCOMPARE(s.creating.requestKey(), first);
+    s.creating.failSave(QStringLiteral("Bağlantı kurulamadı"), status ? std::optional<int>(status) : std::nullopt);
+    QVERIFY(!s.creating.saving());
+    QVERIFY(s.creating.beginSave(NotesScreenState::createBody()));
+    QCOMPARE(s.creating.requestKey() == first, sameKey);
+  }
+
+  void createdNoteEndsTheAction() {
+    NotesScreenState s;
+    QVERIFY(s.creating.beginSave(NotesScreenState::createBody()));
+    const QByteArray first = s.creating.requestKey();
+    s.creating.saved();
+    QVERIFY(!s.creating.saving());
+    QVERIFY(s.creating.beginSave(NotesScreenState::createBody()));
+    QVERIFY(s.creating.requestKey() != first);
+  }
+
+  // The PUT of a note: no key, one at a time, and the page may save again after a failure.
+  void editSavesOneAtATime() {
+    NotesScreenState s;
+    const Json body = NotesScreenState::saveBody("Liste", "süt");
+    QCOMPARE(s.editing.beginSave(body), std::optional<Json>(body));
+    QVERIFY(s.editing.saving());
+    QVERIFY(s.editing.requestKey().isEmpty());
+    QVERIFY(!s.creating.saving());
+    QCOMPARE(s.editing.beginSave(body), std::nullopt);
+    s.editing.failSave(QStringLiteral("Sunucu hatası"), 500);
+    QVERIFY(!s.editing.saving());
+    QCOMPARE(s.editing.beginSave(body), std::optional<Json>(body));
+    s.editing.saved();
+    QVERIFY(!s.editing.saving());
+  }
+
   void bodies() {
     QCOMPARE(dumped(NotesScreenState::createBody()), QString(R"({"title":"Yeni Not","body":""})"));
     QCOMPARE(dumped(NotesScreenState::saveBody("  Liste ", "  süt\n ")), QString(R"({"title":"Liste","body":"  süt\n "})"));

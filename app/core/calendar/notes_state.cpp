@@ -2,6 +2,14 @@
 
 #include "core/server_time.h"
 
+NoteSave::NoteSave(Kind kind)
+    : FormSave(QStringLiteral("/notes"), kind == edit ? std::optional<Json>(Json::object()) : std::nullopt) {}
+
+std::optional<Json> NoteSave::beginSave(Json body) {
+  if (saving()) return std::nullopt;
+  return begin(std::move(body));
+}
+
 Json NotesScreenState::selected() const {
   if (!selectedId) return nullptr;
   for (const auto& note : notes())

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/json.h"
-#include "core/action_key.h"
+#include "core/form_save.h"
 #include "core/list_load.h"
 #include "core/query.h"
 
@@ -31,14 +31,28 @@ struct EditorFill {
   QString body;
 };
 
+// One of the page's sends on the shared save: the saving flag, and a POST's key kept while its
+// outcome is unknown.
+class NoteSave : public FormSave {
+ public:
+  enum Kind { create, edit };
+  explicit NoteSave(Kind kind);
+
+  // Nothing while one runs; else the saving flag goes up and the body is to be sent.
+  std::optional<Json> beginSave(Json body);
+  // The request succeeded: the next send is a new action.
+  void saved() { endSave(); }
+};
+
 class NotesScreenState {
  public:
   static constexpr int kSideBySideWidth = 900;
 
   std::optional<qint64> selectedId;
-  bool saving = false;
-  // The key of "Yeni Not"'s POST: its body never changes, so only a lost reply keeps it.
-  ActionKey createKey;
+  // "Yeni Not"'s POST: its body never changes, so only a lost reply keeps its key.
+  NoteSave creating{NoteSave::create};
+  // The selected note's PUT; its path is the one selected as it begins (selectedPath()).
+  NoteSave editing{NoteSave::edit};
   QString searchText;  // in force
 
   // The notes of the last successful load (kept behind a failure), the loading flag and the error.

@@ -26,7 +26,8 @@ QString firmDayName(const QString& dayKey) {
   return ok && n >= 1 && n <= 7 && dayKey == QString::number(n) ? names[n - 1] : QString();
 }
 
-FirmInfoState::FirmInfoState() {
+// A PUT of a stored record: no key. Its path is savePath(), the id being known only after a load.
+FirmInfoState::FirmInfoState() : FormSave(QStringLiteral("/firms"), Json::object()) {
   for (int d = 1; d <= 7; ++d) hours.push_back({QString::number(d), DayHours{.closed = d == 7}});
 }
 
@@ -62,6 +63,11 @@ bool FirmInfoState::applyReply(const Json& reply) {
 std::optional<QString> FirmInfoState::savePath() const {
   if (!id) return std::nullopt;
   return QStringLiteral("/firms/%1").arg(*id);
+}
+
+std::optional<Json> FirmInfoState::beginSave() {
+  if (!id || loading || saving()) return std::nullopt;
+  return begin(body());
 }
 
 Json FirmInfoState::body() const {

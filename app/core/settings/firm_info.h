@@ -2,6 +2,7 @@
 // and the one body that sends it back.
 #pragma once
 
+#include "core/form_save.h"
 #include "core/json.h"
 
 #include <QString>
@@ -33,9 +34,12 @@ struct DayHours {
 // "Pazartesi" .. "Pazar" for the day keys "1" .. "7"; empty for any other key.
 QString firmDayName(const QString& dayKey);
 
-class FirmInfoState {
+// The saving flag comes from the shared save; the path is the firm's, known once it has loaded.
+class FirmInfoState : public FormSave {
  public:
   FirmInfoState();  // days "1" to "7" open 09:00 to 19:00, "7" closed
+
+  bool loading = true;
 
   // Takes the reply of GET /firms. A missing or null "firm" reads as an empty record; false, and
   // nothing changed, when "firm" is of another kind.
@@ -54,6 +58,11 @@ class FirmInfoState {
   std::optional<QString> savePath() const;
   // Each text trimmed, logo null when blank, every day as {open, close, closed}.
   Json body() const;
+
+  // A save begins: nothing without an id, while loading or while one runs; else the saving flag
+  // goes up and the body is to be sent.
+  std::optional<Json> beginSave();
+  void saved() { endSave(); }
 
  private:
   std::array<QString, kFirmTextKeys.size() + 1> texts_;  // the text keys, then the logo

@@ -6,7 +6,6 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
-#include "ui/action_post.h"
 #include "ui/card.h"
 #include "ui/confirm_dialog.h"
 #include "ui/label.h"
@@ -369,7 +368,7 @@ void NotesScreen::refresh() {
   const bool chosen = state_.selectedId.has_value();
   editorBody_->setCurrentWidget(chosen ? editor_ : placeholder_);
   date_->setText(NotesScreenState::dateOf(state_.selected()));
-  save_->setBusy(state_.saving);
+  save_->setBusy(state_.editing.saving());
 }
 
 void NotesScreen::applyFill(const EditorFill& fill) {
@@ -410,17 +409,18 @@ QCoro::Task<void> NotesScreen::load(std::optional<qint64> keepSelected) {
 }
 
 QCoro::Task<void> NotesScreen::create() {
-  // Each tap would create a note: a second one waits for nothing and is dropped.
-  if (creating_) co_return;
-  creating_ = true;
-  const Json body = NotesScreenState::createBody();
-  const Outcome<Json> reply =
-      co_await awaiting(this, postAction(this, auth_.client(), state_.createKey, QStringLiteral("/notes"), body));
-  creating_ = false;
+  // Each tap would create a note: a second one while the first runs is dropped.
+  NoteSave& creating = state_.creating;
+  const std::optional<Json> body = creating.beginSave(NotesScreenState::createBody());
+  if (!body) co_return;
+  QCoro::Task<Json> sending = auth_.client().post(creating.savePath(), *body, creating.requestKey());
+  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(sending)));
   if (!reply) {
+    creating.failSave(reply);
     SnackBar::show(this, *reply.failure);
     co_return;
   }
+  creating.saved();
   const std::optional<qint64> id = NotesScreenState::createdId(*reply);
   co_await load(id);
   // Selected even when a search in force leaves it out of the list.
@@ -428,20 +428,23 @@ QCoro::Task<void> NotesScreen::create() {
 }
 
 QCoro::Task<void> NotesScreen::save() {
-  if (!state_.selectedId || state_.saving) co_return;
+  if (!state_.selectedId) co_return;
+  NoteSave& editing = state_.editing;
+  const std::optional<Json> body =
+      editing.beginSave(NotesScreenState::saveBody(title_->text(), body_->toPlainText()));
+  if (!body) co_return;
   const qint64 id = *state_.selectedId;
   const QString path = state_.selectedPath();
-  state_.saving = true;
   refresh();
-  QCoro::Task<Json> saving = auth_.client().put(path, NotesScreenState::saveBody(title_->text(), body_->toPlainText()));
-  const Outcome<Json> saved = co_await awaiting(this, outcomeOf(std::move(saving)));
+  const Outcome<Json> saved = co_await awaiting(this, outcomeOf(auth_.client().put(path, *body)));
   if (saved) {
     co_await load(id);
     SnackBar::show(this, NotesTexts::saved);
+    editing.saved();
   } else {
     SnackBar::show(this, *saved.failure);
+    editing.failSave(saved);
   }
-  state_.saving = false;
   refresh();
 }
 

@@ -71,7 +71,6 @@ class NotesScreen : public QWidget {
 
   AuthService& auth_;
   NotesScreenState state_;
-  bool creating_ = false;
   bool sideBySide_ = false;
   bool arranged_ = false;
 

@@ -315,7 +315,10 @@ void FirmInfoScreen::refreshLogo() {
   logo_->setUrl(address);
 }
 
-void FirmInfoScreen::refreshSave() { save_->setEnabled(!loading_ && !saving_); }
+void FirmInfoScreen::refreshSave() {
+  save_->setBusy(state_.saving());
+  save_->setEnabled(!state_.loading && !state_.saving());
+}
 
 QWidget* FirmInfoScreen::field(const char* key) const { return fields_.value(QString::fromLatin1(key)); }
 QWidget* FirmInfoScreen::addressTabField(const char* key) const {
@@ -329,12 +332,12 @@ QLineEdit* FirmInfoScreen::closeField(const QString& day) const { return days_.v
 // ----------------------------------------------------------------------------------- load, save
 
 QCoro::Task<void> FirmInfoScreen::load() {
-  loading_ = true;
+  state_.loading = true;
   refreshSave();
   title_->hide();
   content_->showState(ResultState::progress);
   const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().get(this, QStringLiteral("/firms"))));
-  loading_ = false;
+  state_.loading = false;
   refreshSave();
   std::optional<QString> failure = reply.failure;
   // A "firm" of another kind than an object cannot be shown or saved back.
@@ -352,20 +355,18 @@ QCoro::Task<void> FirmInfoScreen::load() {
 }
 
 QCoro::Task<void> FirmInfoScreen::save() {
-  const std::optional<QString> path = state_.savePath();
-  if (!path || loading_ || saving_) co_return;
-  saving_ = true;
-  save_->setBusy(true);
+  const std::optional<Json> body = state_.beginSave();
+  if (!body) co_return;
   refreshSave();
-  QCoro::Task<Json> saving = auth_.client().put(*path, state_.body());
+  QCoro::Task<Json> saving = auth_.client().put(*state_.savePath(), *body);
   const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(saving)));
   if (reply) {
     co_await awaiting(this, auth_.refreshMe());
     SnackBar::show(this, FirmInfoTexts::saved);
+    state_.saved();
   } else {
     SnackBar::show(this, *reply.failure);
+    state_.failSave(reply);
   }
-  saving_ = false;
-  save_->setBusy(false);
   refreshSave();
 }

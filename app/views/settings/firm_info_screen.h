@@ -33,8 +33,8 @@ class FirmInfoScreen : public QWidget {
   QCoro::Task<void> save();
 
   const FirmInfoState& state() const { return state_; }
-  bool isLoading() const { return loading_; }
-  bool isSaving() const { return saving_; }
+  bool isLoading() const { return state_.loading; }
+  bool isSaving() const { return state_.saving(); }
   QPushButton* backButton() const { return back_; }
   BusyButton* saveButton() const { return save_; }
   QLabel* titleLabel() const { return title_; }
@@ -73,8 +73,6 @@ class FirmInfoScreen : public QWidget {
 
   AuthService& auth_;
   FirmInfoState state_;
-  bool loading_ = true;
-  bool saving_ = false;
   QPushButton* back_;
   BusyButton* save_;
   QLabel* title_;
