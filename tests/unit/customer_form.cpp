@@ -144,6 +144,67 @@ class CustomerFormTest : public QObject {
     QCOMPARE(state.refusal().value_or(QString()), refusal);
   }
 
+  // What a click on save begins: a stored customer that did not load is never written over, a
+  // refusal keeps what was typed and shows, and only a new customer's POST has a key.
+  void saveBegins_data() {
+    QTest::addColumn<int>("id");  // 0: a new customer
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("sends");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("new") << 0 << false << "Ece" << true << "";
+    QTest::newRow("new, no name") << 0 << false << " " << false << "Ad ve soyad gerekli";
+    QTest::newRow("stored, loaded") << 5 << true << "Ece" << true << "";
+    QTest::newRow("stored, not loaded") << 5 << false << "Ece" << false << "";
+    QTest::newRow("stored, name cleared") << 5 << true << "" << false << "Ad ve soyad gerekli";
+  }
+  void saveBegins() {
+    QFETCH(int, id);
+    QFETCH(bool, loaded);
+    QFETCH(QString, name);
+    QFETCH(bool, sends);
+    QFETCH(QString, error);
+    CustomerFormState state(id ? std::optional<qint64>(id) : std::nullopt);
+    if (loaded) QVERIFY(state.load(reply({{"full_name", "Ece"}, {"phone", "5321112233"}})));
+    state.fields.name = name;
+    state.fields.phone = "5321112233";
+    const std::optional<Json> body = state.beginSave();
+    QCOMPARE(body.has_value(), sends);
+    QCOMPARE(state.saving(), sends);
+    QCOMPARE(state.error().value_or(QString()), error);
+    QCOMPARE(state.fields.name, name);
+    QCOMPARE(state.requestKey().isEmpty(), !sends || id != 0);
+    if (sends) QCOMPARE(state.beginSave(), std::nullopt);
+  }
+
+  // A new customer's key stays for the retry while the customer may have been made.
+  void createKeyAfterAFailure_data() {
+    QTest::addColumn<int>("status");  // 0: no reply
+    QTest::addColumn<bool>("sameKey");
+    QTest::newRow("time-out") << 0 << true;
+    QTest::newRow("still running") << 409 << true;
+    QTest::newRow("refused") << 422 << false;
+  }
+  void createKeyAfterAFailure() {
+    QFETCH(int, status);
+    QFETCH(bool, sameKey);
+    CustomerFormState state;
+    state.fields.name = "Ece";
+    state.fields.phone = "5321112233";
+    QVERIFY(state.beginSave());
+    const QByteArray first = state.requestKey();
+    state.failSave(QStringLiteral("Bağlantı kurulamadı"), status ? std::optional<int>(status) : std::nullopt);
+    QVERIFY(!state.saving());
+    QCOMPARE(state.fields.name, QStringLiteral("Ece"));
+    QVERIFY(state.beginSave());
+    QCOMPARE(state.requestKey() == first, sameKey);
+    // Another body is another customer: a new key.
+    state.failSave(QStringLiteral("Bağlantı kurulamadı"));
+    state.fields.name = "Ece Yılmaz";
+    QVERIFY(state.beginSave());
+    QVERIFY(state.requestKey() != first);
+  }
+
   void newCustomerBody() {
     CustomerFormState state;
     QCOMPARE(state.path(), QStringLiteral("/customers"));

@@ -110,9 +110,9 @@ QString mergedNotes(const QString& note, const QString& extra) {
   return n + CustomerFormTexts::otherMarker + e;
 }
 
-QString CustomerFormState::path() const {
-  return id_ ? QStringLiteral("/customers/%1").arg(*id_) : QStringLiteral("/customers");
-}
+CustomerFormState::CustomerFormState(std::optional<qint64> customerId)
+    : FormSave(QStringLiteral("/customers"), customerId ? std::optional<Json>(Json{{"id", *customerId}}) : std::nullopt),
+      id_(customerId) {}
 
 bool CustomerFormState::load(const Json& reply) {
   const Json& record = json::member(reply, "customer");
@@ -150,6 +150,12 @@ std::optional<QString> CustomerFormState::refusal() const {
   if (fields.name.trimmed().isEmpty()) return CustomerFormTexts::nameRequired;
   if (fields.phone.trimmed().isEmpty()) return CustomerFormTexts::phoneRequired;
   return std::nullopt;
+}
+
+std::optional<Json> CustomerFormState::beginSave() {
+  if (saving() || (isEdit() && !loaded_)) return std::nullopt;
+  if (std::optional<QString> message = refusal()) return refuse(*message);
+  return begin(body());
 }
 
 QString CustomerFormState::phoneToSend() const {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/customers/form_items.h"
-#include "core/action_key.h"
+#include "core/form_save.h"
 #include "core/json.h"
 
 #include <QList>
@@ -79,15 +79,14 @@ struct CustomerFields {
   QList<FormItem> schema;
 };
 
-class CustomerFormState {
+class CustomerFormState : public FormSave {
  public:
-  explicit CustomerFormState(std::optional<qint64> customerId = std::nullopt) : id_(customerId) {}
+  explicit CustomerFormState(std::optional<qint64> customerId = std::nullopt);
 
-  bool isEdit() const { return id_.has_value(); }
   std::optional<qint64> customerId() const { return id_; }
   QString title() const { return isEdit() ? CustomerFormTexts::titleEdit : CustomerFormTexts::titleNew; }
   QString saveLabel() const { return isEdit() ? CustomerFormTexts::saveEdit : CustomerFormTexts::saveNew; }
-  QString path() const;  // "/customers" or "/customers/<id>"
+  const QString& path() const { return savePath(); }  // "/customers" or "/customers/<id>"
 
   // Fills the fields from the reply of GET /customers/<id>; false (the fields untouched) when its
   // "customer" is no object or its form_schema cannot be read.
@@ -100,8 +99,10 @@ class CustomerFormState {
   std::optional<QString> refusal() const;
   // The 19 keys in the order the server gets them.
   Json body() const;
-  // The key of a new customer's POST.
-  ActionKey createKey;
+  // A save begins: nothing while one runs or for a stored customer that did not load (never
+  // written over); a refusal sets the error; else the saving flag goes up and the body is returned.
+  std::optional<Json> beginSave();
+  void saved() { endSave(); }
 
  private:
   // What goes out as the phone: a stored number that is no Turkish number and that nobody

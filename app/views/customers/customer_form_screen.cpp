@@ -7,7 +7,6 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
-#include "ui/action_post.h"
 #include "ui/containers.h"
 #include "ui/field_binder.h"
 #include "ui/form_dialog_frame.h"
@@ -357,28 +356,28 @@ QCoro::Task<void> CustomerFormScreen::load() {
 }
 
 QCoro::Task<void> CustomerFormScreen::save() {
-  // One save at a time; an existing customer that did not load is never written over.
-  if (saving_ || (state_.isEdit() && !state_.loaded())) co_return;
-  if (const std::optional<QString> refusal = state_.refusal()) {
-    SnackBar::show(this, *refusal);
-    tabs_->setCurrentIndex(0);
+  const std::optional<Json> body = state_.beginSave();
+  if (!body) {
+    // Only a refusal leaves a message when nothing is sent.
+    if (state_.error()) {
+      SnackBar::show(this, *state_.error());
+      tabs_->setCurrentIndex(0);
+    }
     co_return;
   }
-  saving_ = true;
   save_->setBusy(true);
   ApiClient& client = auth_.client();
-  const Json body = state_.body();
-  const QString path = state_.path();
-  QCoro::Task<Outcome<Json>> request = state_.isEdit() ? outcomeOf(client.put(path, body))
-                                                       : postAction(this, client, state_.createKey, path, body);
-  const Outcome<Json> saved = co_await awaiting(this, std::move(request));
+  const QString& path = state_.savePath();
+  QCoro::Task<Json> request = state_.isEdit() ? client.put(path, *body) : client.post(path, *body, state_.requestKey());
+  const Outcome<Json> saved = co_await awaiting(this, outcomeOf(std::move(request)));
   if (saved) {
+    state_.saved();
     SnackBar::show(parentWidget() ? parentWidget() : this, CustomerFormTexts::saved);
     accept();
-  } else if (!saved.unexpected) {  // only the server's refusal has a text here
-    SnackBar::show(this, *saved.failure);
+  } else {
+    state_.failSave(saved);
+    if (!saved.unexpected) SnackBar::show(this, *saved.failure);  // only the server's refusal has a text here
   }
-  saving_ = false;
   save_->setBusy(false);
 }
 

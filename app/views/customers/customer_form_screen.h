@@ -96,7 +96,6 @@ class CustomerFormScreen : public QDialog {
   FieldBinder* binder_;
   int noteMode_ = 0;
   TextLimit* noteLimit_;  // typing stops at the note's limit
-  bool saving_ = false;
 
   QStackedWidget* views_;
   QWidget* loading_;
