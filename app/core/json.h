@@ -85,11 +85,11 @@ class ListSink {
   virtual void entryEnds() {}
 
   // A sink may read its list from the reply's bytes instead, by a fast reader that builds no entry:
-  // each object entry comes to entry() with the members the sink keeps and the entry's own bytes;
+  // each object entry comes to entry() as its own bytes, which that reader has checked whole;
   // entries that are no objects still come through add(). Text that reader cannot take whole comes
   // to add() as values, every member built, as for any other sink.
   virtual bool readsBytes() const { return false; }
-  virtual void entry(const Json& /*kept*/, std::string_view /*bytes*/) {}
+  virtual void entry(std::string_view /*bytes*/) {}
   // The list's key held a value that is neither a list nor null (the last time it came).
   virtual void notAList() {}
 };

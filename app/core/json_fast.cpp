@@ -106,19 +106,29 @@ std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink
     sink.notAList();
     return rest;
   }
-  Json kept = Json::object();
   std::size_t next = 0;
   for (dom::element entry : dom::array(*list)) {
-    if (!entry.is_object()) {
+    if (entry.is_object())
+      sink.entry(bytes[next++]);
+    else
       sink.add(valueOf(entry));
-      continue;
-    }
-    kept.clear();
-    for (dom::key_value_pair member : dom::object(entry))
-      if (sink.keeps(member.key)) kept[std::string(member.key)] = valueOf(member.value);
-    sink.entry(kept, bytes[next++]);
   }
   return rest;
+}
+
+std::optional<Json> members(std::string_view object, const std::function<bool(std::string_view)>& keeps) {
+  // One parser and one padded copy a thread: their room grows once, not for every record.
+  thread_local dom::parser parser;
+  thread_local std::string padded;
+  padded.assign(object);
+  padded.append(simdjson::SIMDJSON_PADDING, ' ');
+  dom::element root;
+  dom::object read;
+  if (parser.parse(padded.data(), object.size(), false).get(root) || root.get_object().get(read)) return std::nullopt;
+  Json kept = Json::object();
+  for (dom::key_value_pair member : read)
+    if (keeps(member.key)) kept[std::string(member.key)] = valueOf(member.value);
+  return kept;
 }
 
 }  // namespace json::fast

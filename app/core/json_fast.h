@@ -3,15 +3,21 @@
 
 #include "core/json.h"
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
 namespace json::fast {
 
 // Reads text as json::parse(utf8, key, sink) does, by simdjson: the rest of the reply as a value,
-// the list's object entries to sink.entry() with their kept members and their bytes. Absent, and
-// the sink given nothing, when simdjson does not take the text whole (it is no JSON to it, nests
-// deeper than kMaxDepth, holds a number beyond its range, is no object).
+// the list's object entries to sink.entry() as their bytes. Absent, and the sink given nothing,
+// when simdjson does not take the text whole (it is no JSON to it, nests deeper than kMaxDepth,
+// holds a number beyond its range, is no object).
 std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink);
+
+// The members of an object's bytes that `keeps` names, as the library's parser builds them.
+// Absent when simdjson does not take the bytes as an object; an entry that parse() gave a sink
+// always reads.
+std::optional<Json> members(std::string_view object, const std::function<bool(std::string_view)>& keeps);
 
 }  // namespace json::fast

@@ -1,5 +1,7 @@
 #include "core/table_rows.h"
 
+#include "core/json_fast.h"
+
 #include <algorithm>
 
 bool TableRows::Shape::reads(std::string_view member) const {
@@ -18,11 +20,14 @@ TableRows TableRows::fromList(std::shared_ptr<const Shape> shape, const Json& li
 
 const TableCell* TableRows::cell(int row, int column) const {
   if (row < 0 || std::size_t(row) >= size() || column < 0 || column >= cellCount()) return nullptr;
+  fill(std::size_t(row));
   return &cells_[std::size_t(row) * std::size_t(cellCount()) + std::size_t(column)];
 }
 
 std::optional<qint8> TableRows::rowTone(int row) const {
-  if (row < 0 || std::size_t(row) >= rowTones_.size() || rowTones_[std::size_t(row)] < 0) return std::nullopt;
+  if (row < 0 || std::size_t(row) >= size() || !shape_) return std::nullopt;
+  fill(std::size_t(row));
+  if (rowTones_[std::size_t(row)] < 0) return std::nullopt;
   return rowTones_[std::size_t(row)];
 }
 
@@ -38,27 +43,43 @@ Json TableRows::record(int row) const {
   return json::parse(QByteArray(text.data(), qsizetype(text.size()))).value_or(Json());
 }
 
-void TableRows::add(const Json& record, std::string_view bytes) {
+void TableRows::fill(std::size_t row) const {
+  if (!shape_ || filled_[row]) return;
+  const std::optional<Json> kept =
+      json::fast::members(bytes(int(row)), [this](std::string_view member) { return shape_->reads(member); });
+  // The fast reader checked these bytes whole, so they read; the library's parser is only a guard.
+  fill(row, kept ? *kept : record(int(row)));
+}
+
+void TableRows::fill(std::size_t row, const Json& record) const {
+  const std::size_t cells = std::size_t(shape_->cells);
+  // Room for every row at the first reading: the cells of rows never shown are never made.
+  if (cells_.size() < size() * cells) cells_.resize(size() * cells);
+  if (rowTones_.size() < size()) rowTones_.resize(size(), -1);
+  filled_[row] = true;
+  qint8 tone = -1;
+  if (shape_->fill) shape_->fill(record, cells_.data() + row * cells, tone);
+  rowTones_[row] = tone;
+}
+
+void TableRows::add(std::string_view bytes) {
   spans_.emplace_back(bytes_.size(), bytes.size());
   bytes_.append(bytes);
-  if (!shape_) return;
-  const std::size_t first = cells_.size();
-  cells_.resize(first + std::size_t(shape_->cells));
-  qint8 tone = -1;
-  if (shape_->fill) shape_->fill(record, cells_.data() + first, tone);
-  rowTones_.push_back(tone);
+  filled_.push_back(false);
 }
 
 void TableRows::shrink() {
   cells_.shrink_to_fit();
   rowTones_.shrink_to_fit();
+  filled_.shrink_to_fit();
   spans_.shrink_to_fit();
   bytes_.shrink_to_fit();
 }
 
 void TableRows::add(const Json& record) {
   const std::string text = record.dump(-1, ' ', false, Json::error_handler_t::replace);
-  add(record, text);
+  add(std::string_view(text));
+  if (shape_) fill(size() - 1, record);
 }
 
 TableRowReader::TableRowReader(std::shared_ptr<const TableRows::Shape> shape)
@@ -73,9 +94,7 @@ void TableRowReader::add(Json&& entry) {
   if (entry.is_object()) rows_.add(entry);
 }
 
-bool TableRowReader::keeps(std::string_view member) const { return shape_ && shape_->reads(member); }
-
-void TableRowReader::entry(const Json& kept, std::string_view bytes) { rows_.add(kept, bytes); }
+void TableRowReader::entry(std::string_view bytes) { rows_.add(bytes); }
 
 std::optional<TableRows> TableRowReader::take() {
   if (notAList_ && !(shape_ && shape_->otherReadsEmpty)) return std::nullopt;

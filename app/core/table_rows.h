@@ -1,6 +1,7 @@
 // A long list as its table shows it, read from the reply without a tree per record: each row keeps
-// the cells its columns show (and what an export, the row's ground and its actions read) and the
-// record's own bytes, which are parsed whole only when the record is opened, exported raw or edited.
+// the record's own bytes, and the cells its columns show (and what an export, the row's ground and
+// its actions read) are read from them when the row is first asked for. A record is parsed whole
+// only when it is opened, exported raw or edited.
 #pragma once
 
 #include "core/json.h"
@@ -37,7 +38,8 @@ class TableRows {
     bool reads(std::string_view member) const;
   };
 
-  // No rows; a null shape gives rows without cells (their records and bytes only).
+  // No rows; a null shape gives rows without cells (their records and bytes only). Cells are read
+  // on the thread that asks for them: rows are shared by one thread at a time.
   explicit TableRows(std::shared_ptr<const Shape> shape = nullptr);
   // The object entries of a list (anything else is skipped), read through the shape.
   static TableRows fromList(std::shared_ptr<const Shape> shape, const Json& list);
@@ -45,24 +47,30 @@ class TableRows {
   std::size_t size() const { return spans_.size(); }
   bool empty() const { return spans_.empty(); }
   int cellCount() const { return shape_ ? shape_->cells : 0; }
-  // Null for a row or column out of range.
+  // Null for a row or column out of range. The row's cells are read on the first call for it.
   const TableCell* cell(int row, int column) const;
   std::optional<qint8> rowTone(int row) const;
   std::string_view bytes(int row) const;
   // The row's record parsed whole; null when out of range.
   Json record(int row) const;
 
-  // A record from the fast reader: the members the shape reads, and its bytes.
-  void add(const Json& record, std::string_view bytes);
-  // A record built whole; its bytes are written from it.
+  // A record's bytes as the fast reader checked them: its cells are read from them when asked for.
+  void add(std::string_view bytes);
+  // A record built whole: its cells are read at once, its bytes written from it.
   void add(const Json& record);
   // Gives back the room that growing left unused.
   void shrink();
 
  private:
+  // Reads the row's cells when they are not read yet.
+  void fill(std::size_t row) const;
+  void fill(std::size_t row, const Json& record) const;
+
   std::shared_ptr<const Shape> shape_;
-  std::vector<TableCell> cells_;  // a row after another
-  std::vector<qint8> rowTones_;
+  // What the rows' cells read to so far: a row's cells are written once, on their first reading.
+  mutable std::vector<TableCell> cells_;  // a row after another; empty until a row is read
+  mutable std::vector<qint8> rowTones_;
+  mutable std::vector<bool> filled_;
   std::vector<std::pair<std::size_t, std::size_t>> spans_;  // in bytes_
   std::string bytes_;
 };
@@ -73,9 +81,8 @@ class TableRowReader : public json::ListSink {
   explicit TableRowReader(std::shared_ptr<const TableRows::Shape> shape);
   void restart() override;
   void add(Json&& entry) override;
-  bool keeps(std::string_view member) const override;
   bool readsBytes() const override { return true; }
-  void entry(const Json& kept, std::string_view bytes) override;
+  void entry(std::string_view bytes) override;
   void notAList() override { notAList_ = true; }
 
   // The rows read; none when the list's key held something that is neither a list nor null,

@@ -1,6 +1,7 @@
 // A long list read from its reply's bytes into table rows reads to what its tree reads to: the same
 // cells, the same record behind each row, the same rest of the reply, the same refusal. A record
 // keeps its own bytes as the server wrote them.
+#include "core/json_fast.h"
 #include "core/table_rows.h"
 #include "services/api_client.h"
 #include "support/json_text.h"
@@ -28,17 +29,27 @@ std::shared_ptr<const TableRows::Shape> shape() {
   return s;
 }
 
-QString described(const Json& rest, const TableRows& rows) {
-  QStringList lines{dumped(rest)};
-  for (int row = 0; row < int(rows.size()); ++row) {
-    QStringList cells;
-    for (int c = 0; c < rows.cellCount(); ++c) {
+// Every cell, ground and record of the rows, a line a row. Read backwards (the last row first, its
+// ground before its cells, the last cell first), the rows must still say the same: a row's cells
+// are read when first asked for, whichever comes first.
+QString described(const Json& rest, const TableRows& rows, bool backwards = false) {
+  QStringList lines(qsizetype(rows.size()));
+  for (int i = 0; i < int(rows.size()); ++i) {
+    const int row = backwards ? int(rows.size()) - 1 - i : i;
+    const QString ground = QString::number(backwards ? rows.rowTone(row).value_or(-1) : -1);
+    QStringList cells(rows.cellCount() * 4);
+    for (int k = 0; k < rows.cellCount(); ++k) {
+      const int c = backwards ? rows.cellCount() - 1 - k : k;
       const TableCell* cell = rows.cell(row, c);
-      cells << cell->shown << cell->raw.toString() << QString::number(cell->tone) << (cell->checked ? "x" : "-");
+      cells[c * 4] = cell->shown;
+      cells[c * 4 + 1] = cell->raw.toString();
+      cells[c * 4 + 2] = QString::number(cell->tone);
+      cells[c * 4 + 3] = cell->checked ? "x" : "-";
     }
-    cells << QString::number(rows.rowTone(row).value_or(-1)) << dumped(rows.record(row));
-    lines << cells.join(QLatin1Char('|'));
+    cells << (backwards ? ground : QString::number(rows.rowTone(row).value_or(-1))) << dumped(rows.record(row));
+    lines[row] = cells.join(QLatin1Char('|'));
   }
+  lines.prepend(dumped(rest));
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -59,12 +70,12 @@ QString byTree(const QByteArray& body, const QByteArray& contentType) {
   }
 }
 
-QString byBytes(const QByteArray& body, const QByteArray& contentType) {
+QString byBytes(const QByteArray& body, const QByteArray& contentType, bool backwards = false) {
   try {
     TableRowReader reader(shape());
     const Json rest = ApiClient::parse(200, contentType, body, "items", reader);
     const std::optional<TableRows> rows = reader.take();
-    return rows ? described(rest, *rows) : QStringLiteral("not a list");
+    return rows ? described(rest, *rows, backwards) : QStringLiteral("not a list");
   } catch (const ApiException& e) {
     return refusal(e);
   }
@@ -141,6 +152,7 @@ class TableRowsReading : public QObject {
     QFETCH(int, rows);
     const QString whole = byTree(body, contentType);
     QCOMPARE(byBytes(body, contentType), whole);
+    QCOMPARE(byBytes(body, contentType, true), whole);
     // The case shows what it names: refused (-2), not a list (-1), or read to that many rows.
     if (rows == -2)
       QVERIFY2(whole.startsWith(QStringLiteral("refused: ")), qPrintable(whole));
@@ -148,6 +160,76 @@ class TableRowsReading : public QObject {
       QCOMPARE(whole, QStringLiteral("not a list"));
     else
       QCOMPARE(whole.count(QLatin1Char('\n')), rows);
+  }
+
+  // Each record the fast reader passes on reads again by itself, later, to the members its tree
+  // holds: what was checked with the whole reply cannot fail or differ when a row is first shown.
+  void recordsReadAgainAsTheirTrees_data() { readsAsTheTree_data(); }
+  void recordsReadAgainAsTheirTrees() {
+    QFETCH(QByteArray, body);
+    TableRowReader reader(shape());
+    if (!json::fast::parse(body, "items", reader)) return;  // declined whole: the library's parser reads it
+    const std::optional<TableRows> rows = reader.take();
+    if (!rows) return;  // not a list: no rows
+    const auto reads = [](std::string_view member) { return shape()->reads(member); };
+    for (int row = 0; row < int(rows->size()); ++row) {
+      const std::optional<Json> read = json::fast::members(rows->bytes(row), reads);
+      QVERIFY2(read, rows->bytes(row).data());
+      const Json record = rows->record(row);
+      Json tree = Json::object();
+      for (const auto& [member, value] : record.items())
+        if (reads(member)) tree[member] = value;
+      QCOMPARE(dumped(*read), dumped(tree));
+    }
+  }
+
+  void membersOfWhatIsNoObjectAreAbsent_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("a list") << QByteArray("[1]");
+    QTest::newRow("a bad word") << QByteArray(R"({"id":tru})");
+    QTest::newRow("cut") << QByteArray(R"({"id":1)");
+    QTest::newRow("two values") << QByteArray(R"({"id":1}{"id":2})");
+    QTest::newRow("nothing") << QByteArray();
+  }
+  void membersOfWhatIsNoObjectAreAbsent() {
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!json::fast::members(std::string_view(bytes.constData(), size_t(bytes.size())),
+                                 [](std::string_view) { return true; }));
+  }
+
+  // A row's cells are read when it is first asked for, once; rows never asked for are never read.
+  // Rows built from whole records are read as they are added.
+  void cellsAreReadOnFirstAsking() {
+    auto counted = std::make_shared<TableRows::Shape>(*shape());
+    auto reads = std::make_shared<int>(0);
+    counted->fill = [fill = counted->fill, reads](const Json& r, TableCell* cells, qint8& tone) {
+      ++*reads;
+      fill(r, cells, tone);
+    };
+    QByteArray body = R"({"success":true,"items":[)";
+    for (int i = 0; i < 50; ++i)
+      body += QByteArray(i ? "," : "") + "{\"id\":" + QByteArray::number(i) + ",\"name\":\"Ürün " + QByteArray::number(i) + "\"}";
+    body += "]}";
+    TableRowReader reader(counted);
+    ApiClient::parse(200, "application/json", body, "items", reader);
+    const std::optional<TableRows> rows = reader.take();
+    QVERIFY(rows);
+    QCOMPARE(int(rows->size()), 50);
+    QCOMPARE(*reads, 0);
+    QCOMPARE(rows->cell(40, 1)->shown, QStringLiteral("40"));
+    QVERIFY(!rows->rowTone(40));
+    QCOMPARE(rows->cell(40, 0)->shown, QStringLiteral("Ürün 40"));
+    QCOMPARE(*reads, 1);
+    QCOMPARE(rows->cell(3, 1)->raw, QVariant(qint64(3)));
+    QCOMPARE(rows->cell(40, 1)->shown, QStringLiteral("40"));
+    QCOMPARE(*reads, 2);
+    QCOMPARE(rows->cell(50, 0), nullptr);
+    QCOMPARE(*reads, 2);
+
+    const TableRows whole = TableRows::fromList(counted, parsed(R"([{"id":1},{"id":2}])"));
+    QCOMPARE(*reads, 4);
+    QCOMPARE(whole.cell(1, 1)->shown, QStringLiteral("2"));
+    QCOMPARE(*reads, 4);
   }
 
   // The bytes a row keeps are the record as the server wrote it, white space and escapes included,
