@@ -103,6 +103,47 @@ class OnlineBookingTest : public QObject {
 
   // The page opens on its settings: progress until the tab's list has answered too, a reply without
   // settings or a failure in place of the page.
+  // One save of either form at a time; a refusal shows and sends nothing; a new record's key stays
+  // for the retry only while the record may have been made, and an edit has none.
+  void formSave_data() {
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<int>("status");  // 0: no reply
+    QTest::addColumn<bool>("sameKey");
+    QTest::newRow("new, time-out") << true << 0 << true;
+    QTest::newRow("new, still running") << true << 409 << true;
+    QTest::newRow("new, refused") << true << 422 << false;
+    QTest::newRow("edit, time-out") << false << 0 << true;
+  }
+  void formSave() {
+    QFETCH(bool, isNew);
+    QFETCH(int, status);
+    QFETCH(bool, sameKey);
+    OnlineBookingState state;
+    ReviewForm form;
+    form.customerName = "Ece";
+    form.comment = "Harika";
+    if (!isNew) form.id = 4;
+    BookingFormSave& save = state.formSave;
+    const QString refused = OnlineBookingTexts::reviewRequired;
+    QCOMPARE(save.beginSave(std::nullopt, form.path(), isNew, refused), std::nullopt);
+    QCOMPARE(save.error(), std::optional<QString>(refused));
+    QVERIFY(!state.isBusy());
+    QCOMPARE(save.beginSave(form.body(), form.path(), isNew, refused), form.body());
+    QVERIFY(state.isBusy());
+    QCOMPARE(save.error(), std::nullopt);
+    const QByteArray first = save.requestKey();
+    QCOMPARE(first.isEmpty(), !isNew);
+    QCOMPARE(save.beginSave(form.body(), form.path(), isNew, refused), std::nullopt);
+    save.failSave(QStringLiteral("Bağlantı kurulamadı"), status ? std::optional<int>(status) : std::nullopt);
+    QVERIFY(!state.isBusy());
+    QVERIFY(save.beginSave(form.body(), form.path(), isNew, refused));
+    QCOMPARE(save.requestKey() == first, sameKey);
+    save.saved();
+    QVERIFY(!state.isBusy());
+    QVERIFY(save.beginSave(form.body(), form.path(), isNew, refused));
+    QCOMPARE(save.requestKey() == first, !isNew);
+  }
+
   void opening_data() {
     QTest::addColumn<QString>("reply");  // empty: the call failed
     QTest::addColumn<ResultState>("result");

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/json.h"
-#include "core/action_key.h"
+#include "core/form_save.h"
 #include "core/list_load.h"
 #include "core/query.h"
 
@@ -71,6 +71,17 @@ struct GalleryForm {
 std::optional<QString> reviewDeletePath(const Json& review);
 std::optional<QString> galleryDeletePath(const Json& item);
 
+// The save of the review or the gallery form, one at a time until the reload after it. One for
+// both forms and all their openings, so a new record's POST retried after a time-out keeps its key.
+class BookingFormSave : public FormSave {
+ public:
+  BookingFormSave();
+  // Nothing while one runs; a form's refused input (`body` none) sets `refused` as the error; else
+  // the saving flag goes up and the body is returned, keyed for a new record's POST to `path`.
+  std::optional<Json> beginSave(std::optional<Json> body, const QString& path, bool isNew, const QString& refused);
+  void saved() { endSave(); }
+};
+
 // The page's two lists, in the order of their tabs.
 enum class BookingTab { reviews = 0, gallery = 1 };
 
@@ -124,11 +135,9 @@ class OnlineBookingState {
   bool savingSettings = false;
   bool formOpen = false;  // one form at a time, until its dialog has closed
   int busy = 0;           // writes and the settings' load under way
-  bool savingForm = false;  // a form's save, until the reload after it
+  BookingFormSave formSave;
   // While a write, a form's save, the settings' load or a list's newest load runs.
-  bool isBusy() const { return busy > 0 || savingForm || reviews_.loading() || gallery_.loading(); }
-  // The key of a new review's or picture's POST.
-  ActionKey createKey;
+  bool isBusy() const { return busy > 0 || formSave.saving() || reviews_.loading() || gallery_.loading(); }
 
  private:
   bool opening_ = true;

@@ -503,19 +503,23 @@ QCoro::Task<void> OnlineBookingScreen::runForm(FormDialogFrame* dialog, std::fun
   const int result = co_await awaiting(this, openModal(dialog_));
   if (dialog_) dialog_->deleteLater();
   state_.formOpen = false;
-  if (result != QDialog::Accepted) co_return;
+  if (result != QDialog::Accepted || state_.formSave.saving()) co_return;
   QCoro::Task<void> saving = runListSave(
       {.page = this,
-       .body = readBody(),
+       .body = state_.formSave.beginSave(readBody(), path, isNew, refused),
        .refused = std::move(refused),
        .send =
            [this, path, isNew](const Json& body) {
              ApiClient& client = auth_.client();
-             return isNew ? client.post(path, body, state_.createKey.forRequest(path, body)) : client.put(path, body);
+             return isNew ? client.post(path, body, state_.formSave.requestKey()) : client.put(path, body);
            },
        .reload = [this] { return loadTab(); },
-       .key = isNew ? &state_.createKey : nullptr,
-       .busy = &state_.savingForm});
+       .failed =
+           [this](const Outcome<Json>& outcome) {
+             state_.formSave.failSave(outcome);
+             SnackBar::show(this, *outcome.failure);
+           },
+       .reloaded = [this] { state_.formSave.saved(); }});
   co_await awaiting(this, std::move(saving));
 }
 
