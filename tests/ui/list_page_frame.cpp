@@ -273,8 +273,8 @@ class ListPageFrameTest : public QObject {
     QCOMPARE(f.server.requests().size(), 1);
   }
 
-  // The page's own widgets and the frame's sit where the spec puts them, and Tab reaches them in
-  // the order they show, the list last.
+  // The page's own widgets and the frame's sit where its ListPageSpec puts them, and Tab reaches
+  // them in the order they show, the list last.
   void partsInTheirPlaces_data() {
     QTest::addColumn<bool>("moved");  // the new button in the title row, the filter over the list
     QTest::newRow("new button in the header, filter in the title row") << false;
