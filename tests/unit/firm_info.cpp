@@ -13,7 +13,7 @@ class FirmInfoTest : public QObject {
         R"("email": "ege@example.com", "logo": "   ", "sms_credit": 40, "tax_number": null,)"
         R"("working_hours": {"3": {"open": "10:00", "closed": 1}, "9": {"close": "12:00"}, "5": "bozuk",)"
         R"("7": {"open": "11:00", "close": "15:00", "closed": false}}}})")));
-    QCOMPARE(state.savePath(), QString("/firms/12"));
+    QCOMPARE(state.firmPath(), QString("/firms/12"));
     QCOMPARE(state.text("name"), QString("  Ege Kuaför "));
     QCOMPARE(state.text("phone"), QString("5321112233"));
     QCOMPARE(firmDayName("3"), QString("Çarşamba"));
@@ -67,7 +67,7 @@ class FirmInfoTest : public QObject {
     QFETCH(QString, firm);
     FirmInfoState state;
     QVERIFY(state.applyReply(Json{{"firm", Json::parse(firm.toStdString())}}));
-    QVERIFY(!state.savePath());
+    QVERIFY(!state.firmPath());
     state.loading = false;
     QCOMPARE(state.beginSave(), std::nullopt);
     QVERIFY(!state.saving());

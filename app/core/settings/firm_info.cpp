@@ -26,7 +26,7 @@ QString firmDayName(const QString& dayKey) {
   return ok && n >= 1 && n <= 7 && dayKey == QString::number(n) ? names[n - 1] : QString();
 }
 
-// A PUT of a stored record: no key. Its path is savePath(), the id being known only after a load.
+// A PUT of a stored record: no key. Its path is firmPath(), the id being known only after a load.
 FirmInfoState::FirmInfoState() : FormSave(QStringLiteral("/firms"), Json::object()) {
   for (int d = 1; d <= 7; ++d) hours.push_back({QString::number(d), DayHours{.closed = d == 7}});
 }
@@ -60,7 +60,7 @@ bool FirmInfoState::applyReply(const Json& reply) {
   return true;
 }
 
-std::optional<QString> FirmInfoState::savePath() const {
+std::optional<QString> FirmInfoState::firmPath() const {
   if (!id) return std::nullopt;
   return QStringLiteral("/firms/%1").arg(*id);
 }

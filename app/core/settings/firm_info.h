@@ -55,7 +55,7 @@ class FirmInfoState : public FormSave {
   DayHours& day(const QString& key);
 
   // PUT /firms/<id>; absent without an id, when a save does nothing.
-  std::optional<QString> savePath() const;
+  std::optional<QString> firmPath() const;
   // Each text trimmed, logo null when blank, every day as {open, close, closed}.
   Json body() const;
 

@@ -358,7 +358,7 @@ QCoro::Task<void> FirmInfoScreen::save() {
   const std::optional<Json> body = state_.beginSave();
   if (!body) co_return;
   refreshSave();
-  QCoro::Task<Json> saving = auth_.client().put(*state_.savePath(), *body);
+  QCoro::Task<Json> saving = auth_.client().put(*state_.firmPath(), *body);
   const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(saving)));
   if (reply) {
     co_await awaiting(this, auth_.refreshMe());
