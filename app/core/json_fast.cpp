@@ -42,7 +42,7 @@ Json valueOf(dom::element e) {
 }
 
 // The bytes of each object entry of the list under the top-level key, the last time the key came.
-bool entryBytes(const simdjson::padded_string& text, std::string_view key, std::vector<std::string_view>& out) {
+bool entryBytes(simdjson::padded_string_view text, std::string_view key, std::vector<std::string_view>& out) {
   ondemand::parser parser(text.size());
   ondemand::document doc;
   ondemand::object top;
@@ -75,14 +75,25 @@ bool entryBytes(const simdjson::padded_string& text, std::string_view key, std::
 }  // namespace
 
 std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink) {
-  const simdjson::padded_string text(utf8.constData(), size_t(utf8.size()));
+  // The reply is read where it lies when it has the reader's padding to spare (the client leaves
+  // room for it); anything else is copied out first.
+  const size_t length = size_t(utf8.size());
+  static_assert(kRoom > qsizetype(simdjson::SIMDJSON_PADDING));  // the padding and Qt's terminator
+  // The room after the text, not capacity() - size(): a text cut at its front starts inside its block.
+  // (data_ptr() only reads here; Qt has no const one.)
+  const bool inPlace = const_cast<QByteArray&>(utf8).data_ptr().freeSpaceAtEnd() >= kRoom;
+  simdjson::padded_string copy;
+  if (!inPlace) copy = simdjson::padded_string(utf8.constData(), length);
+  const simdjson::padded_string_view text =
+      inPlace ? simdjson::padded_string_view(utf8.constData(), length, length + simdjson::SIMDJSON_PADDING)
+              : simdjson::padded_string_view(copy);
   // The whole text is checked before anything is read from it: what this parser takes, the
   // library's takes too.
   dom::parser parser;
   if (parser.allocate(text.size(), kMaxDepth)) return std::nullopt;
   dom::element root;
   dom::object top;
-  if (parser.parse(text).get(root) || root.get_object().get(top)) return std::nullopt;
+  if (parser.parse(text.data(), text.size(), false).get(root) || root.get_object().get(top)) return std::nullopt;
   std::vector<std::string_view> bytes;
   if (!entryBytes(text, key, bytes)) return std::nullopt;
 
@@ -106,6 +117,7 @@ std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink
     sink.notAList();
     return rest;
   }
+  if (inPlace) sink.entriesIn(utf8);
   std::size_t next = 0;
   for (dom::element entry : dom::array(*list)) {
     if (entry.is_object())

@@ -3,6 +3,7 @@
 #include "core/json_fast.h"
 
 #include <algorithm>
+#include <cstdint>
 
 bool TableRows::Shape::reads(std::string_view member) const {
   return std::find(members.begin(), members.end(), member) != members.end();
@@ -21,7 +22,7 @@ TableRows TableRows::fromList(std::shared_ptr<const Shape> shape, const Json& li
 const TableCell* TableRows::cell(int row, int column) const {
   if (row < 0 || std::size_t(row) >= size() || column < 0 || column >= cellCount()) return nullptr;
   fill(std::size_t(row));
-  return &cells_[std::size_t(row) * std::size_t(cellCount()) + std::size_t(column)];
+  return cellsOf(std::size_t(row)) + column;
 }
 
 std::optional<qint8> TableRows::rowTone(int row) const {
@@ -34,7 +35,7 @@ std::optional<qint8> TableRows::rowTone(int row) const {
 std::string_view TableRows::bytes(int row) const {
   if (row < 0 || std::size_t(row) >= size()) return {};
   const auto [at, length] = spans_[std::size_t(row)];
-  return std::string_view(bytes_).substr(at, length);
+  return std::string_view(bytes_.constData() + at, length);
 }
 
 Json TableRows::record(int row) const {
@@ -51,29 +52,48 @@ void TableRows::fill(std::size_t row) const {
   fill(row, kept ? *kept : record(int(row)));
 }
 
-void TableRows::fill(std::size_t row, const Json& record) const {
+TableCell* TableRows::cellsOf(std::size_t row) const {
   const std::size_t cells = std::size_t(shape_->cells);
-  // Room for every row at the first reading: the cells of rows never shown are never made.
-  if (cells_.size() < size() * cells) cells_.resize(size() * cells);
+  const std::size_t block = row / kBlockRows;
+  if (blocks_.size() <= block) blocks_.resize((size() + kBlockRows - 1) / kBlockRows);
+  std::unique_ptr<TableCell[]>& made = blocks_[block];
+  if (!made) made = std::make_unique<TableCell[]>(kBlockRows * cells);
+  return made.get() + (row % kBlockRows) * cells;
+}
+
+void TableRows::fill(std::size_t row, const Json& record) const {
   if (rowTones_.size() < size()) rowTones_.resize(size(), -1);
   filled_[row] = true;
   qint8 tone = -1;
-  if (shape_->fill) shape_->fill(record, cells_.data() + row * cells, tone);
+  TableCell* cells = cellsOf(row);
+  if (shape_->fill) shape_->fill(record, cells, tone);
   rowTones_[row] = tone;
 }
 
+void TableRows::keep(const QByteArray& text) {
+  if (!spans_.empty()) return;
+  bytes_ = text;
+  kept_ = true;
+}
+
 void TableRows::add(std::string_view bytes) {
-  spans_.emplace_back(bytes_.size(), bytes.size());
-  bytes_.append(bytes);
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes_.constData());
+  const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
+  if (kept_ && at >= start && at + bytes.size() <= start + std::size_t(bytes_.size())) {
+    spans_.emplace_back(std::size_t(at - start), bytes.size());
+  } else {
+    spans_.emplace_back(std::size_t(bytes_.size()), bytes.size());
+    bytes_.append(bytes.data(), qsizetype(bytes.size()));
+  }
   filled_.push_back(false);
 }
 
 void TableRows::shrink() {
-  cells_.shrink_to_fit();
   rowTones_.shrink_to_fit();
   filled_.shrink_to_fit();
   spans_.shrink_to_fit();
-  bytes_.shrink_to_fit();
+  // A kept reply is held as it came: squeezing it would copy it whole.
+  if (!kept_) bytes_.squeeze();
 }
 
 void TableRows::add(const Json& record) {
@@ -95,6 +115,8 @@ void TableRowReader::add(Json&& entry) {
 }
 
 void TableRowReader::entry(std::string_view bytes) { rows_.add(bytes); }
+
+void TableRowReader::entriesIn(const QByteArray& text) { rows_.keep(text); }
 
 std::optional<TableRows> TableRowReader::take() {
   if (notAList_ && !(shape_ && shape_->otherReadsEmpty)) return std::nullopt;

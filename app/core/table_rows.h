@@ -6,6 +6,7 @@
 
 #include "core/json.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -55,7 +56,10 @@ class TableRows {
   Json record(int row) const;
 
   // A record's bytes as the fast reader checked them: its cells are read from them when asked for.
+  // Bytes that lie in the kept text are not copied.
   void add(std::string_view bytes);
+  // The text the records that follow lie in, kept (shared) for their bytes; only before any record.
+  void keep(const QByteArray& text);
   // A record built whole: its cells are read at once, its bytes written from it.
   void add(const Json& record);
   // Gives back the room that growing left unused.
@@ -66,13 +70,20 @@ class TableRows {
   void fill(std::size_t row) const;
   void fill(std::size_t row, const Json& record) const;
 
+  // Rows' cells are made a block of rows at a time, when a row of the block is first read: a long
+  // list shows a few screens of it, and room for every cell would be most of its memory.
+  static constexpr std::size_t kBlockRows = 64;
+  TableCell* cellsOf(std::size_t row) const;
+
   std::shared_ptr<const Shape> shape_;
   // What the rows' cells read to so far: a row's cells are written once, on their first reading.
-  mutable std::vector<TableCell> cells_;  // a row after another; empty until a row is read
+  mutable std::vector<std::unique_ptr<TableCell[]>> blocks_;
   mutable std::vector<qint8> rowTones_;
   mutable std::vector<bool> filled_;
   std::vector<std::pair<std::size_t, std::size_t>> spans_;  // in bytes_
-  std::string bytes_;
+  // The records' bytes: the reply's own text when they were read from it, else copies.
+  QByteArray bytes_;
+  bool kept_ = false;
 };
 
 // Takes a reply's list into rows while the reply is parsed (ApiClient::get with a key and a sink).
@@ -83,6 +94,7 @@ class TableRowReader : public json::ListSink {
   void add(Json&& entry) override;
   bool readsBytes() const override { return true; }
   void entry(std::string_view bytes) override;
+  void entriesIn(const QByteArray& text) override;
   void notAList() override { notAList_ = true; }
 
   // The rows read; none when the list's key held something that is neither a list nor null,

@@ -1,6 +1,7 @@
 #include "services/api_client.h"
 
 #include "config/app_config.h"
+#include "core/json_fast.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
@@ -115,7 +116,10 @@ class Exchange : public QObject {
     reply->setReadBufferSize(1024 * 1024);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
       const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-      if (length.isValid() && length.toLongLong() > ApiClient::kMaxReplyBytes) refuse();
+      if (length.isValid() && length.toLongLong() > ApiClient::kMaxReplyBytes)
+        refuse();
+      else if (length.isValid() && length.toLongLong() >= 0 && body_.isEmpty())
+        body_.reserve(qsizetype(length.toLongLong()) + json::fast::kRoom);  // one block, read in place
     });
     connect(reply, &QIODevice::readyRead, this, [this] { take(); });
     connect(reply, &QNetworkReply::finished, this, [this] { finish(); });
@@ -144,6 +148,9 @@ class Exchange : public QObject {
       return;
     }
     const qsizetype at = body_.size();
+    // Grown by doubling, with the room a long list's reader needs to read the body where it lies.
+    if (at + available + json::fast::kRoom > body_.capacity())
+      body_.reserve(std::max(2 * body_.capacity(), at + available + json::fast::kRoom));
     body_.resize(at + available);
     const qint64 n = reply_->read(body_.data() + at, available);
     body_.resize(at + std::max<qint64>(n, 0));

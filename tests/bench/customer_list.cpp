@@ -67,7 +67,8 @@ double enter(CustomersScreen& screen, const QString& text) {
   QElapsedTimer timer;
   timer.start();
   QTest::keyClick(screen.searchField(), Qt::Key_Return);
-  (void)QTest::qWaitFor([&] { return !screen.state().loading(); }, 30000);
+  // Woken by each event: QTest::qWaitFor sleeps 10 ms between its checks, and would time its sleeps.
+  (void)bench::spinUntil([&] { return !screen.state().loading(); }, 30000);
   screen.table()->viewport()->repaint();
   return double(timer.nsecsElapsed()) / 1e6;
 }

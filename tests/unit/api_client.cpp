@@ -1,4 +1,5 @@
 #include "services/api_client.h"
+#include "core/table_rows.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"
 #include "support/runner/test_main.h"
@@ -328,6 +329,53 @@ class ApiClientTest : public QObject {
       QCOMPARE(e.statusCode, status < 0 ? std::optional<int>() : std::optional<int>(status));
     }
     QCOMPARE(server.requests().size(), 1);
+  }
+
+  // A long list comes in many pieces, however the server sends it; the rows read from it keep each
+  // record's bytes as sent, and the rest of the reply reads as well.
+  void longListReadsWholeHoweverItArrives_data() {
+    QTest::addColumn<QByteArray>("transfer");
+    QTest::addColumn<int>("records");
+    for (const char* transfer : {"length", "chunked", "close"})
+      for (const int records : {0, 1, 60000})
+        QTest::addRow("%s, %d records", transfer, records) << QByteArray(transfer) << records;
+  }
+  void longListReadsWholeHoweverItArrives() {
+    QFETCH(QByteArray, transfer);
+    QFETCH(int, records);
+    const auto record = [](int i) {
+      return "{\"id\":" + QByteArray::number(i) + ",\"name\":\"Ürün " + QByteArray::number(i) + "\"}";
+    };
+    QByteArray body = R"({"success":true,"items":[)";
+    for (int i = 0; i < records; ++i) body += (i ? "," : "") + record(i);
+    body += R"(],"total":)" + QByteArray::number(records) + "}";
+    FakeHttpServer server;
+    FakeReply reply;
+    reply.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    if (transfer == "length") {
+      reply.raw += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    } else if (transfer == "chunked") {
+      reply.raw += "Transfer-Encoding: chunked\r\n\r\n";
+      for (qsizetype at = 0; at < body.size(); at += 7000) {
+        const QByteArray piece = body.mid(at, 7000);
+        reply.raw += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+      }
+      reply.raw += "0\r\n\r\n";
+    } else {
+      reply.raw += "\r\n" + body;
+    }
+    server.on("GET", "/api/x", reply);
+    ApiClient client(std::nullopt, server.baseUrl(), 60000);
+    TableRowReader reader(nullptr);
+    const Json rest = testenv::await(client.get(this, "/x", std::nullopt, "items", reader));
+    QCOMPARE(json::integerOr(rest, "total", -1), records);
+    const std::optional<TableRows> rows = reader.take();
+    QVERIFY(rows);
+    QCOMPARE(int(rows->size()), records);
+    for (const int row : {0, records / 2, records - 1}) {
+      if (row < 0 || row >= records) continue;
+      QCOMPARE(QByteArray(rows->bytes(row).data(), qsizetype(rows->bytes(row).size())), record(row));
+    }
   }
 
   void droppedConnectionReachesTheServerOnce_data() {

@@ -53,6 +53,21 @@ QString described(const Json& rest, const TableRows& rows, bool backwards = fals
   return lines.join(QLatin1Char('\n'));
 }
 
+// The same text with room to spare after it, where the fast reader reads it in place, and with the
+// room before it only (cut at its front), where it must read a copy.
+QByteArray withRoomAfter(const QByteArray& text) {
+  QByteArray roomy;
+  roomy.reserve(text.size() + 4 * json::fast::kRoom);
+  roomy.append(text);
+  return roomy;
+}
+QByteArray withRoomBefore(const QByteArray& text) {
+  QByteArray cut = QByteArray(4 * json::fast::kRoom, ' ') + text;
+  cut.squeeze();
+  cut.remove(0, 4 * json::fast::kRoom);
+  return cut;
+}
+
 QString refusal(const ApiException& e) {
   return QStringLiteral("refused: %1 (%2)").arg(e.message).arg(e.statusCode.value_or(0));
 }
@@ -153,6 +168,8 @@ class TableRowsReading : public QObject {
     const QString whole = byTree(body, contentType);
     QCOMPARE(byBytes(body, contentType), whole);
     QCOMPARE(byBytes(body, contentType, true), whole);
+    QCOMPARE(byBytes(withRoomAfter(body), contentType), whole);
+    QCOMPARE(byBytes(withRoomBefore(body), contentType, true), whole);
     // The case shows what it names: refused (-2), not a list (-1), or read to that many rows.
     if (rows == -2)
       QVERIFY2(whole.startsWith(QStringLiteral("refused: ")), qPrintable(whole));
@@ -249,6 +266,23 @@ class TableRowsReading : public QObject {
     QCOMPARE(rows->cell(0, 0)->shown, QStringLiteral("Açık"));
     QVERIFY(rows->record(2).is_null());
     QCOMPARE(rows->cell(2, 0), nullptr);
+  }
+
+  // Rows read where their reply lies hold that text themselves: they read the same once the
+  // reply is gone.
+  void rowsOutliveTheirReply() {
+    std::optional<TableRows> rows;
+    {
+      const QByteArray body = withRoomAfter(R"({"success":true,"items":[{"id":1,"name":"Çam"}, {"id":2}]})");
+      TableRowReader reader(shape());
+      ApiClient::parse(200, "application/json", body, "items", reader);
+      rows = reader.take();
+    }
+    QVERIFY(rows);
+    QCOMPARE(int(rows->size()), 2);
+    QCOMPARE(QByteArray(rows->bytes(1).data(), qsizetype(rows->bytes(1).size())), QByteArray(R"({"id":2})"));
+    QCOMPARE(rows->cell(0, 0)->shown, QStringLiteral("Çam"));
+    QCOMPARE(dumped(rows->record(1)), QStringLiteral(R"({"id":2})"));
   }
 };
 
