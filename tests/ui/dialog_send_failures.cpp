@@ -1,14 +1,15 @@
 // A record typed into a dialog that closes before its POST goes: a refusal or a dropped connection
 // shows its message over the page and loads nothing again; the same text sent once more carries the
 // same key while the first outcome is unknown, after an answer a new one.
-#include "views/settings/support_screen.h"
-
 #include "services/api_exception.h"
 #include "support/runner/test_main.h"
 #include "support/sessions.h"
 #include "support/ui/list_pages.h"
 #include "support/ui/snack_bars.h"
 #include "support/ui/widgets.h"
+#include "ui/text_field.h"
+#include "views/session/account_sections.h"
+#include "views/settings/support_screen.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -52,6 +53,21 @@ const std::map<QString, DialogSend>& pages() {
               typeInto(dialog->subjectField(), "Yazıcı");
               typeInto(dialog->messageBox(), "Fiş çıkmıyor");
               dialog->sendButton()->click();
+            }}},
+      {"account note",
+       {.listPath = "/api/notes",
+        .listReply = R"({"success":true,"notes":[]})",
+        .sendPath = "/api/notes",
+        .open = [](AuthService& auth) -> std::unique_ptr<QWidget> { return std::make_unique<NotesPanel>(auth); },
+        .loading = [](QWidget* page) { return static_cast<NotesPanel*>(page)->loading(); },
+        .send =
+            [](QWidget* page) {
+              static_cast<NotesPanel*>(page)->addButton()->click();
+              QDialog* dialog = shownDialog(page, QStringLiteral("newNoteDialog"));
+              QVERIFY(dialog);
+              typeInto(named<TextField>(dialog, "noteTitle"), "Tedarik");
+              typeInto(named<QPlainTextEdit>(dialog, "noteBody"), "Şampuan al");
+              buttonWithText(dialog, QStringLiteral("Kaydet"))->click();
             }}},
   };
   return all;
