@@ -90,9 +90,9 @@ class ListSink {
   // to add() as values, every member built, as for any other sink.
   virtual bool readsBytes() const { return false; }
   virtual void entry(std::string_view /*bytes*/) {}
-  // The entries that follow lie in `text`, which the sink may keep (shared) instead of copying
-  // each entry's bytes out of it. Not told when they lie in a copy of the reader's own.
-  virtual void entriesIn(const QByteArray& /*text*/) {}
+  // Before the first entry() of a list: how many follow and their bytes together, so that a sink
+  // makes its room once.
+  virtual void entriesAhead(std::size_t /*count*/, std::size_t /*bytes*/) {}
   // The list's key held a value that is neither a list nor null (the last time it came).
   virtual void notAList() {}
 };

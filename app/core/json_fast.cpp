@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@ namespace json::fast {
 namespace {
 
 namespace dom = simdjson::dom;
-namespace ondemand = simdjson::ondemand;
 
 // A value as the library's parser builds it: a whole number that is not negative is unsigned there,
 // and a later member of the same key replaces an earlier one in its place.
@@ -41,35 +41,99 @@ Json valueOf(dom::element e) {
   return Json(nullptr);
 }
 
-// The bytes of each object entry of the list under the top-level key, the last time the key came.
-bool entryBytes(simdjson::padded_string_view text, std::string_view key, std::vector<std::string_view>& out) {
-  ondemand::parser parser(text.size());
-  ondemand::document doc;
-  ondemand::object top;
-  if (parser.iterate(text).get(doc) || doc.get_object().get(top)) return false;
-  for (auto field : top) {
-    std::string_view name;
-    if (field.unescaped_key().get(name)) return false;
-    if (name != key) continue;
-    out.clear();
-    ondemand::value value = field.value();
-    ondemand::json_type type;
-    if (value.type().get(type)) return false;
-    if (type != ondemand::json_type::array) continue;
-    for (auto element : value.get_array()) {
-      ondemand::value entry;
-      if (element.get(entry) || entry.type().get(type)) return false;
-      if (type != ondemand::json_type::object) continue;
-      ondemand::object object;
-      std::string_view raw;
-      if (entry.get_object().get(object) || object.raw_json().get(raw)) return false;
-      // The text runs on to the next token: the white space after the object is not the record's.
-      while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
-        raw.remove_suffix(1);
-      out.push_back(raw);
-    }
+bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+std::size_t pastSpace(std::string_view t, std::size_t at) {
+  while (at < t.size() && isSpace(t[at])) ++at;
+  return at;
+}
+
+// Just past the text whose quote is at `at`.
+std::size_t pastString(std::string_view t, std::size_t at) {
+  for (std::size_t from = at + 1; from < t.size();) {
+    const void* found = std::memchr(t.data() + from, '"', t.size() - from);
+    if (!found) return kNone;
+    const std::size_t quote = std::size_t(static_cast<const char*>(found) - t.data());
+    std::size_t escapes = 0;
+    while (t[quote - 1 - escapes] == '\\') ++escapes;  // the opening quote ends the run at the latest
+    if (escapes % 2 == 0) return quote + 1;
+    from = quote + 1;
   }
-  return true;
+  return kNone;
+}
+
+// Just past the value that starts at `at`.
+std::size_t pastValue(std::string_view t, std::size_t at) {
+  if (at >= t.size()) return kNone;
+  if (t[at] == '"') return pastString(t, at);
+  if (t[at] == '{' || t[at] == '[') {
+    int depth = 0;
+    for (std::size_t i = at; i < t.size(); ++i) {
+      const char c = t[i];
+      if (c == '"') {
+        i = pastString(t, i);
+        if (i == kNone) return kNone;
+        --i;
+      } else if (c == '{' || c == '[') {
+        ++depth;
+      } else if ((c == '}' || c == ']') && --depth == 0) {
+        return i + 1;
+      }
+    }
+    return kNone;
+  }
+  while (at < t.size() && !isSpace(t[at]) && t[at] != ',' && t[at] != '}' && t[at] != ']') ++at;
+  return at;
+}
+
+// Whether a member's name (its text, quotes included) is `key` once unescaped.
+bool named(std::string_view token, std::string_view key) {
+  const std::string_view inner = token.substr(1, token.size() - 2);
+  if (inner.find('\\') == kNone) return inner == key;
+  const std::optional<Json> name = json::parse(QByteArray(token.data(), qsizetype(token.size())));
+  return name && name->is_string() && name->get_ref<const std::string&>() == key;
+}
+
+// The bytes of each object entry of the list under the top-level key, the last time the key came.
+// A scan of text that the DOM has taken whole, so one JSON object: it builds nothing.
+bool entryBytes(std::string_view t, std::string_view key, std::vector<std::string_view>& out) {
+  std::size_t at = pastSpace(t, 0);
+  if (at >= t.size() || t[at] != '{') return false;
+  at = pastSpace(t, at + 1);
+  if (at < t.size() && t[at] == '}') return true;
+  while (at < t.size() && t[at] == '"') {
+    const std::size_t nameEnd = pastString(t, at);
+    if (nameEnd == kNone) return false;
+    const bool listed = named(t.substr(at, nameEnd - at), key);
+    at = pastSpace(t, nameEnd);
+    if (at >= t.size() || t[at] != ':') return false;
+    at = pastSpace(t, at + 1);
+    if (listed) out.clear();
+    if (listed && at < t.size() && t[at] == '[') {
+      at = pastSpace(t, at + 1);
+      while (at < t.size() && t[at] != ']') {
+        const std::size_t end = pastValue(t, at);
+        if (end == kNone || end == at) return false;
+        if (t[at] == '{') out.push_back(t.substr(at, end - at));
+        at = pastSpace(t, end);
+        if (at < t.size() && t[at] == ',') at = pastSpace(t, at + 1);
+      }
+      if (at >= t.size()) return false;
+      ++at;
+    } else {
+      const std::size_t end = pastValue(t, at);
+      if (end == kNone || end == at) return false;
+      at = end;
+    }
+    at = pastSpace(t, at);
+    if (at >= t.size()) return false;
+    if (t[at] == '}') return true;
+    if (t[at] != ',') return false;
+    at = pastSpace(t, at + 1);
+  }
+  return false;
 }
 
 }  // namespace
@@ -95,7 +159,7 @@ std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink
   dom::object top;
   if (parser.parse(text.data(), text.size(), false).get(root) || root.get_object().get(top)) return std::nullopt;
   std::vector<std::string_view> bytes;
-  if (!entryBytes(text, key, bytes)) return std::nullopt;
+  if (!entryBytes(std::string_view(text.data(), text.size()), key, bytes)) return std::nullopt;
 
   Json rest = Json::object();
   std::optional<dom::element> list;
@@ -117,7 +181,9 @@ std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink
     sink.notAList();
     return rest;
   }
-  if (inPlace) sink.entriesIn(utf8);
+  std::size_t together = 0;
+  for (const std::string_view entry : bytes) together += entry.size();
+  sink.entriesAhead(bytes.size(), together);
   std::size_t next = 0;
   for (dom::element entry : dom::array(*list)) {
     if (entry.is_object())

@@ -16,8 +16,7 @@ constexpr qsizetype kRoom = 80;
 // the list's object entries to sink.entry() as their bytes. Absent, and the sink given nothing,
 // when simdjson does not take the text whole (it is no JSON to it, nests deeper than kMaxDepth,
 // holds a number beyond its range, is no object).
-// A text with kRoom to spare past its end (QByteArray::capacity) is read in place, and the sink told
-// so (ListSink::entriesIn).
+// A text with kRoom to spare past its end is read where it lies; any other is copied first.
 std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink);
 
 // The members of an object's bytes that `keeps` names, as the library's parser builds them.

@@ -3,7 +3,6 @@
 #include "core/json_fast.h"
 
 #include <algorithm>
-#include <cstdint>
 
 bool TableRows::Shape::reads(std::string_view member) const {
   return std::find(members.begin(), members.end(), member) != members.end();
@@ -77,30 +76,25 @@ void TableRows::fill(std::size_t row, const Json& record) const {
   rowTones_[row] = tone;
 }
 
-void TableRows::keep(const QByteArray& text) {
-  if (!spans_.empty()) return;
-  bytes_ = text;
-  kept_ = true;
+void TableRows::add(std::string_view bytes) {
+  spans_.emplace_back(std::size_t(bytes_.size()), bytes.size());
+  bytes_.append(bytes.data(), qsizetype(bytes.size()));
+  filled_.push_back(false);
 }
 
-void TableRows::add(std::string_view bytes) {
-  const auto start = reinterpret_cast<std::uintptr_t>(bytes_.constData());
-  const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
-  if (kept_ && at >= start && at + bytes.size() <= start + std::size_t(bytes_.size())) {
-    spans_.emplace_back(std::size_t(at - start), bytes.size());
-  } else {
-    spans_.emplace_back(std::size_t(bytes_.size()), bytes.size());
-    bytes_.append(bytes.data(), qsizetype(bytes.size()));
-  }
-  filled_.push_back(false);
+void TableRows::reserve(std::size_t records, std::size_t bytes) {
+  // Every large block is new memory from the system: a list's bytes grown by doubling would be
+  // written into several of them.
+  spans_.reserve(spans_.size() + records);
+  filled_.reserve(filled_.size() + records);
+  bytes_.reserve(bytes_.size() + qsizetype(bytes));
 }
 
 void TableRows::shrink() {
   rowTones_.shrink_to_fit();
   filled_.shrink_to_fit();
   spans_.shrink_to_fit();
-  // A kept reply is held as it came: squeezing it would copy it whole.
-  if (!kept_) bytes_.squeeze();
+  bytes_.squeeze();
 }
 
 void TableRows::add(const Json& record) {
@@ -122,8 +116,6 @@ void TableRowReader::add(Json&& entry) {
 }
 
 void TableRowReader::entry(std::string_view bytes) { rows_.add(bytes); }
-
-void TableRowReader::entriesIn(const QByteArray& text) { rows_.keep(text); }
 
 std::optional<TableRows> TableRowReader::take() {
   if (notAList_ && !(shape_ && shape_->otherReadsEmpty)) return std::nullopt;

@@ -59,10 +59,9 @@ class TableRows {
   Json record(int row) const;
 
   // A record's bytes as the fast reader checked them: its cells are read from them when asked for.
-  // Bytes that lie in the kept text are not copied.
   void add(std::string_view bytes);
-  // The text the records that follow lie in, kept (shared) for their bytes; only before any record.
-  void keep(const QByteArray& text);
+  // Room for this many more records of these many bytes together.
+  void reserve(std::size_t records, std::size_t bytes);
   // A record built whole: its cells are read at once, its bytes written from it.
   void add(const Json& record);
   // Gives back the room that growing left unused.
@@ -84,9 +83,7 @@ class TableRows {
   mutable std::vector<qint8> rowTones_;
   mutable std::vector<bool> filled_;
   std::vector<std::pair<std::size_t, std::size_t>> spans_;  // in bytes_
-  // The records' bytes: the reply's own text when they were read from it, else copies.
   QByteArray bytes_;
-  bool kept_ = false;
 };
 
 // Takes a reply's list into rows while the reply is parsed (ApiClient::get with a key and a sink).
@@ -97,7 +94,7 @@ class TableRowReader : public json::ListSink {
   void add(Json&& entry) override;
   bool readsBytes() const override { return true; }
   void entry(std::string_view bytes) override;
-  void entriesIn(const QByteArray& text) override;
+  void entriesAhead(std::size_t count, std::size_t bytes) override { rows_.reserve(count, bytes); }
   void notAList() override { notAList_ = true; }
 
   // The rows read; none when the list's key held something that is neither a list nor null,

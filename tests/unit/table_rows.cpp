@@ -153,6 +153,11 @@ class TableRowsReading : public QObject {
     QTest::newRow("a member given twice: the later one")
         << reply(R"("items":[{"name":"önce","id":1,"name":"sonra","group":{"tone":1},"group":null}])") << json << 1;
     QTest::newRow("escaped member names") << reply(R"("items":[{"n\u0061me":"kaçışlı","\u0069d":5}])") << json << 1;
+    QTest::newRow("the list's key escaped") << reply(R"("\u0069tems":[{"id":1}])") << json << 1;
+    QTest::newRow("brackets, quotes and back slashes in texts")
+        << reply("\"x\":\"]}\\\\\",\"items\":[{\"id\":1,\"name\":\"a\\\"}],[{\\\\\",\"note\":\"\\\\\\\\\"},{\"id\":2,\"name\":\"]\"}]") << json << 2;
+    QTest::newRow("white space between every token")
+        << QByteArray(" {\n \"success\" : true ,\t\"items\" : [ {\"id\" : 1 } , 2 ,\r\n{\"id\":3}\n] } ") << json << 2;
     QTest::newRow("no list") << reply(R"("other":[1])") << json << 0;
     QTest::newRow("empty list") << reply(R"("items":[])") << json << 0;
     QTest::newRow("null") << reply(R"("items":null)") << json << 0;
@@ -291,8 +296,8 @@ class TableRowsReading : public QObject {
     QCOMPARE(rows->cell(2, 0), nullptr);
   }
 
-  // Rows read where their reply lies hold that text themselves: they read the same once the
-  // reply is gone.
+  // Rows read from a reply where it lies keep their own bytes: they read the same once the reply is
+  // gone.
   void rowsOutliveTheirReply() {
     std::optional<TableRows> rows;
     {
