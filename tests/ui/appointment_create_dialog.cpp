@@ -758,6 +758,35 @@ class AppointmentCreateDialogTest : public QObject {
     QCOMPARE(child<QComboBox>("timeCombo")->currentText(), QStringLiteral("12:00 - Boş"));
   }
 
+  // The save clicked again after a failure repeats the first request's key only while that
+  // request's outcome is unknown; after the server's answer it is a new action.
+  void aRetriedSaveKeepsItsKeyWhileTheOutcomeIsUnknown_data() {
+    QTest::addColumn<FakeReply>("first");
+    QTest::addColumn<bool>("sameKey");
+    QTest::newRow("connection dropped") << FakeReply{.drop = true} << true;
+    QTest::newRow("refused") << FakeReply{.status = 422, .body = R"({"success":false,"message":"Bu saat kapalı"})"}
+                             << false;
+  }
+  void aRetriedSaveKeepsItsKeyWhileTheOutcomeIsUnknown() {
+    QFETCH(FakeReply, first);
+    QFETCH(bool, sameKey);
+    server_->on("POST", "/api/appointments", first);
+    open();
+    chooseRegisteredCustomer();
+    testenv::await(dialog_->save());
+    QVERIFY(dialog_->error());
+    QCOMPARE(dialog_->result(), 0);
+    server_->on("POST", "/api/appointments", FakeReply{});
+    testenv::await(dialog_->save());
+    QCOMPARE(dialog_->result(), int(QDialog::Accepted));
+    const QList<LoggedRequest> posts = postsOnly();
+    QCOMPARE(posts.size(), 2);
+    QCOMPARE(posts[1].body, posts[0].body);
+    const QByteArray key = posts[0].headers.value("idempotency-key");
+    QCOMPARE(key.size(), 32);
+    QCOMPARE(posts[1].headers.value("idempotency-key") == key, sameKey);
+  }
+
   void showResolvesTrueOnlyAfterACreation() {
     QWidget host;
     host.resize(1280, 720);

@@ -3,6 +3,8 @@
 #include "support/json_text.h"
 #include "support/runner/test_main.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QDate kMonday(2030, 1, 7);
@@ -31,6 +33,29 @@ AppointmentCreateDialogState openedAt(std::optional<qint64> staffId, QTime at = 
                                  QDateTime(kMonday, at));
   s.services = parsed(kServices);
   return s;
+}
+
+// Loaded, Saç Kesimi with Ayşe at 10:00 for the registered customer 5, a note and a price typed:
+// every check passes.
+AppointmentCreateDialogState bookable() {
+  AppointmentCreateDialogState s(parsed(kStaff), DayList::none(), 1, QDateTime(kMonday, QTime(10, 0)));
+  s.takeCatalogue(Json{{"services", parsed(kServices)}}, Json{{"packages", Json::array()}}, kNow);
+  s.customerId = 5;
+  s.customerName = QStringLiteral("Ayşe Yılmaz");
+  s.customerText = QStringLiteral("Ayşe Yılmaz");
+  s.notesText = QStringLiteral(" İlk ziyaret ");
+  s.editPrice(QStringLiteral("175"));
+  return s;
+}
+
+// What the user typed and chose is all still there.
+void checkInputKept(const AppointmentCreateDialogState& s) {
+  QCOMPARE(s.customerId, std::optional<qint64>(5));
+  QCOMPARE(s.customerText, QStringLiteral("Ayşe Yılmaz"));
+  QCOMPARE(s.notesText, QStringLiteral(" İlk ziyaret "));
+  QCOMPARE(s.serviceId, std::optional<qint64>(10));
+  QCOMPARE(s.line->price.value, qint64(17500));
+  QCOMPARE(s.starts, QDateTime(kMonday, QTime(10, 0)));
 }
 
 QString names(const Json& members) {
@@ -534,6 +559,177 @@ class AppointmentFormTest : public QObject {
     QCOMPARE(s.packages.size(), size_t(1));
     QCOMPARE(s.line.has_value(), chosen != 0);
     if (chosen == 10) QCOMPARE(s.line->label, QString("Kuaför > Saç Kesimi"));
+  }
+
+  // A save's flags and key through each end of its POST: a failure shows and lets the form save
+  // again, keeping the key only while the server may have made the booking (no reply, or the first
+  // request still running); an answered refusal or a creation makes the next save a new action.
+  void saveEnds_data() {
+    QTest::addColumn<int>("status");  // the reply's; 0: none came, 201: the booking was made
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("sameKey");  // the next save sends the same key
+    QTest::newRow("created") << 201 << QString() << false;
+    QTest::newRow("refused by the server") << 422 << QString("Bu saat kapalı") << false;
+    QTest::newRow("first still running")
+        << 409 << QString("Bu işlem hâlâ sürüyor; bitmesini bekleyip yeniden deneyin.") << true;
+    QTest::newRow("timed out")
+        << 0
+        << QString("Sunucu zamanında yanıt vermedi. İşlemin kaydedilip kaydedilmediğini kontrol ederek tekrar deneyin.")
+        << true;
+  }
+  void saveEnds() {
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(bool, sameKey);
+    auto s = bookable();
+    QVERIFY(s.startSubmit());
+    QVERIFY(s.submitting() && !s.saving());
+    const std::optional<Json> body = s.beginSave(s.settle(kNow));
+    QVERIFY(body);
+    QVERIFY(s.submitting() && s.saving());
+    QVERIFY(!s.error());
+    QCOMPARE(s.savePath(), QStringLiteral("/appointments"));
+    QCOMPARE((*body)["customer_id"].get<qint64>(), 5);
+    QCOMPARE(json::text(*body, "notes"), QStringLiteral("İlk ziyaret"));
+    const QByteArray key = s.requestKey();
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(QString::fromLatin1(key)).hasMatch());
+
+    // A second click while it runs starts nothing and sends nothing.
+    QVERIFY(!s.startSubmit());
+    QVERIFY(!s.beginSave(s.settle(kNow)));
+    QCOMPARE(s.requestKey(), key);
+
+    if (status == 201)
+      s.saved();
+    else
+      s.failSave(message, status ? std::optional<int>(status) : std::nullopt);
+    QVERIFY(!s.saving() && !s.submitting());
+    QCOMPARE(s.error().value_or(QString()), message);
+    checkInputKept(s);
+
+    QVERIFY(s.startSubmit());
+    const std::optional<Json> again = s.beginSave(s.settle(kNow));
+    QVERIFY(again);
+    QCOMPARE(dumped(*again), dumped(*body));
+    QVERIFY(!s.error());
+    QCOMPARE(s.requestKey() == key, sameKey);
+  }
+
+  // A check that refuses: its text shows, nothing is sent and no save runs; an amount that does not
+  // read takes the text that names its field, but only when it is the first check to fail.
+  void refusedSave_data() {
+    QTest::addColumn<bool>("customer");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("named");  // what names the field; "": it names nothing
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("namings");
+    QTest::newRow("no customer") << false << "175" << "Fiyat: Geçerli bir sayı girin."
+                                 << "Müşteri seçin veya yeni müşteri ekleyin" << 0;
+    QTest::newRow("no customer before an unreadable price")
+        << false << "on beş" << "Fiyat: Geçerli bir sayı girin." << "Müşteri seçin veya yeni müşteri ekleyin" << 0;
+    QTest::newRow("unreadable price, field named")
+        << true << "on beş" << "Fiyat: Geçerli bir sayı girin." << "Fiyat: Geçerli bir sayı girin." << 1;
+    QTest::newRow("unreadable price, no field to name")
+        << true << "on beş" << "" << "Geçerli bir sayı girin." << 1;
+  }
+  void refusedSave() {
+    QFETCH(bool, customer);
+    QFETCH(QString, price);
+    QFETCH(QString, named);
+    QFETCH(QString, expected);
+    QFETCH(int, namings);
+    auto s = bookable();
+    if (!customer) s.customerId.reset();
+    s.editPrice(price);
+    int asked = 0;
+    const auto nameField = [&]() -> std::optional<QString> {
+      ++asked;
+      return named.isEmpty() ? std::nullopt : std::optional<QString>(named);
+    };
+    QVERIFY(s.startSubmit());
+    QVERIFY(!s.waitsForDay(s.settle(kNow)));  // the calendar's own day: its bookings are in
+    QVERIFY(!s.beginSave(s.settle(kNow), nameField));
+    QCOMPARE(s.error(), std::optional<QString>(expected));
+    QCOMPARE(asked, namings);
+    QVERIFY(!s.saving() && !s.submitting());
+    QVERIFY(s.requestKey().isEmpty());
+    QCOMPARE(s.customerText, QStringLiteral("Ayşe Yılmaz"));
+    QCOMPARE(s.notesText, QStringLiteral(" İlk ziyaret "));
+
+    // Mended, the next click saves.
+    s.customerId = 5;
+    s.editPrice(QStringLiteral("175"));
+    QVERIFY(s.startSubmit());
+    QVERIFY(s.beginSave(s.settle(kNow), nameField));
+    QVERIFY(!s.error());
+    QCOMPARE(asked, namings);
+  }
+
+  // Nothing saves while the lists load, nor while a save checks or sends; on another day the
+  // checks wait for its bookings, and a save whose bookings did not come ends unsent.
+  void oneSaveAtATime() {
+    AppointmentCreateDialogState s(parsed(kStaff), DayList::none(), 1, QDateTime(kMonday, QTime(10, 0)));
+    QVERIFY(s.loading());
+    QVERIFY(!s.startSubmit());
+    QVERIFY(!s.submitting());
+    s.takeCatalogue(Json{{"services", parsed(kServices)}}, Json{{"packages", Json::array()}}, kNow);
+    QVERIFY(!s.loading());
+    s.customerId = 5;
+
+    s.pickDate(kMonday.addDays(1));
+    QVERIFY(s.startSubmit());
+    QVERIFY(s.submitting() && !s.saving());
+    QVERIFY(s.waitsForDay(s.settle(kNow)));
+    QVERIFY(!s.startSubmit());  // clicked again while the day's bookings load
+    s.setError(QStringLiteral("Randevular alınamadı"));
+    s.dropSubmit();
+    QVERIFY(!s.submitting());
+    QCOMPARE(s.error(), std::optional<QString>("Randevular alınamadı"));
+    QVERIFY(s.requestKey().isEmpty());
+
+    QVERIFY(s.startSubmit());
+    s.setDayAppointments(kMonday.addDays(1), DayList::fromList(parsed("[]")));
+    QVERIFY(!s.waitsForDay(s.settle(kNow)));
+    QVERIFY(s.beginSave(s.settle(kNow)));
+    QVERIFY(!s.error());
+    QVERIFY(!s.startSubmit());
+
+    // A check that refuses does not wait for the day.
+    s.failSave(QStringLiteral("Bu saat kapalı"), 422);
+    s.customerId.reset();
+    s.pickDate(kMonday.addDays(2));
+    QVERIFY(s.startSubmit());
+    QVERIFY(!s.waitsForDay(s.settle(kNow)));
+  }
+
+  // A failed load's message shows in the place of the save's, and the steps that settle a customer
+  // take it away.
+  void loadFailuresShowInTheSavesPlace() {
+    AppointmentCreateDialogState s(parsed(kStaff), DayList::none(), 1, QDateTime(kMonday, QTime(10, 0)));
+    s.catalogueFailed(QStringLiteral("Hizmetler alınamadı"));
+    QVERIFY(!s.loading());
+    QCOMPARE(s.error(), std::optional<QString>("Hizmetler alınamadı"));
+
+    auto b = bookable();
+    b.customerId.reset();
+    QVERIFY(b.startSubmit());
+    QVERIFY(!b.beginSave(b.settle(kNow)));
+    QCOMPARE(b.error(), std::optional<QString>("Müşteri seçin veya yeni müşteri ekleyin"));
+    b.editCustomerText(QStringLiteral("Meh"));
+    b.searchFailed(QStringLiteral("Bağlantı kurulamadı"));
+    QVERIFY(!b.searching);
+    QCOMPARE(b.error(), std::optional<QString>("Bağlantı kurulamadı"));
+    QCOMPARE(b.customerText, QStringLiteral("Meh"));
+    QVERIFY(!b.takeResults("Meh", parsed(R"({"customers":[{"id":7,"full_name":"Mehmet"}]})")));
+    QVERIFY(b.pickCustomer(0));
+    QVERIFY(!b.error());
+
+    b.clearCustomer();
+    QCOMPARE(b.startNewCustomer(), std::optional<QString>("Yeni müşteri için isim yazın"));
+    QCOMPARE(b.error(), std::optional<QString>("Yeni müşteri için isim yazın"));
+    b.editCustomerText(QStringLiteral("Can Öz"));
+    QVERIFY(!b.startNewCustomer());
+    QVERIFY(!b.error());
   }
 
   // The customer's packages are asked for the registered customer and the chosen service; only

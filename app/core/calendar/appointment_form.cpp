@@ -10,7 +10,8 @@
 
 AppointmentCreateDialogState::AppointmentCreateDialogState(Json staffList, DayAppointments appointmentList,
                                                            std::optional<qint64> presetStaff, QDateTime startsAt)
-    : staff(staffList.is_array() ? std::move(staffList) : Json::array()),
+    : FormSave(QStringLiteral("/appointments"), std::nullopt),
+      staff(staffList.is_array() ? std::move(staffList) : Json::array()),
       appointments(appointmentList ? std::move(appointmentList) : DayList::none()),
       calendarDay(startsAt.date()),
       staffId(presetStaff),
@@ -225,6 +226,27 @@ QString AppointmentCreateDialogState::packageSubtitle(const Json& package) {
   return sessions + QStringLiteral(" seans · ") + price + QStringLiteral(" ₺");
 }
 
+bool AppointmentCreateDialogState::startSubmit() {
+  if (loading_ || submitting()) return false;
+  checking_ = true;
+  return true;
+}
+
+bool AppointmentCreateDialogState::waitsForDay(const SettledChoice& settled) const {
+  return needsDayAppointments() && !saveRefusal(settled);
+}
+
+std::optional<Json> AppointmentCreateDialogState::beginSave(const SettledChoice& settled,
+                                                            const std::function<std::optional<QString>()>& nameUnreadable) {
+  if (saving()) return std::nullopt;
+  checking_ = false;
+  if (std::optional<QString> refusal = saveRefusal(settled)) {
+    if (*refusal == kInvalidNumberText && nameUnreadable) refusal = nameUnreadable().value_or(*refusal);
+    return refuse(*refusal);
+  }
+  return begin(requestBody(settled));
+}
+
 std::optional<QString> AppointmentCreateDialogState::saveRefusal(const SettledChoice& settled) const {
   namespace T = AppointmentTexts;
   if (!serviceId) return T::chooseService;
@@ -277,8 +299,14 @@ void AppointmentCreateDialogState::takeCatalogue(const Json& servicesReply, cons
   services = list.is_array() ? list : Json::array();
   packages = json::objects(packagesReply, "packages");
   if (!serviceId && !services.empty()) serviceId = json::id(services.front());
+  loading_ = false;
   settle(now);
   syncLineFromService();
+}
+
+void AppointmentCreateDialogState::catalogueFailed(QString message) {
+  loading_ = false;
+  setError(std::move(message));
 }
 
 std::optional<QString> AppointmentCreateDialogState::editCustomerText(const QString& text) {
@@ -298,6 +326,11 @@ bool AppointmentCreateDialogState::takeResults(const QString& query, const Json&
   searching = false;
   results = json::objects(reply, "customers");
   return results.empty() && query.size() >= 2;
+}
+
+void AppointmentCreateDialogState::searchFailed(QString message) {
+  searching = false;
+  setError(std::move(message));
 }
 
 bool AppointmentCreateDialogState::offersNewCustomer() const {
@@ -323,12 +356,17 @@ bool AppointmentCreateDialogState::pickCustomer(int index) {
   customerText = *customerName;
   results = Json::array();
   phoneText.clear();
+  setError(std::nullopt);
   return true;
 }
 
 std::optional<QString> AppointmentCreateDialogState::startNewCustomer() {
   const QString name = customerText.trimmed();
-  if (name.isEmpty()) return AppointmentTexts::newCustomerNameMissing;
+  if (name.isEmpty()) {
+    setError(AppointmentTexts::newCustomerNameMissing);
+    return AppointmentTexts::newCustomerNameMissing;
+  }
+  setError(std::nullopt);
   searching = false;
   newCustomer = true;
   customerId.reset();

@@ -1,10 +1,11 @@
 // What the new-appointment dialog decides, without widgets: the offered staff, the staff member and
-// start in force, the service line, the checks before saving and the body that creates the booking.
+// start in force, the service line, the checks before saving, the body that creates the booking and
+// the save itself (on the shared form save: its flag, its error and its POST's key).
 #pragma once
 
 #include "core/calendar/day_appointments.h"
-#include "core/action_key.h"
 #include "core/calendar/time_slots.h"
+#include "core/form_save.h"
 #include "core/json.h"
 #include "core/money.h"
 #include "core/query.h"
@@ -14,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace AppointmentTexts {
@@ -58,11 +60,10 @@ struct SettledChoice {
   std::optional<QDateTime> start;     // the start in force; absent without a slot
 };
 
-class AppointmentCreateDialogState {
+class AppointmentCreateDialogState : public FormSave {
  public:
   static constexpr int kDefaultMinutes = 30;
 
-  AppointmentCreateDialogState() = default;
   // The calendar's staff, its day's appointments, the preset member and start.
   AppointmentCreateDialogState(Json staff, DayAppointments appointments, std::optional<qint64> staffId,
                                QDateTime startsAt);
@@ -100,8 +101,10 @@ class AppointmentCreateDialogState {
   QDate otherDay;
 
   // The services and active packages the dialog opens with; the first service is chosen unless one
-  // was already.
+  // was already. Until they came (or failed) the form shows its progress and does not save.
   void takeCatalogue(const Json& servicesReply, const Json& packagesReply, const QDateTime& now);
+  void catalogueFailed(QString message);
+  bool loading() const { return loading_; }
 
   // The search field's text changed: the trimmed text to search for when it has two letters or more;
   // a shorter text clears the results.
@@ -110,13 +113,16 @@ class AppointmentCreateDialogState {
   bool stillAsking(const QString& query) const;
   // The search answered: true when it found nobody, and the typed name becomes a new customer.
   bool takeResults(const QString& query, const Json& reply);
+  // The search failed: its message shows where the save's does.
+  void searchFailed(QString message);
   // "“<text>” — Yeni müşteri oluştur" under the results: for a text of two letters or more, once its
   // search has answered, unless a result has exactly that name (case aside).
   bool offersNewCustomer() const;
   QString newCustomerOfferText() const;
-  // A result chosen: the customer is settled and the search cleared. False out of range.
+  // A result chosen: the customer is settled, the search and the error cleared. False out of range.
   bool pickCustomer(int index);
-  // The typed name as a new customer; the refusal when no name is typed.
+  // The typed name as a new customer, the error cleared; the refusal (also the error) when no name
+  // is typed.
   std::optional<QString> startNewCustomer();
   void clearCustomer();
 
@@ -180,10 +186,27 @@ class AppointmentCreateDialogState {
   std::optional<QString> saveRefusal(const SettledChoice& settled) const;
   // The POST /appointments body; only meaningful when saveRefusal is none.
   Json requestBody(const SettledChoice& settled) const;
-  // The key of its POST.
-  ActionKey saveKey;
+
+  // A save runs from the click until it ends: its checks, which may first wait for the chosen
+  // day's bookings, then its POST. A click starts one unless the lists are loading or one runs.
+  bool startSubmit();
+  bool submitting() const { return checking_ || saving(); }
+  // The checks need the chosen day's bookings first: the ones that need none passed.
+  bool waitsForDay(const SettledChoice& settled) const;
+  // The day's bookings did not come (their failure shows, or another day was chosen meanwhile):
+  // the save ends unsent.
+  void dropSubmit() { checking_ = false; }
+  // The checks: a refusal shows and ends the save unsent; for an amount that does not read,
+  // `nameUnreadable` may give the refusal that names its field. Else the saving flag goes up, the
+  // error goes, and the POST's body comes with its key (requestKey()).
+  std::optional<Json> beginSave(const SettledChoice& settled,
+                                const std::function<std::optional<QString>()>& nameUnreadable = {});
+  // The appointment was made: a further create is a new action.
+  void saved() { endSave(); }
 
  private:
+  bool loading_ = true;
+  bool checking_ = false;
   TimeSlots::BusySpans calendarBusy_;
   TimeSlots::BusySpans otherDayBusy_;
 };

@@ -11,7 +11,6 @@
 #include "core/calendar/time_slots.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
-#include "ui/action_post.h"
 #include "ui/customer_card.h"
 #include "ui/date_picker.h"
 #include "ui/field_binder.h"
@@ -437,7 +436,7 @@ void AppointmentCreateDialog::fillSlots(ElidingComboBox* combo) {
 
 void AppointmentCreateDialog::refresh() {
   settled_ = state_.settle(Clock::now());
-  pages_->setCurrentIndex(loading_ ? 0 : 1);
+  pages_->setCurrentIndex(state_.loading() ? 0 : 1);
 
   // Customer field.
   const bool registered = state_.customerId.has_value();
@@ -478,16 +477,17 @@ void AppointmentCreateDialog::refresh() {
   vatAmount_->setText(money(state_.vatAmount()));
   grandTotal_->setText(money(state_.grandTotal()));
 
-  errorLabel_->setVisible(error_.has_value());
-  errorLabel_->setText(error_.value_or(QString()));
-  if (revealError_ && error_) {
+  const std::optional<QString>& error = state_.error();
+  errorLabel_->setVisible(error.has_value());
+  errorLabel_->setText(error.value_or(QString()));
+  if (revealError_ && error) {
     revealError_ = false;
     AppointmentDialogParts::revealWhenPlaced(body_, errorLabel_, kFieldGap);
   }
 
-  packageButton_->setEnabled(!saving_);
-  saveButton_->setBusy(saving_);
-  if (!saving_) saveButton_->setEnabled(!loading_);
+  packageButton_->setEnabled(!state_.saving());
+  saveButton_->setBusy(state_.saving());
+  if (!state_.saving()) saveButton_->setEnabled(!state_.loading());
 }
 
 bool AppointmentCreateDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -514,8 +514,7 @@ QCoro::Task<void> AppointmentCreateDialog::bootstrap() {
   Outcome<Json> packagesReply;
   if (servicesReply) packagesReply = co_await awaiting(this, std::move(packages));
   if (!servicesReply || !packagesReply) {
-    showError(servicesReply ? *packagesReply.failure : *servicesReply.failure);
-    loading_ = false;
+    state_.catalogueFailed(servicesReply ? *packagesReply.failure : *servicesReply.failure);
   } else {
     state_.takeCatalogue(*servicesReply, *packagesReply, Clock::now());
     {
@@ -527,15 +526,14 @@ QCoro::Task<void> AppointmentCreateDialog::bootstrap() {
           serviceCombo_->addItem(AppointmentCreateDialogState::serviceLabel(service), QVariant::fromValue(*id));
       }
     }
-    loading_ = false;
     lineInputsStale_ = true;
   }
-  refresh();
+  refreshShowingError();
 }
 
-void AppointmentCreateDialog::showError(const QString& text) {
-  error_ = text;
-  revealError_ = true;
+void AppointmentCreateDialog::refreshShowingError() {
+  revealError_ = state_.error().has_value();
+  refresh();
 }
 
 void AppointmentCreateDialog::onCustomerQueryChanged(const QString& text) {
@@ -557,9 +555,8 @@ QCoro::Task<void> AppointmentCreateDialog::searchCustomers(QString q) {
   // A reply for a text no longer in the field, or after a customer was settled, is dropped.
   if (!state_.stillAsking(q)) co_return;
   if (!reply) {
-    state_.searching = false;
-    showError(*reply.failure);
-    refresh();
+    state_.searchFailed(*reply.failure);
+    refreshShowingError();
     co_return;
   }
   const bool nobodyFound = state_.takeResults(q, *reply);
@@ -576,20 +573,17 @@ void AppointmentCreateDialog::pickCustomer(int index) {
   search_->setText(state_.customerText);
   showResults();
   phone_->clear();
-  error_.reset();
   refresh();
   startDetached(loadCustomerPackages());
 }
 
 void AppointmentCreateDialog::startNewCustomer() {
-  if (const std::optional<QString> refusal = state_.startNewCustomer()) {
-    showError(*refusal);
-    refresh();
+  if (state_.startNewCustomer()) {
+    refreshShowingError();
     return;
   }
   debounce_->stop();
   showResults();
-  error_.reset();
   refresh();
 }
 
@@ -622,8 +616,8 @@ QCoro::Task<bool> AppointmentCreateDialog::loadDayAppointments(QDate day) {
   // Kept only while that day is still the chosen one.
   if (state_.appointmentDate != day) co_return false;
   if (!reply) {
-    showError(*reply.failure);
-    refresh();
+    state_.setError(*reply.failure);
+    refreshShowingError();
     co_return false;
   }
   state_.setDayAppointments(day, std::move(*reply));
@@ -651,7 +645,7 @@ QCoro::Task<void> AppointmentCreateDialog::openDatePicker() {
 }
 
 QCoro::Task<void> AppointmentCreateDialog::openPackageMode() {
-  if (saving_) co_return;
+  if (state_.saving()) co_return;
   const Json offered = state_.packagesForService();
   if (offered.empty()) {
     SnackBar::show(this, T::noPackage);
@@ -672,40 +666,29 @@ QCoro::Task<void> AppointmentCreateDialog::openPackageMode() {
 
 QCoro::Task<void> AppointmentCreateDialog::save() {
   // One save at a time: further clicks while one runs do nothing.
-  if (submitting_ || saving_ || loading_) co_return;
-  submitting_ = true;
+  if (!state_.startSubmit()) co_return;
   refresh();
-  std::optional<QString> refusal = state_.saveRefusal(settled_);
-  if (!refusal && state_.needsDayAppointments()) {
-    if (!co_await loadDayAppointments(state_.appointmentDate)) {
-      submitting_ = false;
+  if (state_.waitsForDay(settled_)) {
+    const bool loaded = co_await loadDayAppointments(state_.appointmentDate);
+    if (!loaded) {
+      state_.dropSubmit();
       refresh();
       co_return;
     }
-    refusal = state_.saveRefusal(settled_);
   }
   // A number that does not read: the field is named and pointed at.
-  if (refusal == kInvalidNumberText) refusal = binder_->refuseUnreadable().value_or(*refusal);
-  if (refusal) {
-    showError(*refusal);
-    submitting_ = false;
-    refresh();
-    co_return;
-  }
-  saving_ = true;
-  error_.reset();
-  refresh();
-  const Json body = state_.requestBody(settled_);
-  const Outcome<Json> saved =
-      co_await awaiting(this, postAction(this, auth_.client(), state_.saveKey, QStringLiteral("/appointments"), body));
+  const std::optional<Json> body = state_.beginSave(settled_, [this] { return binder_->refuseUnreadable(); });
+  refreshShowingError();
+  if (!body) co_return;
+  QCoro::Task<Json> sending = auth_.client().post(state_.savePath(), *body, state_.requestKey());
+  const Outcome<Json> saved = co_await awaiting(this, outcomeOf(std::move(sending)));
   if (saved) {
+    state_.saved();
     accept();
     co_return;
   }
-  showError(*saved.failure);
-  saving_ = false;
-  submitting_ = false;
-  refresh();
+  state_.failSave(saved);
+  refreshShowingError();
 }
 
 QCoro::Task<bool> showAppointmentCreateDialog(AuthService& auth, QWidget* parent, Json staff,

@@ -40,10 +40,10 @@ class AppointmentCreateDialog : public QDialog {
 
   const AppointmentCreateDialogState& state() const { return state_; }
   const SettledChoice& settled() const { return settled_; }
-  bool isLoading() const { return loading_; }
-  bool isSaving() const { return saving_; }
+  bool isLoading() const { return state_.loading(); }
+  bool isSaving() const { return state_.saving(); }
   bool isSearching() const { return state_.searching; }
-  const std::optional<QString>& error() const { return error_; }
+  const std::optional<QString>& error() const { return state_.error(); }
   const Json& results() const { return state_.results; }
   const Json& customerPackages() const { return state_.customerPackages; }
   bool fieldsSideBySide() const;
@@ -80,8 +80,8 @@ class AppointmentCreateDialog : public QDialog {
   void startNewCustomer();
   void clearCustomer();
   void onServiceChanged(std::optional<qint64> id);
-  // Sets the red line under the form and brings it into view at the next refresh.
-  void showError(const QString& text);
+  // Refreshes after a step that may have set the red line under the form, bringing it into view.
+  void refreshShowingError();
   QString slotText(const QDateTime& slot) const;
 
   void buildView();
@@ -101,11 +101,7 @@ class AppointmentCreateDialog : public QDialog {
   AuthService& auth_;
   AppointmentCreateDialogState state_;
   SettledChoice settled_;
-  bool loading_ = true;
-  bool saving_ = false;
-  bool submitting_ = false;  // from the click until the save ends, including its own checks
   bool lineInputsStale_ = true;
-  std::optional<QString> error_;
   bool revealError_ = false;
   QString pendingQuery_;
   QTimer* debounce_;

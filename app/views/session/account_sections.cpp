@@ -6,12 +6,12 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
-#include "ui/action_post.h"
 #include "ui/card.h"
 #include "ui/containers.h"
 #include "ui/elided_label.h"
 #include "ui/form_kit.h"
 #include "ui/label.h"
+#include "ui/list_save_step.h"
 #include "ui/modal.h"
 #include "ui/snack_bar.h"
 #include "ui/spinner.h"
@@ -320,20 +320,31 @@ QCoro::Task<void> NotesPanel::add() {
   const QPointer<QDialog> shown(dialog);
   const int result = co_await awaiting(this, openModal(dialog));
   if (shown) shown->deleteLater();
-  if (shown && result == QDialog::Accepted) {
-    Json body = Json::object();
-    body["title"] = json::str(title->text().trimmed());
-    body["body"] = json::str(text->toPlainText().trimmed());
-    const Outcome<Json> added =
-        co_await awaiting(this, postAction(this, auth_.client(), state_.addKey, QStringLiteral("/notes"), body));
-    if (added) {
-      state_.adding = false;
-      co_await load();
-      co_return;
-    }
-    SnackBar::show(this, *added.failure);
+  if (!shown || result != QDialog::Accepted) {
+    state_.adding = false;
+    co_return;
   }
-  state_.adding = false;
+  Json body = Json::object();
+  body["title"] = json::str(title->text().trimmed());
+  body["body"] = json::str(text->toPlainText().trimmed());
+  // A taken note frees "Not Ekle" at once, while the list loads again.
+  QCoro::Task<void> saving = runListSave(
+      {.page = this,
+       .body = std::move(body),
+       .send =
+           [this](const Json& note) {
+             const QString path = QStringLiteral("/notes");
+             return auth_.client().post(path, note, state_.addKey.forRequest(path, note));
+           },
+       .reload = [this] { return load(); },
+       .key = &state_.addKey,
+       .failed =
+           [this](const Outcome<Json>& failure) {
+             SnackBar::show(this, *failure.failure);
+             state_.adding = false;
+           },
+       .confirmed = [this](const Json&) { state_.adding = false; }});
+  co_await awaiting(this, std::move(saving));
 }
 
 QCoro::Task<void> NotesPanel::remove(Json note) {

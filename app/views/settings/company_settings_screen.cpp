@@ -1,10 +1,9 @@
 #include "views/settings/company_settings_screen.h"
 
 #include "core/async.h"
-#include "core/outcome.h"
-#include "services/api_exception.h"
 #include "services/auth_service.h"
 #include "ui/list_load_step.h"
+#include "ui/list_save_step.h"
 #include "ui/page_scaffold.h"
 #include "ui/result_stack.h"
 #include "ui/snack_bar.h"
@@ -62,20 +61,17 @@ QCoro::Task<void> CompanySettingsScreen::save() {
     SnackBar::show(this, *refusal);
     co_return;
   }
-  const CompanySettingsState::Save begun = state_.beginSave();
-  if (!begun.body) {
-    SnackBar::show(this, begun.refusal);
-    co_return;
-  }
-  state_.saving = true;
-  form_->setSaving(true);
-  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(auth_.client().put(kSettingsPath, *begun.body)));
-  if (reply) {
-    SnackBar::show(this, CompanySettingsTexts::saved);
-    co_await awaiting(this, load());
-  } else {
-    SnackBar::show(this, *reply.failure);
-  }
-  state_.saving = false;
+  CompanySettingsState::Save begun = state_.beginSave();
+  if (begun.body) form_->setSaving(true);
+  // The page says the settings were taken before it loads them again.
+  QCoro::Task<void> saving = runListSave(
+      {.page = this,
+       .body = std::move(begun.body),
+       .refused = begun.refusal,
+       .send = [this](const Json& body) { return auth_.client().put(kSettingsPath, body); },
+       .reload = [this] { return load(); },
+       .busy = &state_.saving,
+       .confirmed = [this](const Json&) { SnackBar::show(this, CompanySettingsTexts::saved); }});
+  co_await awaiting(this, std::move(saving));
   form_->setSaving(false);
 }

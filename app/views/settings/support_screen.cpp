@@ -2,12 +2,9 @@
 
 #include "core/async.h"
 #include "core/clock.h"
-#include "core/outcome.h"
-#include "services/api_exception.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
-#include "ui/action_post.h"
 #include "ui/card.h"
 #include "ui/clipboard.h"
 #include "ui/elided_label.h"
@@ -15,6 +12,7 @@
 #include "ui/form_kit.h"
 #include "ui/label.h"
 #include "ui/list_load_step.h"
+#include "ui/list_save_step.h"
 #include "ui/modal.h"
 #include "ui/record_list.h"
 #include "ui/result_stack.h"
@@ -329,22 +327,21 @@ QCoro::Task<void> SupportScreen::createTicket() {
     if (sent) body = SupportScreenState::newTicketBody(dialog_->subject(), dialog_->message());
     dialog_->deleteLater();
   }
-  if (!sent) {
-    state_.creating = false;
-    co_return;
-  }
-  if (!body) {
-    SnackBar::show(this, SupportTexts::subjectAndMessageRequired);
-    state_.creating = false;
-    co_return;
-  }
-  const Outcome<Json> reply =
-      co_await awaiting(this, postAction(this, auth_.client(), state_.ticketKey, QStringLiteral("/support"), *body));
-  if (reply) {
-    co_await awaiting(this, load());
-    SnackBar::show(this, SupportTexts::requestCreated);
-  } else {
-    SnackBar::show(this, *reply.failure);
+  if (sent) {
+    // The dialog is gone by now: a refused or failed request leaves only its snack bar.
+    QCoro::Task<void> saving = runListSave(
+        {.page = this,
+         .body = std::move(body),
+         .refused = SupportTexts::subjectAndMessageRequired,
+         .send =
+             [this](const Json& ticket) {
+               const QString path = QStringLiteral("/support");
+               return auth_.client().post(path, ticket, state_.ticketKey.forRequest(path, ticket));
+             },
+         .reload = [this] { return load(); },
+         .key = &state_.ticketKey,
+         .saved = SupportTexts::requestCreated});
+    co_await awaiting(this, std::move(saving));
   }
   state_.creating = false;
 }
@@ -352,13 +349,11 @@ QCoro::Task<void> SupportScreen::createTicket() {
 QCoro::Task<void> SupportScreen::closeTicket(int row) {
   const std::optional<qint64> id = state_.closeId(row);
   if (state_.closing || !id) co_return;
-  state_.closing = true;
-  QCoro::Task<Json> closing =
-      auth_.client().put(QStringLiteral("/support/%1").arg(*id), SupportScreenState::closeBody());
-  const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(closing)));
-  if (reply)
-    co_await awaiting(this, load());
-  else
-    SnackBar::show(this, *reply.failure);
-  state_.closing = false;
+  QCoro::Task<void> closing = runListSave(
+      {.page = this,
+       .body = SupportScreenState::closeBody(),
+       .send = [this, id = *id](const Json& body) { return auth_.client().put(QStringLiteral("/support/%1").arg(id), body); },
+       .reload = [this] { return load(); },
+       .busy = &state_.closing});
+  co_await awaiting(this, std::move(closing));
 }

@@ -8,6 +8,7 @@
 #include "ui/card.h"
 #include "ui/label.h"
 #include "ui/list_load_step.h"
+#include "ui/list_save_step.h"
 #include "ui/view_guard.h"
 
 #include <QHBoxLayout>
@@ -127,11 +128,14 @@ QCoro::Task<void> SetupChecklist::complete() {
   if (!state_.canComplete()) co_return;  // also while a finish is under way
   state_.setBusy(true);
   refresh();
-  const Outcome<Json> sent = co_await awaiting(this, outcomeOf(auth_.client().post(QStringLiteral("/onboarding"))));
-  if (sent)
-    co_await load();
-  else
-    state_.setError(*sent.failure);
+  // A refusal shows on the card, where a failed load shows too.
+  QCoro::Task<void> finishing = runListSave(
+      {.page = this,
+       .body = Json::object(),
+       .send = [this](const Json& body) { return auth_.client().post(QStringLiteral("/onboarding"), body); },
+       .reload = [this] { return load(); },
+       .failed = [this](const Outcome<Json>& refused) { state_.setError(*refused.failure); }});
+  co_await awaiting(this, std::move(finishing));
   state_.setBusy(false);
   refresh();
 }
