@@ -33,6 +33,9 @@ struct ListSaveStep {
   std::function<QCoro::Task<void>()> reload = {};
   // The key send gave a create, to follow the outcome; null for an action that keeps none.
   ActionKey* key = nullptr;
+  // Set from the sending until the reload after it, so the page sends nothing further meanwhile
+  // (a save that is no form's).
+  bool* busy = nullptr;
   // The form save the body was begun on: it fails with the send, or ends after the reload, so the
   // page opens no further form meanwhile; its key follows the outcome. Null: none.
   FormSave* save = nullptr;

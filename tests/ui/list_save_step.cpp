@@ -1,6 +1,6 @@
 // One save of a form's record and the reload of its list: what each end of a save shows, the key a
-// retry sends (the body begun on a form save, or keyed by its action alone), that the form save's
-// flag holds until the reload after it has ended, a page's own handlers for the ends, and that a
+// retry sends (the body begun on a form save, or keyed by its action alone), that the saving flag
+// holds until the reload after it has ended, a page's own handlers for the ends, and that a
 // page gone meanwhile is left alone.
 #include "ui/list_save_step.h"
 
@@ -27,10 +27,10 @@ const QString kSaveRefused = QStringLiteral("Ad gerekli");
 const QString kSaveDone = QStringLiteral("Kaydedildi");
 const QString kSavePath = QStringLiteral("/things");
 
-// The reload a save asks for: counts itself and notes whether the form was still saving.
-QCoro::Task<void> noteSaveReload(int* reloads, bool* busySeen, const FormSave* save, QStringList* log) {
+// The reload a save asks for: counts itself and notes whether the page was still saving.
+QCoro::Task<void> noteSaveReload(int* reloads, bool* busySeen, bool busy, QStringList* log) {
   ++*reloads;
-  *busySeen = save->saving();
+  *busySeen = busy;
   log->append(QStringLiteral("reload"));
   co_return;
 }
@@ -42,7 +42,8 @@ QCoro::Task<void> fetchSavedList(AuthService* auth, QWidget* page, int* reloads)
 }
 
 struct SavingPage {
-  // The body begun on the page's form save, else a POST keyed by the action's key alone.
+  // The body begun on the page's form save, else a POST keyed by the action's key alone, with a
+  // flag of the page's own.
   bool onFormSave = true;
   testenv::Sandbox sandbox;
   FakeHttpServer server;
@@ -50,6 +51,7 @@ struct SavingPage {
   std::unique_ptr<QWidget> page = std::make_unique<QWidget>();
   FormSave save;
   ActionKey key;
+  bool busy = false;
   int reloads = 0;
   bool busyDuringReload = false;
   QStringList log;  // the page's own handlers and the reload, in the order they ran
@@ -69,11 +71,13 @@ struct SavingPage {
                   return onFormSave ? sendFormSave(client, save, sent)
                                     : client.post(kSavePath, sent, key.forRequest(kSavePath, sent));
                 },
-            .reload = [this] { return noteSaveReload(&reloads, &busyDuringReload, &save, &log); },
+            .reload = [this] { return noteSaveReload(&reloads, &busyDuringReload, saving(), &log); },
             .key = onFormSave ? nullptr : &key,
+            .busy = onFormSave ? nullptr : &busy,
             .save = onFormSave ? &save : nullptr,
             .saved = kSaveDone};
   }
+  bool saving() const { return onFormSave ? save.saving() : busy; }
   QString snack() const { return testenv::lastSnackBar(page.get()); }
   QByteArray keySent(int write) const {
     return testenv::writesTo(server).value(write).headers.value("idempotency-key");
@@ -132,8 +136,8 @@ class ListSaveStepTest : public QObject {
       QCOMPARE(testenv::writesTo(p.server).size(), posts);
       QCOMPARE(p.snack(), snack);
       QCOMPARE(p.reloads, reloads);
-      QCOMPARE(p.busyDuringReload, onFormSave && reloads == 1);
-      QVERIFY(!p.save.saving());
+      QCOMPARE(p.busyDuringReload, reloads == 1);
+      QVERIFY(!p.saving());
       if (!posts) continue;
       QCOMPARE(testenv::writesTo(p.server)[0].body, QByteArray(R"({"name":"Raf"})"));
 
@@ -187,13 +191,13 @@ class ListSaveStepTest : public QObject {
     step.reloaded = [&p] { p.log.append(QStringLiteral("reloaded")); };
     testenv::Ended ended = testenv::Ended::notYet;
     testenv::recordEnd(runListSave(std::move(step)), &ended);
-    QVERIFY(p.save.saving());
+    QVERIFY(p.saving());
     QVERIFY(p.server.waitForRequests(duringReload ? 2 : 1));
     p.page.reset();
     QTRY_COMPARE(ended, testenv::Ended::viewGone);
     QCOMPARE(p.reloads, duringReload ? 1 : 0);
     QVERIFY(p.log.isEmpty());
-    QVERIFY(p.save.saving());  // the flag belongs to the page that went
+    QVERIFY(p.saving());  // the flag belongs to the page that went
   }
 
   void cleanup() { testenv::settle(); }
