@@ -18,6 +18,13 @@ TableRows TableRows::fromList(std::shared_ptr<const Shape> shape, const Json& li
   return rows;
 }
 
+void TableRows::setShape(std::shared_ptr<const Shape> shape) {
+  shape_ = std::move(shape);
+  cells_.clear();
+  rowTones_.clear();
+  filled_.assign(filled_.size(), false);
+}
+
 const TableCell* TableRows::cell(int row, int column) const {
   if (row < 0 || std::size_t(row) >= size() || column < 0 || column >= cellCount()) return nullptr;
   fill(std::size_t(row));

@@ -43,6 +43,9 @@ class TableRows {
   explicit TableRows(std::shared_ptr<const Shape> shape = nullptr);
   // The object entries of a list (anything else is skipped), read through the shape.
   static TableRows fromList(std::shared_ptr<const Shape> shape, const Json& list);
+  // Reads the rows through `shape` from now on, for rows read before their columns were known:
+  // the cells read so far are dropped and read again when asked for.
+  void setShape(std::shared_ptr<const Shape> shape);
 
   std::size_t size() const { return spans_.size(); }
   bool empty() const { return spans_.empty(); }

@@ -70,11 +70,32 @@ QString byTree(const QByteArray& body, const QByteArray& contentType) {
   }
 }
 
-QString byBytes(const QByteArray& body, const QByteArray& contentType, bool backwards = false) {
+// How the rows get their shape: while they are read, or after (read bare, or through another shape
+// whose cells were already asked for).
+enum class Shaped { whileRead, afterBare, afterOther };
+
+QString byBytes(const QByteArray& body, const QByteArray& contentType, bool backwards = false,
+                Shaped shaped = Shaped::whileRead) {
   try {
-    TableRowReader reader(shape());
+    std::shared_ptr<const TableRows::Shape> first;
+    if (shaped == Shaped::whileRead) first = shape();
+    if (shaped == Shaped::afterOther) {
+      auto other = std::make_shared<TableRows::Shape>();
+      other->members = {"name"};
+      other->cells = 1;
+      other->fill = [](const Json& r, TableCell* cells, qint8& rowTone) {
+        cells[0].shown = QStringLiteral("other ") + json::text(r, "name");
+        rowTone = 9;
+      };
+      first = other;
+    }
+    TableRowReader reader(first);
     const Json rest = ApiClient::parse(200, contentType, body, "items", reader);
-    const std::optional<TableRows> rows = reader.take();
+    std::optional<TableRows> rows = reader.take();
+    if (rows && shaped != Shaped::whileRead) {
+      for (int row = 0; row < int(rows->size()); ++row) (void)rows->rowTone(row);
+      rows->setShape(shape());
+    }
     return rows ? described(rest, *rows, backwards) : QStringLiteral("not a list");
   } catch (const ApiException& e) {
     return refusal(e);
@@ -153,6 +174,8 @@ class TableRowsReading : public QObject {
     const QString whole = byTree(body, contentType);
     QCOMPARE(byBytes(body, contentType), whole);
     QCOMPARE(byBytes(body, contentType, true), whole);
+    QCOMPARE(byBytes(body, contentType, false, Shaped::afterBare), whole);
+    QCOMPARE(byBytes(body, contentType, true, Shaped::afterOther), whole);
     // The case shows what it names: refused (-2), not a list (-1), or read to that many rows.
     if (rows == -2)
       QVERIFY2(whole.startsWith(QStringLiteral("refused: ")), qPrintable(whole));

@@ -1,10 +1,17 @@
 #include "core/reports/report_frame.h"
 
+#include "core/json_fast.h"
 #include "core/server_time.h"
 
+#include <algorithm>
+
 ReportResult readReportResult(const Json& reply) {
+  return readReportResult(reply, TableRows::fromList(nullptr, json::member(reply, "rows")));
+}
+
+ReportResult readReportResult(const Json& reply, TableRows rows) {
   ReportResult result;
-  result.rows = json::objects(reply, "rows");
+  result.rows = std::move(rows);
   const Json& columns = json::member(reply, "columns");
   if (columns.is_array())
     for (const auto& column : columns) result.columns << json::text(column);
@@ -58,18 +65,60 @@ QString quoted(QString text) {
   text.replace(QLatin1Char('"'), QLatin1Char('\''));
   return QLatin1Char('"') + text + QLatin1Char('"');
 }
+
+std::vector<std::string> memberKeys(const QStringList& columns) {
+  std::vector<std::string> keys;
+  keys.reserve(std::size_t(columns.size()));
+  for (const QString& key : columns) keys.push_back(json::str(key));
+  return keys;
+}
+
+// The row's record as far as these members go.
+Json rowMembers(const TableRows& rows, int row, const std::vector<std::string>& keys) {
+  const auto keeps = [&keys](std::string_view member) {
+    return std::find(keys.begin(), keys.end(), member) != keys.end();
+  };
+  // Rows written from a tree may hold what the fast reader declines; the whole record still reads.
+  std::optional<Json> read = json::fast::members(rows.bytes(row), keeps);
+  return read ? std::move(*read) : rows.record(row);
+}
 }  // namespace
+
+std::shared_ptr<const TableRows::Shape> reportRowShape(const QStringList& columns, CellRule cell, RowTone tone,
+                                                      const std::vector<std::string>& toneReads) {
+  auto shape = std::make_shared<TableRows::Shape>();
+  std::vector<std::string> keys = memberKeys(columns);
+  shape->members = keys;
+  shape->members.insert(shape->members.end(), toneReads.begin(), toneReads.end());
+  shape->cells = int(columns.size());
+  shape->fill = [columns, keys = std::move(keys), cell = std::move(cell), tone = std::move(tone)](
+                    const Json& row, TableCell* cells, qint8& rowTone) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const Json& value = json::member(row, keys[i].c_str());
+      TableCell& out = cells[i];
+      out.shown = cell(columns[qsizetype(i)], value);
+      const QString sent = json::text(value);
+      // Most cells show the text as sent: the two then share one buffer.
+      out.raw = sent == out.shown ? out.shown : sent;
+    }
+    if (tone)
+      if (const std::optional<qint8> ground = tone(row)) rowTone = *ground;
+  };
+  return shape;
+}
 
 QString exportText(const ReportResult& result, const LabelMap& labels, ExportCells cells, const CellRule& cell) {
   if (result.rows.empty()) return {};
   QStringList header;
   for (const auto& key : result.columns) header << labels(key);
   QString out = header.join(QLatin1Char(';')) + QLatin1Char('\n');
-  for (const auto& row : result.rows) {
+  const std::vector<std::string> keys = memberKeys(result.columns);
+  for (int i = 0; i < int(result.rows.size()); ++i) {
+    const Json row = rowMembers(result.rows, i, keys);
     QStringList line;
-    for (const auto& key : result.columns) {
-      const Json& value = json::member(row, json::str(key).c_str());
-      line << quoted(cells == ExportCells::raw ? json::text(value) : cell(key, value));
+    for (qsizetype c = 0; c < result.columns.size(); ++c) {
+      const Json& value = json::member(row, keys[std::size_t(c)].c_str());
+      line << quoted(cells == ExportCells::raw ? json::text(value) : cell(result.columns[c], value));
     }
     out += line.join(QLatin1Char(';')) + QLatin1Char('\n');
   }

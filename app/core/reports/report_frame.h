@@ -6,6 +6,7 @@
 #include "core/list_load.h"
 #include "core/money.h"
 #include "core/query.h"
+#include "core/table_rows.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,7 +16,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace ReportTexts {
 inline const QString run = QStringLiteral("Rapor Oluştur");
@@ -31,13 +35,16 @@ inline constexpr int kCopiedSnackMs = 4000;
 }  // namespace ReportTexts
 
 // A report reply's table: rows (objects only), column keys (text form) and the summary in the
-// reply's key order. Missing or null parts are empty.
+// reply's key order. Missing or null parts are empty. The rows keep their records' bytes; their
+// cells are read through reportRowShape once the columns are known.
 struct ReportResult {
-  Json rows = Json::array();
+  TableRows rows = TableRows();
   QStringList columns;
   Json summary = Json::object();
 };
 ReportResult readReportResult(const Json& reply);
+// The same for a reply whose rows were read from its bytes while it was parsed.
+ReportResult readReportResult(const Json& reply, TableRows rows);
 
 // Column labels by key; a key the map lacks shows itself.
 class LabelMap {
@@ -84,6 +91,13 @@ QString moment(const Json& value, const QString& pattern);
 
 // The text a page shows for one value under its column key.
 using CellRule = std::function<QString(const QString& key, const Json& value)>;
+
+// How a report's rows read under its columns: each cell the page's text of its key's member, with
+// that member's text as sent for what an export reads raw; `tone` gives a row's ground (reading
+// the members `toneReads` names), none when it gives nothing.
+using RowTone = std::function<std::optional<qint8>(const Json& row)>;
+std::shared_ptr<const TableRows::Shape> reportRowShape(const QStringList& columns, CellRule cell, RowTone tone = {},
+                                                      const std::vector<std::string>& toneReads = {});
 
 // Raw: every value's text form as sent; formatted: the table's own cell text.
 enum class ExportCells { raw, formatted };

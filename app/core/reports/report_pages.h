@@ -48,6 +48,7 @@ QString cell(const QString& key, const Json& value);
 QStringList summaryTexts(const Json& summary);
 // Tinted only for the number 1: true and the text "1" are not low stock.
 bool isLowStock(const Json& row);
+inline const std::vector<std::string> lowStockReads{"is_low_stock"};  // what isLowStock reads
 inline constexpr ExportCells exportCells = ExportCells::raw;
 
 struct Filters {

@@ -17,7 +17,7 @@ ProductReportScreen::ProductReportScreen(const PageContext& context, QWidget* pa
   report_ = new TableReport(context.auth, this,
                             {ReportPaths::products, ReportTexts::filterPrompt, ProductReport::labels(),
                              &ProductReport::cell, ProductReport::exportCells, &ProductReport::summaryTexts,
-                             &ProductReport::isLowStock});
+                             &ProductReport::isLowStock, ProductReport::lowStockReads});
   tabs_ = new ReportTabs(ProductReport::tabs(), {});
   category_ = new ReportFilter(QStringLiteral("Ürün Kategorisi"), filterItems(Json::array(), "name"));
   brand_ = new ReportFilter(QStringLiteral("Marka"), filterItems(Json::array(), "name"));

@@ -249,11 +249,8 @@ TableReport::TableReport(AuthService& auth, QWidget* page, TableReportSpec spec)
   summary_->setObjectName(QStringLiteral("reportSummary"));
   contentColumn_->addWidget(summary_);
   if (spec_.excelInResults) contentColumn_->addWidget(excel_, 0, Qt::AlignRight);
+  // The rows bring their ground with their cells (rowShape).
   model_ = new JsonTableModel({}, this);
-  if (spec_.tinted)
-    model_->setRowTone([tinted = spec_.tinted](const Json& row) -> std::optional<ButtonTone> {
-      return tinted(row) ? std::optional<ButtonTone>(ButtonTone::danger) : std::nullopt;
-    });
   table_ = reportTable(model_, kRowHeight, content_);
   table_->setObjectName(QStringLiteral("reportTable"));
   table_->horizontalHeader()->setStretchLastSection(true);
@@ -293,9 +290,10 @@ void TableReport::showResult() {
                           .width = kColumnWidth});
   }
   // The rows stay in the run's result; the model shares them.
-  std::shared_ptr<const Json> rows;
-  if (run_.result()) rows = std::shared_ptr<const Json>(run_.result(), &run_.result()->rows);
-  model_->setColumns(std::move(columns), std::move(rows));
+  std::shared_ptr<const TableRows> rows;
+  if (run_.result()) rows = std::shared_ptr<const TableRows>(run_.result(), &run_.result()->rows);
+  model_->setColumns(std::move(columns), nullptr);
+  model_->setRows(std::move(rows));
   fitColumns(table_);
   summary_->setTexts(!hasRows()             ? QStringList()
                      : spec_.summary        ? spec_.summary(shown.summary)
@@ -306,18 +304,28 @@ QCoro::Task<void> TableReport::generate() {
   const int number = run_.begin();
   refresh();
   const Query q = query ? query() : Query{};
-  Outcome<Json> reply =
-      co_await awaiting(this, outcomeOf(ReportsApi::fetch(auth_.client(), this, spec_.path, q)));
+  Outcome<ReportsApi::Reply> reply =
+      co_await awaiting(this, outcomeOf(ReportsApi::fetchRows(auth_.client(), this, spec_.path, q)));
   if (reply) {
-    auto read = std::make_shared<const ReportResult>(readReportResult(*reply));
-    if (!run_.finish(number, std::move(read))) co_return;
-    if (takeReply) takeReply(*reply);
+    ReportResult read = readReportResult(reply->rest, std::move(reply->rows));
+    read.rows.setShape(rowShape(read.columns));
+    if (!run_.finish(number, std::make_shared<const ReportResult>(std::move(read)))) co_return;
+    if (takeReply) takeReply(reply->rest);
   } else {
     if (!run_.fail(number, *reply.failure)) co_return;
     if (takeFailure) takeFailure();
   }
   showResult();
   refresh();
+}
+
+std::shared_ptr<const TableRows::Shape> TableReport::rowShape(const QStringList& columns) const {
+  RowTone tone;
+  if (spec_.tinted)
+    tone = [tinted = spec_.tinted](const Json& row) -> std::optional<qint8> {
+      return tinted(row) ? std::optional<qint8>(qint8(ButtonTone::danger)) : std::nullopt;
+    };
+  return reportRowShape(columns, spec_.cell, std::move(tone), spec_.tintedReads);
 }
 
 void TableReport::closeBanner() {

@@ -19,6 +19,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class AuthService;
 class FlowLayout;
@@ -148,8 +150,9 @@ struct TableReportSpec {
   ExportCells exportCells;
   // The summary line's texts; without it "label: cell" per entry.
   std::function<QStringList(const Json& summary)> summary = {};
-  // Rows drawn on the light red ground (the product report's low stock).
+  // Rows drawn on the light red ground (the product report's low stock), and the members it reads.
   std::function<bool(const Json& row)> tinted = {};
+  std::vector<std::string> tintedReads = {};
   // "Excel" as a text button in the results, right after the summary line, instead of beside the
   // run button.
   bool excelInResults = false;
@@ -200,6 +203,8 @@ class TableReport : public QObject {
  private:
   void refresh();
   void showResult();
+  // How the rows of a reply with these columns read.
+  std::shared_ptr<const TableRows::Shape> rowShape(const QStringList& columns) const;
 
   AuthService& auth_;
   QWidget* page_;
