@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,22 @@ Json valueOf(dom::element e) {
   return Json(nullptr);
 }
 
+// The readers and the padded copy of a reply. Memory the process has not touched yet costs more to
+// fill than the reading itself, so each thread keeps its own between replies of up to kKeptBytes;
+// a longer reply gets readers of its own, freed with it.
+constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
+struct Readers {
+  dom::parser whole;
+  ondemand::parser entries;
+  std::string padded;
+};
+
 // The bytes of each object entry of the list under the top-level key, the last time the key came.
-bool entryBytes(const simdjson::padded_string& text, std::string_view key, std::vector<std::string_view>& out) {
-  ondemand::parser parser(text.size());
+bool entryBytes(ondemand::parser& parser, const std::string& padded, std::size_t size, std::string_view key,
+                std::vector<std::string_view>& out) {
   ondemand::document doc;
   ondemand::object top;
-  if (parser.iterate(text).get(doc) || doc.get_object().get(top)) return false;
+  if (parser.iterate(padded.data(), size, padded.size()).get(doc) || doc.get_object().get(top)) return false;
   for (auto field : top) {
     std::string_view name;
     if (field.unescaped_key().get(name)) return false;
@@ -75,16 +86,21 @@ bool entryBytes(const simdjson::padded_string& text, std::string_view key, std::
 }  // namespace
 
 std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink) {
-  const simdjson::padded_string text(utf8.constData(), size_t(utf8.size()));
+  const std::size_t size = std::size_t(utf8.size());
+  thread_local Readers kept;
+  std::optional<Readers> own;
+  Readers& readers = size <= kKeptBytes ? kept : own.emplace();
+  readers.padded.assign(utf8.constData(), size);
+  readers.padded.append(simdjson::SIMDJSON_PADDING, ' ');
   // The whole text is checked before anything is read from it: what this parser takes, the
-  // library's takes too.
-  dom::parser parser;
-  if (parser.allocate(text.size(), kMaxDepth)) return std::nullopt;
+  // library's takes too. Its room only grows (parse), its depth is set once.
+  dom::parser& parser = readers.whole;
+  if (parser.max_depth() != std::size_t(kMaxDepth) && parser.allocate(size, kMaxDepth)) return std::nullopt;
   dom::element root;
   dom::object top;
-  if (parser.parse(text).get(root) || root.get_object().get(top)) return std::nullopt;
+  if (parser.parse(readers.padded.data(), size, false).get(root) || root.get_object().get(top)) return std::nullopt;
   std::vector<std::string_view> bytes;
-  if (!entryBytes(text, key, bytes)) return std::nullopt;
+  if (!entryBytes(readers.entries, readers.padded, size, key, bytes)) return std::nullopt;
 
   Json rest = Json::object();
   std::optional<dom::element> list;
@@ -106,6 +122,9 @@ std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink
     sink.notAList();
     return rest;
   }
+  std::size_t total = 0;
+  for (const std::string_view entry : bytes) total += entry.size();
+  sink.expect(bytes.size(), total);
   std::size_t next = 0;
   for (dom::element entry : dom::array(*list)) {
     if (entry.is_object())

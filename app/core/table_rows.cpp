@@ -28,7 +28,7 @@ void TableRows::setShape(std::shared_ptr<const Shape> shape) {
 const TableCell* TableRows::cell(int row, int column) const {
   if (row < 0 || std::size_t(row) >= size() || column < 0 || column >= cellCount()) return nullptr;
   fill(std::size_t(row));
-  return &cells_[std::size_t(row) * std::size_t(cellCount()) + std::size_t(column)];
+  return &cells_[std::size_t(row) / kBlockRows][std::size_t(row) % kBlockRows * std::size_t(cellCount()) + std::size_t(column)];
 }
 
 std::optional<qint8> TableRows::rowTone(int row) const {
@@ -60,12 +60,13 @@ void TableRows::fill(std::size_t row) const {
 
 void TableRows::fill(std::size_t row, const Json& record) const {
   const std::size_t cells = std::size_t(shape_->cells);
-  // Room for every row at the first reading: the cells of rows never shown are never made.
-  if (cells_.size() < size() * cells) cells_.resize(size() * cells);
+  if (cells_.size() * kBlockRows < size()) cells_.resize((size() + kBlockRows - 1) / kBlockRows);
+  std::vector<TableCell>& block = cells_[row / kBlockRows];
+  if (block.empty()) block.resize(kBlockRows * cells);
   if (rowTones_.size() < size()) rowTones_.resize(size(), -1);
   filled_[row] = true;
   qint8 tone = -1;
-  if (shape_->fill) shape_->fill(record, cells_.data() + row * cells, tone);
+  if (shape_->fill) shape_->fill(record, block.data() + row % kBlockRows * cells, tone);
   rowTones_[row] = tone;
 }
 
@@ -73,6 +74,12 @@ void TableRows::add(std::string_view bytes) {
   spans_.emplace_back(bytes_.size(), bytes.size());
   bytes_.append(bytes);
   filled_.push_back(false);
+}
+
+void TableRows::reserve(std::size_t rows, std::size_t bytes) {
+  spans_.reserve(spans_.size() + rows);
+  filled_.reserve(filled_.size() + rows);
+  bytes_.reserve(bytes_.size() + bytes);
 }
 
 void TableRows::shrink() {

@@ -61,6 +61,8 @@ class TableRows {
   void add(std::string_view bytes);
   // A record built whole: its cells are read at once, its bytes written from it.
   void add(const Json& record);
+  // Room for this many more rows holding this many bytes, taken at once instead of while growing.
+  void reserve(std::size_t rows, std::size_t bytes);
   // Gives back the room that growing left unused.
   void shrink();
 
@@ -71,7 +73,10 @@ class TableRows {
 
   std::shared_ptr<const Shape> shape_;
   // What the rows' cells read to so far: a row's cells are written once, on their first reading.
-  mutable std::vector<TableCell> cells_;  // a row after another; empty until a row is read
+  // Blocks of kBlockRows rows' cells, a row after another; a block is made when one of its rows is
+  // first read, so rows never shown take no room (fresh memory costs more than reading a row).
+  static constexpr std::size_t kBlockRows = 64;
+  mutable std::vector<std::vector<TableCell>> cells_;
   mutable std::vector<qint8> rowTones_;
   mutable std::vector<bool> filled_;
   std::vector<std::pair<std::size_t, std::size_t>> spans_;  // in bytes_
@@ -85,6 +90,7 @@ class TableRowReader : public json::ListSink {
   void restart() override;
   void add(Json&& entry) override;
   bool readsBytes() const override { return true; }
+  void expect(std::size_t entries, std::size_t bytes) override { rows_.reserve(entries, bytes); }
   void entry(std::string_view bytes) override;
   void notAList() override { notAList_ = true; }
 

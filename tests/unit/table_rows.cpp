@@ -138,6 +138,10 @@ class TableRowsReading : public QObject {
     QTest::newRow("a member given twice: the later one")
         << reply(R"("items":[{"name":"önce","id":1,"name":"sonra","group":{"tone":1},"group":null}])") << json << 1;
     QTest::newRow("escaped member names") << reply(R"("items":[{"n\u0061me":"kaçışlı","\u0069d":5}])") << json << 1;
+    QByteArray many;  // more rows than one block of cells holds, read from either end
+    for (int i = 0; i < 150; ++i)
+      many += (i ? "," : "") + QByteArray(i % 7 ? record : R"({"id":)" + QByteArray::number(i) + "}");
+    QTest::newRow("rows over several blocks") << reply(R"("items":[)" + many + "]") << json << 150;
     QTest::newRow("no list") << reply(R"("other":[1])") << json << 0;
     QTest::newRow("empty list") << reply(R"("items":[])") << json << 0;
     QTest::newRow("null") << reply(R"("items":null)") << json << 0;
