@@ -36,7 +36,7 @@ Server::Server(ServerOptions options)
     if (!scratch_->isValid()) throw DatabaseError("cannot create a folder for the database");
     databaseFile_ = scratch_->filePath(QStringLiteral("tenvalo.sqlite"));
   }
-  primary_ = std::make_unique<Database>(databaseFile_, Database::Role::primary);
+  primary_ = std::make_unique<Database>(databaseFile_, Database::Role::primary, &changes_);
   threadConnections.push_back({id_, primary_.get()});
 
   registerRoutes(router_, options_.testMode);
@@ -86,7 +86,7 @@ Database& Server::db() {
   for (const ThreadConnection& connection : threadConnections) {
     if (connection.server == id_) return *connection.db;
   }
-  auto opened = std::make_unique<Database>(databaseFile_, Database::Role::worker);
+  auto opened = std::make_unique<Database>(databaseFile_, Database::Role::worker, &changes_);
   Database* db = opened.get();
   {
     const std::lock_guard lock(connectionsMutex_);
@@ -97,6 +97,11 @@ Database& Server::db() {
 }
 
 qint64 Server::now() const { return QDateTime::currentSecsSinceEpoch() + clockOffset_.load(); }
+
+void Server::shiftClock(qint64 seconds) {
+  clockOffset_ += seconds;
+  changes_.moveOn();  // no kept reply depends on the clock; none outlives a jump of it either
+}
 
 std::optional<Auth> Server::authenticate(const QString& token) { return sessions_.find(db(), token, now()); }
 
@@ -161,13 +166,36 @@ void Server::answer(const std::shared_ptr<Request>& request, const std::optional
     return;
   }
   request->params = std::move(found.params);
-  const auto work = [this, route = found.route, request, responder, fault] {
-    responder.send(finish(Router::run(*route, *request), fault));
+  // A kept reply goes back from here, without a hand-over to another thread.
+  const std::optional<ReplyCache::Place> place = fault ? std::nullopt : keptPlace(*found.route, *request);
+  if (place) {
+    if (std::optional<WireReply> kept = replies_.find(*place)) {
+      responder.send(*std::move(kept));
+      return;
+    }
+  }
+  const auto work = [this, route = found.route, request, responder, fault, place] {
+    WireReply made = finish(Router::run(*route, *request), fault);
+    if (place && made.status == 200) replies_.keep(*place, made);
+    responder.send(std::move(made));
   };
   switch (found.route->options.lane) {
     case Lane::eventLoop: work(); return;
     case Lane::hashing: hashingThreads_.start(work); return;
     case Lane::requests: requestThreads_.start(work); return;
+  }
+}
+
+// Where the reply of a route that keeps it is kept, once the session is known good; the count is
+// read before the handler reads anything. Nothing for a refused session, which is refused as
+// usual. This thread's connection sees every change of the others and of other processes.
+std::optional<ReplyCache::Place> Server::keptPlace(const Router::Route& route, Request& request) {
+  if (!route.options.keepsReply || route.options.access != Access::session) return std::nullopt;
+  try {
+    QString key = ReplyCache::keyOf(request.auth(), request.target);
+    return ReplyCache::Place{std::move(key), db().changeCount()};
+  } catch (...) {
+    return std::nullopt;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "http/http_front.h"
 #include "http/idempotency.h"
+#include "http/reply_cache.h"
 #include "http/router.h"
 #include "seed/seed.h"
 #include "store/database.h"
@@ -63,7 +64,7 @@ class Server {
 
   // Seconds since the epoch; tests move it forward to expire tokens.
   qint64 now() const;
-  void shiftClock(qint64 seconds) { clockOffset_ += seconds; }
+  void shiftClock(qint64 seconds);
 
   std::optional<Auth> authenticate(const QString& token);
   QString hashPassword(const QString& password) const;
@@ -77,17 +78,20 @@ class Server {
  private:
   void handle(HttpRequest http, Responder responder);
   void answer(const std::shared_ptr<Request>& request, const std::optional<Fault>& fault, const Responder& responder);
+  std::optional<ReplyCache::Place> keptPlace(const Router::Route& route, Request& request);
   WireReply finish(Reply reply, const std::optional<Fault>& fault = std::nullopt);
 
   ServerOptions options_;
   std::optional<QTemporaryDir> scratch_;  // holds the file of a database of this server alone
   QString databaseFile_;
   const quint64 id_;
+  ChangeCounter changes_;  // of every connection below
   std::unique_ptr<Database> primary_;
   std::mutex connectionsMutex_;
   std::vector<std::unique_ptr<Database>> connections_;  // of the pool threads
   SessionStore sessions_;
   IdempotencyKeys idempotency_;
+  ReplyCache replies_;
   Router router_;
   TestHooks hooks_;
   std::atomic<qint64> clockOffset_ = 0;

@@ -175,6 +175,10 @@ struct RouteOptions {
   // kept for repeats holds it empty, and a repeat gets a fresh one from reissueSecret.
   const char* secretMember = nullptr;
   QString (*reissueSecret)(Request& request, const ordered_json& answer) = nullptr;
+  // A read of a session whose reply follows only from the business's stored data, the user and
+  // the request (never the clock, the token or anything held in memory): its reply is kept and
+  // given again until anything is written.
+  bool keepsReply = false;
 };
 
 // Method and path pattern to handler. A pattern segment "<name>" matches one path segment and is
@@ -220,5 +224,6 @@ class Router {
 };
 
 inline constexpr RouteOptions openRoute{.access = Access::open};
+inline constexpr RouteOptions keptReplyRoute{.keepsReply = true};
 
 }  // namespace tenvalo::server

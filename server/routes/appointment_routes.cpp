@@ -376,7 +376,7 @@ Reply changeAppointmentStatus(Request& req) {
 }  // namespace
 
 void registerAppointmentRoutes(Router& router) {
-  router.get(QStringLiteral("/api/appointments"), appointmentList);
+  router.get(QStringLiteral("/api/appointments"), appointmentList, keptReplyRoute);
   router.post(QStringLiteral("/api/appointments"), createAppointment);
   router.get(QStringLiteral("/api/appointments/<id>"), appointmentDetail);
   router.put(QStringLiteral("/api/appointments/<id>"), updateAppointment);

@@ -17,43 +17,57 @@ namespace {
   throw DatabaseError((what + QStringLiteral(": ") + error.text()).toStdString());
 }
 
+// SQLite's own handle behind a Qt one: "sqlite3*" or "sqlite3_stmt*" in a QVariant.
+template <typename T>
+T* sqliteHandle(const QVariant& handle, const char* type) {
+  return qstrcmp(handle.typeName(), type) == 0 ? *static_cast<T* const*>(handle.constData()) : nullptr;
+}
+
 QString quotedIdentifier(QString name) {
   return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 }  // namespace
 
-Rows::Rows(Kept* kept) : kept_(kept) { kept_->inUse = true; }
+Rows::Rows(Database* owner, Kept* kept) : owner_(owner), kept_(kept) { kept_->inUse = true; }
 
-Rows::Rows(QSqlQuery fresh) : fresh_(std::move(fresh)) {}
+Rows::Rows(Database* owner, QSqlQuery fresh) : owner_(owner), fresh_(std::move(fresh)) {}
 
-Rows::Rows(Rows&& other) noexcept : kept_(std::exchange(other.kept_, nullptr)), fresh_(std::move(other.fresh_)) {
+Rows::Rows(Rows&& other) noexcept
+    : owner_(std::exchange(other.owner_, nullptr)),
+      kept_(std::exchange(other.kept_, nullptr)),
+      fresh_(std::move(other.fresh_)) {
   other.fresh_.reset();
 }
 
 Rows::~Rows() {
-  if (!kept_) return;
-  kept_->query.finish();
-  kept_->inUse = false;
+  if (kept_) {
+    kept_->query.finish();
+    kept_->inUse = false;
+  } else if (fresh_) {
+    fresh_->finish();
+  }
+  // A change made while this was being read is committed only now.
+  if (owner_) owner_->noteEnd();
 }
 
 sqlite3_stmt* Rows::statementOnFirstRow() const {
   const QSqlResult* result = query().result();
   if (!result || !query().isActive() || !query().isSelect()) return nullptr;
-  const QVariant handle = result->handle();
-  if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) return nullptr;
-  sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
+  sqlite3_stmt* statement = sqliteHandle<sqlite3_stmt>(result->handle(), "sqlite3_stmt*");
   // Busy: stepped and neither done nor reset, so on a row that next() has not handed out yet.
   return statement && query().at() == QSql::BeforeFirstRow && sqlite3_stmt_busy(statement) ? statement : nullptr;
 }
 
-Database::Database(const QString& path, Role role)
-    : connection_(QStringLiteral("tenvalo-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+Database::Database(const QString& path, Role role, ChangeCounter* changes)
+    : connection_(QStringLiteral("tenvalo-") + QUuid::createUuid().toString(QUuid::WithoutBraces)), changes_(changes) {
   db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
   db_.setDatabaseName(path);
   // A writer waits for another connection's write to end instead of failing.
   db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
   if (!db_.open()) fail(QStringLiteral("cannot open database"), db_.lastError());
+  handle_ = sqliteHandle<sqlite3>(db_.driver()->handle(), "sqlite3*");
+  if (!handle_) throw DatabaseError("not an SQLite connection");
   run(QStringLiteral("PRAGMA foreign_keys = ON"));
   if (role == Role::primary) {
     // Qt reads and binds text as UTF-16: a new database keeps it so, and hands it over without
@@ -66,6 +80,7 @@ Database::Database(const QString& path, Role role)
 }
 
 Database::~Database() {
+  sqlite3_finalize(dataVersion_);
   statements_.clear();
   db_.close();
   db_ = QSqlDatabase();
@@ -88,10 +103,18 @@ Rows Database::exec(const QString& sql, const Params& params) {
   };
   auto& kept = statements_[sql];
   if (!kept) kept = std::make_shared<Rows::Kept>(Rows::Kept{prepared()});
-  Rows rows = kept->inUse ? Rows(prepared()) : Rows(kept.get());
+  Rows rows = kept->inUse ? Rows(this, prepared()) : Rows(this, kept.get());
   QSqlQuery& query = rows.query();
   for (const auto& [name, value] : params) query.bindValue(name, value);
-  if (!query.exec()) fail(QStringLiteral("statement failed"), query.lastError());
+  if (!query.exec()) {
+    noteEnd();  // a failed statement may have ended its transaction
+    fail(QStringLiteral("statement failed"), query.lastError());
+  }
+  const QSqlResult* result = query.result();
+  sqlite3_stmt* statement = result ? sqliteHandle<sqlite3_stmt>(result->handle(), "sqlite3_stmt*") : nullptr;
+  // Without SQLite's statement nothing says it only read, so it counts as a change.
+  if (!statement || !sqlite3_stmt_readonly(statement)) changed_ = true;
+  noteEnd();
   return rows;
 }
 
@@ -124,6 +147,35 @@ void Database::transaction(const std::function<void()>& work) {
   }
   --transactionDepth_;
   exec(QStringLiteral("COMMIT"));
+}
+
+// Moves the counter on once the changes are committed, so whoever reads the new value also reads
+// them. Outside BEGIN, SQLite commits when the connection's last statement ends: while one is still
+// being read the counter moves now and again when it ends.
+void Database::noteEnd() {
+  if (!changed_ || !sqlite3_get_autocommit(handle_)) return;
+  bool reading = false;
+  for (sqlite3_stmt* s = sqlite3_next_stmt(handle_, nullptr); s && !reading; s = sqlite3_next_stmt(handle_, s))
+    reading = sqlite3_stmt_busy(s) != 0;
+  changed_ = reading;
+  if (changes_) changes_->moveOn();
+}
+
+quint64 Database::changeCount() {
+  if (!changes_) return 0;
+  if (!dataVersion_ && sqlite3_prepare_v2(handle_, "PRAGMA data_version", -1, &dataVersion_, nullptr) != SQLITE_OK)
+    throw DatabaseError("cannot read the data version");
+  const int step = sqlite3_step(dataVersion_);
+  const qint64 version = step == SQLITE_ROW ? sqlite3_column_int64(dataVersion_, 0) : -1;
+  sqlite3_reset(dataVersion_);
+  if (step != SQLITE_ROW) throw DatabaseError("cannot read the data version");
+  // Also moved by this server's other connections, which moved it already: only a needless miss.
+  // The first look moves it too: what happened before it is unknown.
+  if (version != dataVersionSeen_) {
+    changes_->moveOn();
+    dataVersionSeen_ = version;
+  }
+  return changes_->value();
 }
 
 int Database::schemaVersion() {

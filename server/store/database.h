@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,9 +15,12 @@
 #include <utility>
 #include <vector>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tenvalo::server {
+
+class Database;
 
 // Named values bound to ":name" placeholders; SQL text never carries a value.
 using Params = std::vector<std::pair<QString, QVariant>>;
@@ -56,13 +60,25 @@ class Rows {
     QSqlQuery query;
     bool inUse = false;
   };
-  explicit Rows(Kept* kept);
-  explicit Rows(QSqlQuery fresh);
+  Rows(Database* owner, Kept* kept);
+  Rows(Database* owner, QSqlQuery fresh);
   QSqlQuery& query() { return kept_ ? kept_->query : *fresh_; }
   const QSqlQuery& query() const { return kept_ ? kept_->query : *fresh_; }
 
+  Database* owner_ = nullptr;
   Kept* kept_ = nullptr;
   std::optional<QSqlQuery> fresh_;
+};
+
+// Moves on after every change committed through a connection that shares it, and when one of them
+// sees a change committed from outside: what was read before it moved may be out of date.
+class ChangeCounter {
+ public:
+  quint64 value() const { return value_.load(std::memory_order_acquire); }
+  void moveOn() { value_.fetch_add(1, std::memory_order_acq_rel); }
+
+ private:
+  std::atomic<quint64> value_{0};
 };
 
 // One SQLite connection, used by one thread only. A file database runs in WAL mode, so readers on
@@ -74,8 +90,9 @@ class Database {
     worker,   // a further connection, for a request thread
   };
 
-  // ":memory:" gives a private in-memory database (primary only).
-  explicit Database(const QString& path, Role role = Role::primary);
+  // ":memory:" gives a private in-memory database (primary only). Every change this connection
+  // commits moves changes on, when given.
+  explicit Database(const QString& path, Role role = Role::primary, ChangeCounter* changes = nullptr);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -91,17 +108,29 @@ class Database {
   // A transaction inside another one joins it.
   void transaction(const std::function<void()>& work);
 
+  // The shared counter's value once a change committed by another connection since this one last
+  // looked (another process's too) has moved it on; 0 without a counter.
+  quint64 changeCount();
+
   int schemaVersion();
   // Empties every table (ids start again at 1); the schema stays.
   void clearAll();
 
  private:
+  friend class Rows;
   void migrate();
   void run(const QString& statement);
+  // After a statement ends: moves the counter on when a change of this connection is committed.
+  void noteEnd();
 
   QString connection_;
   QSqlDatabase db_;
   int transactionDepth_ = 0;
+  sqlite3* handle_ = nullptr;
+  ChangeCounter* changes_ = nullptr;
+  bool changed_ = false;  // by a statement whose transaction has not ended yet
+  sqlite3_stmt* dataVersion_ = nullptr;
+  qint64 dataVersionSeen_ = -1;
   QHash<QString, std::shared_ptr<Rows::Kept>> statements_;
 };
 

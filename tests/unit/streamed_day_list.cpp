@@ -30,6 +30,20 @@ class StreamedDayList : public QObject {
                  R"("notes":true,"status":null,"service_color":null,)"
                  "\"staff_color\":\"#123\"}]")
         << json << 1;
+    QTest::newRow("ids of every kind of number")
+        << reply(R"("appointments":[{"id":-5,"staff_id":18446744073709551615},)"
+                 R"({"id":9223372036854775807,"staff_id":9223372036854775808},{"id":2.0,"staff_id":true}])")
+        << json << 3;
+    QTest::newRow("times beyond plain short text")
+        << reply("\"appointments\":[{\"starts_at\":\"2026-12-16 09:00:00" + QByteArray(40, ' ') +
+                 "\",\"ends_at\":\"2026-12-16 09:45:00 \u00a0\"},{\"starts_at\":\"2026-12-16 09:00Â \","
+                 "\"ends_at\":\" 2026-12-16 10:00\"},{\"starts_at\":20261216,\"ends_at\":null}]")
+        << json << 3;
+    QTest::newRow("texts repeated from record to record, and a text kept apart from its kind")
+        << reply(R"("appointments":[{"status":"pending","customer_name":"Ayşe","service_name":"Ayşe",)"
+                 R"("notes":"pending"},{"status":"pending","customer_name":"Ayşe","customer_phone":"Ayşe"},)"
+                 R"({"status":"Ayşe","staff_name":"pending","notes":""},{"status":"","notes":5}])")
+        << json << 4;
     QTest::newRow("a member given twice in a record: the later one")
         << reply(R"("appointments":[{"status":"pending","id":1,"status":"cancelled"}])") << json << 1;
     QTest::newRow("a record without members the one before had")

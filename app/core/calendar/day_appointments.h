@@ -11,6 +11,8 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 struct DayAppointment {
@@ -62,8 +64,12 @@ class Reader : public json::ListSink {
 
  private:
   std::shared_ptr<std::vector<DayAppointment>> day_ = std::make_shared<std::vector<DayAppointment>>();
+  struct Reading;
+  static constexpr size_t kMaxShared = 4096;
+
   std::array<Json, kFields> fields_;  // the entry being read; what is not in sent_ is stale
   quint32 sent_ = 0;
+  std::unordered_map<std::string, QString> texts_;  // this reply's texts, by their bytes
 };
 
 }  // namespace DayList

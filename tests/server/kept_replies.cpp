@@ -1,0 +1,162 @@
+// Replies kept for the day's appointments: a read after any write, of whatever route or from
+// outside the server, never gets the reply from before it; businesses never get each other's; the
+// session is checked as for a reply that is made.
+#include "support/runner/test_main.h"
+#include "support/stand_in_test.h"
+
+#include <store/database.h>
+#include <store/sessions.h>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using nlohmann::ordered_json;
+using namespace tenvalo::server;
+
+namespace {
+
+const QString day = QStringLiteral("/appointments?from=2030-03-12&to=2030-03-12");
+// An appointment of the day written beside the routes.
+const char* const dayFixture =
+    "INSERT INTO appointments (firm_id, customer_id, staff_id, service_id, starts_at, ends_at)"
+    " VALUES (1, 1, 1, 1, '2030-03-12 09:00:00', '2030-03-12 09:45:00')";
+
+ordered_json booking(const char* startsAt) {
+  return {{"service_id", 1}, {"staff_id", 1}, {"starts_at", startsAt}, {"customer_id", 1}};
+}
+
+}  // namespace
+
+class KeptRepliesTest : public QObject, public StandInTest {
+  Q_OBJECT
+
+  int fresh_ = 0;
+
+  // The day as a reply made now: the same request spelled with a member no reply was kept for.
+  QByteArray madeNow(const QString& token) {
+    const StandInReply reply = server_->get(day + QStringLiteral("&fresh=%1").arg(++fresh_), token);
+    if (reply.status != 200) qFatal("the day was refused: %s", qPrintable(reply.text("message")));
+    return reply.body;
+  }
+  qint64 book(const char* startsAt) {
+    const StandInReply reply = server_->post("/appointments", booking(startsAt), demo_);
+    if (reply.status != 200) qFatal("booking refused: %s", qPrintable(reply.text("message")));
+    return reply.member("appointment")["id"].get<qint64>();
+  }
+
+ private slots:
+  void init() { startServer(); }
+  void cleanup() { stopServer(); }
+
+  void aWriteIsReadByTheNextRead_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");  // "<id>" is the day's appointment
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("booking") << QByteArray("POST") << "/appointments"
+                             << QByteArray(booking("2030-03-12 15:00:00").dump().c_str());
+    QTest::newRow("moving") << QByteArray("PUT") << "/appointments/<id>"
+                            << QByteArray(R"({"service_id":1,"staff_id":2,"starts_at":"2030-03-12 11:00:00"})");
+    QTest::newRow("confirming") << QByteArray("POST") << "/appointments/<id>/confirm" << QByteArray("{}");
+    QTest::newRow("status") << QByteArray("PATCH") << "/appointments/<id>/status"
+                            << QByteArray(R"({"status":"cancelled"})");
+    QTest::newRow("customer's name") << QByteArray("PUT") << "/customers/1"
+                                     << QByteArray(R"({"full_name":"Yeni Ad","phone":"+905321112233"})");
+    QTest::newRow("service's name") << QByteArray("PUT") << "/services/1"
+                                      << QByteArray(R"({"name":"Yeni Hizmet"})");
+  }
+
+  void aWriteIsReadByTheNextRead() {
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    const qint64 id = book("2030-03-12 10:00:00");
+    const StandInReply before = server_->get(day, demo_);
+    QCOMPARE(before.status, 200);
+    QCOMPARE(server_->get(day, demo_).body, before.body);  // kept, and as made
+
+    const StandInReply wrote = call(method, QString(path).replace("<id>", QString::number(id)), body);
+    QVERIFY2(wrote.status == 200, qPrintable(wrote.text("message")));
+    const StandInReply after = server_->get(day, demo_);
+    QCOMPARE(after.status, 200);
+    QVERIFY(after.body != before.body);
+    QCOMPARE(after.body, madeNow(demo_));
+  }
+
+  // Fixtures, the test mode's reset and the clock: each leaves no reply kept from before.
+  void writesBesideTheRoutesAreReadToo() {
+    const QByteArray empty = server_->get(day, demo_).body;
+    server_->server().db().exec(QString::fromUtf8(dayFixture));
+    const QByteArray fixture = server_->get(day, demo_).body;
+    QVERIFY(fixture != empty);
+    QCOMPARE(fixture, madeNow(demo_));
+
+    const StandInReply reset = StandInServer::exchange("POST", server_->rootUrl("/__test/reset"), "{}");
+    QCOMPARE(reset.status, 200);
+    signIn();
+    QCOMPARE(server_->get(day, demo_).body, empty);
+  }
+
+  // Another process's connection to the same file, which this server's counts know nothing of.
+  void aChangeCommittedFromOutsideIsRead() {
+    QTemporaryDir dir;
+    StandInServer::Options options;
+    options.databasePath = dir.filePath("outside.sqlite");
+    startServer(SignIn::both, options);
+    const QByteArray empty = server_->get(day, demo_).body;
+    QCOMPARE(server_->get(day, demo_).body, empty);
+    {
+      QSqlDatabase outside = QSqlDatabase::addDatabase("QSQLITE", "outside-writer");
+      outside.setDatabaseName(options.databasePath);
+      QVERIFY(outside.open());
+      QSqlQuery insert(outside);
+      QVERIFY(insert.exec(QString::fromUtf8(dayFixture)));
+      insert = QSqlQuery();
+      outside.close();
+    }
+    QSqlDatabase::removeDatabase("outside-writer");
+    const QByteArray after = server_->get(day, demo_).body;
+    QVERIFY(after != empty);
+    QCOMPARE(after, madeNow(demo_));
+    stopServer();
+  }
+
+  void businessesNeverReadEachOthersReplies() {
+    book("2030-03-12 10:00:00");
+    server_->server().db().exec(
+        QStringLiteral("INSERT INTO appointments (firm_id, customer_id, staff_id, service_id, starts_at, ends_at)"
+                       " SELECT firm_id, id, (SELECT id FROM staff WHERE firm_id = 2 LIMIT 1),"
+                       " (SELECT id FROM services WHERE firm_id = 2 LIMIT 1), '2030-03-12 12:00:00',"
+                       " '2030-03-12 12:30:00' FROM customers WHERE firm_id = 2 LIMIT 1"));
+    const QByteArray salon = server_->get(day, demo_).body;
+    const QByteArray clinic = server_->get(day, clinic_).body;
+    QVERIFY(salon != clinic);
+    QCOMPARE(server_->get(day, clinic_).body, clinic);
+    QCOMPARE(server_->get(day, demo_).body, salon);
+    QCOMPARE(clinic, madeNow(clinic_));
+    QCOMPARE(salon, madeNow(demo_));
+    QCOMPARE(column(ordered_json::parse(clinic.toStdString())["appointments"], "customer_name"),
+             QString("Hasan Kurt"));
+  }
+
+  void aSessionNoLongerAcceptedIsRefusedAKeptReply_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("logout") << "logout";
+    QTest::newRow("expiry") << "expiry";
+  }
+
+  void aSessionNoLongerAcceptedIsRefusedAKeptReply() {
+    QFETCH(QString, ending);
+    const QString token = server_->tokenFor("demo");
+    QCOMPARE(server_->get(day, token).status, 200);
+    QCOMPARE(server_->get(day, token).status, 200);
+    if (ending == "logout")
+      QCOMPARE(server_->post("/auth/logout", ordered_json::object(), token).status, 200);
+    else
+      server_->server().shiftClock(sessionLifetimeSeconds + 1);
+    verifyRefused(server_->get(day, token), 401);
+  }
+};
+
+TENVALO_TEST_GUILESS_MAIN(KeptRepliesTest)
+#include "kept_replies.moc"
