@@ -21,6 +21,13 @@ Json FormSave::begin(Json body) {
   return start(std::move(body));
 }
 
+std::optional<Json> FormSave::begin(SaveMethod method, const QString& path, Json body) {
+  if (saving_) return std::nullopt;
+  path_ = path;
+  edit_ = method == SaveMethod::put;
+  return begin(std::move(body));
+}
+
 Json FormSave::beginPost(const QString& path, Json body) {
   requestKey_ = key_.forRequest(path, body);
   return start(std::move(body));

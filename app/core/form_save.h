@@ -6,6 +6,8 @@
 //     if (name.trimmed().isEmpty()) return refuse(Texts::nameRequired);
 //     return begin(Json{...});
 //   }
+// A form whose address is known only as its save begins (the selected record, a page's form of
+// any record) is made without one and begins with it: begin(SaveMethod::put, path, body).
 #pragma once
 
 #include "core/action_key.h"
@@ -17,11 +19,16 @@
 
 #include <optional>
 
+enum class SaveMethod { post, put };
+
 class FormSave {
  public:
   // `record` is the stored record of an edit, none for a new one.
   FormSave(const QString& basePath, const std::optional<Json>& record);
+  // No address until a save begins with one.
+  FormSave() = default;
 
+  // Of a form made with its address; after begin(method, path, body), of the save begun.
   bool isEdit() const { return edit_; }
   const QString& savePath() const { return path_; }
   bool saving() const { return saving_; }
@@ -37,6 +44,12 @@ class FormSave {
     failSave(*outcome.failure, outcome.status);
   }
 
+  // A save to the address known only now: none while one runs; else as begin(body), a POST keyed
+  // like a create (the key kept while its outcome is unknown), a PUT without one.
+  std::optional<Json> begin(SaveMethod method, const QString& path, Json body);
+  // The request succeeded and the form stays open: the next send is a new action.
+  void endSave();
+
  protected:
   // A check refused the input: the message shows and nothing is sent.
   std::nullopt_t refuse(QString message);
@@ -44,8 +57,6 @@ class FormSave {
   Json begin(Json body);
   // Another POST of the form (an operation on the stored record), keyed like a create.
   Json beginPost(const QString& path, Json body);
-  // The request succeeded and the form stays open: the next send is a new action.
-  void endSave();
 
  public:
   // A message of the form's own (a failed load) in the place of the save's.
@@ -55,7 +66,7 @@ class FormSave {
   Json start(Json body);
 
   QString path_;
-  bool edit_;
+  bool edit_ = false;
   bool saving_ = false;
   std::optional<QString> error_;
   ActionKey key_;

@@ -31,6 +31,13 @@ std::optional<Query> ListPageState::query() const {
   return filterSpec_->query(filter_);
 }
 
+std::optional<Json> ListPageState::beginSave(const QString& listPath, const std::optional<Json>& record,
+                                             std::optional<Json> body) {
+  if (!body) return std::nullopt;
+  if (record) return save.begin(SaveMethod::put, ListRecord::updatePath(listPath, *record), std::move(*body));
+  return save.begin(SaveMethod::post, listPath, std::move(*body));
+}
+
 void ListPageState::setFilter(const std::optional<QString>& value) {
   filter_ = value.value_or(filterSpec_ ? filterSpec_->initial : QString());
 }

@@ -2,7 +2,7 @@
 // which result the page shows after each load, and the load of a long list shown in a table.
 #pragma once
 
-#include "core/action_key.h"
+#include "core/form_save.h"
 #include "core/json.h"
 #include "core/list_load.h"
 #include "core/query.h"
@@ -149,11 +149,14 @@ class ListPageState {
  public:
   explicit ListPageState(std::optional<ListFilterSpec> filter = activeFilterSpec());
 
-  // From the page-side "Kaydet" of a form that closed until the reload after it.
-  bool saving = false;
-  // The key of a new record's POST: made when the save first sends and kept while its outcome is
-  // unknown, so the same form saved again after a time-out makes the record once.
-  ActionKey saveKey;
+  // The page-side save of a form that closed with "Kaydet", from its send until the reload after
+  // it: a new record's POST keeps its key while its outcome is unknown, so the same form saved
+  // again after a time-out makes the record once.
+  FormSave save;
+  bool saving() const { return save.saving(); }
+  // The form's body begun on it: a stored record's PUT to its own path under `listPath`, a new
+  // one's POST to `listPath`. None when the form refused its input or a save runs.
+  std::optional<Json> beginSave(const QString& listPath, const std::optional<Json>& record, std::optional<Json> body);
 
   const Json& records() const { return load_.records(); }
   bool loading() const { return load_.loading(); }

@@ -7,6 +7,7 @@
 #include "ui/containers.h"
 #include "ui/field_binder.h"
 #include "ui/form_kit.h"
+#include "ui/form_send.h"
 #include "ui/label.h"
 #include "ui/list_save_step.h"
 
@@ -168,14 +169,10 @@ void FormDialogFrame::refit() {
 QCoro::Task<void> FormDialogFrame::sendSave(AuthService& auth, const FormSave& save, Json body,
                                             std::function<void(const Outcome<Json>&)> onFailure) {
   ApiClient& client = auth.client();
-  const bool edit = save.isEdit();
-  const QString path = save.savePath();
-  const QByteArray key = save.requestKey();
   return runListSave(
       {.page = this,
        .body = std::move(body),
-       .send = [&client, edit, path,
-                key](const Json& sent) { return edit ? client.put(path, sent) : client.post(path, sent, key); },
+       .send = [&client, &save](const Json& sent) { return sendFormSave(client, save, sent); },
        .failed = std::move(onFailure),
        .confirmed =
            [this](const Json&) {

@@ -24,6 +24,7 @@ QCoro::Task<void> runListSave(ListSaveStep step) {
   if (step.key) step.key->ended(saved);
   if (!saved) {
     setBusy(step.busy, false);
+    if (step.save) step.save->failSave(saved);
     if (step.failed)
       step.failed(saved);
     else
@@ -33,6 +34,7 @@ QCoro::Task<void> runListSave(ListSaveStep step) {
   if (step.confirmed) step.confirmed(*saved);
   if (step.reload) co_await awaiting(step.page, step.reload());
   setBusy(step.busy, false);
+  if (step.save) step.save->endSave();
   if (step.reloaded) step.reloaded();
   if (!step.saved.isEmpty()) SnackBar::show(step.page, step.saved);
 }

@@ -2,12 +2,13 @@
 // refused is not sent; the body goes (a create with its action's key, which then follows the
 // outcome); a failure shows and the list stays as it was; after success the form is confirmed (a
 // dialog closes) and the list loads again. A page that went away ends the save quietly.
-//   QCoro::Task<void> saving = runListSave({.page = this, .body = form.body(), .refused = Texts::nameRequired,
-//                                           .send = send, .reload = reload, .key = &page.saveKey, .busy =
-//                                           &page.saving});
+//   QCoro::Task<void> saving = runListSave({.page = this, .body = page.beginSave(path, record, form.body()),
+//                                           .refused = Texts::nameRequired, .send = send, .reload = reload,
+//                                           .save = &page.save});
 #pragma once
 
 #include "core/action_key.h"
+#include "core/form_save.h"
 #include "core/json.h"
 #include "core/outcome.h"
 
@@ -32,8 +33,12 @@ struct ListSaveStep {
   std::function<QCoro::Task<void>()> reload = {};
   // The key send gave a create, to follow the outcome; null for an action that keeps none.
   ActionKey* key = nullptr;
-  // Set from the sending until the reload after it, so the page opens no further form meanwhile.
+  // Set from the sending until the reload after it, so the page sends nothing further meanwhile
+  // (a save that is no form's).
   bool* busy = nullptr;
+  // The form save the body was begun on: it fails with the send, or ends after the reload, so the
+  // page opens no further form meanwhile; its key follows the outcome. Null: none.
+  FormSave* save = nullptr;
   // A failed send; unset: its text in a snack bar over the page.
   std::function<void(const Outcome<Json>&)> failed = {};
   // The server took the save, before the reload (a dialog closes, the reply is read).

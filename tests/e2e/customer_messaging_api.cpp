@@ -9,6 +9,7 @@
 #include "core/messaging/message_templates.h"
 #include "core/messaging/messaging_api.h"
 #include "core/outcome.h"
+#include "ui/form_send.h"
 
 #include "support/json_text.h"
 #include "support/runner/test_main.h"
@@ -26,6 +27,13 @@ std::optional<Json> groupNamed(AuthService& auth, const QObject* owner, const QS
   for (const Json& group : *groups)
     if (CustomerGroupRecord::name(group) == name) return group;
   return std::nullopt;
+}
+
+// A form's save sent as its list page sends it: a new record's POST with its key, a stored one's PUT.
+Json savedFromPage(ApiClient& client, const QString& listPath, const std::optional<Json>& record, Json body) {
+  ListPageState page;
+  const std::optional<Json> begun = page.beginSave(listPath, record, std::move(body));
+  return await(sendFormSave(client, page.save, *begun));
 }
 
 // The surveys page's list under a filter, read as its list frame reads it.
@@ -51,7 +59,8 @@ class CustomerMessagingApiTest : public QObject {
   void groupSavedEditedAndDeleted() {
     testenv::DemoSession session;
     ApiClient& client = session.auth->client();
-    await(CustomersApi::saveGroup(client, std::nullopt, *CustomerGroupForm{QStringLiteral(" Düğün "), true}.body()));
+    const QString& groups = customerGroupsPage().path;
+    savedFromPage(client, groups, std::nullopt, *CustomerGroupForm{QStringLiteral(" Düğün "), true}.body());
     std::optional<Json> group = groupNamed(*session.auth, this, QStringLiteral("Düğün"));
     QVERIFY(group);
     QCOMPARE(CustomerGroupRecord::subtitle(*group), QStringLiteral("Aktif"));
@@ -59,7 +68,7 @@ class CustomerMessagingApiTest : public QObject {
     CustomerGroupForm form = CustomerGroupForm::from(group);
     form.active = false;
     form.name = QStringLiteral("Düğün Misafirleri");
-    await(CustomersApi::saveGroup(client, group, *form.body()));
+    savedFromPage(client, groups, group, *form.body());
     group = groupNamed(*session.auth, this, QStringLiteral("Düğün Misafirleri"));
     QVERIFY(group);
     QCOMPARE(CustomerGroupRecord::subtitle(*group), QStringLiteral("Pasif"));
@@ -126,7 +135,7 @@ class CustomerMessagingApiTest : public QObject {
     form.title = QStringLiteral("Borç Hatırlatma");
     form.body = QStringLiteral("Sayın {Ad} {Soyad}, bakiyeniz {Bakiye}.");
     form.active = false;
-    await(MessagingApi::saveTemplate(client, std::nullopt, *form.requestBody()));
+    savedFromPage(client, messageTemplatesPage().path, std::nullopt, *form.requestBody());
 
     const auto titlesUnder = [&](const QString& filter) {
       const ListPageSpec& page = messageTemplatesPage();
@@ -142,7 +151,7 @@ class CustomerMessagingApiTest : public QObject {
 
     MessageTemplateForm edit = MessageTemplateForm::from(stored);
     edit.active = true;
-    await(MessagingApi::saveTemplate(client, stored, *edit.requestBody()));
+    savedFromPage(client, messageTemplatesPage().path, stored, *edit.requestBody());
 
     BulkMessageScreenState bulk;
     std::optional<BulkMessageLists> lists = BulkMessageScreenState::read(await(MessagingApi::bulkLists(client, this)));

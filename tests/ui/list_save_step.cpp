@@ -1,6 +1,7 @@
 // One save of a form's record and the reload of its list: what each end of a save shows, the key a
-// retry sends, that the busy flag holds until the reload after it has ended, a page's own handlers
-// for the ends, and that a page gone meanwhile is left alone.
+// retry sends (the body begun on a form save, or keyed by its action alone), that the saving flag
+// holds until the reload after it has ended, a page's own handlers for the ends, and that a
+// page gone meanwhile is left alone.
 #include "ui/list_save_step.h"
 
 #include "core/action_key.h"
@@ -14,6 +15,7 @@
 #include "support/ui/snack_bars.h"
 #include "support/ui/widgets.h"
 #include "tenvalo_app.h"
+#include "ui/form_send.h"
 
 #include <QWidget>
 
@@ -25,10 +27,10 @@ const QString kSaveRefused = QStringLiteral("Ad gerekli");
 const QString kSaveDone = QStringLiteral("Kaydedildi");
 const QString kSavePath = QStringLiteral("/things");
 
-// The reload a save asks for: counts itself and notes whether the flag was still set.
-QCoro::Task<void> noteSaveReload(int* reloads, bool* busySeen, const bool* busy, QStringList* log) {
+// The reload a save asks for: counts itself and notes whether the page was still saving.
+QCoro::Task<void> noteSaveReload(int* reloads, bool* busySeen, bool busy, QStringList* log) {
   ++*reloads;
-  *busySeen = *busy;
+  *busySeen = busy;
   log->append(QStringLiteral("reload"));
   co_return;
 }
@@ -40,32 +42,42 @@ QCoro::Task<void> fetchSavedList(AuthService* auth, QWidget* page, int* reloads)
 }
 
 struct SavingPage {
+  // The body begun on the page's form save, else a POST keyed by the action's key alone, with a
+  // flag of the page's own.
+  bool onFormSave = true;
   testenv::Sandbox sandbox;
   FakeHttpServer server;
   std::unique_ptr<AuthService> auth;
   std::unique_ptr<QWidget> page = std::make_unique<QWidget>();
+  FormSave save;
   ActionKey key;
   bool busy = false;
   int reloads = 0;
   bool busyDuringReload = false;
   QStringList log;  // the page's own handlers and the reload, in the order they ran
 
-  SavingPage() {
+  explicit SavingPage(bool onFormSave = true) : onFormSave(onFormSave) {
     auth = sandbox.auth(server.baseUrl());
     testenv::showAt(page.get());
   }
   ListSaveStep step(std::optional<Json> body) {
-    return {
-        .page = page.get(),
-        .body = std::move(body),
-        .refused = kSaveRefused,
-        .send =
-            [this](const Json& sent) { return auth->client().post(kSavePath, sent, key.forRequest(kSavePath, sent)); },
-        .reload = [this] { return noteSaveReload(&reloads, &busyDuringReload, &busy, &log); },
-        .key = &key,
-        .busy = &busy,
-        .saved = kSaveDone};
+    if (body && onFormSave) body = save.begin(SaveMethod::post, kSavePath, std::move(*body));
+    return {.page = page.get(),
+            .body = std::move(body),
+            .refused = kSaveRefused,
+            .send =
+                [this](const Json& sent) {
+                  ApiClient& client = auth->client();
+                  return onFormSave ? sendFormSave(client, save, sent)
+                                    : client.post(kSavePath, sent, key.forRequest(kSavePath, sent));
+                },
+            .reload = [this] { return noteSaveReload(&reloads, &busyDuringReload, saving(), &log); },
+            .key = onFormSave ? nullptr : &key,
+            .busy = onFormSave ? nullptr : &busy,
+            .save = onFormSave ? &save : nullptr,
+            .saved = kSaveDone};
   }
+  bool saving() const { return onFormSave ? save.saving() : busy; }
   QString snack() const { return testenv::lastSnackBar(page.get()); }
   QByteArray keySent(int write) const {
     return testenv::writesTo(server).value(write).headers.value("idempotency-key");
@@ -112,26 +124,28 @@ class ListSaveStepTest : public QObject {
     QFETCH(QString, snack);
     QFETCH(int, reloads);
     QFETCH(bool, sameKeyAgain);
-    SavingPage p;
-    if (end == "timeout")
-      testenv::timeOutNextCall(p.server, *p.auth, "POST", "/api/things");
-    else
-      p.server.on("POST", "/api/things", reply);
-    const std::optional<Json> body = withBody ? std::optional<Json>(shelfBody()) : std::nullopt;
-    testenv::await(runListSave(p.step(body)));
-    const int posts = withBody ? 1 : 0;
-    QCOMPARE(testenv::writesTo(p.server).size(), posts);
-    QCOMPARE(p.snack(), snack);
-    QCOMPARE(p.reloads, reloads);
-    QCOMPARE(p.busyDuringReload, reloads == 1);
-    QVERIFY(!p.busy);
-    if (!posts) return;
-    QCOMPARE(testenv::writesTo(p.server)[0].body, QByteArray(R"({"name":"Raf"})"));
+    for (const bool onFormSave : {true, false}) {
+      SavingPage p(onFormSave);
+      if (end == "timeout")
+        testenv::timeOutNextCall(p.server, *p.auth, "POST", "/api/things");
+      else
+        p.server.on("POST", "/api/things", reply);
+      const std::optional<Json> body = withBody ? std::optional<Json>(shelfBody()) : std::nullopt;
+      testenv::await(runListSave(p.step(body)));
+      const int posts = withBody ? 1 : 0;
+      QCOMPARE(testenv::writesTo(p.server).size(), posts);
+      QCOMPARE(p.snack(), snack);
+      QCOMPARE(p.reloads, reloads);
+      QCOMPARE(p.busyDuringReload, reloads == 1);
+      QVERIFY(!p.saving());
+      if (!posts) continue;
+      QCOMPARE(testenv::writesTo(p.server)[0].body, QByteArray(R"({"name":"Raf"})"));
 
-    p.server.on("POST", "/api/things", FakeReply{});
-    testenv::await(runListSave(p.step(shelfBody())));
-    QCOMPARE(p.keySent(0).size(), 32);
-    QCOMPARE(p.keySent(1) == p.keySent(0), sameKeyAgain);
+      p.server.on("POST", "/api/things", FakeReply{});
+      testenv::await(runListSave(p.step(shelfBody())));
+      QCOMPARE(p.keySent(0).size(), 32);
+      QCOMPARE(p.keySent(1) == p.keySent(0), sameKeyAgain);
+    }
   }
 
   // A page with its own handlers: a failure goes to its handler instead of a snack bar; the reply
@@ -177,13 +191,13 @@ class ListSaveStepTest : public QObject {
     step.reloaded = [&p] { p.log.append(QStringLiteral("reloaded")); };
     testenv::Ended ended = testenv::Ended::notYet;
     testenv::recordEnd(runListSave(std::move(step)), &ended);
-    QVERIFY(p.busy);
+    QVERIFY(p.saving());
     QVERIFY(p.server.waitForRequests(duringReload ? 2 : 1));
     p.page.reset();
     QTRY_COMPARE(ended, testenv::Ended::viewGone);
     QCOMPARE(p.reloads, duringReload ? 1 : 0);
     QVERIFY(p.log.isEmpty());
-    QVERIFY(p.busy);  // the flag belongs to the page that went
+    QVERIFY(p.saving());  // the flag belongs to the page that went
   }
 
   void cleanup() { testenv::settle(); }

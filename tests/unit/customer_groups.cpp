@@ -1,5 +1,6 @@
 #include "core/customers/customer_groups.h"
 #include "support/json_text.h"
+#include "support/list_saves.h"
 #include "support/runner/test_main.h"
 
 class CustomerGroupsTest : public QObject {
@@ -63,9 +64,10 @@ class CustomerGroupsTest : public QObject {
     QFETCH(QString, put);
     QFETCH(QString, del);
     const Json record = parsed(group.toUtf8().constData());
-    QCOMPARE(customerGroupSavePath(record), put);
+    const QString& list = customerGroupsPage().path;
+    QCOMPARE(testenv::pageSavePath(list, record), put);
     QCOMPARE(CustomerGroupRecord::deletePath(record), del);
-    QCOMPARE(customerGroupSavePath(std::nullopt), QStringLiteral("/customer-groups"));
+    QCOMPARE(testenv::pageSavePath(list, std::nullopt), QStringLiteral("/customer-groups"));
   }
 };
 

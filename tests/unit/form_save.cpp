@@ -135,6 +135,73 @@ class FormSaveTest : public QObject {
     }
   }
 
+  // A save whose address comes as it begins: to that path, a POST keyed like a create (kept while
+  // its outcome is unknown, new after an answer or a success), a PUT without a key; a second begin
+  // while one runs is refused and leaves the running save as it is.
+  void anAddressGivenAsItBegins_data() {
+    QTest::addColumn<bool>("post");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");  // 0: no answer, 200: taken
+    QTest::addColumn<bool>("sameKey");
+    QTest::newRow("POST, time-out") << true << "/notes" << 0 << true;
+    QTest::newRow("POST, still running") << true << "/customer-groups" << 409 << true;
+    QTest::newRow("POST, refused") << true << "/notes" << 422 << false;
+    QTest::newRow("POST, taken") << true << "/notes" << 200 << false;
+    QTest::newRow("PUT, time-out") << false << "/firms/3" << 0 << false;
+    QTest::newRow("PUT, taken") << false << "/notes/7" << 200 << false;
+  }
+  void anAddressGivenAsItBegins() {
+    QFETCH(bool, post);
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(bool, sameKey);
+    const QRegularExpression hex(QStringLiteral("^[0-9a-f]{32}$"));
+    const SaveMethod method = post ? SaveMethod::post : SaveMethod::put;
+    const Json body{{"title", "Liste"}};
+    FormSave save;
+    QCOMPARE(save.begin(method, path, body), std::optional<Json>(body));
+    QVERIFY(save.saving());
+    QCOMPARE(save.savePath(), path);
+    QCOMPARE(save.isEdit(), !post);
+    const QByteArray first = save.requestKey();
+    QCOMPARE(hex.match(QString::fromLatin1(first)).hasMatch(), post);
+    if (!post) QVERIFY(first.isEmpty());
+
+    QCOMPARE(save.begin(SaveMethod::post, QStringLiteral("/elsewhere"), body), std::nullopt);
+    QVERIFY(save.saving());
+    QCOMPARE(save.savePath(), path);
+    QCOMPARE(save.requestKey(), first);
+
+    if (status == 200)
+      save.endSave();
+    else
+      save.failSave(QStringLiteral("Sunucu zamanında yanıt vermedi."), status ? std::optional<int>(status) : std::nullopt);
+    QVERIFY(!save.saving());
+    QCOMPARE(save.begin(method, path, body), std::optional<Json>(body));
+    QCOMPARE(save.savePath(), path);
+    if (post)
+      QCOMPARE(save.requestKey() == first, sameKey);
+    else
+      QVERIFY(save.requestKey().isEmpty());
+  }
+
+  // Without an answer the key stays only for the same request: a POST to another address is another
+  // action, and a PUT after it sends no key.
+  void anotherAddressIsAnotherAction() {
+    const Json body{{"name", "Raf"}};
+    FormSave save;
+    QVERIFY(save.begin(SaveMethod::post, QStringLiteral("/brands"), body));
+    const QByteArray first = save.requestKey();
+    save.failSave(QStringLiteral("Bağlantı kurulamadı"));
+    QVERIFY(save.begin(SaveMethod::post, QStringLiteral("/units"), body));
+    QVERIFY(save.requestKey() != first);
+    QCOMPARE(save.requestKey().size(), 32);
+    save.failSave(QStringLiteral("Bağlantı kurulamadı"));
+    QVERIFY(save.begin(SaveMethod::put, QStringLiteral("/brands/4"), body));
+    QVERIFY(save.isEdit());
+    QVERIFY(save.requestKey().isEmpty());
+  }
+
   // The empty form: its own message, nothing to send, not saving.
   void aRefusedCheckSendsNothing() {
     for (const auto& [name, form] : forms()) {

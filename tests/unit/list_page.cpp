@@ -93,6 +93,26 @@ class ListPageTest : public QObject {
     QCOMPARE(json::text(state.records()[0], "name"), QStringLiteral("Yeni"));
   }
 
+  // The page-side save: a refused form begins nothing; a new record goes to the list with a key, a
+  // stored one to its own path without; the flag holds a second form off until the save ends.
+  void pageSideSave() {
+    ListPageState state;
+    QCOMPARE(state.beginSave("/brands", std::nullopt, std::nullopt), std::nullopt);
+    QVERIFY(!state.saving());
+    const Json body{{"name", "Loreal"}};
+    QCOMPARE(state.beginSave("/brands", std::nullopt, body), std::optional<Json>(body));
+    QVERIFY(state.saving());
+    QCOMPARE(state.save.savePath(), QStringLiteral("/brands"));
+    QCOMPARE(state.save.requestKey().size(), 32);
+    QCOMPARE(state.beginSave("/brands", record(R"({"id":3})"), body), std::nullopt);
+    state.save.endSave();
+    QVERIFY(!state.saving());
+    QCOMPARE(state.beginSave("/brands", record(R"({"id":"x/1"})"), body), std::optional<Json>(body));
+    QCOMPARE(state.save.savePath(), QStringLiteral("/brands/x%2F1"));
+    QVERIFY(state.save.isEdit());
+    QVERIFY(state.save.requestKey().isEmpty());
+  }
+
   void filterQueries() {
     QCOMPARE(activeQuery("1"), (Query{{"active", "1"}}));
     QCOMPARE(activeQuery("0"), (Query{{"active", "0"}}));

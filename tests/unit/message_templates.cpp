@@ -1,5 +1,6 @@
 #include "core/messaging/message_templates.h"
 #include "support/json_text.h"
+#include "support/list_saves.h"
 #include "support/runner/test_main.h"
 
 class MessageTemplatesTest : public QObject {
@@ -112,8 +113,9 @@ class MessageTemplatesTest : public QObject {
   }
 
   void paths() {
-    QCOMPARE(messageTemplateSavePath(std::nullopt), QStringLiteral("/sms-templates"));
-    QCOMPARE(messageTemplateSavePath(parsed(R"({"id":14})")), QStringLiteral("/sms-templates/14"));
+    const QString& list = messageTemplatesPage().path;
+    QCOMPARE(testenv::pageSavePath(list, std::nullopt), QStringLiteral("/sms-templates"));
+    QCOMPARE(testenv::pageSavePath(list, parsed(R"({"id":14})")), QStringLiteral("/sms-templates/14"));
     QCOMPARE(MessageTemplateRecord::recordPath(parsed(R"({"id":"3"})")), QStringLiteral("/sms-templates/3"));
   }
 

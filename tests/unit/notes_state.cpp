@@ -118,41 +118,49 @@ class NotesStateTest : public QObject {
     QFETCH(int, status);
     QFETCH(bool, sameKey);
     NotesScreenState s;
-    QVERIFY(s.creating.beginSave(NotesScreenState::createBody()));
+    QVERIFY(s.beginCreate());
     QVERIFY(s.creating.saving());
     const QByteArray first = s.creating.requestKey();
     QCOMPARE(first.size(), 32);
-    QCOMPARE(s.creating.beginSave(NotesScreenState::createBody()), std::nullopt);
+    QCOMPARE(s.beginCreate(), std::nullopt);
     QCOMPARE(s.creating.requestKey(), first);
     s.creating.failSave(QStringLiteral("Bağlantı kurulamadı"), status ? std::optional<int>(status) : std::nullopt);
     QVERIFY(!s.creating.saving());
-    QVERIFY(s.creating.beginSave(NotesScreenState::createBody()));
+    QVERIFY(s.beginCreate());
     QCOMPARE(s.creating.requestKey() == first, sameKey);
   }
 
   void createdNoteEndsTheAction() {
     NotesScreenState s;
-    QVERIFY(s.creating.beginSave(NotesScreenState::createBody()));
+    QVERIFY(s.beginCreate());
     const QByteArray first = s.creating.requestKey();
-    s.creating.saved();
+    s.creating.endSave();
     QVERIFY(!s.creating.saving());
-    QVERIFY(s.creating.beginSave(NotesScreenState::createBody()));
+    QVERIFY(s.beginCreate());
     QVERIFY(s.creating.requestKey() != first);
   }
 
-  // The PUT of a note: no key, one at a time, and the page may save again after a failure.
+  // The PUT of the selected note to its own path: no key, one at a time, and the page may save
+  // again after a failure; without a selection nothing is sent.
   void editSavesOneAtATime() {
     NotesScreenState s;
+    QCOMPARE(s.beginEdit("Liste", "süt"), std::nullopt);
+    QVERIFY(!s.editing.saving());
+    s.selectedId = 7;
     const Json body = NotesScreenState::saveBody("Liste", "süt");
-    QCOMPARE(s.editing.beginSave(body), std::optional<Json>(body));
+    QCOMPARE(s.beginEdit("Liste", "süt"), std::optional<Json>(body));
     QVERIFY(s.editing.saving());
+    QVERIFY(s.editing.isEdit());
+    QCOMPARE(s.editing.savePath(), QString("/notes/7"));
     QVERIFY(s.editing.requestKey().isEmpty());
     QVERIFY(!s.creating.saving());
-    QCOMPARE(s.editing.beginSave(body), std::nullopt);
+    QCOMPARE(s.beginEdit("Liste", "süt"), std::nullopt);
     s.editing.failSave(QStringLiteral("Sunucu hatası"), 500);
     QVERIFY(!s.editing.saving());
-    QCOMPARE(s.editing.beginSave(body), std::optional<Json>(body));
-    s.editing.saved();
+    s.selectedId = 9;
+    QCOMPARE(s.beginEdit("Liste", "süt"), std::optional<Json>(body));
+    QCOMPARE(s.editing.savePath(), QString("/notes/9"));
+    s.editing.endSave();
     QVERIFY(!s.editing.saving());
   }
 

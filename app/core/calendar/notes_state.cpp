@@ -2,14 +2,6 @@
 
 #include "core/server_time.h"
 
-NoteSave::NoteSave(Kind kind)
-    : FormSave(QStringLiteral("/notes"), kind == edit ? std::optional<Json>(Json::object()) : std::nullopt) {}
-
-std::optional<Json> NoteSave::beginSave(Json body) {
-  if (saving()) return std::nullopt;
-  return begin(std::move(body));
-}
-
 Json NotesScreenState::selected() const {
   if (!selectedId) return nullptr;
   for (const auto& note : notes())
@@ -74,6 +66,15 @@ Json NotesScreenState::createBody() { return Json{{"title", json::str(NotesTexts
 Json NotesScreenState::saveBody(const QString& title, const QString& body) {
   const QString trimmed = title.trimmed();
   return Json{{"title", json::str(trimmed.isEmpty() ? NotesTexts::untitled : trimmed)}, {"body", json::str(body)}};
+}
+
+std::optional<Json> NotesScreenState::beginCreate() {
+  return creating.begin(SaveMethod::post, QStringLiteral("/notes"), createBody());
+}
+
+std::optional<Json> NotesScreenState::beginEdit(const QString& title, const QString& body) {
+  if (!selectedId) return std::nullopt;
+  return editing.begin(SaveMethod::put, selectedPath(), saveBody(title, body));
 }
 
 std::optional<qint64> NotesScreenState::createdId(const Json& reply) {

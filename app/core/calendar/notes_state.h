@@ -31,28 +31,15 @@ struct EditorFill {
   QString body;
 };
 
-// One of the page's sends on the shared save: the saving flag, and a POST's key kept while its
-// outcome is unknown.
-class NoteSave : public FormSave {
- public:
-  enum Kind { create, edit };
-  explicit NoteSave(Kind kind);
-
-  // Nothing while one runs; else the saving flag goes up and the body is to be sent.
-  std::optional<Json> beginSave(Json body);
-  // The request succeeded: the next send is a new action.
-  void saved() { endSave(); }
-};
-
 class NotesScreenState {
  public:
   static constexpr int kSideBySideWidth = 900;
 
   std::optional<qint64> selectedId;
   // "Yeni Not"'s POST: its body never changes, so only a lost reply keeps its key.
-  NoteSave creating{NoteSave::create};
-  // The selected note's PUT; its path is the one selected as it begins (selectedPath()).
-  NoteSave editing{NoteSave::edit};
+  FormSave creating;
+  // The selected note's PUT.
+  FormSave editing;
   QString searchText;  // in force
 
   // The notes of the last successful load (kept behind a failure), the loading flag and the error.
@@ -85,6 +72,11 @@ class NotesScreenState {
 
   static Json createBody();
   static Json saveBody(const QString& title, const QString& body);
+  // POST /notes with createBody(); none while one runs.
+  std::optional<Json> beginCreate();
+  // PUT of the selected note (selectedPath()) with saveBody(); none without a selection or while
+  // one runs.
+  std::optional<Json> beginEdit(const QString& title, const QString& body);
   // The id of POST /notes's "note"; none when it does not read.
   static std::optional<qint64> createdId(const Json& reply);
   QString selectedPath() const;  // "/notes/<id>"

@@ -38,7 +38,3 @@ std::optional<Json> CustomerGroupForm::body() const {
   return Json{{"name", json::str(trimmed)}, {"is_active", active}};
 }
 
-QString customerGroupSavePath(const std::optional<Json>& group) {
-  const QString& base = customerGroupsPage().path;
-  return group ? ListRecord::updatePath(base, *group) : base;
-}

@@ -45,5 +45,3 @@ struct CustomerGroupForm {
   std::optional<Json> body() const;
 };
 
-// POST /customer-groups for a new group, PUT /customer-groups/<the id's text> for an existing one.
-QString customerGroupSavePath(const std::optional<Json>& group);

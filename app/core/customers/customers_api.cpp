@@ -18,11 +18,6 @@ QCoro::Task<Json> surveyOf(QCoro::Task<Json> detail) {
 
 namespace CustomersApi {
 
-QCoro::Task<Json> saveGroup(ApiClient& client, const std::optional<Json>& group, const Json& body, ActionKey* key) {
-  const QString path = customerGroupSavePath(group);
-  return group ? client.put(path, body) : client.post(path, body, ActionKey::of(key, path, body));
-}
-
 QCoro::Task<Json> survey(ApiClient& client, const QObject* owner, const Json& row) {
   return surveyOf(client.get(owner, SurveyRecord::detailPath(row)));
 }

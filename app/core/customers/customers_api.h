@@ -14,11 +14,6 @@
 
 namespace CustomersApi {
 
-// POST a new group (with the key's value when one is given), or PUT an existing one, with
-// CustomerGroupForm::body().
-QCoro::Task<Json> saveGroup(ApiClient& client, const std::optional<Json>& group, const Json& body,
-                            ActionKey* key = nullptr);
-
 // GET /surveys/<id> of a row: the "survey" the editor edits. A reply without one is a failure
 // (outcomeOf shows "Sunucu yanıtı okunamadı").
 QCoro::Task<Json> survey(ApiClient& client, const QObject* owner, const Json& row);

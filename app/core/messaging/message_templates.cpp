@@ -94,10 +94,6 @@ std::optional<Json> MessageTemplateForm::requestBody() const {
               {"is_active", active ? 1 : 0}};
 }
 
-QString messageTemplateSavePath(const std::optional<Json>& record) {
-  return record ? MessageTemplateRecord::recordPath(*record) : kTemplatesPath;
-}
-
 TagInsertion insertTag(const QString& text, int selectionStart, int selectionEnd, const QString& tag) {
   const int length = int(text.size());
   int start = std::min(selectionStart, selectionEnd);

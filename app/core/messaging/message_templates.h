@@ -85,9 +85,6 @@ struct MessageTemplateForm {
   std::optional<Json> requestBody() const;
 };
 
-// POST /sms-templates for a new template, PUT /sms-templates/<id> for an existing one.
-QString messageTemplateSavePath(const std::optional<Json>& record);
-
 // A tag put into a text over its selection, and where the caret goes then.
 struct TagInsertion {
   QString text;

@@ -11,11 +11,6 @@ QCoro::Task<Json> templates(ApiClient& client, const QObject* owner, const Query
   return client.get(owner, kTemplatesPath, query);
 }
 
-QCoro::Task<Json> saveTemplate(ApiClient& client, const std::optional<Json>& record, const Json& body, ActionKey* key) {
-  const QString path = messageTemplateSavePath(record);
-  return record ? client.put(path, body) : client.post(path, body, ActionKey::of(key, path, body));
-}
-
 QCoro::Task<Json> deleteTemplate(ApiClient& client, const Json& record) {
   return client.del(MessageTemplateRecord::recordPath(record));
 }

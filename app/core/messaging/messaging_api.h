@@ -17,10 +17,6 @@ namespace MessagingApi {
 
 // GET /sms-templates with MessageTemplatesScreenState::query().
 QCoro::Task<Json> templates(ApiClient& client, const QObject* owner, const Query& query);
-// POST a new template, or PUT an existing one, with MessageTemplateForm::requestBody().
-// A new template's POST carries the key's value when one is given.
-QCoro::Task<Json> saveTemplate(ApiClient& client, const std::optional<Json>& record, const Json& body,
-                               ActionKey* key = nullptr);
 // DELETE /sms-templates/<id>.
 QCoro::Task<Json> deleteTemplate(ApiClient& client, const Json& record);
 

@@ -26,8 +26,7 @@ QString firmDayName(const QString& dayKey) {
   return ok && n >= 1 && n <= 7 && dayKey == QString::number(n) ? names[n - 1] : QString();
 }
 
-// A PUT of a stored record: no key. Its path is firmPath(), the id being known only after a load.
-FirmInfoState::FirmInfoState() : FormSave(QStringLiteral("/firms"), Json::object()) {
+FirmInfoState::FirmInfoState() {
   for (int d = 1; d <= 7; ++d) hours.push_back({QString::number(d), DayHours{.closed = d == 7}});
 }
 
@@ -66,8 +65,9 @@ std::optional<QString> FirmInfoState::firmPath() const {
 }
 
 std::optional<Json> FirmInfoState::beginSave() {
-  if (!id || loading || saving()) return std::nullopt;
-  return begin(body());
+  const std::optional<QString> path = firmPath();
+  if (!path || loading) return std::nullopt;
+  return begin(SaveMethod::put, *path, body());
 }
 
 Json FirmInfoState::body() const {

@@ -34,7 +34,7 @@ struct DayHours {
 // "Pazartesi" .. "Pazar" for the day keys "1" .. "7"; empty for any other key.
 QString firmDayName(const QString& dayKey);
 
-// The saving flag comes from the shared save; the path is the firm's, known once it has loaded.
+// The save is the shared one, to the firm's own path, known once the firm has loaded.
 class FirmInfoState : public FormSave {
  public:
   FirmInfoState();  // days "1" to "7" open 09:00 to 19:00, "7" closed
@@ -54,13 +54,13 @@ class FirmInfoState : public FormSave {
   std::vector<std::pair<QString, DayHours>> hours;
   DayHours& day(const QString& key);
 
-  // PUT /firms/<id>; absent without an id, when a save does nothing.
+  // /firms/<id>; absent without an id, when a save does nothing.
   std::optional<QString> firmPath() const;
   // Each text trimmed, logo null when blank, every day as {open, close, closed}.
   Json body() const;
 
   // A save begins: nothing without an id, while loading or while one runs; else the saving flag
-  // goes up and the body is to be sent.
+  // goes up and the body is to be sent, a PUT to firmPath().
   std::optional<Json> beginSave();
   void saved() { endSave(); }
 

@@ -83,14 +83,11 @@ std::optional<Json> GalleryForm::body() const {
 
 QString GalleryForm::path() const { return withId(galleryPath, id); }
 
-// Edit-like, so begin() keys nothing; a new record's POST goes through beginPost with its path.
-BookingFormSave::BookingFormSave() : FormSave(QStringLiteral("/online-booking"), Json::object()) {}
-
 std::optional<Json> BookingFormSave::beginSave(std::optional<Json> body, const QString& path, bool isNew,
                                                const QString& refused) {
   if (saving()) return std::nullopt;
   if (!body) return refuse(refused);
-  return isNew ? beginPost(path, std::move(*body)) : begin(std::move(*body));
+  return begin(isNew ? SaveMethod::post : SaveMethod::put, path, std::move(*body));
 }
 
 std::optional<QString> reviewDeletePath(const Json& review) {

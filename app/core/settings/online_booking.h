@@ -75,10 +75,15 @@ std::optional<QString> galleryDeletePath(const Json& item);
 // both forms and all their openings, so a new record's POST retried after a time-out keeps its key.
 class BookingFormSave : public FormSave {
  public:
-  BookingFormSave();
   // Nothing while one runs; a form's refused input (`body` none) sets `refused` as the error; else
-  // the saving flag goes up and the body is returned, keyed for a new record's POST to `path`.
+  // the saving flag goes up and the body is returned, to `path`: a new record's POST keyed, an
+  // edit's PUT.
   std::optional<Json> beginSave(std::optional<Json> body, const QString& path, bool isNew, const QString& refused);
+  // The review or gallery form's body to its path.
+  template <typename Form>
+  std::optional<Json> beginSave(const Form& form, const QString& refused) {
+    return beginSave(form.body(), form.path(), !form.id, refused);
+  }
   void saved() { endSave(); }
 };
 

@@ -8,6 +8,7 @@
 #include "ui/buttons.h"
 #include "ui/card.h"
 #include "ui/confirm_dialog.h"
+#include "ui/form_send.h"
 #include "ui/label.h"
 #include "ui/list_load_step.h"
 #include "ui/record_list.h"
@@ -410,17 +411,17 @@ QCoro::Task<void> NotesScreen::load(std::optional<qint64> keepSelected) {
 
 QCoro::Task<void> NotesScreen::create() {
   // Each tap would create a note: a second one while the first runs is dropped.
-  NoteSave& creating = state_.creating;
-  const std::optional<Json> body = creating.beginSave(NotesScreenState::createBody());
+  FormSave& creating = state_.creating;
+  const std::optional<Json> body = state_.beginCreate();
   if (!body) co_return;
-  QCoro::Task<Json> sending = auth_.client().post(creating.savePath(), *body, creating.requestKey());
+  QCoro::Task<Json> sending = sendFormSave(auth_.client(), creating, *body);
   const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(sending)));
   if (!reply) {
     creating.failSave(reply);
     SnackBar::show(this, *reply.failure);
     co_return;
   }
-  creating.saved();
+  creating.endSave();
   const std::optional<qint64> id = NotesScreenState::createdId(*reply);
   co_await load(id);
   // Selected even when a search in force leaves it out of the list.
@@ -428,19 +429,16 @@ QCoro::Task<void> NotesScreen::create() {
 }
 
 QCoro::Task<void> NotesScreen::save() {
-  if (!state_.selectedId) co_return;
-  NoteSave& editing = state_.editing;
-  const std::optional<Json> body =
-      editing.beginSave(NotesScreenState::saveBody(title_->text(), body_->toPlainText()));
+  FormSave& editing = state_.editing;
+  const std::optional<Json> body = state_.beginEdit(title_->text(), body_->toPlainText());
   if (!body) co_return;
   const qint64 id = *state_.selectedId;
-  const QString path = state_.selectedPath();
   refresh();
-  const Outcome<Json> saved = co_await awaiting(this, outcomeOf(auth_.client().put(path, *body)));
+  const Outcome<Json> saved = co_await awaiting(this, outcomeOf(sendFormSave(auth_.client(), editing, *body)));
   if (saved) {
     co_await load(id);
     SnackBar::show(this, NotesTexts::saved);
-    editing.saved();
+    editing.endSave();
   } else {
     SnackBar::show(this, *saved.failure);
     editing.failSave(saved);

@@ -1,11 +1,11 @@
 #include "views/customers/customer_groups_screen.h"
 
 #include "core/async.h"
-#include "core/customers/customers_api.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/field_binder.h"
 #include "ui/form_dialog_frame.h"
+#include "ui/form_send.h"
 #include "ui/list_save_step.h"
 #include "ui/modal.h"
 #include "ui/tile_rows.h"
@@ -34,7 +34,7 @@ QCheckBox* CustomerGroupsScreen::activeBox() const { return active_; }
 
 QCoro::Task<void> CustomerGroupsScreen::openForm(std::optional<Json> group) {
   // One form at a time, and none while a save is under way.
-  if (dialog_ || frame_->state().saving) co_return;
+  if (dialog_ || frame_->state().saving()) co_return;
   form_ = CustomerGroupForm::from(group);
   auto* dialog = new FormDialogFrame(group ? CustomerGroupTexts::dialogEdit : CustomerGroupTexts::dialogNew,
                                      FormDialogFrame::Saving::pageSide, true, this);
@@ -61,14 +61,10 @@ QCoro::Task<void> CustomerGroupsScreen::openForm(std::optional<Json> group) {
   ListPageState& page = frame_->state();
   QCoro::Task<void> saving =
       runListSave({.page = this,
-                   .body = form_.body(),
+                   .body = page.beginSave(frame_->spec().path, group, form_.body()),
                    .refused = CustomerGroupTexts::nameRequired,
-                   .send =
-                       [this, group](const Json& body) {
-                         return CustomersApi::saveGroup(auth_.client(), group, body, &frame_->state().saveKey);
-                       },
+                   .send = [this](const Json& body) { return sendFormSave(auth_.client(), frame_->state().save, body); },
                    .reload = [this] { return frame_->load(); },
-                   .key = &page.saveKey,
-                   .busy = &page.saving});
+                   .save = &page.save});
   co_await awaiting(this, std::move(saving));
 }

@@ -31,7 +31,7 @@ class CustomerGroupsScreen : public QWidget {
   QCoro::Task<void> openForm(std::optional<Json> group = std::nullopt);
 
   const ListPageState& state() const { return frame_->state(); }
-  bool isSaving() const { return frame_->state().saving; }
+  bool isSaving() const { return frame_->state().saving(); }
   ListPageFrame* frame() const { return frame_; }
   QPushButton* backButton() const { return frame_->backButton(); }
   QPushButton* newButton() const { return frame_->newButton(); }

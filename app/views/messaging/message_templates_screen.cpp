@@ -1,11 +1,11 @@
 #include "views/messaging/message_templates_screen.h"
 
 #include "core/async.h"
-#include "core/messaging/messaging_api.h"
 #include "core/outcome.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/buttons.h"
+#include "ui/form_send.h"
 #include "ui/list_save_step.h"
 #include "ui/modal.h"
 #include "ui/view_guard.h"
@@ -77,7 +77,7 @@ MessageTemplatesScreen::MessageTemplatesScreen(const PageContext& context, QWidg
 
 QCoro::Task<void> MessageTemplatesScreen::openForm(std::optional<Json> record) {
   // One form at a time, and none while a save is under way.
-  if (dialog_ || frame_->state().saving) co_return;
+  if (dialog_ || frame_->state().saving()) co_return;
   auto* dialog = new MessageTemplateDialog(record, this);
   dialog_ = dialog;
   const QPointer<MessageTemplateDialog> shown(dialog);
@@ -93,14 +93,10 @@ QCoro::Task<void> MessageTemplatesScreen::openForm(std::optional<Json> record) {
   ListPageState& page = frame_->state();
   QCoro::Task<void> saving =
       runListSave({.page = this,
-                   .body = form.requestBody(),
+                   .body = page.beginSave(frame_->spec().path, record, form.requestBody()),
                    .refused = MT::required,
-                   .send =
-                       [this, record](const Json& body) {
-                         return MessagingApi::saveTemplate(auth_.client(), record, body, &frame_->state().saveKey);
-                       },
+                   .send = [this](const Json& body) { return sendFormSave(auth_.client(), frame_->state().save, body); },
                    .reload = [this] { return load(); },
-                   .key = &page.saveKey,
-                   .busy = &page.saving});
+                   .save = &page.save});
   co_await awaiting(this, std::move(saving));
 }

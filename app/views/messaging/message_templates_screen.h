@@ -33,7 +33,7 @@ class MessageTemplatesScreen : public QWidget {
   const ListPageState& state() const { return frame_->state(); }
   // The form while openForm shows it.
   MessageTemplateDialog* openDialog() const { return dialog_; }
-  bool isSaving() const { return frame_->state().saving; }
+  bool isSaving() const { return frame_->state().saving(); }
 
   QPushButton* backButton() const { return frame_->backButton(); }
   QPushButton* newButton() const { return frame_->newButton(); }

@@ -10,6 +10,7 @@
 #include "ui/containers.h"
 #include "ui/field_binder.h"
 #include "ui/form_kit.h"
+#include "ui/form_send.h"
 #include "ui/label.h"
 #include "ui/page_scaffold.h"
 #include "ui/phone_prefix.h"
@@ -358,7 +359,7 @@ QCoro::Task<void> FirmInfoScreen::save() {
   const std::optional<Json> body = state_.beginSave();
   if (!body) co_return;
   refreshSave();
-  QCoro::Task<Json> saving = auth_.client().put(*state_.firmPath(), *body);
+  QCoro::Task<Json> saving = sendFormSave(auth_.client(), state_, *body);
   const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(saving)));
   if (reply) {
     co_await awaiting(this, auth_.refreshMe());

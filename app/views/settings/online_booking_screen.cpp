@@ -14,6 +14,7 @@
 #include "ui/field_binder.h"
 #include "ui/form_dialog_frame.h"
 #include "ui/form_kit.h"
+#include "ui/form_send.h"
 #include "ui/label.h"
 #include "ui/list_load_step.h"
 #include "ui/list_save_step.h"
@@ -483,8 +484,9 @@ QCoro::Task<void> OnlineBookingScreen::openReviewForm(std::optional<Json> review
   // A new review starts approved.
   if (!review) state_.reviewForm.approved = true;
   // Made before the await: GCC 12 destroys temporaries of a co_await operand twice.
-  QCoro::Task<void> shown = runForm(reviewDialog(), [this] { return state_.reviewForm.body(); },
-                                    OnlineBookingTexts::reviewRequired, state_.reviewForm.path(), !state_.reviewForm.id);
+  QCoro::Task<void> shown = runForm(
+      reviewDialog(), [this](const QString& refused) { return state_.formSave.beginSave(state_.reviewForm, refused); },
+      OnlineBookingTexts::reviewRequired);
   co_await awaiting(this, std::move(shown));
 }
 
@@ -492,13 +494,15 @@ QCoro::Task<void> OnlineBookingScreen::openGalleryForm(std::optional<Json> item)
   if (state_.formOpen) co_return;
   state_.formOpen = true;
   state_.galleryForm = GalleryForm::of(item);
-  QCoro::Task<void> shown = runForm(galleryDialog(), [this] { return state_.galleryForm.body(); },
-                                    OnlineBookingTexts::imageRequired, state_.galleryForm.path(), !state_.galleryForm.id);
+  QCoro::Task<void> shown = runForm(
+      galleryDialog(), [this](const QString& refused) { return state_.formSave.beginSave(state_.galleryForm, refused); },
+      OnlineBookingTexts::imageRequired);
   co_await awaiting(this, std::move(shown));
 }
 
-QCoro::Task<void> OnlineBookingScreen::runForm(FormDialogFrame* dialog, std::function<std::optional<Json>()> readBody,
-                                               QString refused, QString path, bool isNew) {
+QCoro::Task<void> OnlineBookingScreen::runForm(FormDialogFrame* dialog,
+                                               std::function<std::optional<Json>(const QString& refused)> begin,
+                                               QString refused) {
   dialog_ = dialog;
   const int result = co_await awaiting(this, openModal(dialog_));
   if (dialog_) dialog_->deleteLater();
@@ -506,20 +510,11 @@ QCoro::Task<void> OnlineBookingScreen::runForm(FormDialogFrame* dialog, std::fun
   if (result != QDialog::Accepted || state_.formSave.saving()) co_return;
   QCoro::Task<void> saving = runListSave(
       {.page = this,
-       .body = state_.formSave.beginSave(readBody(), path, isNew, refused),
+       .body = begin(refused),
        .refused = std::move(refused),
-       .send =
-           [this, path, isNew](const Json& body) {
-             ApiClient& client = auth_.client();
-             return isNew ? client.post(path, body, state_.formSave.requestKey()) : client.put(path, body);
-           },
+       .send = [this](const Json& body) { return sendFormSave(auth_.client(), state_.formSave, body); },
        .reload = [this] { return loadTab(); },
-       .failed =
-           [this](const Outcome<Json>& outcome) {
-             state_.formSave.failSave(outcome);
-             SnackBar::show(this, *outcome.failure);
-           },
-       .reloaded = [this] { state_.formSave.saved(); }});
+       .save = &state_.formSave});
   co_await awaiting(this, std::move(saving));
 }
 

@@ -96,10 +96,10 @@ class OnlineBookingScreen : public QWidget {
   // The dialogs, their fields bound to the form of the record under edit.
   FormDialogFrame* reviewDialog();
   FormDialogFrame* galleryDialog();
-  // Shows a form's dialog; once it has closed with its save button, the form's body is read (none:
-  // `refused` shows in a snack bar), sent and the tab reloaded. A failure shows in a snack bar.
-  QCoro::Task<void> runForm(FormDialogFrame* dialog, std::function<std::optional<Json>()> readBody, QString refused,
-                            QString path, bool isNew);
+  // Shows a form's dialog; once it has closed with its save button, the form's save begins (none:
+  // `refused` shows in a snack bar), is sent and the tab reloaded. A failure shows in a snack bar.
+  QCoro::Task<void> runForm(FormDialogFrame* dialog, std::function<std::optional<Json>(const QString& refused)> begin,
+                            QString refused);
 
   AuthService& auth_;
   TextClipboard* clipboard_;

@@ -4,6 +4,7 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "ui/form_dialog_frame.h"
+#include "ui/form_send.h"
 #include "ui/list_page_frame.h"
 #include "ui/list_save_step.h"
 #include "ui/modal.h"
@@ -28,11 +29,11 @@ NamedRecordScreen::NamedRecordScreen(const PageContext& context, const NamedReco
 
 void NamedRecordScreen::setRows(RowLayout rows) { frame_->setRows(std::move(rows)); }
 
-bool NamedRecordScreen::isSaving() const { return frame_->state().saving; }
+bool NamedRecordScreen::isSaving() const { return frame_->state().saving(); }
 
 QCoro::Task<void> NamedRecordScreen::openForm(std::optional<Json> record) {
   // One dialog at a time, and no new one while a save is under way.
-  if (dialog_ || frame_->state().saving) co_return;
+  if (dialog_ || frame_->state().saving()) co_return;
   NamedRecordForm form = NamedRecordForm::from(record);
   auto* dialog = new FormDialogFrame(record ? texts_.dialogEdit : texts_.dialogNew, FormDialogFrame::Saving::pageSide,
                                      texts_.closeButton, this);
@@ -62,18 +63,11 @@ QCoro::Task<void> NamedRecordScreen::openForm(std::optional<Json> record) {
   ListPageState& page = frame_->state();
   QCoro::Task<void> saving =
       runListSave({.page = this,
-                   .body = form.body(),
+                   .body = page.beginSave(texts_.list.path, record, form.body()),
                    .refused = texts_.emptyName,
-                   .send =
-                       [this, record](const Json& body) {
-                         ApiClient& client = auth_.client();
-                         const QString& path = texts_.list.path;
-                         return record ? client.put(ListRecord::updatePath(path, *record), body)
-                                       : client.post(path, body, frame_->state().saveKey.forRequest(path, body));
-                       },
+                   .send = [this](const Json& body) { return sendFormSave(auth_.client(), frame_->state().save, body); },
                    .reload = [this] { return frame_->load(); },
-                   .key = &page.saveKey,
-                   .busy = &page.saving});
+                   .save = &page.save});
   co_await awaiting(this, std::move(saving));
 }
 
