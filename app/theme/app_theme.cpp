@@ -88,10 +88,17 @@ namespace {
 // The icon font straight from its resource, one raw font a pixel size. Looked up by family, it
 // would go through the system's font matching, which prefers an installed copy of the same family
 // (a WOFF2 file here, unpacked on first use).
+// Held only until the page that drew with them is let go: each keeps a font engine with its own
+// glyphs, advances and shaping tables, and the icons it drew are kept as pixmaps anyway.
+QHash<int, QRawFont>& iconRawFonts() {
+  static QHash<int, QRawFont> fonts;
+  return fonts;
+}
+
 QRawFont iconRawFont(int pixelSize) {
   static const QByteArray data =
       QResource(QStringLiteral(":/tenvalo/fonts/MaterialIcons-Regular.ttf")).uncompressedData();
-  static QHash<int, QRawFont> fonts;
+  QHash<int, QRawFont>& fonts = iconRawFonts();
   if (const auto it = fonts.constFind(pixelSize); it != fonts.constEnd()) return *it;
   return *fonts.insert(pixelSize, QRawFont(data, pixelSize));
 }
@@ -159,6 +166,10 @@ QIcon icon(const QString& name, const QColor& color, int size) {
   made.insert(key, i);
   return i;
 }
+
+void releaseIconFonts() { iconRawFonts().clear(); }
+
+int iconFontSizesHeld() { return int(iconRawFonts().size()); }
 
 QIcon badgeIcon(const QString& name, const QColor& square, int squareSize, int glyphSize, int gapAfter) {
   QIcon badge;

@@ -101,6 +101,11 @@ QPixmap iconPixmap(const QString& name, const QColor& color, int size, qreal dev
 // An icon's glyph in the on-primary colour on a rounded square of the given colour, with a clear
 // gap after the square (so a button's label keeps its distance).
 QIcon badgeIcon(const QString& name, const QColor& square, int squareSize, int glyphSize, int gapAfter = 0);
+// Lets go the icon font's sizes loaded to draw icons; icons already made are kept. For when a
+// page is let go.
+void releaseIconFonts();
+// How many sizes of the icon font are loaded.
+int iconFontSizesHeld();
 // The glyph of an icon in the icon font, empty for an unknown name.
 QString iconGlyph(const QString& name);
 

@@ -394,6 +394,17 @@ class AppThemeTest : public QObject {
              qPrintable(QString("%1 off centre by %2, %3").arg(name).arg(off.x()).arg(off.y())));
   }
 
+  void iconsDrawnAfterTheFontsAreLetGoAreTheSame() {
+    const QImage before = AppTheme::iconPixmap("lock", Qt::black, 22).toImage();
+    const QImage beforeLarge = AppTheme::iconPixmap("home", Qt::black, 40, 2.0).toImage();
+    QVERIFY(AppTheme::iconFontSizesHeld() >= 2);
+    AppTheme::releaseIconFonts();
+    QCOMPARE(AppTheme::iconFontSizesHeld(), 0);
+    QCOMPARE(AppTheme::iconPixmap("lock", Qt::black, 22).toImage(), before);
+    QCOMPARE(AppTheme::iconPixmap("home", Qt::black, 40, 2.0).toImage(), beforeLarge);
+    QCOMPARE(AppTheme::iconFontSizesHeld(), 2);
+  }
+
   void unknownIconIsBlank() {
     const QImage image = AppTheme::iconPixmap("no_such_icon", Qt::black, 20).toImage();
     for (int y = 0; y < image.height(); ++y)

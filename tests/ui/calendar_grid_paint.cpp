@@ -1,5 +1,6 @@
 // What the painted grid shows must follow its content, zoom and clock, whatever it keeps painted.
 #include "core/clock.h"
+#include "core/release.h"
 #include "support/runner/test_main.h"
 #include "support/ui/shot.h"
 #include "tenvalo_app.h"
@@ -166,6 +167,30 @@ class CalendarGridPaint : public QObject {
       for (const QRect& tile : tiles) body->render(&alone, tile.topLeft(), QRegion(tile & body->rect()));
     }
     QCOMPARE(alone, together);
+  }
+
+  // A new day lets the old one go, records, blocks and texts: a long day's once the freeing thread
+  // has run, a short one's at once.
+  void aNewDayLetsTheOldOneGo() {
+    ShownGrid view;
+    const Json crowded = crowdedDay();
+    for (const int count : {1200, 3}) {
+      std::weak_ptr<const std::vector<DayAppointment>> old;
+      {
+        Json list = Json::array();
+        for (int i = 0; i < count; ++i) list.push_back(crowded[size_t(i) % crowded.size()]);
+        const DayAppointments day = DayList::fromList(list);
+        old = day;
+        view.setContent(staff(), day, {}, kDay);
+      }
+      QCOMPARE(view.body()->blocks().size(), size_t(count));
+      view.body()->grab();  // the blocks' texts are made
+      view.setContent(staff(), DayList::fromList(oneAppointment("2026-12-16 10:00:00", "2026-12-16 11:00:00")), {},
+                      kDay);
+      if (count < int(release::kLargeList)) QVERIFY(old.expired());
+      release::waitForFreed();
+      QVERIFY(old.expired());
+    }
   }
 
   void aFrameWithMoreTilesThanAreKeptIsWhole() {

@@ -16,6 +16,7 @@
 #include "support/ui/widgets.h"
 #include "support/ui/snack_bars.h"
 #include "tenvalo_app.h"
+#include "theme/app_theme.h"
 #include "ui/buttons.h"
 #include "ui/page_stack.h"
 #include "ui/text_field.h"
@@ -282,6 +283,20 @@ class ShellScreenTest : public QObject {
     shell->go(PanelPage::customerNew);
     QVERIFY(shell->pageView() != list.data());
     QCOMPARE(pageTitleShown(*shell), QStringLiteral("Müşteriler"));
+  }
+
+  void leavingAPageLetsTheIconFontsGo() {
+    FakeSession session;
+    auto shell = showShell(*session.auth);
+    QPointer<QWidget> home = shell->pageView();
+    QVERIFY(AppTheme::iconFontSizesHeld() > 0);  // the panel and the home page drew their icons
+    shell->go(PanelPage::services);
+    int heldWhenGone = -1;
+    // Connected after the shell's own handler, so it sees what that handler left.
+    connect(home, &QObject::destroyed, this, [&] { heldWhenGone = AppTheme::iconFontSizesHeld(); });
+    QVERIFY(testenv::waitFor([&] { return !home; }));
+    QCOMPARE(heldWhenGone, 0);
+    QVERIFY(shell->pageView()->isVisible());
   }
 
   void backActions_data() {

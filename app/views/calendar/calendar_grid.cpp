@@ -1,6 +1,7 @@
 #include "views/calendar/calendar_grid.h"
 
 #include "core/calendar/calendar_state.h"
+#include "core/release.h"
 #include "theme/app_theme.h"
 #include "ui/spinner.h"
 #include "views/calendar/block_tooltip.h"
@@ -94,15 +95,17 @@ CalendarGridBody::CalendarGridBody(QWidget* parent)
 void CalendarGridBody::setContent(const Json& visibleStaff, DayAppointments appointments, ShownAppointments shown,
                                   QDate day, const Scale& scale, double available) {
   columnIds_ = CalendarState::columnIds(visibleStaff);
-  // The old day's records and blocks are freed after this turn of the event loop, not before the
-  // new day is shown: thousands of them take a while to free.
+  // Thousands of the old day's records and blocks take a while to free: a long day's go to the
+  // freeing thread, not to the UI thread before the new day is shown.
   struct Retired {
     DayAppointments appointments;
     std::vector<Block> blocks;
     std::vector<std::optional<BlockText>> texts;
   };
-  auto retired = std::make_shared<Retired>(Retired{std::move(appointments_), std::move(blocks_), std::move(texts_)});
-  QTimer::singleShot(0, this, [retired] {});
+  const size_t retiring = std::max(appointments_->size(), blocks_.size());
+  auto retired =
+      std::make_shared<const Retired>(Retired{std::move(appointments_), std::move(blocks_), std::move(texts_)});
+  release::later(std::move(retired), retiring);
   appointments_ = appointments ? std::move(appointments) : DayList::none();
   shown_ = std::move(shown);
   day_ = day;

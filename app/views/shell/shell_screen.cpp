@@ -197,7 +197,10 @@ void ShellScreen::showPage(QWidget* view) {
     pageHost_->removeWidget(pageView_);
     pageView_->hide();
     // Later: the old page may be the one whose button asked for the switch.
-    connect(pageView_, &QObject::destroyed, [] { release::giveBackSoon(); });
+    connect(pageView_, &QObject::destroyed, [] {
+      AppTheme::releaseIconFonts();
+      release::giveBackSoon();
+    });
     pageView_->deleteLater();
   }
   pageView_ = view;
