@@ -89,10 +89,9 @@ class ListSink {
   // entries that are no objects still come through add(). Text that reader cannot take whole comes
   // to add() as values, every member built, as for any other sink.
   virtual bool readsBytes() const { return false; }
+  // Before that reader's entries: how many object entries come, and their bytes in all.
+  virtual void expect(std::size_t /*entries*/, std::size_t /*bytes*/) {}
   virtual void entry(std::string_view /*bytes*/) {}
-  // Before the first entry() of a list: how many follow and their bytes together, so that a sink
-  // makes its room once.
-  virtual void entriesAhead(std::size_t /*count*/, std::size_t /*bytes*/) {}
   // The list's key held a value that is neither a list nor null (the last time it came).
   virtual void notAList() {}
 };

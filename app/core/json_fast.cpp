@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 
-#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +13,7 @@ namespace json::fast {
 namespace {
 
 namespace dom = simdjson::dom;
+namespace ondemand = simdjson::ondemand;
 
 // A value as the library's parser builds it: a whole number that is not negative is unsigned there,
 // and a later member of the same key replaces an earlier one in its place.
@@ -41,125 +42,65 @@ Json valueOf(dom::element e) {
   return Json(nullptr);
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-constexpr std::size_t kNone = std::string_view::npos;
-
-std::size_t pastSpace(std::string_view t, std::size_t at) {
-  while (at < t.size() && isSpace(t[at])) ++at;
-  return at;
-}
-
-// Just past the text whose quote is at `at`.
-std::size_t pastString(std::string_view t, std::size_t at) {
-  for (std::size_t from = at + 1; from < t.size();) {
-    const void* found = std::memchr(t.data() + from, '"', t.size() - from);
-    if (!found) return kNone;
-    const std::size_t quote = std::size_t(static_cast<const char*>(found) - t.data());
-    std::size_t escapes = 0;
-    while (t[quote - 1 - escapes] == '\\') ++escapes;  // the opening quote ends the run at the latest
-    if (escapes % 2 == 0) return quote + 1;
-    from = quote + 1;
-  }
-  return kNone;
-}
-
-// Just past the value that starts at `at`.
-std::size_t pastValue(std::string_view t, std::size_t at) {
-  if (at >= t.size()) return kNone;
-  if (t[at] == '"') return pastString(t, at);
-  if (t[at] == '{' || t[at] == '[') {
-    int depth = 0;
-    for (std::size_t i = at; i < t.size(); ++i) {
-      const char c = t[i];
-      if (c == '"') {
-        i = pastString(t, i);
-        if (i == kNone) return kNone;
-        --i;
-      } else if (c == '{' || c == '[') {
-        ++depth;
-      } else if ((c == '}' || c == ']') && --depth == 0) {
-        return i + 1;
-      }
-    }
-    return kNone;
-  }
-  while (at < t.size() && !isSpace(t[at]) && t[at] != ',' && t[at] != '}' && t[at] != ']') ++at;
-  return at;
-}
-
-// Whether a member's name (its text, quotes included) is `key` once unescaped.
-bool named(std::string_view token, std::string_view key) {
-  const std::string_view inner = token.substr(1, token.size() - 2);
-  if (inner.find('\\') == kNone) return inner == key;
-  const std::optional<Json> name = json::parse(QByteArray(token.data(), qsizetype(token.size())));
-  return name && name->is_string() && name->get_ref<const std::string&>() == key;
-}
+// The readers and the padded copy of a reply. Memory the process has not touched yet costs more to
+// fill than the reading itself, so each thread keeps its own between replies of up to kKeptBytes;
+// a longer reply gets readers of its own, freed with it.
+constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
+struct Readers {
+  dom::parser whole;
+  ondemand::parser entries;
+  std::string padded;
+};
 
 // The bytes of each object entry of the list under the top-level key, the last time the key came.
-// A scan of text that the DOM has taken whole, so one JSON object: it builds nothing.
-bool entryBytes(std::string_view t, std::string_view key, std::vector<std::string_view>& out) {
-  std::size_t at = pastSpace(t, 0);
-  if (at >= t.size() || t[at] != '{') return false;
-  at = pastSpace(t, at + 1);
-  if (at < t.size() && t[at] == '}') return true;
-  while (at < t.size() && t[at] == '"') {
-    const std::size_t nameEnd = pastString(t, at);
-    if (nameEnd == kNone) return false;
-    const bool listed = named(t.substr(at, nameEnd - at), key);
-    at = pastSpace(t, nameEnd);
-    if (at >= t.size() || t[at] != ':') return false;
-    at = pastSpace(t, at + 1);
-    if (listed) out.clear();
-    if (listed && at < t.size() && t[at] == '[') {
-      at = pastSpace(t, at + 1);
-      while (at < t.size() && t[at] != ']') {
-        const std::size_t end = pastValue(t, at);
-        if (end == kNone || end == at) return false;
-        if (t[at] == '{') out.push_back(t.substr(at, end - at));
-        at = pastSpace(t, end);
-        if (at < t.size() && t[at] == ',') at = pastSpace(t, at + 1);
-      }
-      if (at >= t.size()) return false;
-      ++at;
-    } else {
-      const std::size_t end = pastValue(t, at);
-      if (end == kNone || end == at) return false;
-      at = end;
+bool entryBytes(ondemand::parser& parser, const std::string& padded, std::size_t size, std::string_view key,
+                std::vector<std::string_view>& out) {
+  ondemand::document doc;
+  ondemand::object top;
+  if (parser.iterate(padded.data(), size, padded.size()).get(doc) || doc.get_object().get(top)) return false;
+  for (auto field : top) {
+    std::string_view name;
+    if (field.unescaped_key().get(name)) return false;
+    if (name != key) continue;
+    out.clear();
+    ondemand::value value = field.value();
+    ondemand::json_type type;
+    if (value.type().get(type)) return false;
+    if (type != ondemand::json_type::array) continue;
+    for (auto element : value.get_array()) {
+      ondemand::value entry;
+      if (element.get(entry) || entry.type().get(type)) return false;
+      if (type != ondemand::json_type::object) continue;
+      ondemand::object object;
+      std::string_view raw;
+      if (entry.get_object().get(object) || object.raw_json().get(raw)) return false;
+      // The text runs on to the next token: the white space after the object is not the record's.
+      while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
+        raw.remove_suffix(1);
+      out.push_back(raw);
     }
-    at = pastSpace(t, at);
-    if (at >= t.size()) return false;
-    if (t[at] == '}') return true;
-    if (t[at] != ',') return false;
-    at = pastSpace(t, at + 1);
   }
-  return false;
+  return true;
 }
 
 }  // namespace
 
 std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink) {
-  // The reply is read where it lies when it has the reader's padding to spare (the client leaves
-  // room for it); anything else is copied out first.
-  const size_t length = size_t(utf8.size());
-  static_assert(kRoom > qsizetype(simdjson::SIMDJSON_PADDING));  // the padding and Qt's terminator
-  // The room after the text, not capacity() - size(): a text cut at its front starts inside its block.
-  // (data_ptr() only reads here; Qt has no const one.)
-  const bool inPlace = const_cast<QByteArray&>(utf8).data_ptr().freeSpaceAtEnd() >= kRoom;
-  simdjson::padded_string copy;
-  if (!inPlace) copy = simdjson::padded_string(utf8.constData(), length);
-  const simdjson::padded_string_view text =
-      inPlace ? simdjson::padded_string_view(utf8.constData(), length, length + simdjson::SIMDJSON_PADDING)
-              : simdjson::padded_string_view(copy);
+  const std::size_t size = std::size_t(utf8.size());
+  thread_local Readers kept;
+  std::optional<Readers> own;
+  Readers& readers = size <= kKeptBytes ? kept : own.emplace();
+  readers.padded.assign(utf8.constData(), size);
+  readers.padded.append(simdjson::SIMDJSON_PADDING, ' ');
   // The whole text is checked before anything is read from it: what this parser takes, the
-  // library's takes too.
-  dom::parser parser;
-  if (parser.allocate(text.size(), kMaxDepth)) return std::nullopt;
+  // library's takes too. Its room only grows (parse), its depth is set once.
+  dom::parser& parser = readers.whole;
+  if (parser.max_depth() != std::size_t(kMaxDepth) && parser.allocate(size, kMaxDepth)) return std::nullopt;
   dom::element root;
   dom::object top;
-  if (parser.parse(text.data(), text.size(), false).get(root) || root.get_object().get(top)) return std::nullopt;
+  if (parser.parse(readers.padded.data(), size, false).get(root) || root.get_object().get(top)) return std::nullopt;
   std::vector<std::string_view> bytes;
-  if (!entryBytes(std::string_view(text.data(), text.size()), key, bytes)) return std::nullopt;
+  if (!entryBytes(readers.entries, readers.padded, size, key, bytes)) return std::nullopt;
 
   Json rest = Json::object();
   std::optional<dom::element> list;
@@ -181,9 +122,9 @@ std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink
     sink.notAList();
     return rest;
   }
-  std::size_t together = 0;
-  for (const std::string_view entry : bytes) together += entry.size();
-  sink.entriesAhead(bytes.size(), together);
+  std::size_t total = 0;
+  for (const std::string_view entry : bytes) total += entry.size();
+  sink.expect(bytes.size(), total);
   std::size_t next = 0;
   for (dom::element entry : dom::array(*list)) {
     if (entry.is_object())

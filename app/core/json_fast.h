@@ -9,14 +9,10 @@
 
 namespace json::fast {
 
-// Room a text needs past its end to be read where it lies, without a copy.
-constexpr qsizetype kRoom = 80;
-
 // Reads text as json::parse(utf8, key, sink) does, by simdjson: the rest of the reply as a value,
 // the list's object entries to sink.entry() as their bytes. Absent, and the sink given nothing,
 // when simdjson does not take the text whole (it is no JSON to it, nests deeper than kMaxDepth,
 // holds a number beyond its range, is no object).
-// A text with kRoom to spare past its end is read where it lies; any other is copied first.
 std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink);
 
 // The members of an object's bytes that `keeps` names, as the library's parser builds them.

@@ -20,7 +20,7 @@ TableRows TableRows::fromList(std::shared_ptr<const Shape> shape, const Json& li
 
 void TableRows::setShape(std::shared_ptr<const Shape> shape) {
   shape_ = std::move(shape);
-  blocks_.clear();
+  cells_.clear();
   rowTones_.clear();
   filled_.assign(filled_.size(), false);
 }
@@ -28,7 +28,7 @@ void TableRows::setShape(std::shared_ptr<const Shape> shape) {
 const TableCell* TableRows::cell(int row, int column) const {
   if (row < 0 || std::size_t(row) >= size() || column < 0 || column >= cellCount()) return nullptr;
   fill(std::size_t(row));
-  return cellsOf(std::size_t(row)) + column;
+  return &cells_[std::size_t(row) / kBlockRows][std::size_t(row) % kBlockRows * std::size_t(cellCount()) + std::size_t(column)];
 }
 
 std::optional<qint8> TableRows::rowTone(int row) const {
@@ -41,7 +41,7 @@ std::optional<qint8> TableRows::rowTone(int row) const {
 std::string_view TableRows::bytes(int row) const {
   if (row < 0 || std::size_t(row) >= size()) return {};
   const auto [at, length] = spans_[std::size_t(row)];
-  return std::string_view(bytes_.constData() + at, length);
+  return std::string_view(bytes_).substr(at, length);
 }
 
 Json TableRows::record(int row) const {
@@ -58,43 +58,36 @@ void TableRows::fill(std::size_t row) const {
   fill(row, kept ? *kept : record(int(row)));
 }
 
-TableCell* TableRows::cellsOf(std::size_t row) const {
-  const std::size_t cells = std::size_t(shape_->cells);
-  const std::size_t block = row / kBlockRows;
-  if (blocks_.size() <= block) blocks_.resize((size() + kBlockRows - 1) / kBlockRows);
-  std::unique_ptr<TableCell[]>& made = blocks_[block];
-  if (!made) made = std::make_unique<TableCell[]>(kBlockRows * cells);
-  return made.get() + (row % kBlockRows) * cells;
-}
-
 void TableRows::fill(std::size_t row, const Json& record) const {
+  const std::size_t cells = std::size_t(shape_->cells);
+  if (cells_.size() * kBlockRows < size()) cells_.resize((size() + kBlockRows - 1) / kBlockRows);
+  std::vector<TableCell>& block = cells_[row / kBlockRows];
+  if (block.empty()) block.resize(kBlockRows * cells);
   if (rowTones_.size() < size()) rowTones_.resize(size(), -1);
   filled_[row] = true;
   qint8 tone = -1;
-  TableCell* cells = cellsOf(row);
-  if (shape_->fill) shape_->fill(record, cells, tone);
+  if (shape_->fill) shape_->fill(record, block.data() + row % kBlockRows * cells, tone);
   rowTones_[row] = tone;
 }
 
 void TableRows::add(std::string_view bytes) {
-  spans_.emplace_back(std::size_t(bytes_.size()), bytes.size());
-  bytes_.append(bytes.data(), qsizetype(bytes.size()));
+  spans_.emplace_back(bytes_.size(), bytes.size());
+  bytes_.append(bytes);
   filled_.push_back(false);
 }
 
-void TableRows::reserve(std::size_t records, std::size_t bytes) {
-  // Every large block is new memory from the system: a list's bytes grown by doubling would be
-  // written into several of them.
-  spans_.reserve(spans_.size() + records);
-  filled_.reserve(filled_.size() + records);
-  bytes_.reserve(bytes_.size() + qsizetype(bytes));
+void TableRows::reserve(std::size_t rows, std::size_t bytes) {
+  spans_.reserve(spans_.size() + rows);
+  filled_.reserve(filled_.size() + rows);
+  bytes_.reserve(bytes_.size() + bytes);
 }
 
 void TableRows::shrink() {
+  cells_.shrink_to_fit();
   rowTones_.shrink_to_fit();
   filled_.shrink_to_fit();
   spans_.shrink_to_fit();
-  bytes_.squeeze();
+  bytes_.shrink_to_fit();
 }
 
 void TableRows::add(const Json& record) {

@@ -6,7 +6,6 @@
 
 #include "core/json.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -60,10 +59,10 @@ class TableRows {
 
   // A record's bytes as the fast reader checked them: its cells are read from them when asked for.
   void add(std::string_view bytes);
-  // Room for this many more records of these many bytes together.
-  void reserve(std::size_t records, std::size_t bytes);
   // A record built whole: its cells are read at once, its bytes written from it.
   void add(const Json& record);
+  // Room for this many more rows holding this many bytes, taken at once instead of while growing.
+  void reserve(std::size_t rows, std::size_t bytes);
   // Gives back the room that growing left unused.
   void shrink();
 
@@ -72,18 +71,16 @@ class TableRows {
   void fill(std::size_t row) const;
   void fill(std::size_t row, const Json& record) const;
 
-  // Rows' cells are made a block of rows at a time, when a row of the block is first read: a long
-  // list shows a few screens of it, and room for every cell would be most of its memory.
-  static constexpr std::size_t kBlockRows = 64;
-  TableCell* cellsOf(std::size_t row) const;
-
   std::shared_ptr<const Shape> shape_;
   // What the rows' cells read to so far: a row's cells are written once, on their first reading.
-  mutable std::vector<std::unique_ptr<TableCell[]>> blocks_;
+  // Blocks of kBlockRows rows' cells, a row after another; a block is made when one of its rows is
+  // first read, so rows never shown take no room (fresh memory costs more than reading a row).
+  static constexpr std::size_t kBlockRows = 64;
+  mutable std::vector<std::vector<TableCell>> cells_;
   mutable std::vector<qint8> rowTones_;
   mutable std::vector<bool> filled_;
   std::vector<std::pair<std::size_t, std::size_t>> spans_;  // in bytes_
-  QByteArray bytes_;
+  std::string bytes_;
 };
 
 // Takes a reply's list into rows while the reply is parsed (ApiClient::get with a key and a sink).
@@ -93,8 +90,8 @@ class TableRowReader : public json::ListSink {
   void restart() override;
   void add(Json&& entry) override;
   bool readsBytes() const override { return true; }
+  void expect(std::size_t entries, std::size_t bytes) override { rows_.reserve(entries, bytes); }
   void entry(std::string_view bytes) override;
-  void entriesAhead(std::size_t count, std::size_t bytes) override { rows_.reserve(count, bytes); }
   void notAList() override { notAList_ = true; }
 
   // The rows read; none when the list's key held something that is neither a list nor null,

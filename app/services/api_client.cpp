@@ -1,7 +1,6 @@
 #include "services/api_client.h"
 
 #include "config/app_config.h"
-#include "core/json_fast.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
@@ -119,7 +118,7 @@ class Exchange : public QObject {
       if (length.isValid() && length.toLongLong() > ApiClient::kMaxReplyBytes)
         refuse();
       else if (length.isValid() && length.toLongLong() >= 0 && body_.isEmpty())
-        body_.reserve(qsizetype(length.toLongLong()) + json::fast::kRoom);  // one block, read in place
+        body_.reserve(qsizetype(length.toLongLong()));  // one block, never grown
     });
     connect(reply, &QIODevice::readyRead, this, [this] { take(); });
     connect(reply, &QNetworkReply::finished, this, [this] { finish(); });
@@ -148,9 +147,8 @@ class Exchange : public QObject {
       return;
     }
     const qsizetype at = body_.size();
-    // Grown by doubling, with the room a long list's reader needs to read the body where it lies.
-    if (at + available + json::fast::kRoom > body_.capacity())
-      body_.reserve(std::max(2 * body_.capacity(), at + available + json::fast::kRoom));
+    // Without a length, grown by doubling: every large block is new memory from the system.
+    if (at + available > body_.capacity()) body_.reserve(std::max(2 * body_.capacity(), at + available));
     body_.resize(at + available);
     const qint64 n = reply_->read(body_.data() + at, available);
     body_.resize(at + std::max<qint64>(n, 0));

@@ -163,12 +163,18 @@ void appendJsonString(std::string& out, QStringView text) {
   out.reserve(out.size() + size_t(text.size()) + 2);
   out += '"';
   for (qsizetype i = 0; i < text.size(); ++i) {
+    // A run of plain characters at once: a character at a time, this was a fifth of a day's list.
+    qsizetype run = i;
+    while (run < text.size() && plain(text[run].unicode())) ++run;
+    if (run > i) {
+      const size_t at = out.size();
+      out.resize(at + size_t(run - i));
+      for (char* to = out.data() + at; i < run; ++i) *to++ = char(text[i].unicode());
+      if (i == text.size()) break;
+    }
     const char16_t c = text[i].unicode();
     if (c < 0x80) {
-      if (plain(c))
-        out += char(c);
-      else
-        writeEscaped(out, static_cast<unsigned char>(c));
+      writeEscaped(out, static_cast<unsigned char>(c));
     } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
       writeCodePoint(out, QChar::surrogateToUcs4(c, text[++i].unicode()));
     } else {

@@ -53,21 +53,6 @@ QString described(const Json& rest, const TableRows& rows, bool backwards = fals
   return lines.join(QLatin1Char('\n'));
 }
 
-// The same text with room to spare after it, where the fast reader reads it in place, and with the
-// room before it only (cut at its front), where it must read a copy.
-QByteArray withRoomAfter(const QByteArray& text) {
-  QByteArray roomy;
-  roomy.reserve(text.size() + 4 * json::fast::kRoom);
-  roomy.append(text);
-  return roomy;
-}
-QByteArray withRoomBefore(const QByteArray& text) {
-  QByteArray cut = QByteArray(4 * json::fast::kRoom, ' ') + text;
-  cut.squeeze();
-  cut.remove(0, 4 * json::fast::kRoom);
-  return cut;
-}
-
 QString refusal(const ApiException& e) {
   return QStringLiteral("refused: %1 (%2)").arg(e.message).arg(e.statusCode.value_or(0));
 }
@@ -153,6 +138,10 @@ class TableRowsReading : public QObject {
     QTest::newRow("a member given twice: the later one")
         << reply(R"("items":[{"name":"önce","id":1,"name":"sonra","group":{"tone":1},"group":null}])") << json << 1;
     QTest::newRow("escaped member names") << reply(R"("items":[{"n\u0061me":"kaçışlı","\u0069d":5}])") << json << 1;
+    QByteArray many;  // more rows than one block of cells holds, read from either end
+    for (int i = 0; i < 150; ++i)
+      many += (i ? "," : "") + QByteArray(i % 7 ? record : R"({"id":)" + QByteArray::number(i) + "}");
+    QTest::newRow("rows over several blocks") << reply(R"("items":[)" + many + "]") << json << 150;
     QTest::newRow("the list's key escaped") << reply(R"("\u0069tems":[{"id":1}])") << json << 1;
     QTest::newRow("brackets, quotes and back slashes in texts")
         << reply("\"x\":\"]}\\\\\",\"items\":[{\"id\":1,\"name\":\"a\\\"}],[{\\\\\",\"note\":\"\\\\\\\\\"},{\"id\":2,\"name\":\"]\"}]") << json << 2;
@@ -196,8 +185,6 @@ class TableRowsReading : public QObject {
     QCOMPARE(byBytes(body, contentType, true), whole);
     QCOMPARE(byBytes(body, contentType, false, Shaped::afterBare), whole);
     QCOMPARE(byBytes(body, contentType, true, Shaped::afterOther), whole);
-    QCOMPARE(byBytes(withRoomAfter(body), contentType), whole);
-    QCOMPARE(byBytes(withRoomBefore(body), contentType, true), whole);
     // The case shows what it names: refused (-2), not a list (-1), or read to that many rows.
     if (rows == -2)
       QVERIFY2(whole.startsWith(QStringLiteral("refused: ")), qPrintable(whole));
@@ -294,23 +281,6 @@ class TableRowsReading : public QObject {
     QCOMPARE(rows->cell(0, 0)->shown, QStringLiteral("Açık"));
     QVERIFY(rows->record(2).is_null());
     QCOMPARE(rows->cell(2, 0), nullptr);
-  }
-
-  // Rows read from a reply where it lies keep their own bytes: they read the same once the reply is
-  // gone.
-  void rowsOutliveTheirReply() {
-    std::optional<TableRows> rows;
-    {
-      const QByteArray body = withRoomAfter(R"({"success":true,"items":[{"id":1,"name":"Çam"}, {"id":2}]})");
-      TableRowReader reader(shape());
-      ApiClient::parse(200, "application/json", body, "items", reader);
-      rows = reader.take();
-    }
-    QVERIFY(rows);
-    QCOMPARE(int(rows->size()), 2);
-    QCOMPARE(QByteArray(rows->bytes(1).data(), qsizetype(rows->bytes(1).size())), QByteArray(R"({"id":2})"));
-    QCOMPARE(rows->cell(0, 0)->shown, QStringLiteral("Çam"));
-    QCOMPARE(dumped(rows->record(1)), QStringLiteral(R"({"id":2})"));
   }
 };
 
