@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +15,6 @@ namespace json::fast {
 namespace {
 
 namespace dom = simdjson::dom;
-namespace ondemand = simdjson::ondemand;
 
 // A value as the library's parser builds it: a whole number that is not negative is unsigned there,
 // and a later member of the same key replaces an earlier one in its place.
@@ -48,48 +49,112 @@ Json valueOf(dom::element e) {
 constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
 struct Readers {
   dom::parser whole;
-  ondemand::parser entries;
   std::string padded;
 };
+thread_local std::unique_ptr<Readers> keptReaders;
+
+bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+std::size_t pastSpace(std::string_view t, std::size_t at) {
+  while (at < t.size() && isSpace(t[at])) ++at;
+  return at;
+}
+
+// Just past the text whose quote is at `at`.
+std::size_t pastString(std::string_view t, std::size_t at) {
+  for (std::size_t from = at + 1; from < t.size();) {
+    const void* found = std::memchr(t.data() + from, '"', t.size() - from);
+    if (!found) return kNone;
+    const std::size_t quote = std::size_t(static_cast<const char*>(found) - t.data());
+    std::size_t escapes = 0;
+    while (t[quote - 1 - escapes] == '\\') ++escapes;  // the opening quote ends the run at the latest
+    if (escapes % 2 == 0) return quote + 1;
+    from = quote + 1;
+  }
+  return kNone;
+}
+
+// Just past the value that starts at `at`.
+std::size_t pastValue(std::string_view t, std::size_t at) {
+  if (at >= t.size()) return kNone;
+  if (t[at] == '"') return pastString(t, at);
+  if (t[at] == '{' || t[at] == '[') {
+    int depth = 0;
+    for (std::size_t i = at; i < t.size(); ++i) {
+      const char c = t[i];
+      if (c == '"') {
+        i = pastString(t, i);
+        if (i == kNone) return kNone;
+        --i;
+      } else if (c == '{' || c == '[') {
+        ++depth;
+      } else if ((c == '}' || c == ']') && --depth == 0) {
+        return i + 1;
+      }
+    }
+    return kNone;
+  }
+  while (at < t.size() && !isSpace(t[at]) && t[at] != ',' && t[at] != '}' && t[at] != ']') ++at;
+  return at;
+}
+
+// Whether a member's name (its text, quotes included) is `key` once unescaped.
+bool named(std::string_view token, std::string_view key) {
+  const std::string_view inner = token.substr(1, token.size() - 2);
+  if (inner.find('\\') == kNone) return inner == key;
+  const std::optional<Json> name = json::parse(QByteArray(token.data(), qsizetype(token.size())));
+  return name && name->is_string() && name->get_ref<const std::string&>() == key;
+}
 
 // The bytes of each object entry of the list under the top-level key, the last time the key came.
-bool entryBytes(ondemand::parser& parser, const std::string& padded, std::size_t size, std::string_view key,
-                std::vector<std::string_view>& out) {
-  ondemand::document doc;
-  ondemand::object top;
-  if (parser.iterate(padded.data(), size, padded.size()).get(doc) || doc.get_object().get(top)) return false;
-  for (auto field : top) {
-    std::string_view name;
-    if (field.unescaped_key().get(name)) return false;
-    if (name != key) continue;
-    out.clear();
-    ondemand::value value = field.value();
-    ondemand::json_type type;
-    if (value.type().get(type)) return false;
-    if (type != ondemand::json_type::array) continue;
-    for (auto element : value.get_array()) {
-      ondemand::value entry;
-      if (element.get(entry) || entry.type().get(type)) return false;
-      if (type != ondemand::json_type::object) continue;
-      ondemand::object object;
-      std::string_view raw;
-      if (entry.get_object().get(object) || object.raw_json().get(raw)) return false;
-      // The text runs on to the next token: the white space after the object is not the record's.
-      while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
-        raw.remove_suffix(1);
-      out.push_back(raw);
+// A scan of text that the DOM has taken whole, so one JSON object: it builds nothing.
+bool entryBytes(std::string_view t, std::string_view key, std::vector<std::string_view>& out) {
+  std::size_t at = pastSpace(t, 0);
+  if (at >= t.size() || t[at] != '{') return false;
+  at = pastSpace(t, at + 1);
+  if (at < t.size() && t[at] == '}') return true;
+  while (at < t.size() && t[at] == '"') {
+    const std::size_t nameEnd = pastString(t, at);
+    if (nameEnd == kNone) return false;
+    const bool listed = named(t.substr(at, nameEnd - at), key);
+    at = pastSpace(t, nameEnd);
+    if (at >= t.size() || t[at] != ':') return false;
+    at = pastSpace(t, at + 1);
+    if (listed) out.clear();
+    if (listed && at < t.size() && t[at] == '[') {
+      at = pastSpace(t, at + 1);
+      while (at < t.size() && t[at] != ']') {
+        const std::size_t end = pastValue(t, at);
+        if (end == kNone || end == at) return false;
+        if (t[at] == '{') out.push_back(t.substr(at, end - at));
+        at = pastSpace(t, end);
+        if (at < t.size() && t[at] == ',') at = pastSpace(t, at + 1);
+      }
+      if (at >= t.size()) return false;
+      ++at;
+    } else {
+      const std::size_t end = pastValue(t, at);
+      if (end == kNone || end == at) return false;
+      at = end;
     }
+    at = pastSpace(t, at);
+    if (at >= t.size()) return false;
+    if (t[at] == '}') return true;
+    if (t[at] != ',') return false;
+    at = pastSpace(t, at + 1);
   }
-  return true;
+  return false;
 }
 
 }  // namespace
 
 std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink) {
   const std::size_t size = std::size_t(utf8.size());
-  thread_local Readers kept;
-  std::optional<Readers> own;
-  Readers& readers = size <= kKeptBytes ? kept : own.emplace();
+  std::unique_ptr<Readers> own;
+  if (size <= kKeptBytes && !keptReaders) keptReaders = std::make_unique<Readers>();
+  Readers& readers = size <= kKeptBytes ? *keptReaders : *(own = std::make_unique<Readers>());
   readers.padded.assign(utf8.constData(), size);
   readers.padded.append(simdjson::SIMDJSON_PADDING, ' ');
   // The whole text is checked before anything is read from it: what this parser takes, the
@@ -100,7 +165,7 @@ std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink
   dom::object top;
   if (parser.parse(readers.padded.data(), size, false).get(root) || root.get_object().get(top)) return std::nullopt;
   std::vector<std::string_view> bytes;
-  if (!entryBytes(readers.entries, readers.padded, size, key, bytes)) return std::nullopt;
+  if (!entryBytes(std::string_view(readers.padded.data(), size), key, bytes)) return std::nullopt;
 
   Json rest = Json::object();
   std::optional<dom::element> list;
@@ -149,5 +214,7 @@ std::optional<Json> members(std::string_view object, const std::function<bool(st
     if (keeps(member.key)) kept[std::string(member.key)] = valueOf(member.value);
   return kept;
 }
+
+void releaseReaders() { keptReaders.reset(); }
 
 }  // namespace json::fast

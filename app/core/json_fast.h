@@ -20,4 +20,8 @@ std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink
 // always reads.
 std::optional<Json> members(std::string_view object, const std::function<bool(std::string_view)>& keeps);
 
+// Lets this thread's kept readers go, when the page that read a long list is let go: the next
+// long reply fills fresh memory again.
+void releaseReaders();
+
 }  // namespace json::fast

@@ -4,6 +4,7 @@
 // search of 400 right after it; and resident memory before the list, with it shown and after the
 // page is left.
 #include "kit/bench_kit.h"
+#include "core/json_fast.h"
 #include "core/release.h"
 #include "support/await.h"
 #include "support/stand_in_server.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
     rssShown = bench::residentMegabytes();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  json::fast::releaseReaders();  // as the shell does when a page goes
   release::waitForFreed();
   const double rssAfter = bench::residentMegabytes();
 

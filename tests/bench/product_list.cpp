@@ -4,6 +4,7 @@
 // ratio (the target is at most 1.0). Then resident memory with the first list shown, after the
 // reloads of the runs, and after the page is left.
 #include "kit/bench_kit.h"
+#include "core/json_fast.h"
 #include "core/release.h"
 #include "support/await.h"
 #include "support/stand_in_server.h"
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
   const double rssReloaded = bench::residentMegabytes();
   page.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  release::giveBackSoon();  // as the shell does when a page goes
+  json::fast::releaseReaders();  // as the shell does when a page goes
+  release::giveBackSoon();
   release::waitForFreed();
   const double rssLeft = bench::residentMegabytes();
 

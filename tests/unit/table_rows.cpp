@@ -185,6 +185,9 @@ class TableRowsReading : public QObject {
     QCOMPARE(byBytes(body, contentType, true), whole);
     QCOMPARE(byBytes(body, contentType, false, Shaped::afterBare), whole);
     QCOMPARE(byBytes(body, contentType, true, Shaped::afterOther), whole);
+    // As after a page is let go: the next reply reads with readers made again.
+    json::fast::releaseReaders();
+    QCOMPARE(byBytes(body, contentType), whole);
     // The case shows what it names: refused (-2), not a list (-1), or read to that many rows.
     if (rows == -2)
       QVERIFY2(whole.startsWith(QStringLiteral("refused: ")), qPrintable(whole));

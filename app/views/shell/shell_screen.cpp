@@ -1,6 +1,7 @@
 #include "views/shell/shell_screen.h"
 
 #include "core/async.h"
+#include "core/json_fast.h"
 #include "core/outcome.h"
 #include "core/release.h"
 #include "services/auth_service.h"
@@ -199,6 +200,7 @@ void ShellScreen::showPage(QWidget* view) {
     // Later: the old page may be the one whose button asked for the switch.
     connect(pageView_, &QObject::destroyed, [] {
       AppTheme::releaseIconFonts();
+      json::fast::releaseReaders();
       release::giveBackSoon();
     });
     pageView_->deleteLater();
