@@ -4,11 +4,12 @@
 // day to that day, from another day of as many to it, and the new-appointment dialog opened over
 // it, each until its first frame is painted; for the page, also the window's own frame alone.
 // The floor keeps its tree until its clock stops: freeing it is no part of a fetch. Medians;
-// resident memory after the 5,000-row day.
+// resident memory after the 5,000-row day, once the days it replaced are freed.
 #include "kit/bench_kit.h"
 #include "core/async.h"
 #include "core/calendar/calendar_state.h"
 #include "core/clock.h"
+#include "core/release.h"
 #include "support/await.h"
 #include "support/stand_in_server.h"
 #include "support/test_env.h"
@@ -193,7 +194,10 @@ int main(int argc, char** argv) {
                   bench::median(fromEmpty), bench::median(fromEmpty) / f, bench::median(fromFull), bench::median(fromFull) / f, bench::median(window),
                   bench::median(window) / f, bench::median(dialog));
       std::fflush(stdout);
-      if (kSizes[s] == 5000) rssAt5000 = bench::residentMegabytes();
+      if (kSizes[s] == 5000) {
+        release::waitForFreed();
+        rssAt5000 = bench::residentMegabytes();
+      }
     }
     std::printf("page_ready: resident memory %.1f MB on an empty day, %.1f MB after the 5,000-row day\n", rssDemo,
                 rssAt5000);
