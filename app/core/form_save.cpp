@@ -24,7 +24,7 @@ Json FormSave::begin(Json body) {
 std::optional<Json> FormSave::begin(SaveMethod method, const QString& path, Json body) {
   if (saving_) return std::nullopt;
   path_ = path;
-  edit_ = method == SaveMethod::put;
+  edit_ = method != SaveMethod::post;
   return begin(std::move(body));
 }
 

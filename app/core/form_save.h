@@ -19,7 +19,7 @@
 
 #include <optional>
 
-enum class SaveMethod { post, put };
+enum class SaveMethod { post, put, patch };
 
 class FormSave {
  public:
@@ -45,7 +45,7 @@ class FormSave {
   }
 
   // A save to the address known only now: none while one runs; else as begin(body), a POST keyed
-  // like a create (the key kept while its outcome is unknown), a PUT without one.
+  // like a create (the key kept while its outcome is unknown), a PUT or PATCH without one.
   std::optional<Json> begin(SaveMethod method, const QString& path, Json body);
   // The request succeeded and the form stays open: the next send is a new action.
   void endSave();

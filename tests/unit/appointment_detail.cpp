@@ -171,6 +171,152 @@ class AppointmentDetailTest : public QObject {
     QCOMPARE(s.saveRefusal(), std::nullopt);
     QCOMPARE(s.price.value, qint64(12000));
   }
+
+  // A save from the click to its end: the PUT goes to the record without a key, a second click
+  // while it runs sends nothing, and a failure shows with what was typed kept for the next try.
+  void saveEnds_data() {
+    QTest::addColumn<int>("status");  // the reply's; 0: none came, 200: the server took it
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("updateTaken");  // the update went through before the end
+    QTest::newRow("updated") << 200 << QString() << true;
+    QTest::newRow("refused by the server") << 422 << QString("Bu saat kapalı") << false;
+    QTest::newRow("timed out")
+        << 0
+        << QString("Sunucu zamanında yanıt vermedi. İşlemin kaydedilip kaydedilmediğini kontrol ederek tekrar deneyin.")
+        << false;
+    QTest::newRow("confirmation refused after the update") << 422 << QString("Onay reddedildi") << true;
+  }
+  void saveEnds() {
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(bool, updateTaken);
+    AppointmentConfirmDialogState s = loaded(R"({"starts_at":"2030-03-03 09:05:00","price":100,"notes":"eski"})");
+    QVERIFY(s.editPrice(QStringLiteral("120")));
+    s.notesText = QStringLiteral(" yeni not ");
+    const std::optional<Json> body = s.beginSave();
+    QVERIFY(body);
+    QVERIFY(s.saving());
+    QVERIFY(!s.error());
+    QCOMPARE(s.savePath(), QStringLiteral("/appointments/42"));
+    QVERIFY(s.requestKey().isEmpty());
+    QCOMPARE(dumped(*body), dumped(s.updateBody()));
+    QVERIFY(dumped(*body).contains(R"("notes":"yeni not","price":120.0)"));
+
+    // A second click, on either button, while it runs.
+    QVERIFY(!s.beginSave());
+    QVERIFY(!s.beginCancel());
+    QVERIFY(s.saving());
+
+    if (updateTaken) s.updateTaken();
+    if (status == 200)
+      s.endSave();
+    else
+      s.failSave(message, status ? std::optional<int>(status) : std::nullopt);
+    QVERIFY(!s.saving());
+    QCOMPARE(s.error().value_or(QString()), message);
+    QCOMPARE(s.changed(), updateTaken);
+    QCOMPARE(s.notesText, QStringLiteral(" yeni not "));
+    QCOMPARE(s.price.value, qint64(12000));
+
+    const std::optional<Json> again = s.beginSave();
+    QVERIFY(again);
+    QCOMPARE(dumped(*again), dumped(*body));
+    QVERIFY(!s.error());
+    QVERIFY(s.requestKey().isEmpty());
+  }
+
+  // A check that refuses sends nothing and runs no save; what was typed stays for the mend.
+  void refusedSave_data() {
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QString>("named");     // what names the field; "": it names nothing
+    QTest::addColumn<QString>("expected");  // the error shown; "": none, the blocked reason speaks
+    QTest::addColumn<int>("namings");
+    QTest::addColumn<bool>("mendable");  // a readable price then saves
+    QTest::newRow("unreadable price, field named")
+        << QByteArray("2030-03-03 09:05:00") << "Fiyat: Geçerli bir sayı girin."
+        << "Fiyat: Geçerli bir sayı girin." << 1 << true;
+    QTest::newRow("unreadable price, no field to name") << QByteArray("2030-03-03 09:05:00") << ""
+                                                        << "Geçerli bir sayı girin." << 1 << true;
+    QTest::newRow("unreadable start") << QByteArray("dün") << "Fiyat: Geçerli bir sayı girin."
+                                      << "" << 0 << false;
+  }
+  void refusedSave() {
+    QFETCH(QByteArray, start);
+    QFETCH(QString, named);
+    QFETCH(QString, expected);
+    QFETCH(int, namings);
+    QFETCH(bool, mendable);
+    Json detail = parsed(R"({"price":100,"notes":"eski"})");
+    detail["starts_at"] = start.toStdString();
+    AppointmentConfirmDialogState s = loaded(dumped(detail).toUtf8().constData());
+    s.editPrice(QStringLiteral("12a"));
+    s.notesText = QStringLiteral("yazılan");
+    int asked = 0;
+    const auto nameField = [&]() -> std::optional<QString> {
+      ++asked;
+      return named.isEmpty() ? std::nullopt : std::optional<QString>(named);
+    };
+    QVERIFY(!s.beginSave(nameField));
+    QCOMPARE(s.error().value_or(QString()), expected);
+    QCOMPARE(asked, namings);
+    QVERIFY(!s.saving());
+    QVERIFY(s.savePath().isEmpty());
+    QCOMPARE(s.notesText, QStringLiteral("yazılan"));
+    QVERIFY(s.priceUnreadable);
+
+    s.editPrice(QStringLiteral("120"));
+    const std::optional<Json> body = s.beginSave(nameField);
+    QCOMPARE(body.has_value(), mendable);
+    QCOMPARE(s.saving(), mendable);
+    if (mendable) {
+      QVERIFY(!s.error());
+      QVERIFY(dumped(*body).contains(R"("notes":"yazılan","price":120.0)"));
+    }
+    QCOMPARE(asked, namings);
+  }
+
+  // The cancellation shares the save's flag: neither starts while the other runs, and the last
+  // message stays up until the cancellation answers.
+  void oneSaveAtATime() {
+    AppointmentConfirmDialogState s = loaded(R"({"starts_at":"2030-03-03 09:05:00"})");
+    QVERIFY(s.beginSave());
+    s.failSave(QStringLiteral("Bu saat kapalı"), 422);
+
+    const std::optional<Json> cancelling = s.beginCancel();
+    QVERIFY(cancelling);
+    QCOMPARE(dumped(*cancelling), QString(R"({"status":"cancelled"})"));
+    QCOMPARE(s.savePath(), QStringLiteral("/appointments/42/status"));
+    QVERIFY(s.requestKey().isEmpty());
+    QVERIFY(s.saving());
+    QCOMPARE(s.error(), std::optional<QString>("Bu saat kapalı"));
+    QVERIFY(!s.beginSave());
+    QVERIFY(!s.beginCancel());
+
+    s.failSave(QStringLiteral("İptal edilemez"), 422);
+    QVERIFY(!s.saving());
+    QCOMPARE(s.error(), std::optional<QString>("İptal edilemez"));
+    QVERIFY(!s.changed());
+    QVERIFY(s.beginSave());
+    QCOMPARE(s.savePath(), QStringLiteral("/appointments/42"));
+    QCOMPARE(s.confirmPath(), QStringLiteral("/appointments/42/confirm"));
+  }
+
+  // A failed load's message shows in the place of the save's, and nothing saves without the detail.
+  void loadFailuresShowInTheSavesPlace() {
+    AppointmentConfirmDialogState s(parsed(R"({"id":"42"})"), parsed(kDetailStaff));
+    QVERIFY(s.loading());
+    QVERIFY(!s.beginSave());
+    s.detailFailed(QStringLiteral("Randevu bulunamadı"));
+    QVERIFY(!s.loading());
+    QCOMPARE(s.error(), std::optional<QString>("Randevu bulunamadı"));
+    QVERIFY(!s.beginSave());
+    QVERIFY(!s.saving());
+    QCOMPARE(s.error(), std::optional<QString>("Randevu bulunamadı"));
+
+    const AppointmentConfirmDialogState shown = loaded(R"({"starts_at":"2030-03-03 09:05:00"})");
+    QVERIFY(!shown.loading());
+    QVERIFY(!shown.error());
+  }
 };
 
 TENVALO_TEST_GUILESS_MAIN(AppointmentDetailTest)

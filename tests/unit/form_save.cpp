@@ -136,30 +136,32 @@ class FormSaveTest : public QObject {
   }
 
   // A save whose address comes as it begins: to that path, a POST keyed like a create (kept while
-  // its outcome is unknown, new after an answer or a success), a PUT without a key; a second begin
+  // its outcome is unknown, new after an answer or a success), a PUT or PATCH without a key; a second begin
   // while one runs is refused and leaves the running save as it is.
   void anAddressGivenAsItBegins_data() {
-    QTest::addColumn<bool>("post");
+    QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("status");  // 0: no answer, 200: taken
     QTest::addColumn<bool>("sameKey");
-    QTest::newRow("POST, time-out") << true << "/notes" << 0 << true;
-    QTest::newRow("POST, still running") << true << "/customer-groups" << 409 << true;
-    QTest::newRow("POST, refused") << true << "/notes" << 422 << false;
-    QTest::newRow("POST, taken") << true << "/notes" << 200 << false;
-    QTest::newRow("PUT, time-out") << false << "/firms/3" << 0 << false;
-    QTest::newRow("PUT, taken") << false << "/notes/7" << 200 << false;
+    QTest::newRow("POST, time-out") << "POST" << "/notes" << 0 << true;
+    QTest::newRow("POST, still running") << "POST" << "/customer-groups" << 409 << true;
+    QTest::newRow("POST, refused") << "POST" << "/notes" << 422 << false;
+    QTest::newRow("POST, taken") << "POST" << "/notes" << 200 << false;
+    QTest::newRow("PUT, time-out") << "PUT" << "/firms/3" << 0 << false;
+    QTest::newRow("PUT, taken") << "PUT" << "/notes/7" << 200 << false;
+    QTest::newRow("PATCH, time-out") << "PATCH" << "/appointments/4/status" << 0 << false;
   }
   void anAddressGivenAsItBegins() {
-    QFETCH(bool, post);
+    QFETCH(QString, method);
     QFETCH(QString, path);
     QFETCH(int, status);
     QFETCH(bool, sameKey);
     const QRegularExpression hex(QStringLiteral("^[0-9a-f]{32}$"));
-    const SaveMethod method = post ? SaveMethod::post : SaveMethod::put;
+    const bool post = method == "POST";
+    const SaveMethod sent = post ? SaveMethod::post : method == "PUT" ? SaveMethod::put : SaveMethod::patch;
     const Json body{{"title", "Liste"}};
     FormSave save;
-    QCOMPARE(save.begin(method, path, body), std::optional<Json>(body));
+    QCOMPARE(save.begin(sent, path, body), std::optional<Json>(body));
     QVERIFY(save.saving());
     QCOMPARE(save.savePath(), path);
     QCOMPARE(save.isEdit(), !post);
@@ -177,7 +179,7 @@ class FormSaveTest : public QObject {
     else
       save.failSave(QStringLiteral("Sunucu zamanında yanıt vermedi."), status ? std::optional<int>(status) : std::nullopt);
     QVERIFY(!save.saving());
-    QCOMPARE(save.begin(method, path, body), std::optional<Json>(body));
+    QCOMPARE(save.begin(sent, path, body), std::optional<Json>(body));
     QCOMPARE(save.savePath(), path);
     if (post)
       QCOMPARE(save.requestKey() == first, sameKey);

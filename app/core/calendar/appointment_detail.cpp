@@ -35,6 +35,12 @@ void AppointmentConfirmDialogState::applyDetail(const Json& appointment, const Q
   quantity = 1;
   notesText = json::text(d, "notes");
   priceUnreadable = false;
+  loading_ = false;
+}
+
+void AppointmentConfirmDialogState::detailFailed(QString message) {
+  loading_ = false;
+  setError(std::move(message));
 }
 
 namespace {
@@ -119,3 +125,22 @@ Json AppointmentConfirmDialogState::updateBody() const {
 }
 
 Json AppointmentConfirmDialogState::cancelBody() { return Json{{"status", "cancelled"}}; }
+
+std::optional<Json> AppointmentConfirmDialogState::beginSave(
+    const std::function<std::optional<QString>()>& nameUnreadable) {
+  if (saving() || !canSave()) return std::nullopt;
+  if (std::optional<QString> refusal = saveRefusal()) {
+    if (*refusal == kInvalidNumberText && nameUnreadable) refusal = nameUnreadable().value_or(*refusal);
+    return refuse(*refusal);
+  }
+  return begin(SaveMethod::put, path(), updateBody());
+}
+
+QString AppointmentConfirmDialogState::confirmPath() const { return path() + QStringLiteral("/confirm"); }
+
+std::optional<Json> AppointmentConfirmDialogState::beginCancel() {
+  std::optional<QString> shown = error();
+  std::optional<Json> body = begin(SaveMethod::patch, path() + QStringLiteral("/status"), cancelBody());
+  if (body) setError(std::move(shown));
+  return body;
+}

@@ -1,13 +1,16 @@
 // What the appointment detail dialog decides, without widgets: the cells it shows from the
-// detail, the typed amounts, the staff choice, when it may save and the update it sends.
+// detail, the typed amounts, the staff choice, when it may save, the update it sends and the save
+// itself (on the shared form save: its flag and its error).
 #pragma once
 
+#include "core/form_save.h"
 #include "core/json.h"
 #include "core/money.h"
 
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace AppointmentDetailTexts {
@@ -22,7 +25,7 @@ inline const QString startUnreadable =
 // "Kadın", "Erkek", "Diğer", else "Bilinmiyor".
 QString genderLabel(const QString& gender);
 
-class AppointmentConfirmDialogState {
+class AppointmentConfirmDialogState : public FormSave {
  public:
   AppointmentConfirmDialogState() = default;
   // The appointment as the calendar listed it (only its id is read) and the calendar's staff.
@@ -45,6 +48,10 @@ class AppointmentConfirmDialogState {
 
   // Takes the detail of GET /appointments/<id>; `now` stands in for an unreadable start.
   void applyDetail(const Json& appointment, const QDateTime& now);
+  // The detail did not come or did not read: its message shows where the save's does.
+  void detailFailed(QString message);
+  // Until the detail came (or failed) the dialog shows its progress.
+  bool loading() const { return loading_; }
 
   bool offersConfirm() const { return status == AppointmentDetailTexts::pending; }
   // "Güncelle" and "Onayla": a start that did not read is never sent as the current time.
@@ -77,4 +84,20 @@ class AppointmentConfirmDialogState {
   // The PUT body, keys in the order the server reads them.
   Json updateBody() const;
   static Json cancelBody();
+
+  // "Güncelle" and "Onayla": none while a save runs or the form may not save. A refusal shows and
+  // nothing is sent; for a price that does not read, `nameUnreadable` may give the refusal that
+  // names its field. Else the saving flag goes up, the error goes, and the PUT's body comes.
+  std::optional<Json> beginSave(const std::function<std::optional<QString>()>& nameUnreadable = {});
+  // The server took the update: closing the dialog reports a change, whatever the confirmation does.
+  void updateTaken() { changed_ = true; }
+  bool changed() const { return changed_; }
+  QString confirmPath() const;  // the POST that follows the update for "Onayla"
+  // The cancellation: none while a save runs; else the saving flag goes up and the PATCH's body
+  // comes (to savePath()), the last message still shown until it answers.
+  std::optional<Json> beginCancel();
+
+ private:
+  bool loading_ = true;
+  bool changed_ = false;
 };

@@ -326,31 +326,32 @@ void AppointmentConfirmDialog::refreshTotals() {
 
 void AppointmentConfirmDialog::refresh() {
   const bool loaded = state_.detail.has_value();
-  if (loading_)
+  if (state_.loading())
     pages_->setCurrentWidget(loadingPage_);
   else if (!loaded)
     pages_->setCurrentWidget(failure_);
   else
     pages_->setCurrentWidget(body_);
-  if (!loading_ && !loaded) failure_->setText(error_.value_or(AppointmentDetailTexts::loadFailed));
+  if (!state_.loading() && !loaded) failure_->setText(state_.error().value_or(AppointmentDetailTexts::loadFailed));
   footer_->setVisible(loaded);
   // A refusal or failure of the last action, else why the saving buttons are off.
-  const std::optional<QString> shownError = error_ ? error_ : state_.saveBlocked();
+  const std::optional<QString> shownError = state_.error() ? state_.error() : state_.saveBlocked();
   errorLabel_->setText(shownError.value_or(QString()));
   errorLabel_->setVisible(loaded && shownError.has_value());
   if (loaded && shownError && shownError != revealed_) AppointmentDialogParts::revealWhenPlaced(body_, errorLabel_, 14);
   revealed_ = loaded ? shownError : std::nullopt;
-  cancel_->setEnabled(!saving_);
-  update_->setEnabled(!saving_ && state_.canSave());
-  confirm_->setEnabled(!saving_ && state_.canSave());
+  const bool saving = state_.saving();
+  cancel_->setEnabled(!saving);
+  update_->setEnabled(!saving && state_.canSave());
+  confirm_->setEnabled(!saving && state_.canSave());
   confirm_->setVisible(state_.offersConfirm());
-  update_->setText(saving_ ? DetailTexts::busy : DetailTexts::update);
-  confirm_->setText(saving_ ? DetailTexts::busy : DetailTexts::confirm);
+  update_->setText(saving ? DetailTexts::busy : DetailTexts::update);
+  confirm_->setText(saving ? DetailTexts::busy : DetailTexts::confirm);
 }
 
 void AppointmentConfirmDialog::reject() {
   // A change the server already took (an update whose confirmation then failed) still counts.
-  done(changed_ ? QDialog::Accepted : QDialog::Rejected);
+  done(state_.changed() ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void AppointmentConfirmDialog::showEvent(QShowEvent* event) {
@@ -363,66 +364,56 @@ void AppointmentConfirmDialog::showEvent(QShowEvent* event) {
 QCoro::Task<void> AppointmentConfirmDialog::loadDetail() {
   QCoro::Task<Json> fetching = auth_.client().get(this, state_.path());
   const Outcome<Json> reply = co_await awaiting(this, outcomeOf(std::move(fetching)));
-  std::optional<QString> failure = reply.failure;
-  if (reply) {
-    const Json& appointment = json::member(*reply, "appointment");
-    if (appointment.is_object())
-      state_.applyDetail(appointment, Clock::now());
-    else
-      failure = ApiTexts::unreadable;
+  const Json* appointment = reply ? &json::member(*reply, "appointment") : nullptr;
+  if (appointment && appointment->is_object()) {
+    state_.applyDetail(*appointment, Clock::now());
+    fillFromState();
+  } else {
+    state_.detailFailed(reply ? ApiTexts::unreadable : *reply.failure);
   }
-  loading_ = false;
-  error_ = failure;
-  if (state_.detail) fillFromState();
   refresh();
 }
 
 QCoro::Task<void> AppointmentConfirmDialog::save(bool confirm) {
-  if (saving_ || !state_.canSave()) co_return;
-  if (const auto refusal = state_.saveRefusal()) {
-    // A price that does not read: the field is named and pointed at.
-    error_ = refusal == kInvalidNumberText ? binder_->refuseUnreadable().value_or(*refusal) : *refusal;
-    refresh();
-    co_return;
-  }
-  saving_ = true;
-  error_.reset();
+  // A price that does not read: the field is named and pointed at.
+  const std::optional<Json> body = state_.beginSave([this] { return binder_->refuseUnreadable(); });
   refresh();
-  QCoro::Task<Json> updating = auth_.client().put(state_.path(), state_.updateBody());
+  if (!body) co_return;
+  QCoro::Task<Json> updating = auth_.client().put(state_.savePath(), *body);
   Outcome<Json> saved = co_await awaiting(this, outcomeOf(std::move(updating)));
   if (saved) {
-    changed_ = true;
+    state_.updateTaken();
     if (confirm) {
-      QCoro::Task<Json> confirming = auth_.client().post(state_.path() + QStringLiteral("/confirm"));
+      QCoro::Task<Json> confirming = auth_.client().post(state_.confirmPath());
       saved = co_await awaiting(this, outcomeOf(std::move(confirming)));
     }
   }
   if (saved) {
+    state_.endSave();
     done(QDialog::Accepted);
     co_return;
   }
-  error_ = saved.failure;
-  saving_ = false;
+  state_.failSave(saved);
   refresh();
 }
 
 QCoro::Task<void> AppointmentConfirmDialog::cancel() {
-  if (saving_) co_return;
+  if (state_.saving()) co_return;
   const bool yes = co_await awaiting(this, confirmAction(this, QStringLiteral("Randevuyu iptal et"),
                                                         QStringLiteral("Bu randevu iptal edilsin mi?"),
                                                         QStringLiteral("İptal Et")));
-  if (!yes || saving_) co_return;
-  saving_ = true;
+  if (!yes) co_return;
+  const std::optional<Json> body = state_.beginCancel();
+  if (!body) co_return;
   refresh();
-  QCoro::Task<Json> cancelling =
-      auth_.client().patch(state_.path() + QStringLiteral("/status"), AppointmentConfirmDialogState::cancelBody());
+  QCoro::Task<Json> cancelling = auth_.client().patch(state_.savePath(), *body);
   const Outcome<Json> cancelled = co_await awaiting(this, outcomeOf(std::move(cancelling)));
   if (cancelled) {
+    state_.endSave();
     done(QDialog::Accepted);
     co_return;
   }
-  error_ = cancelled.failure;
-  saving_ = false;
+  state_.failSave(cancelled);
   refresh();
 }
 

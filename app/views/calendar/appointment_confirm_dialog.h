@@ -33,9 +33,9 @@ class AppointmentConfirmDialog : public QDialog {
   AppointmentConfirmDialog(AuthService& auth, const Json& appointment, const Json& staff, QWidget* parent = nullptr);
 
   const AppointmentConfirmDialogState& state() const { return state_; }
-  bool isLoading() const { return loading_; }
-  bool isSaving() const { return saving_; }
-  const std::optional<QString>& error() const { return error_; }
+  bool isLoading() const { return state_.loading(); }
+  bool isSaving() const { return state_.saving(); }
+  const std::optional<QString>& error() const { return state_.error(); }
   // The information cells share one row (else two to a line).
   bool cellsInOneRow() const;
 
@@ -62,10 +62,6 @@ class AppointmentConfirmDialog : public QDialog {
 
   AuthService& auth_;
   AppointmentConfirmDialogState state_;
-  bool loading_ = true;
-  bool saving_ = false;
-  bool changed_ = false;  // the server took a change, whatever happened after it
-  std::optional<QString> error_;
   std::optional<QString> revealed_;  // the error line's text when it was last scrolled into view
   FieldBinder* binder_;
 
