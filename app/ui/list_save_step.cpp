@@ -1,6 +1,7 @@
 #include "ui/list_save_step.h"
 
 #include "core/async.h"
+#include "services/api_client.h"
 #include "ui/snack_bar.h"
 #include "ui/view_guard.h"
 
@@ -37,4 +38,10 @@ QCoro::Task<void> runListSave(ListSaveStep step) {
   if (step.save) step.save->endSave();
   if (step.reloaded) step.reloaded();
   if (!step.saved.isEmpty()) SnackBar::show(step.page, step.saved);
+}
+
+std::function<QCoro::Task<Json>(const Json& body)> keyedPost(ApiClient& client, ActionKey& key, QString path) {
+  return [&client, &key, path = std::move(path)](const Json& body) {
+    return client.post(path, body, key.forRequest(path, body));
+  };
 }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class ApiClient;
 class QWidget;
 
 struct ListSaveStep {
@@ -50,3 +51,6 @@ struct ListSaveStep {
 };
 
 QCoro::Task<void> runListSave(ListSaveStep step);
+
+// The send of a create to `path` with its action's key; the step's `.key` is the same key.
+std::function<QCoro::Task<Json>(const Json& body)> keyedPost(ApiClient& client, ActionKey& key, QString path);

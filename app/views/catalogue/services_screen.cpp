@@ -514,11 +514,7 @@ QCoro::Task<void> ServicesScreen::createCategory(std::optional<Json> body, QStri
   const auto opened = std::make_shared<std::optional<qint64>>();
   return runListSave({.page = this,
                       .body = std::move(body),
-                      .send =
-                          [this](const Json& sent) {
-                            const QString& path = ServiceTreePaths::categories;
-                            return auth_.client().post(path, sent, state_.addKey.forRequest(path, sent));
-                          },
+                      .send = keyedPost(auth_.client(), state_.addKey, ServiceTreePaths::categories),
                       .reload = [this] { return bootstrap(); },
                       .key = &state_.addKey,
                       .failed =

@@ -331,11 +331,7 @@ QCoro::Task<void> NotesPanel::add() {
   QCoro::Task<void> saving = runListSave(
       {.page = this,
        .body = std::move(body),
-       .send =
-           [this](const Json& note) {
-             const QString path = QStringLiteral("/notes");
-             return auth_.client().post(path, note, state_.addKey.forRequest(path, note));
-           },
+       .send = keyedPost(auth_.client(), state_.addKey, QStringLiteral("/notes")),
        .reload = [this] { return load(); },
        .key = &state_.addKey,
        .failed =

@@ -333,11 +333,7 @@ QCoro::Task<void> SupportScreen::createTicket() {
         {.page = this,
          .body = std::move(body),
          .refused = SupportTexts::subjectAndMessageRequired,
-         .send =
-             [this](const Json& ticket) {
-               const QString path = QStringLiteral("/support");
-               return auth_.client().post(path, ticket, state_.ticketKey.forRequest(path, ticket));
-             },
+         .send = keyedPost(auth_.client(), state_.ticketKey, QStringLiteral("/support")),
          .reload = [this] { return load(); },
          .key = &state_.ticketKey,
          .saved = SupportTexts::requestCreated});
