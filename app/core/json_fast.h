@@ -10,9 +10,10 @@
 namespace json::fast {
 
 // Reads text as json::parse(utf8, key, sink) does, by simdjson: the rest of the reply as a value,
-// the list's object entries to sink.entry() as their bytes. Absent, and the sink given nothing,
-// when simdjson does not take the text whole (it is no JSON to it, nests deeper than kMaxDepth,
-// holds a number beyond its range, is no object).
+// the list's object entries to sink.entry() as their bytes where they lie in utf8 (which
+// sink.entriesIn() gets first). Absent, and the sink given nothing, when simdjson does not take
+// the text whole (it is no JSON to it, nests deeper than kMaxDepth, holds a number beyond its
+// range, is no object).
 std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink);
 
 // The members of an object's bytes that `keeps` names, as the library's parser builds them.
