@@ -199,14 +199,7 @@ class ListReader {
           valueTree_.key(name);
         }
         break;
-      case Place::entry:
-        if (entryTree_.atTopOfObject() && !sink_.keeps(name)) {
-          place_ = Place::skipNext;
-          resume_ = Place::entry;
-        } else {
-          entryTree_.key(name);
-        }
-        break;
+      case Place::entry: entryTree_.key(name); break;
       case Place::members:
         slot_ = sink_.slot(name);
         place_ = slot_ < 0 ? Place::skipNext : Place::memberNext;

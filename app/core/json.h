@@ -69,9 +69,6 @@ class ListSink {
   virtual void restart() = 0;
   // One entry of the list, of any type.
   virtual void add(Json&& entry) = 0;
-  // Whether the sink reads this member of an entry that is an object; the others are left out
-  // unbuilt.
-  virtual bool keeps(std::string_view /*member*/) const { return true; }
 
   // A sink may take its object entries member by member instead, so that no entry is built as a
   // value: slot() numbers the members it reads (-1 leaves one out unbuilt), take() gets each of

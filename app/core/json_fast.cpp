@@ -43,15 +43,21 @@ Json valueOf(dom::element e) {
   return Json(nullptr);
 }
 
-// The readers and the padded copy of a reply. Memory the process has not touched yet costs more to
-// fill than the reading itself, so each thread keeps its own between replies of up to kKeptBytes;
-// a longer reply gets readers of its own, freed with it.
+static_assert(std::size_t(kPadding) >= simdjson::SIMDJSON_PADDING);
+
+// The readers, and a padded copy for a reply that came without room after it. Memory the process
+// has not touched yet costs more to fill than the reading itself, so each thread keeps its own
+// between replies of up to kKeptBytes; a longer reply gets readers of its own, freed with it.
 constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
 struct Readers {
   dom::parser whole;
   std::string padded;
 };
 thread_local std::unique_ptr<Readers> keptReaders;
+
+// What the buffer holds beyond the text; only the non-const accessor names it, and reading it
+// changes nothing.
+qsizetype roomAfter(const QByteArray& text) { return const_cast<QByteArray&>(text).data_ptr().freeSpaceAtEnd(); }
 
 bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
@@ -155,17 +161,22 @@ std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink
   std::unique_ptr<Readers> own;
   if (size <= kKeptBytes && !keptReaders) keptReaders = std::make_unique<Readers>();
   Readers& readers = size <= kKeptBytes ? *keptReaders : *(own = std::make_unique<Readers>());
-  readers.padded.assign(utf8.constData(), size);
-  readers.padded.append(simdjson::SIMDJSON_PADDING, ' ');
+  const char* text = utf8.constData();
+  if (roomAfter(utf8) < kPadding) {
+    readers.padded.reserve(size + simdjson::SIMDJSON_PADDING);
+    readers.padded.assign(text, size);
+    readers.padded.append(simdjson::SIMDJSON_PADDING, ' ');
+    text = readers.padded.data();
+  }
   // The whole text is checked before anything is read from it: what this parser takes, the
   // library's takes too. Its room only grows (parse), its depth is set once.
   dom::parser& parser = readers.whole;
   if (parser.max_depth() != std::size_t(kMaxDepth) && parser.allocate(size, kMaxDepth)) return std::nullopt;
   dom::element root;
   dom::object top;
-  if (parser.parse(readers.padded.data(), size, false).get(root) || root.get_object().get(top)) return std::nullopt;
+  if (parser.parse(text, size, false).get(root) || root.get_object().get(top)) return std::nullopt;
   std::vector<std::string_view> bytes;
-  if (!entryBytes(std::string_view(readers.padded.data(), size), key, bytes)) return std::nullopt;
+  if (!entryBytes(std::string_view(text, size), key, bytes)) return std::nullopt;
 
   Json rest = Json::object();
   std::optional<dom::element> list;

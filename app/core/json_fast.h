@@ -9,7 +9,11 @@
 
 namespace json::fast {
 
-// Reads text as json::parse(utf8, key, sink) does, by simdjson: the rest of the reply as a value,
+// Room a reply's buffer keeps after its text (QByteArray capacity beyond its size): the fast reader
+// then reads the text where it lies instead of copying it out first.
+constexpr qsizetype kPadding = 64;
+
+// Reads text as json::parse(utf8, key, sink) does, by simdjson, in place when it has kPadding of room: the rest of the reply as a value,
 // the list's object entries to sink.entry() as their bytes. Absent, and the sink given nothing,
 // when simdjson does not take the text whole (it is no JSON to it, nests deeper than kMaxDepth,
 // holds a number beyond its range, is no object).

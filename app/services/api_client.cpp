@@ -1,6 +1,7 @@
 #include "services/api_client.h"
 
 #include "config/app_config.h"
+#include "core/json_fast.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
@@ -118,7 +119,7 @@ class Exchange : public QObject {
       if (length.isValid() && length.toLongLong() > ApiClient::kMaxReplyBytes)
         refuse();
       else if (length.isValid() && length.toLongLong() >= 0 && body_.isEmpty())
-        body_.reserve(qsizetype(length.toLongLong()));  // one block, never grown
+        body_.reserve(qsizetype(length.toLongLong()) + json::fast::kPadding);  // one block, never grown
     });
     connect(reply, &QIODevice::readyRead, this, [this] { take(); });
     connect(reply, &QNetworkReply::finished, this, [this] { finish(); });
@@ -147,8 +148,10 @@ class Exchange : public QObject {
       return;
     }
     const qsizetype at = body_.size();
-    // Without a length, grown by doubling: every large block is new memory from the system.
-    if (at + available > body_.capacity()) body_.reserve(std::max(2 * body_.capacity(), at + available));
+    // Without a length, grown by doubling: every large block is new memory from the system. The
+    // room after the text lets the fast reader read it in place.
+    const qsizetype needed = at + available + json::fast::kPadding;
+    if (needed > body_.capacity()) body_.reserve(std::max(2 * body_.capacity(), needed));
     body_.resize(at + available);
     const qint64 n = reply_->read(body_.data() + at, available);
     body_.resize(at + std::max<qint64>(n, 0));

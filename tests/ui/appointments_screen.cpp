@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -140,6 +141,22 @@ StaffFilterDialog* openFilter(AppointmentsScreen& screen) {
     return nullptr;
   return dialog;
 }
+
+// Tells of each event of one type as it reaches an object, before the object handles it.
+class EventWatch : public QObject {
+ public:
+  EventWatch(QObject* watched, QEvent::Type type, std::function<void()> seen) : type_(type), seen_(std::move(seen)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) seen_();
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+  std::function<void()> seen_;
+};
 
 void pressDialogButton(QDialog* dialog, const QString& text) {
   for (QPushButton* b : dialog->findChildren<QPushButton*>())
@@ -499,6 +516,69 @@ class AppointmentsScreenTest : public QObject {
     QTRY_COMPARE(answered.size(), 2);  // both replies are in, the older one dropped
     QCOMPARE(idsOf(c.screen->appointments()), (QList<qint64>{141, 142}));
     QVERIFY(!c.screen->loading());
+  }
+
+  void aDayChangePaintsItsTilesOnce_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("delayMs");    // before the new day's reply
+    QTest::addColumn<bool>("frameDue");  // a frame already asked for when the day arrives (a spinner's turn)
+    for (const QString change : {"next", "today", "refresh"}) {
+      QTest::newRow(qPrintable(change)) << change << 0 << false;
+      QTest::newRow(qPrintable(change + ", a frame due")) << change << 0 << true;
+      QTest::newRow(qPrintable(change + ", a late reply")) << change << 300 << true;
+    }
+  }
+  void aDayChangePaintsItsTilesOnce() {
+    QFETCH(QString, change);
+    QFETCH(int, delayMs);
+    QFETCH(bool, frameDue);
+    // Now is far enough down the day that its place and the top of the day share no tiles.
+    Clock::setNowForTests(QDateTime(kToday, QTime(15, 0)));
+    Calendar c;
+    QCoreApplication::sendPostedEvents();  // what the first load left for after its frame
+    QScrollBar* bar = c.screen->grid()->scrollArea()->verticalScrollBar();
+    if (change == "today") {
+      c.screen->previousButton()->click();
+      c.settle();
+    }
+    bar->setValue(0);
+    QCoreApplication::sendPostedEvents();
+    const QDate day = change == "next" ? kToday.addDays(1) : kToday;
+    c.delays[day] = delayMs;
+
+    // Each frame of the body from the click on: the tiles made before it and where it was scrolled.
+    struct Frame {
+      quint64 madeBefore;
+      int offset;
+    };
+    QList<Frame> frames;
+    EventWatch watch(c.body(), QEvent::Paint, [&] { frames << Frame{c.body()->tilesMade(), bar->value()}; });
+    const auto due = QObject::connect(c.screen.get(), &AppointmentsScreen::loadAnswered, c.screen.get(), [&] {
+      if (frameDue) c.screen->update();
+    });
+    QAbstractButton* button = change == "next"    ? static_cast<QAbstractButton*>(c.screen->nextButton())
+                              : change == "today" ? static_cast<QAbstractButton*>(c.screen->todayButton())
+                                                  : c.screen->refreshButton();
+    button->click();
+    c.settle();
+    // The day's frame, then anything that frame left for later.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    QObject::disconnect(due);
+    QCOMPARE(idsOf(c.screen->appointments()), (QList<qint64>{day.day() * 10 + 1, day.day() * 10 + 2}));
+
+    // Today opens at its time, any other day where it was; no frame shows another place first.
+    const int shownAt = day == kToday ? int(420 * 1.6 - 120) : 0;
+    QCOMPARE(bar->value(), shownAt);
+    QVERIFY(!frames.isEmpty());
+    int framesMakingTiles = 0;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+      const quint64 madeAfter = i + 1 < frames.size() ? frames[i + 1].madeBefore : c.body()->tilesMade();
+      if (madeAfter == frames[i].madeBefore) continue;
+      ++framesMakingTiles;
+      QCOMPARE(frames[i].offset, shownAt);
+    }
+    QCOMPARE(framesMakingTiles, 1);
   }
 
   void tickMovesOnlyTheLine() {

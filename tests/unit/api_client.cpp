@@ -1,4 +1,5 @@
 #include "services/api_client.h"
+#include "core/json_fast.h"
 #include "core/table_rows.h"
 #include "support/await.h"
 #include "support/fake_http_server.h"
@@ -99,6 +100,35 @@ struct SixCalls {
   }
   bool allEnded() const {
     return std::all_of(std::begin(ended), std::end(ended), [](bool e) { return e; });
+  }
+};
+
+// A whole reply carrying `body` as `transfer` says: with its length, chunked, or until the close.
+QByteArray sentAs(const QByteArray& transfer, const QByteArray& body) {
+  QByteArray raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+  if (transfer == "length") {
+    raw += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+  } else if (transfer == "chunked") {
+    raw += "Transfer-Encoding: chunked\r\n\r\n";
+    for (qsizetype at = 0; at < body.size(); at += 7000) {
+      const QByteArray piece = body.mid(at, 7000);
+      raw += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    raw += "0\r\n\r\n";
+  } else {
+    raw += "\r\n" + body;
+  }
+  return raw;
+}
+
+// A server that answers GET /api/x with `body` sent as `transfer`, and a client of it.
+struct SentList {
+  FakeHttpServer server;
+  ApiClient client;
+  SentList(const QByteArray& transfer, const QByteArray& body) : client(std::nullopt, server.baseUrl(), 60000) {
+    FakeReply reply;
+    reply.raw = sentAs(transfer, body);
+    server.on("GET", "/api/x", reply);
   }
 };
 
@@ -349,25 +379,9 @@ class ApiClientTest : public QObject {
     QByteArray body = R"({"success":true,"items":[)";
     for (int i = 0; i < records; ++i) body += (i ? "," : "") + record(i);
     body += R"(],"total":)" + QByteArray::number(records) + "}";
-    FakeHttpServer server;
-    FakeReply reply;
-    reply.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
-    if (transfer == "length") {
-      reply.raw += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    } else if (transfer == "chunked") {
-      reply.raw += "Transfer-Encoding: chunked\r\n\r\n";
-      for (qsizetype at = 0; at < body.size(); at += 7000) {
-        const QByteArray piece = body.mid(at, 7000);
-        reply.raw += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
-      }
-      reply.raw += "0\r\n\r\n";
-    } else {
-      reply.raw += "\r\n" + body;
-    }
-    server.on("GET", "/api/x", reply);
-    ApiClient client(std::nullopt, server.baseUrl(), 60000);
+    SentList sent(transfer, body);
     TableRowReader reader(nullptr);
-    const Json rest = testenv::await(client.get(this, "/x", std::nullopt, "items", reader));
+    const Json rest = testenv::await(sent.client.get(this, "/x", std::nullopt, "items", reader));
     QCOMPARE(json::integerOr(rest, "total", -1), records);
     const std::optional<TableRows> rows = reader.take();
     QVERIFY(rows);
@@ -376,6 +390,43 @@ class ApiClientTest : public QObject {
       if (row < 0 || row >= records) continue;
       QCOMPARE(QByteArray(rows->bytes(row).data(), qsizetype(rows->bytes(row).size())), record(row));
     }
+  }
+
+  // The list is read where the reply's bytes were received, whose buffer keeps room after them: a
+  // body whose end falls on a page, on that room's edge, past the readers kept between replies, or
+  // that is empty reads as any other, however it arrives.
+  void listReadsAtTheEdgesOfItsBuffer_data() {
+    QTest::addColumn<QByteArray>("transfer");
+    QTest::addColumn<int>("size");  // of the body; 0: empty
+    const int page = 4096, room = int(json::fast::kPadding), kept = 8 * 1024 * 1024;
+    for (const char* transfer : {"length", "chunked", "close"})
+      for (const int size : {0, page - room - 1, page - room, page - 1, page, page + 1, kept, kept + 1})
+        QTest::addRow("%s, %d bytes", transfer, size) << QByteArray(transfer) << size;
+  }
+  void listReadsAtTheEdgesOfItsBuffer() {
+    QFETCH(QByteArray, transfer);
+    QFETCH(int, size);
+    // Records up to `size`, then a member that pads the body to it exactly.
+    const QByteArray open = R"({"success":true,"items":[)", close = R"(],"pad":"")" "}";
+    QByteArray records;
+    int count = 0;
+    for (; open.size() + records.size() + close.size() + 40 < size; ++count)
+      records += (count ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(count) + "}";
+    QByteArray body = size ? open + records + close : QByteArray();
+    if (size) body.insert(body.size() - 2, QByteArray(size - body.size(), 'x'));
+    QCOMPARE(body.size(), size);
+    SentList sent(transfer, body);
+    TableRowReader reader(nullptr);
+    if (!size) {
+      QCOMPARE(failureOf(sent.client.get(this, "/x", std::nullopt, "items", reader)).message, kUnreadable);
+      return;
+    }
+    const Json rest = testenv::await(sent.client.get(this, "/x", std::nullopt, "items", reader));
+    QCOMPARE(json::text(rest, "pad").size(), size - open.size() - records.size() - close.size());
+    const std::optional<TableRows> rows = reader.take();
+    QVERIFY(rows);
+    QCOMPARE(int(rows->size()), count);
+    if (count) QCOMPARE(std::string(rows->bytes(count - 1)), R"({"id":)" + std::to_string(count - 1) + "}");
   }
 
   void droppedConnectionReachesTheServerOnce_data() {

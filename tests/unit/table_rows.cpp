@@ -188,6 +188,12 @@ class TableRowsReading : public QObject {
     // As after a page is let go: the next reply reads with readers made again.
     json::fast::releaseReaders();
     QCOMPARE(byBytes(body, contentType), whole);
+    // Read where it lies, with room after it that holds more of a reply, and from a copy when it
+    // has no room: the room is never read as text.
+    QByteArray roomy = body + R"(,"items":[{"id":99}],"success":false})" + QByteArray(json::fast::kPadding, '{');
+    roomy.truncate(body.size());
+    QCOMPARE(byBytes(roomy, contentType), whole);
+    QCOMPARE(byBytes(QByteArray(body.constData(), body.size()), contentType), whole);
     // The case shows what it names: refused (-2), not a list (-1), or read to that many rows.
     if (rows == -2)
       QVERIFY2(whole.startsWith(QStringLiteral("refused: ")), qPrintable(whole));

@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int kMinuteMs = 60 * 1000;
@@ -188,10 +190,9 @@ void AppointmentsScreen::rebuild() {
 }
 
 void AppointmentsScreen::afterLoad() {
-  // After the frame that shows the new list, so the body's scroll range is final.
-  QTimer::singleShot(0, this, [this] {
-    if (body_->currentWidget() == grid_) grid_->scrollToNow();
-  });
+  // The list is shown by the load's refresh that follows; the scroll goes with it, before any frame.
+  // A scroll after a frame would show the day at the old place first and paint its tiles twice.
+  scrollToNowWhenShown_ = true;
 }
 
 void AppointmentsScreen::fitDayButton() {
@@ -225,6 +226,7 @@ void AppointmentsScreen::showLoad() {
   } else {
     rebuild();
   }
+  if (std::exchange(scrollToNowWhenShown_, false) && body_->currentWidget() == grid_) grid_->scrollToNow();
 }
 
 template <typename Reply>

@@ -102,6 +102,7 @@ class AppointmentsScreen : public QWidget {
   ListLoadStep<ListedDay, Reply> dayLoad(QDate day);
   // While a load runs with the grid up only the label and its busy mark change; else the body.
   void showLoad();
+  // A load of the day succeeded: the list it shows opens at the current time when the day is today.
   void afterLoad();
   void openBlock(int index);
 
@@ -109,6 +110,7 @@ class AppointmentsScreen : public QWidget {
   CreateDialog createDialog_;
   AppointmentsScreenState state_;
   QTimer* minuteTimer_;
+  bool scrollToNowWhenShown_ = false;
 
   QWidget* toolbar_;
   QToolButton* previous_;

@@ -48,6 +48,7 @@ class CalendarGridBody : public QWidget, private CalendarTilePainter::Content {
   // The tooltip of the block under a point, empty when there is none.
   QString tooltipAt(const QPoint& point) const;
   BlockTooltip* tooltip() const { return tooltip_; }
+  quint64 tilesMade() const { return tiles_.tilesMade(); }
 
  signals:
   void cellTapped(std::optional<qint64> staffId, QDateTime start);

@@ -206,6 +206,7 @@ std::vector<std::pair<QPoint, QImage>> CalendarTilePainter::tilesOf(int firstCol
         shown.emplace_back(area.topLeft(), it->image);
         continue;
       }
+      ++made_;
       const QImage& grid = background(tx == 0, ty, ratio);
       const int column = tx - 1;
       // What the painting thread reads is made here, on this thread.

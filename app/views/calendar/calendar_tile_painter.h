@@ -74,6 +74,8 @@ class CalendarTilePainter {
   void setLayout(int staffCount, double perMinute, int height);
   // The tiles over the area drawn where they lie; those not kept are painted first.
   void paint(QPainter& p, const QRect& dirty, qreal ratio);
+  // Tiles made so far (painted, or sharing a background), not those copied from the kept ones.
+  quint64 tilesMade() const { return made_; }
 
   // The painting thread, while any painter is alive; null otherwise.
   static QThreadPool* paintingThread();
@@ -100,6 +102,7 @@ class CalendarTilePainter {
   int staffCount_ = 0;
   QHash<quint64, Tile> tiles_;  // cleared by every layout
   quint64 clock_ = 0;           // the least recently used tile goes first
+  quint64 made_ = 0;
   QHash<quint64, QImage> backgrounds_;
   double backgroundPerMinute_ = 0;
   int backgroundHeight_ = -1;
