@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -280,6 +281,30 @@ bool RowLayout::hasHeader() const {
   return std::any_of(columns.begin(), columns.end(), [](const RowSlot& slot) { return !slot.header.isEmpty(); });
 }
 
+namespace {
+
+// One line of text in the part's box, cut with an ellipsis when it is wider. Shaped once: a text
+// that fits (nearly every cell) is drawn from the layout that measured it; measuring it and then
+// drawing it by QPainter::drawText shaped it twice, the larger part of a table's frame.
+void drawLine(QPainter& p, const RowPart& part, const QString& line) {
+  QTextLayout layout(line, part.font, p.device());
+  QTextOption option(Qt::AlignLeft);
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine text = layout.createLine();
+  if (text.isValid()) text.setLineWidth(part.rect.width());
+  layout.endLayout();
+  if (!text.isValid() || text.naturalTextWidth() > part.rect.width()) {
+    const QString shown = QFontMetrics(part.font).elidedText(line, Qt::ElideRight, part.rect.width());
+    p.drawText(part.rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    return;
+  }
+  layout.draw(&p, QPointF(part.rect.left(), part.rect.top() + (part.rect.height() - text.height()) / 2));
+}
+
+}  // namespace
+
 void paintRowPart(QPainter& p, const RowPart& part, bool hovered, bool pressed) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
@@ -300,8 +325,7 @@ void paintRowPart(QPainter& p, const RowPart& part, bool hovered, bool pressed) 
         QString line = part.text;
         for (const QChar breakChar : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
           line.replace(breakChar, QLatin1Char(' '));
-        const QString shown = QFontMetrics(part.font).elidedText(line, Qt::ElideRight, part.rect.width());
-        p.drawText(part.rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        drawLine(p, part, line);
       }
       break;
     case RowPart::Kind::chip:

@@ -7,6 +7,8 @@
 #include "ui/elided_label.h"
 #include "ui/record_list.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 
 namespace {
@@ -233,6 +235,49 @@ class RowLayoutTest : public QObject {
     const QStringList shown = clampedLines(text, part.font, 240, 3);
     QCOMPARE(int(shown.size()), lines);
     QCOMPARE(shown.last().endsWith(QStringLiteral("…")), cut);
+  }
+
+  // A one-line text is drawn pixel for pixel as Qt draws the text its metrics cut to the box:
+  // whole when it fits, with the ellipsis when not, at the same height in boxes of either parity.
+  void oneLineTextDrawsAsQtCutsIt_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<int>("width");
+    QTest::newRow("a name that fits") << "Ayşe Kaya 12" << int(QFont::Normal) << 180;
+    QTest::newRow("dotted capitals") << "İĞÜŞÖÇ ığüşöç" << int(QFont::Bold) << 150;
+    QTest::newRow("an amount at its width") << "₺1.250,00" << int(QFont::Bold) << -1;
+    QTest::newRow("one pixel short") << "₺1.250,00" << int(QFont::Bold) << -2;
+    QTest::newRow("a subtitle cut") << "#12 · 18.12.2026 14:05 · Nakit · Ödendi" << int(QFont::Normal) << 120;
+    QTest::newRow("blanks at both ends") << " baş ve son " << int(QFont::DemiBold) << 200;
+    QTest::newRow("nothing") << "" << int(QFont::Normal) << 50;
+    QTest::newRow("no room") << "Can" << int(QFont::Normal) << 1;
+  }
+  void oneLineTextDrawsAsQtCutsIt() {
+    QFETCH(QString, text);
+    QFETCH(int, weight);
+    QFETCH(int, width);
+    const QFont font = AppTheme::font(AppTheme::Type::body, QFont::Weight(weight));
+    // -1: exactly as wide as the text, -2: a pixel narrower
+    if (width < 0) width = QFontMetrics(font).horizontalAdvance(text) + 1 + width;
+    for (const QRect box : {QRect(5, 0, width, 44), QRect(5, 3, width, 17)}) {
+      RowPart part = RowParts::text(text, font, QColor(20, 20, 20), false);
+      part.rect = box;
+      QImage drawn(box.right() + 10, 60, QImage::Format_ARGB32_Premultiplied);
+      drawn.fill(Qt::white);
+      QImage expected = drawn;
+      {
+        QPainter p(&drawn);
+        paintRowPart(p, part, false, false);
+      }
+      {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(part.ink);
+        p.setFont(font);
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
+      }
+      QVERIFY2(drawn == expected, qPrintable(QStringLiteral("box %1x%2").arg(box.width()).arg(box.height())));
+    }
   }
 };
 
