@@ -200,6 +200,7 @@ std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink
   }
   std::size_t total = 0;
   for (const std::string_view entry : bytes) total += entry.size();
+  if (text == utf8.constData()) sink.entriesIn(utf8);
   sink.expect(bytes.size(), total);
   std::size_t next = 0;
   for (dom::element entry : dom::array(*list)) {

@@ -3,6 +3,7 @@
 #include "core/json_fast.h"
 
 #include <algorithm>
+#include <functional>
 
 bool TableRows::Shape::reads(std::string_view member) const {
   return std::find(members.begin(), members.end(), member) != members.end();
@@ -41,7 +42,7 @@ std::optional<qint8> TableRows::rowTone(int row) const {
 std::string_view TableRows::bytes(int row) const {
   if (row < 0 || std::size_t(row) >= size()) return {};
   const auto [at, length] = spans_[std::size_t(row)];
-  return std::string_view(bytes_).substr(at, length);
+  return std::string_view(bytes_.constData() + at, length);
 }
 
 Json TableRows::record(int row) const {
@@ -71,15 +72,28 @@ void TableRows::fill(std::size_t row, const Json& record) const {
 }
 
 void TableRows::add(std::string_view bytes) {
-  spans_.emplace_back(bytes_.size(), bytes.size());
-  bytes_.append(bytes);
+  const std::less_equal<const char*> notAfter;
+  const char* const text = bytes_.constData();
+  if (keepsText_ && notAfter(text, bytes.data()) && notAfter(bytes.data() + bytes.size(), text + bytes_.size())) {
+    spans_.emplace_back(std::size_t(bytes.data() - text), bytes.size());
+  } else {
+    // Appending to a kept text copies it first (its sharing is counted): still right, only slower.
+    spans_.emplace_back(std::size_t(bytes_.size()), bytes.size());
+    bytes_.append(bytes.data(), qsizetype(bytes.size()));
+  }
   filled_.push_back(false);
+}
+
+void TableRows::keep(const QByteArray& text) {
+  if (!spans_.empty()) return;
+  bytes_ = text;
+  keepsText_ = true;
 }
 
 void TableRows::reserve(std::size_t rows, std::size_t bytes) {
   spans_.reserve(spans_.size() + rows);
   filled_.reserve(filled_.size() + rows);
-  bytes_.reserve(bytes_.size() + bytes);
+  if (!keepsText_) bytes_.reserve(bytes_.size() + qsizetype(bytes));
 }
 
 void TableRows::shrink() {
@@ -87,7 +101,7 @@ void TableRows::shrink() {
   rowTones_.shrink_to_fit();
   filled_.shrink_to_fit();
   spans_.shrink_to_fit();
-  bytes_.shrink_to_fit();
+  if (!keepsText_) bytes_.squeeze();
 }
 
 void TableRows::add(const Json& record) {

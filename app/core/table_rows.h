@@ -1,11 +1,12 @@
 // A long list as its table shows it, read from the reply without a tree per record: each row keeps
-// the record's own bytes, and the cells its columns show (and what an export, the row's ground and
+// the record's own bytes (shared with the reply when it was read where it lies), and the cells its columns show (and what an export, the row's ground and
 // its actions read) are read from them when the row is first asked for. A record is parsed whole
 // only when it is opened, exported raw or edited.
 #pragma once
 
 #include "core/json.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -59,6 +60,9 @@ class TableRows {
 
   // A record's bytes as the fast reader checked them: its cells are read from them when asked for.
   void add(std::string_view bytes);
+  // While no row is added: rows added from now on whose bytes lie in `text` share them instead of
+  // copying them out (the rows of a reply keep the reply, once).
+  void keep(const QByteArray& text);
   // A record built whole: its cells are read at once, its bytes written from it.
   void add(const Json& record);
   // Room for this many more rows holding this many bytes, taken at once instead of while growing.
@@ -80,7 +84,8 @@ class TableRows {
   mutable std::vector<qint8> rowTones_;
   mutable std::vector<bool> filled_;
   std::vector<std::pair<std::size_t, std::size_t>> spans_;  // in bytes_
-  std::string bytes_;
+  QByteArray bytes_;
+  bool keepsText_ = false;  // bytes_ is a kept text: it is neither reserved nor squeezed
 };
 
 // Takes a reply's list into rows while the reply is parsed (ApiClient::get with a key and a sink).
@@ -91,6 +96,7 @@ class TableRowReader : public json::ListSink {
   void add(Json&& entry) override;
   bool readsBytes() const override { return true; }
   void expect(std::size_t entries, std::size_t bytes) override { rows_.reserve(entries, bytes); }
+  void entriesIn(const QByteArray& text) override { rows_.keep(text); }
   void entry(std::string_view bytes) override;
   void notAList() override { notAList_ = true; }
 

@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace {
 
 // Cells of the kinds a table reads: texts, a whole number, an amount, a flag as a tone and a tick,
@@ -290,6 +292,57 @@ class TableRowsReading : public QObject {
     QCOMPARE(rows->cell(0, 0)->shown, QStringLiteral("Açık"));
     QVERIFY(rows->record(2).is_null());
     QCOMPARE(rows->cell(2, 0), nullptr);
+  }
+
+  // Rows read from a reply that lies where it was received share its bytes; rows read through the
+  // kept copy of a reply without room after it copy theirs. Either way a row's bytes stay the same
+  // when the next reply is read and when the reply's owner changes its own.
+  void rowsShareTheReplyTheyWereReadIn_data() {
+    QTest::addColumn<bool>("room");
+    QTest::newRow("room after the reply: shared") << true;
+    QTest::newRow("no room: copied") << false;
+  }
+  void rowsShareTheReplyTheyWereReadIn() {
+    QFETCH(bool, room);
+    const QByteArray first = R"({"id":1,"name":"Bir"})", second = R"({"id":2,"name":"İki"})";
+    const QByteArray sent = R"({"success":true,"items":[)" + first + "," + second + "]}";
+    QByteArray body(sent.constData(), sent.size());
+    if (room) body.reserve(body.size() + json::fast::kPadding);
+    TableRowReader reader(shape());
+    QVERIFY(json::fast::parse(body, "items", reader));
+    const std::optional<TableRows> rows = reader.take();
+    QVERIFY(rows);
+    const auto lies = [&](int row) {
+      const std::less_equal<const char*> notAfter;
+      const std::string_view bytes = rows->bytes(row);
+      return notAfter(body.constData(), bytes.data()) && notAfter(bytes.data() + bytes.size(), body.constEnd());
+    };
+    QCOMPARE(lies(0), room);
+    QCOMPARE(lies(1), room);
+
+    const QByteArray next = R"({"success":true,"items":[{"id":3,"name":"Üç başka bir kayıt, daha uzun"}]})";
+    TableRowReader nextReader(shape());
+    QVERIFY(json::fast::parse(QByteArray(next.constData(), next.size()), "items", nextReader));
+    body.fill('x');
+    QCOMPARE(QByteArray(rows->bytes(0).data(), qsizetype(rows->bytes(0).size())), first);
+    QCOMPARE(QByteArray(rows->bytes(1).data(), qsizetype(rows->bytes(1).size())), second);
+    QCOMPARE(rows->cell(1, 0)->shown, QStringLiteral("İki"));
+  }
+
+  // Rows that keep a text still take records from elsewhere, and those read as well as the shared.
+  void rowsKeepingATextTakeOtherBytesToo() {
+    QByteArray text = R"([{"id":1},{"id":2}])";
+    TableRows rows(shape());
+    rows.keep(text);
+    rows.add(std::string_view(text.constData() + 1, 8));
+    rows.add(std::string_view(R"({"id":3})"));
+    rows.add(std::string_view(text.constData() + 10, 8));
+    rows.add(parsed(R"({"id":4})"));
+    text.fill('x');
+    QStringList ids;
+    for (int row = 0; row < int(rows.size()); ++row)
+      ids << QString::fromUtf8(rows.bytes(row).data(), qsizetype(rows.bytes(row).size())) + rows.cell(row, 1)->shown;
+    QCOMPARE(ids, QStringList({R"({"id":1}1)", R"({"id":3}3)", R"({"id":2}2)", R"({"id":4}4)"}));
   }
 };
 
