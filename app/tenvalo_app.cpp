@@ -13,13 +13,12 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QStackedLayout>
 #include <QTranslator>
 #include <QVBoxLayout>
 
 AuthGate::AuthGate(AuthService& auth, QWidget* parent)
-    : QWidget(parent), auth_(auth), stack_(new QStackedLayout(this)) {
-  stack_->setContentsMargins(0, 0, 0, 0);
+    : QWidget(parent), auth_(auth), layout_(new QVBoxLayout(this)) {
+  layout_->setContentsMargins(0, 0, 0, 0);
   connect(&auth_, &AuthService::changed, this, &AuthGate::rebuild);
   rebuild();
 }
@@ -50,14 +49,18 @@ void AuthGate::rebuild() {
     case View::Shell: made = new ShellScreen(auth_); break;
   }
   if (content_) {
-    stack_->removeWidget(content_);
+    content_->hide();
+    layout_->removeWidget(content_);
     content_->deleteLater();
   }
   view_ = next;
   shellUserId_ = userId;
   content_ = made;
-  stack_->addWidget(made);
-  stack_->setCurrentWidget(made);
+  layout_->addWidget(made);
+  // Before the window is shown the view shows with it, polished and laid out once at the window's
+  // size; shown at once, as a stacked layout would, it would be polished and laid out at a default
+  // size first and polished again when the app is put into the engine's view.
+  if (isVisible()) made->show();
 }
 
 TenvaloApp::TenvaloApp(std::unique_ptr<AuthService> auth, QWidget* parent)

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-class QStackedLayout;
+class QVBoxLayout;
 
 // Fills the window with the loading view, the sign-in screen or the shell of the signed-in user.
 class AuthGate : public QWidget {
@@ -27,7 +27,7 @@ class AuthGate : public QWidget {
   void rebuild();
 
   AuthService& auth_;
-  QStackedLayout* stack_;
+  QVBoxLayout* layout_;
   View view_ = View::Loading;
   QPointer<QWidget> content_;
   std::optional<qint64> shellUserId_;

@@ -96,11 +96,18 @@ QHash<int, QRawFont>& iconRawFonts() {
 }
 
 QRawFont iconRawFont(int pixelSize) {
-  static const QByteArray data =
-      QResource(QStringLiteral(":/tenvalo/fonts/MaterialIcons-Regular.ttf")).uncompressedData();
   QHash<int, QRawFont>& fonts = iconRawFonts();
   if (const auto it = fonts.constFind(pixelSize); it != fonts.constEnd()) return *it;
-  return *fonts.insert(pixelSize, QRawFont(data, pixelSize));
+  if (fonts.isEmpty()) {
+    static const QByteArray data =
+        QResource(QStringLiteral(":/tenvalo/fonts/MaterialIcons-Regular.ttf")).uncompressedData();
+    return *fonts.insert(pixelSize, QRawFont(data, pixelSize));
+  }
+  // Another size of a loaded one shares its face and rendering settings: a load of its own reads
+  // the font again and asks fontconfig for a match, which costs more than the drawing.
+  QRawFont sized = *fonts.constBegin();
+  sized.setPixelSize(pixelSize);
+  return *fonts.insert(pixelSize, sized);
 }
 
 // The icon font's code points by name, sorted by name: made from the font's list at build time.

@@ -7,6 +7,7 @@
 #include <QMetaEnum>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
@@ -97,6 +98,13 @@ class GuardedTcpServer : public QTcpServer {
 Responder::Responder(HttpFront* front, HttpConnection* connection) : front_(front), connection_(connection) {}
 
 void Responder::send(WireReply reply) const {
+  // On the front's own thread (a kept reply, a fixture) it goes out at once: handed over through
+  // the event queue, each reply cost a wake-up and a further round of the event loop. A cut one
+  // still goes the long way, so the socket is never aborted inside the HTTP layer's reading.
+  if (reply.cut == WireReply::Cut::none && QThread::currentThread() == front_->thread()) {
+    if (connection_) connection_->deliver(std::move(reply));
+    return;
+  }
   QMetaObject::invokeMethod(
       front_,
       [connection = connection_, reply = std::move(reply)]() mutable {

@@ -49,7 +49,8 @@ class HttpFront;
 class HttpConnection;
 
 // Sends the reply of one request back on its connection; callable from any thread, once. Nothing
-// is sent when the connection has closed meanwhile.
+// is sent when the connection has closed meanwhile. On the front's thread it is written before
+// send returns.
 class Responder {
  public:
   void send(WireReply reply) const;

@@ -163,19 +163,70 @@ void Database::noteEnd() {
 
 quint64 Database::changeCount() {
   if (!changes_) return 0;
+  // Also moved by this server's other connections, which moved it already: only a needless miss.
+  if (changedElsewhere()) changes_->moveOn();
+  return changes_->value();
+}
+
+// Every commit in WAL mode, of any connection in any process, rewrites the WAL index's header
+// (its change counter among it) in the memory shared through the "-shm" file. Comparing that
+// header needs no lock; PRAGMA data_version took and released one with two system calls for every
+// read. A header caught while being written reads as changed, which is only a needless miss.
+bool Database::changedElsewhere() {
+  if (walIndex_) {
+    std::array<unsigned char, 48> now;
+    readWalHeader(now);
+    if (now == walHeaderSeen_) return false;
+    walHeaderSeen_ = now;
+    return true;
+  }
+  // Once a first read has opened the WAL. The header is taken before data_version is read, so a
+  // commit in between is seen by the one and a later one by the other.
+  if (!walIndexLooked_ && dataVersionSeen_ >= 0) {
+    walIndexLooked_ = true;
+    mapWalIndex();
+  }
+  return dataVersionMoved();
+}
+
+bool Database::dataVersionMoved() {
   if (!dataVersion_ && sqlite3_prepare_v2(handle_, "PRAGMA data_version", -1, &dataVersion_, nullptr) != SQLITE_OK)
     throw DatabaseError("cannot read the data version");
   const int step = sqlite3_step(dataVersion_);
   const qint64 version = step == SQLITE_ROW ? sqlite3_column_int64(dataVersion_, 0) : -1;
   sqlite3_reset(dataVersion_);
   if (step != SQLITE_ROW) throw DatabaseError("cannot read the data version");
-  // Also moved by this server's other connections, which moved it already: only a needless miss.
   // The first look moves it too: what happened before it is unknown.
-  if (version != dataVersionSeen_) {
-    changes_->moveOn();
-    dataVersionSeen_ = version;
+  const bool moved = version != dataVersionSeen_;
+  dataVersionSeen_ = version;
+  return moved;
+}
+
+// Without WAL or shared memory (another journal mode, a VFS without it) data_version stays.
+void Database::mapWalIndex() {
+  sqlite3_stmt* mode = nullptr;
+  bool wal = false;
+  if (sqlite3_prepare_v2(handle_, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+      sqlite3_step(mode) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode, 0));
+    wal = text && qstricmp(text, "wal") == 0;
   }
-  return changes_->value();
+  sqlite3_finalize(mode);
+  sqlite3_file* file = nullptr;
+  if (!wal || sqlite3_file_control(handle_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods || file->pMethods->iVersion < 2)
+    return;
+  // The first region as SQLite maps it (32 KB); not extended, so nothing is made that is not there.
+  void volatile* region = nullptr;
+  if (file->pMethods->xShmMap(file, 0, 32 * 1024, 0, &region) != SQLITE_OK || !region) return;
+  walFile_ = file;
+  walIndex_ = static_cast<const volatile unsigned char*>(region);
+  readWalHeader(walHeaderSeen_);
+}
+
+void Database::readWalHeader(std::array<unsigned char, 48>& header) {
+  walFile_->pMethods->xShmBarrier(walFile_);
+  for (size_t i = 0; i < header.size(); ++i) header[i] = walIndex_[i];
 }
 
 int Database::schemaVersion() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_file;
 struct sqlite3_stmt;
 
 namespace tenvalo::server {
@@ -122,6 +124,12 @@ class Database {
   void run(const QString& statement);
   // After a statement ends: moves the counter on when a change of this connection is committed.
   void noteEnd();
+  // Whether another connection may have committed since the last look.
+  bool changedElsewhere();
+  bool dataVersionMoved();
+  // The header of the WAL index in the memory SQLite shares between connections, when it is there.
+  void mapWalIndex();
+  void readWalHeader(std::array<unsigned char, 48>& header);
 
   QString connection_;
   QSqlDatabase db_;
@@ -131,6 +139,10 @@ class Database {
   bool changed_ = false;  // by a statement whose transaction has not ended yet
   sqlite3_stmt* dataVersion_ = nullptr;
   qint64 dataVersionSeen_ = -1;
+  bool walIndexLooked_ = false;
+  sqlite3_file* walFile_ = nullptr;
+  const volatile unsigned char* walIndex_ = nullptr;
+  std::array<unsigned char, 48> walHeaderSeen_{};
   QHash<QString, std::shared_ptr<Rows::Kept>> statements_;
 };
 

@@ -97,28 +97,69 @@ class KeptRepliesTest : public QObject, public StandInTest {
     QCOMPARE(server_->get(day, demo_).body, empty);
   }
 
-  // Another process's connection to the same file, which this server's counts know nothing of.
+  // Commits this server's counts know nothing of: another connection to the same file, and
+  // another stand-in process on it. Each of two changes in a row is read.
+  void aChangeCommittedFromOutsideIsRead_data() {
+    QTest::addColumn<bool>("otherProcess");
+    QTest::newRow("another connection") << false;
+    QTest::newRow("another process") << true;
+  }
+
   void aChangeCommittedFromOutsideIsRead() {
+    QFETCH(bool, otherProcess);
     QTemporaryDir dir;
     StandInServer::Options options;
     options.databasePath = dir.filePath("outside.sqlite");
     startServer(SignIn::both, options);
-    const QByteArray empty = server_->get(day, demo_).body;
-    QCOMPARE(server_->get(day, demo_).body, empty);
-    {
-      QSqlDatabase outside = QSqlDatabase::addDatabase("QSQLITE", "outside-writer");
-      outside.setDatabaseName(options.databasePath);
-      QVERIFY(outside.open());
-      QSqlQuery insert(outside);
-      QVERIFY(insert.exec(QString::fromUtf8(dayFixture)));
-      insert = QSqlQuery();
-      outside.close();
+    StandInProcess other({QStringLiteral("--db"), options.databasePath});
+    if (otherProcess) QVERIFY2(other.start(), qPrintable(other.standardError()));
+    for (const char* startsAt : {"2030-03-12 10:00:00", "2030-03-12 12:00:00"}) {
+      const QByteArray before = server_->get(day, demo_).body;
+      QCOMPARE(server_->get(day, demo_).body, before);
+      if (otherProcess) {
+        const StandInReply booked = StandInServer::exchange(
+            "POST", QUrl(other.baseUrl() + "/appointments"), QByteArray::fromStdString(booking(startsAt).dump()), demo_);
+        QVERIFY2(booked.status == 200, qPrintable(booked.text("message")));
+      } else {
+        QSqlDatabase outside = QSqlDatabase::addDatabase("QSQLITE", "outside-writer");
+        outside.setDatabaseName(options.databasePath);
+        QVERIFY(outside.open());
+        QSqlQuery insert(outside);
+        QVERIFY(insert.exec(QString::fromUtf8(dayFixture)));
+        insert = QSqlQuery();
+        outside.close();
+        outside = QSqlDatabase();
+        QSqlDatabase::removeDatabase("outside-writer");
+      }
+      const QByteArray after = server_->get(day, demo_).body;
+      QVERIFY(after != before);
+      QCOMPARE(after, madeNow(demo_));
     }
-    QSqlDatabase::removeDatabase("outside-writer");
-    const QByteArray after = server_->get(day, demo_).body;
-    QVERIFY(after != empty);
-    QCOMPARE(after, madeNow(demo_));
+    other.stop();
     stopServer();
+  }
+
+  // Answered at once on the event loop, a kept reply still waits for a reply being made before it
+  // on the same connection.
+  void aKeptReplyWaitsItsTurnOnAConnection() {
+    const QByteArray kept = server_->get(day, demo_).body;
+    QCOMPARE(server_->get(day, demo_).body, kept);
+    server_->server().testHooks().setFault("/auth/me", Fault{.delayMs = 300});
+    const QByteArray target = QStringLiteral("/api%1").arg(day).toUtf8();
+    const QByteArray keepAlive = "Connection: keep-alive\r\n";
+    RawConnection connection(server_->port());
+    connection.send(StandInServer::rawRequest("GET", "/api/auth/me", {}, demo_, keepAlive) +
+                    StandInServer::rawRequest("GET", target, {}, demo_, keepAlive) +
+                    StandInServer::rawRequest("GET", target, {}, demo_));
+
+    const StandInReply me = connection.nextReply();
+    QCOMPARE(me.member("user")["username"].get<std::string>(), std::string("demo"));
+    QCOMPARE(connection.nextReply().body, kept);
+    const StandInReply last = connection.nextReply();
+    QCOMPARE(last.body, kept);
+    QCOMPARE(last.header("Connection"), QByteArray("close"));
+    QVERIFY(connection.waitForClose());
+    QCOMPARE(connection.received(), QByteArray());
   }
 
   void businessesNeverReadEachOthersReplies() {

@@ -405,6 +405,29 @@ class AppThemeTest : public QObject {
     QCOMPARE(AppTheme::iconFontSizesHeld(), 2);
   }
 
+  // An icon size made from another size's font draws as one loaded for it alone.
+  void iconSizesDrawAsTheirOwnLoad_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("visibility 20") << "visibility" << 20 << 1.0;
+    QTest::newRow("lock 16") << "lock" << 16 << 1.0;
+    QTest::newRow("home 18") << "home" << 18 << 1.0;
+    QTest::newRow("eco 24 at 2x") << "eco" << 24 << 2.0;
+    QTest::newRow("calendar_today 36 at 2x") << "calendar_today" << 36 << 2.0;
+  }
+  void iconSizesDrawAsTheirOwnLoad() {
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    QFETCH(qreal, ratio);
+    AppTheme::releaseIconFonts();
+    const QImage alone = AppTheme::iconPixmap(name, Qt::black, size, ratio).toImage();
+    AppTheme::releaseIconFonts();
+    AppTheme::iconPixmap("bar_chart", Qt::black, 30);
+    QCOMPARE(AppTheme::iconPixmap(name, Qt::black, size, ratio).toImage(), alone);
+    QCOMPARE(AppTheme::iconFontSizesHeld(), 2);
+  }
+
   void unknownIconIsBlank() {
     const QImage image = AppTheme::iconPixmap("no_such_icon", Qt::black, 20).toImage();
     for (int y = 0; y < image.height(); ++y)

@@ -92,6 +92,32 @@ class AuthGateTest : public QObject {
     QVERIFY(qobject_cast<ShellScreen*>(app.gate().current()));
     QTRY_VERIFY(first.isNull());
   }
+
+  // The first view is made before the window is shown and comes up with it, at the window's size; a
+  // view that replaces another in a shown window is on screen at once and the old one gone from it.
+  void aViewComesUpWithTheWindowAndReplacesTheOneOnScreen() {
+    testenv::Sandbox sandbox;
+    FakeHttpServer server;
+    server.onJson("POST", "/api/auth/login", kLogin);
+    testenv::AppUnderTest app(sandbox.auth(server.baseUrl()));
+    QCOMPARE(app.gate().view(), AuthGate::View::SignIn);
+    QPointer<QWidget> signIn = app.gate().current();
+    testenv::showAt(&app);
+    QVERIFY(signIn->isVisible());
+    auto* login = qobject_cast<LoginScreen*>(signIn.data());
+    QVERIFY(login && login->brandPanel()->isVisible());
+    QCOMPARE(login->size(), app.size());
+
+    login->usernameField()->lineEdit()->setText("bora");
+    login->passwordField()->lineEdit()->setText("x");
+    login->passwordField()->lineEdit()->setFocus();
+    QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
+    QTRY_COMPARE(app.gate().view(), AuthGate::View::Shell);
+    QWidget* shell = app.gate().current();
+    QVERIFY(shell->isVisible());
+    QCOMPARE(shell->geometry(), app.gate().rect());
+    QVERIFY(signIn.isNull() || !signIn->isVisible());
+  }
 };
 
 TENVALO_TEST_MAIN(AuthGateTest)
