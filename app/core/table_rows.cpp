@@ -3,7 +3,7 @@
 #include "core/json_fast.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstdint>
 
 bool TableRows::Shape::reads(std::string_view member) const {
   return std::find(members.begin(), members.end(), member) != members.end();
@@ -72,28 +72,28 @@ void TableRows::fill(std::size_t row, const Json& record) const {
 }
 
 void TableRows::add(std::string_view bytes) {
-  const std::less_equal<const char*> notAfter;
-  const char* const text = bytes_.constData();
-  if (keepsText_ && notAfter(text, bytes.data()) && notAfter(bytes.data() + bytes.size(), text + bytes_.size())) {
-    spans_.emplace_back(std::size_t(bytes.data() - text), bytes.size());
+  const auto from = std::uintptr_t(bytes.data());
+  const auto text = std::uintptr_t(bytes_.constData());
+  if (shared_ && from >= text && from - text + bytes.size() <= std::size_t(bytes_.size())) {
+    spans_.emplace_back(from - text, bytes.size());
   } else {
-    // Appending to a kept text copies it first (its sharing is counted): still right, only slower.
     spans_.emplace_back(std::size_t(bytes_.size()), bytes.size());
-    bytes_.append(bytes.data(), qsizetype(bytes.size()));
+    bytes_.append(bytes.data(), qsizetype(bytes.size()));  // a shared text is copied once, here
+    shared_ = false;
   }
   filled_.push_back(false);
 }
 
-void TableRows::keep(const QByteArray& text) {
-  if (!spans_.empty()) return;
+void TableRows::share(const QByteArray& text) {
+  if (!empty()) return;
   bytes_ = text;
-  keepsText_ = true;
+  shared_ = true;
 }
 
 void TableRows::reserve(std::size_t rows, std::size_t bytes) {
   spans_.reserve(spans_.size() + rows);
   filled_.reserve(filled_.size() + rows);
-  if (!keepsText_) bytes_.reserve(bytes_.size() + qsizetype(bytes));
+  if (!shared_) bytes_.reserve(bytes_.size() + qsizetype(bytes));
 }
 
 void TableRows::shrink() {
@@ -101,7 +101,7 @@ void TableRows::shrink() {
   rowTones_.shrink_to_fit();
   filled_.shrink_to_fit();
   spans_.shrink_to_fit();
-  if (!keepsText_) bytes_.squeeze();
+  if (!shared_) bytes_.squeeze();
 }
 
 void TableRows::add(const Json& record) {

@@ -1,5 +1,5 @@
 // A long list as its table shows it, read from the reply without a tree per record: each row keeps
-// the record's own bytes (shared with the reply when it was read where it lies), and the cells its columns show (and what an export, the row's ground and
+// the record's own bytes, and the cells its columns show (and what an export, the row's ground and
 // its actions read) are read from them when the row is first asked for. A record is parsed whole
 // only when it is opened, exported raw or edited.
 #pragma once
@@ -59,10 +59,11 @@ class TableRows {
   Json record(int row) const;
 
   // A record's bytes as the fast reader checked them: its cells are read from them when asked for.
+  // Bytes that lie in the shared text are kept as their place there, others are copied.
   void add(std::string_view bytes);
-  // While no row is added: rows added from now on whose bytes lie in `text` share them instead of
-  // copying them out (the rows of a reply keep the reply, once).
-  void keep(const QByteArray& text);
+  // The text later rows' bytes may lie in (a reply's body), kept shared instead of copied: a long
+  // list's bytes are not written a second time into memory the process has never touched.
+  void share(const QByteArray& text);
   // A record built whole: its cells are read at once, its bytes written from it.
   void add(const Json& record);
   // Room for this many more rows holding this many bytes, taken at once instead of while growing.
@@ -85,7 +86,7 @@ class TableRows {
   mutable std::vector<bool> filled_;
   std::vector<std::pair<std::size_t, std::size_t>> spans_;  // in bytes_
   QByteArray bytes_;
-  bool keepsText_ = false;  // bytes_ is a kept text: it is neither reserved nor squeezed
+  bool shared_ = false;  // bytes_ is a text the rows share, not their own
 };
 
 // Takes a reply's list into rows while the reply is parsed (ApiClient::get with a key and a sink).
@@ -96,8 +97,8 @@ class TableRowReader : public json::ListSink {
   void add(Json&& entry) override;
   bool readsBytes() const override { return true; }
   void expect(std::size_t entries, std::size_t bytes) override { rows_.reserve(entries, bytes); }
-  void entriesIn(const QByteArray& text) override { rows_.keep(text); }
   void entry(std::string_view bytes) override;
+  void entriesIn(const QByteArray& text) override { rows_.share(text); }
   void notAList() override { notAList_ = true; }
 
   // The rows read; none when the list's key held something that is neither a list nor null,

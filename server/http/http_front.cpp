@@ -51,10 +51,23 @@ QByteArray reasonPhrase(int status) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v'; }
 
-// The request line as the HTTP layer reads it: method, target and "HTTP/x.y" apart by blanks.
-bool requestLineReads(const QByteArray& line) {
-  const QList<QByteArray> parts = line.simplified().split(' ');
-  return parts.size() == 3 && parts[2].size() == 8 && parts[2].startsWith("HTTP/");
+// The request line as the HTTP layer reads it: method, target and "HTTP/x.y" apart by blanks
+// (those of QByteArray::simplified). Read in place: simplified and split, it made five arrays a
+// request.
+bool requestLineReads(QByteArrayView line) {
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  int parts = 0;
+  QByteArrayView third;
+  for (qsizetype i = 0; i < line.size();) {
+    if (blank(line[i])) {
+      ++i;
+      continue;
+    }
+    const qsizetype start = i;
+    while (i < line.size() && !blank(line[i])) ++i;
+    if (++parts == 3) third = line.sliced(start, i - start);
+  }
+  return parts == 3 && third.size() == 8 && third.startsWith("HTTP/");
 }
 
 bool hasToken(const QByteArray& header, QByteArrayView token) {
@@ -229,7 +242,9 @@ void HttpConnection::readLine() {
   const qsizetype colon = line.indexOf(':');
   const QByteArrayView name = line.first(qMax<qsizetype>(colon, 0)).trimmed();
   const QByteArrayView value = colon < 0 ? QByteArrayView() : line.sliced(colon + 1).trimmed();
-  const auto is = [&name](QByteArrayView header) { return name.compare(header, Qt::CaseInsensitive) == 0; };
+  const auto is = [&name](QByteArrayView header) {
+    return name.size() == header.size() && name.compare(header, Qt::CaseInsensitive) == 0;
+  };
   if (is("content-length")) {
     bool ok = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
     // Up to 18 digits is safely a number; anything longer is over the limit anyway.
@@ -371,9 +386,12 @@ QByteArray HttpConnection::framedReply(int status, const QByteArray& body, bool 
   // One allocation and one copy of the body; built by "+", the body was moved for every piece.
   qsizetype size = 0;
   for (QByteArrayView piece : pieces) size += piece.size();
-  QByteArray whole;
-  whole.reserve(size);
-  for (QByteArrayView piece : pieces) whole.append(piece);
+  QByteArray whole(size, Qt::Uninitialized);
+  char* at = whole.data();
+  for (QByteArrayView piece : pieces) {
+    if (!piece.isEmpty()) std::memcpy(at, piece.data(), size_t(piece.size()));
+    at += piece.size();
+  }
   return whole;
 }
 

@@ -2,6 +2,8 @@
 
 #include "http/router.h"
 
+#include <QStringBuilder>
+
 namespace tenvalo::server {
 
 namespace {
@@ -13,8 +15,9 @@ constexpr qsizetype mostKeptReplies = 4096;
 }  // namespace
 
 QString ReplyCache::keyOf(const Auth& who, const QString& target) {
-  return QString::number(who.firmId.value_or(0)) + QLatin1Char('/') + QString::number(who.userId) +
-         QLatin1Char(' ') + target;
+  // Built in one piece: added up a part at a time, each part made a string of its own.
+  return QString::number(who.firmId.value_or(0)) % QLatin1Char('/') % QString::number(who.userId) %
+         QLatin1Char(' ') % target;
 }
 
 std::optional<WireReply> ReplyCache::find(const Place& place) {

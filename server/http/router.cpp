@@ -8,6 +8,7 @@
 #include "json_nesting.h"
 
 #include <QMetaEnum>
+#include <QStringBuilder>
 
 #include <limits>
 
@@ -130,17 +131,32 @@ bool Body::flag(const char* key, bool fallback) const {
   return value.value_or(fallback);
 }
 
+namespace {
+
+// "GET", "POST", ... as the enum spells them (its first key of a value), spelled once per method.
+QString methodNameOf(QHttpServerRequest::Method method) {
+  static const QHash<int, QString> names = [] {
+    QHash<int, QString> all;
+    const QMetaEnum methods = QMetaEnum::fromType<QHttpServerRequest::Method>();
+    for (int i = 0; i < methods.keyCount(); ++i)
+      if (!all.contains(methods.value(i))) all.insert(methods.value(i), QString::fromLatin1(methods.key(i)).toUpper());
+    return all;
+  }();
+  return names.value(int(method));
+}
+
+}  // namespace
+
 Request::Request(Server& server, HttpRequest http)
     : method(http.method),
-      methodName(QString::fromLatin1(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(http.method)))
-                     .toUpper()),
+      methodName(methodNameOf(http.method)),
       path(http.url.path(QUrl::FullyDecoded)),
       target(http.url.path(QUrl::FullyEncoded)),
       rawQuery(http.url.query(QUrl::FullyEncoded).toUtf8()),
       headers(std::move(http.headers)),
       rawBody(std::move(http.body)),
       server_(&server) {
-  if (http.url.hasQuery()) target += QLatin1Char('?') + QString::fromUtf8(rawQuery);
+  if (http.url.hasQuery()) target = target % QLatin1Char('?') % QString::fromUtf8(rawQuery);
 }
 
 QByteArray Request::header(QByteArrayView name) const {

@@ -112,6 +112,10 @@ class ConnectionsTest : public QObject, public StandInTest {
     QTest::newRow("request line without a version") << QByteArray("GET /api/health\r\n\r\n") << 400
                                                     << "İstek satırı okunamadı.";
     QTest::newRow("request line of garbage") << QByteArray("\x01\x02\x03\r\n\r\n") << 400 << "İstek satırı okunamadı.";
+    QTest::newRow("request line of four parts") << QByteArray("GET /api/health HTTP/1.1 x\r\n\r\n") << 400
+                                                << "İstek satırı okunamadı.";
+    QTest::newRow("version of nine characters") << QByteArray("GET /api/health HTTP/1.10\r\n\r\n") << 400
+                                                << "İstek satırı okunamadı.";
     QTest::newRow("two lengths") << login + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}" << 400
                                  << "İstek gövdesinin uzunluğu okunamadı.";
     QTest::newRow("length not a number") << login + "Content-Length: 2x\r\n\r\n{}" << 400

@@ -147,6 +147,11 @@ class TableRowsReading : public QObject {
     QTest::newRow("the list's key escaped") << reply(R"("\u0069tems":[{"id":1}])") << json << 1;
     QTest::newRow("brackets, quotes and back slashes in texts")
         << reply("\"x\":\"]}\\\\\",\"items\":[{\"id\":1,\"name\":\"a\\\"}],[{\\\\\",\"note\":\"\\\\\\\\\"},{\"id\":2,\"name\":\"]\"}]") << json << 2;
+    QByteArray shifted;  // an escaped quote and back slash at every place of an eight-byte word
+    for (int i = 0; i < 17; ++i)
+      shifted += (i ? "," : "") + QByteArray("{\"id\":") + QByteArray::number(i) + ",\"name\":\"" + QByteArray(i, 'a') +
+                 "\\\\\\\"}]\\\\\",\"" + QByteArray(16 - i, 'b') + "\":\"{\\\\\"}";
+    QTest::newRow("escapes at every place of a word") << reply(R"("items":[)" + shifted + "]") << json << 17;
     QTest::newRow("white space between every token")
         << QByteArray(" {\n \"success\" : true ,\t\"items\" : [ {\"id\" : 1 } , 2 ,\r\n{\"id\":3}\n] } ") << json << 2;
     QTest::newRow("no list") << reply(R"("other":[1])") << json << 0;
@@ -294,13 +299,35 @@ class TableRowsReading : public QObject {
     QCOMPARE(rows->cell(2, 0), nullptr);
   }
 
-  // Rows read from a reply that lies where it was received share its bytes; rows read through the
-  // kept copy of a reply without room after it copy theirs. Either way a row's bytes stay the same
-  // when the next reply is read and when the reply's owner changes its own.
+  // Rows read from a reply hold its text themselves: the reply changed or dropped afterwards, and
+  // a record added whole after them, they read as before.
+  void rowsOutliveTheirReplysText() {
+    QByteArray body = R"({"success":true,"items":[{"id":1,"name":"Ayşe"},{"id":2,"name":"Can"}]})";
+    std::optional<TableRows> rows;
+    {
+      TableRowReader reader(shape());
+      ApiClient::parse(200, "application/json", body, "items", reader);
+      rows = reader.take();
+    }
+    QVERIFY(rows);
+    body.fill('x');
+    body.clear();
+    rows->add(parsed(R"({"id":3,"name":"Ece"})"));
+    QCOMPARE(int(rows->size()), 3);
+    const QStringList expected{R"({"id":1,"name":"Ayşe"})", R"({"id":2,"name":"Can"})", R"({"id":3,"name":"Ece"})"};
+    for (int row = 0; row < 3; ++row) {
+      QCOMPARE(QString::fromUtf8(rows->bytes(row).data(), qsizetype(rows->bytes(row).size())), expected[row]);
+      QCOMPARE(dumped(rows->record(row)), expected[row]);
+    }
+    QCOMPARE(rows->cell(1, 0)->shown, QStringLiteral("Can"));
+  }
+
+  // Rows share the reply they were read from, whether it was read where it lies (room after it) or
+  // through the reader's kept copy (none), and the next reply read through that copy leaves them be.
   void rowsShareTheReplyTheyWereReadIn_data() {
     QTest::addColumn<bool>("room");
-    QTest::newRow("room after the reply: shared") << true;
-    QTest::newRow("no room: copied") << false;
+    QTest::newRow("room after the reply") << true;
+    QTest::newRow("no room") << false;
   }
   void rowsShareTheReplyTheyWereReadIn() {
     QFETCH(bool, room);
@@ -317,8 +344,8 @@ class TableRowsReading : public QObject {
       const std::string_view bytes = rows->bytes(row);
       return notAfter(body.constData(), bytes.data()) && notAfter(bytes.data() + bytes.size(), body.constEnd());
     };
-    QCOMPARE(lies(0), room);
-    QCOMPARE(lies(1), room);
+    QVERIFY(lies(0));
+    QVERIFY(lies(1));
 
     const QByteArray next = R"({"success":true,"items":[{"id":3,"name":"Üç başka bir kayıt, daha uzun"}]})";
     TableRowReader nextReader(shape());
@@ -327,22 +354,6 @@ class TableRowsReading : public QObject {
     QCOMPARE(QByteArray(rows->bytes(0).data(), qsizetype(rows->bytes(0).size())), first);
     QCOMPARE(QByteArray(rows->bytes(1).data(), qsizetype(rows->bytes(1).size())), second);
     QCOMPARE(rows->cell(1, 0)->shown, QStringLiteral("İki"));
-  }
-
-  // Rows that keep a text still take records from elsewhere, and those read as well as the shared.
-  void rowsKeepingATextTakeOtherBytesToo() {
-    QByteArray text = R"([{"id":1},{"id":2}])";
-    TableRows rows(shape());
-    rows.keep(text);
-    rows.add(std::string_view(text.constData() + 1, 8));
-    rows.add(std::string_view(R"({"id":3})"));
-    rows.add(std::string_view(text.constData() + 10, 8));
-    rows.add(parsed(R"({"id":4})"));
-    text.fill('x');
-    QStringList ids;
-    for (int row = 0; row < int(rows.size()); ++row)
-      ids << QString::fromUtf8(rows.bytes(row).data(), qsizetype(rows.bytes(row).size())) + rows.cell(row, 1)->shown;
-    QCOMPARE(ids, QStringList({R"({"id":1}1)", R"({"id":3}3)", R"({"id":2}2)", R"({"id":4}4)"}));
   }
 };
 
