@@ -89,6 +89,9 @@ class ListSink {
   // Before that reader's entries: how many object entries come, and their bytes in all.
   virtual void expect(std::size_t /*entries*/, std::size_t /*bytes*/) {}
   virtual void entry(std::string_view /*bytes*/) {}
+  // Before those entries: the text they lie in, which the sink may keep (shared, not copied) and
+  // hold its entries as places in instead of copying their bytes.
+  virtual void entriesIn(const QByteArray& /*text*/) {}
   // The list's key held a value that is neither a list nor null (the last time it came).
   virtual void notAList() {}
 };

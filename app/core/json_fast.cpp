@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -68,18 +70,35 @@ std::size_t pastSpace(std::string_view t, std::size_t at) {
   return at;
 }
 
+// The first quote or backslash from `at` on, or the end. Eight bytes at a time: most of a reply
+// is text, and a call of memchr for every short key cost more than the scan itself.
+std::size_t quoteOrEscape(std::string_view t, std::size_t at) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    // The top bit of each byte equal to c, exact up to the first such byte.
+    const auto equal = [](std::uint64_t word, std::uint64_t c) {
+      const std::uint64_t x = word ^ (ones * c);
+      return (x - ones) & ~x & highs;
+    };
+    for (; at + 8 <= t.size(); at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, t.data() + at, 8);
+      if (const std::uint64_t hits = equal(word, '"') | equal(word, '\\')) return at + std::size_t(std::countr_zero(hits)) / 8;
+    }
+  }
+  while (at < t.size() && t[at] != '"' && t[at] != '\\') ++at;
+  return at;
+}
+
 // Just past the text whose quote is at `at`.
 std::size_t pastString(std::string_view t, std::size_t at) {
-  for (std::size_t from = at + 1; from < t.size();) {
-    const void* found = std::memchr(t.data() + from, '"', t.size() - from);
-    if (!found) return kNone;
-    const std::size_t quote = std::size_t(static_cast<const char*>(found) - t.data());
-    std::size_t escapes = 0;
-    while (t[quote - 1 - escapes] == '\\') ++escapes;  // the opening quote ends the run at the latest
-    if (escapes % 2 == 0) return quote + 1;
-    from = quote + 1;
+  for (std::size_t from = at + 1;;) {
+    const std::size_t found = quoteOrEscape(t, from);
+    if (found >= t.size()) return kNone;
+    if (t[found] == '"') return found + 1;
+    from = found + 2;  // past the escaped character
   }
-  return kNone;
 }
 
 // Just past the value that starts at `at`.
@@ -176,7 +195,7 @@ std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink
   dom::object top;
   if (parser.parse(text, size, false).get(root) || root.get_object().get(top)) return std::nullopt;
   std::vector<std::string_view> bytes;
-  if (!entryBytes(std::string_view(text, size), key, bytes)) return std::nullopt;
+  if (!entryBytes(std::string_view(utf8.constData(), size), key, bytes)) return std::nullopt;
 
   Json rest = Json::object();
   std::optional<dom::element> list;
@@ -200,6 +219,7 @@ std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink
   }
   std::size_t total = 0;
   for (const std::string_view entry : bytes) total += entry.size();
+  sink.entriesIn(utf8);
   sink.expect(bytes.size(), total);
   std::size_t next = 0;
   for (dom::element entry : dom::array(*list)) {

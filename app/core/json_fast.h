@@ -13,8 +13,9 @@ namespace json::fast {
 // then reads the text where it lies instead of copying it out first.
 constexpr qsizetype kPadding = 64;
 
-// Reads text as json::parse(utf8, key, sink) does, by simdjson, in place when it has kPadding of room: the rest of the reply as a value,
-// the list's object entries to sink.entry() as their bytes. Absent, and the sink given nothing,
+// Reads text as json::parse(utf8, key, sink) does, by simdjson, in place when it has kPadding of
+// room: the rest of the reply as a value, the list's object entries to sink.entry() as their bytes
+// where they lie in utf8 (which sink.entriesIn() gets first). Absent, and the sink given nothing,
 // when simdjson does not take the text whole (it is no JSON to it, nests deeper than kMaxDepth,
 // holds a number beyond its range, is no object).
 std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink);

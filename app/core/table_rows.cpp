@@ -3,6 +3,7 @@
 #include "core/json_fast.h"
 
 #include <algorithm>
+#include <cstdint>
 
 bool TableRows::Shape::reads(std::string_view member) const {
   return std::find(members.begin(), members.end(), member) != members.end();
@@ -41,7 +42,7 @@ std::optional<qint8> TableRows::rowTone(int row) const {
 std::string_view TableRows::bytes(int row) const {
   if (row < 0 || std::size_t(row) >= size()) return {};
   const auto [at, length] = spans_[std::size_t(row)];
-  return std::string_view(bytes_).substr(at, length);
+  return std::string_view(bytes_.constData() + at, length);
 }
 
 Json TableRows::record(int row) const {
@@ -71,15 +72,28 @@ void TableRows::fill(std::size_t row, const Json& record) const {
 }
 
 void TableRows::add(std::string_view bytes) {
-  spans_.emplace_back(bytes_.size(), bytes.size());
-  bytes_.append(bytes);
+  const auto from = std::uintptr_t(bytes.data());
+  const auto text = std::uintptr_t(bytes_.constData());
+  if (shared_ && from >= text && from - text + bytes.size() <= std::size_t(bytes_.size())) {
+    spans_.emplace_back(from - text, bytes.size());
+  } else {
+    spans_.emplace_back(std::size_t(bytes_.size()), bytes.size());
+    bytes_.append(bytes.data(), qsizetype(bytes.size()));  // a shared text is copied once, here
+    shared_ = false;
+  }
   filled_.push_back(false);
+}
+
+void TableRows::share(const QByteArray& text) {
+  if (!empty()) return;
+  bytes_ = text;
+  shared_ = true;
 }
 
 void TableRows::reserve(std::size_t rows, std::size_t bytes) {
   spans_.reserve(spans_.size() + rows);
   filled_.reserve(filled_.size() + rows);
-  bytes_.reserve(bytes_.size() + bytes);
+  if (!shared_) bytes_.reserve(bytes_.size() + qsizetype(bytes));
 }
 
 void TableRows::shrink() {
@@ -87,7 +101,7 @@ void TableRows::shrink() {
   rowTones_.shrink_to_fit();
   filled_.shrink_to_fit();
   spans_.shrink_to_fit();
-  bytes_.shrink_to_fit();
+  if (!shared_) bytes_.squeeze();
 }
 
 void TableRows::add(const Json& record) {

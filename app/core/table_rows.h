@@ -6,6 +6,7 @@
 
 #include "core/json.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -58,7 +59,11 @@ class TableRows {
   Json record(int row) const;
 
   // A record's bytes as the fast reader checked them: its cells are read from them when asked for.
+  // Bytes that lie in the shared text are kept as their place there, others are copied.
   void add(std::string_view bytes);
+  // The text later rows' bytes may lie in (a reply's body), kept shared instead of copied: a long
+  // list's bytes are not written a second time into memory the process has never touched.
+  void share(const QByteArray& text);
   // A record built whole: its cells are read at once, its bytes written from it.
   void add(const Json& record);
   // Room for this many more rows holding this many bytes, taken at once instead of while growing.
@@ -80,7 +85,8 @@ class TableRows {
   mutable std::vector<qint8> rowTones_;
   mutable std::vector<bool> filled_;
   std::vector<std::pair<std::size_t, std::size_t>> spans_;  // in bytes_
-  std::string bytes_;
+  QByteArray bytes_;
+  bool shared_ = false;  // bytes_ is a text the rows share, not their own
 };
 
 // Takes a reply's list into rows while the reply is parsed (ApiClient::get with a key and a sink).
@@ -92,6 +98,7 @@ class TableRowReader : public json::ListSink {
   bool readsBytes() const override { return true; }
   void expect(std::size_t entries, std::size_t bytes) override { rows_.reserve(entries, bytes); }
   void entry(std::string_view bytes) override;
+  void entriesIn(const QByteArray& text) override { rows_.share(text); }
   void notAList() override { notAList_ = true; }
 
   // The rows read; none when the list's key held something that is neither a list nor null,

@@ -145,6 +145,11 @@ class TableRowsReading : public QObject {
     QTest::newRow("the list's key escaped") << reply(R"("\u0069tems":[{"id":1}])") << json << 1;
     QTest::newRow("brackets, quotes and back slashes in texts")
         << reply("\"x\":\"]}\\\\\",\"items\":[{\"id\":1,\"name\":\"a\\\"}],[{\\\\\",\"note\":\"\\\\\\\\\"},{\"id\":2,\"name\":\"]\"}]") << json << 2;
+    QByteArray shifted;  // an escaped quote and back slash at every place of an eight-byte word
+    for (int i = 0; i < 17; ++i)
+      shifted += (i ? "," : "") + QByteArray("{\"id\":") + QByteArray::number(i) + ",\"name\":\"" + QByteArray(i, 'a') +
+                 "\\\\\\\"}]\\\\\",\"" + QByteArray(16 - i, 'b') + "\":\"{\\\\\"}";
+    QTest::newRow("escapes at every place of a word") << reply(R"("items":[)" + shifted + "]") << json << 17;
     QTest::newRow("white space between every token")
         << QByteArray(" {\n \"success\" : true ,\t\"items\" : [ {\"id\" : 1 } , 2 ,\r\n{\"id\":3}\n] } ") << json << 2;
     QTest::newRow("no list") << reply(R"("other":[1])") << json << 0;
@@ -290,6 +295,29 @@ class TableRowsReading : public QObject {
     QCOMPARE(rows->cell(0, 0)->shown, QStringLiteral("Açık"));
     QVERIFY(rows->record(2).is_null());
     QCOMPARE(rows->cell(2, 0), nullptr);
+  }
+
+  // Rows read from a reply hold its text themselves: the reply changed or dropped afterwards, and
+  // a record added whole after them, they read as before.
+  void rowsOutliveTheirReplysText() {
+    QByteArray body = R"({"success":true,"items":[{"id":1,"name":"Ayşe"},{"id":2,"name":"Can"}]})";
+    std::optional<TableRows> rows;
+    {
+      TableRowReader reader(shape());
+      ApiClient::parse(200, "application/json", body, "items", reader);
+      rows = reader.take();
+    }
+    QVERIFY(rows);
+    body.fill('x');
+    body.clear();
+    rows->add(parsed(R"({"id":3,"name":"Ece"})"));
+    QCOMPARE(int(rows->size()), 3);
+    const QStringList expected{R"({"id":1,"name":"Ayşe"})", R"({"id":2,"name":"Can"})", R"({"id":3,"name":"Ece"})"};
+    for (int row = 0; row < 3; ++row) {
+      QCOMPARE(QString::fromUtf8(rows->bytes(row).data(), qsizetype(rows->bytes(row).size())), expected[row]);
+      QCOMPARE(dumped(rows->record(row)), expected[row]);
+    }
+    QCOMPARE(rows->cell(1, 0)->shown, QStringLiteral("Can"));
   }
 };
 
