@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace {
 
 // Cells of the kinds a table reads: texts, a whole number, an amount, a flag as a tone and a tick,
@@ -318,6 +320,40 @@ class TableRowsReading : public QObject {
       QCOMPARE(dumped(rows->record(row)), expected[row]);
     }
     QCOMPARE(rows->cell(1, 0)->shown, QStringLiteral("Can"));
+  }
+
+  // Rows share the reply they were read from, whether it was read where it lies (room after it) or
+  // through the reader's kept copy (none), and the next reply read through that copy leaves them be.
+  void rowsShareTheReplyTheyWereReadIn_data() {
+    QTest::addColumn<bool>("room");
+    QTest::newRow("room after the reply") << true;
+    QTest::newRow("no room") << false;
+  }
+  void rowsShareTheReplyTheyWereReadIn() {
+    QFETCH(bool, room);
+    const QByteArray first = R"({"id":1,"name":"Bir"})", second = R"({"id":2,"name":"İki"})";
+    const QByteArray sent = R"({"success":true,"items":[)" + first + "," + second + "]}";
+    QByteArray body(sent.constData(), sent.size());
+    if (room) body.reserve(body.size() + json::fast::kPadding);
+    TableRowReader reader(shape());
+    QVERIFY(json::fast::parse(body, "items", reader));
+    const std::optional<TableRows> rows = reader.take();
+    QVERIFY(rows);
+    const auto lies = [&](int row) {
+      const std::less_equal<const char*> notAfter;
+      const std::string_view bytes = rows->bytes(row);
+      return notAfter(body.constData(), bytes.data()) && notAfter(bytes.data() + bytes.size(), body.constEnd());
+    };
+    QVERIFY(lies(0));
+    QVERIFY(lies(1));
+
+    const QByteArray next = R"({"success":true,"items":[{"id":3,"name":"Üç başka bir kayıt, daha uzun"}]})";
+    TableRowReader nextReader(shape());
+    QVERIFY(json::fast::parse(QByteArray(next.constData(), next.size()), "items", nextReader));
+    body.fill('x');
+    QCOMPARE(QByteArray(rows->bytes(0).data(), qsizetype(rows->bytes(0).size())), first);
+    QCOMPARE(QByteArray(rows->bytes(1).data(), qsizetype(rows->bytes(1).size())), second);
+    QCOMPARE(rows->cell(1, 0)->shown, QStringLiteral("İki"));
   }
 };
 
