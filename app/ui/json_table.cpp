@@ -296,9 +296,47 @@ bool CellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
 
 // ---------------------------------------------------------------------------------------------- view
 
+namespace {
+
+// The headings' row. Its size hint follows from the headings, the font and the style, but Qt
+// measures every heading again after each model reset, that is for every list a page loads (a
+// table's whole layout pass, before its first frame); it is kept until one of those changes.
+class DataTableHeader : public QHeaderView {
+ public:
+  explicit DataTableHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(true);  // as the table's own header
+  }
+
+  QSize sizeHint() const override {
+    QStringList headings;
+    if (const QAbstractItemModel* m = model()) {
+      headings.reserve(count());
+      for (int i = 0; i < count(); ++i) headings << m->headerData(i, orientation(), Qt::DisplayRole).toString();
+    }
+    if (!kept_.isValid() || headings != keptHeadings_) {
+      kept_ = QHeaderView::sizeHint();
+      keptHeadings_ = std::move(headings);
+    }
+    return kept_;
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) kept_ = QSize();
+    QHeaderView::changeEvent(event);
+  }
+
+ private:
+  mutable QSize kept_;
+  mutable QStringList keptHeadings_;
+};
+
+}  // namespace
+
 
 QTableView* makeDataTable(JsonTableModel* model, CellDelegate* delegate, int rowHeight, QWidget* parent) {
   auto* table = new QTableView(parent);
+  table->setHorizontalHeader(new DataTableHeader(table));
   table->setProperty("role", QStringLiteral("dataTable"));
   table->setModel(model);
   delegate->setParent(table);

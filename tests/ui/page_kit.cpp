@@ -12,6 +12,7 @@
 #include "ui/record_list.h"
 #include "ui/result_stack.h"
 
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -225,6 +226,43 @@ class PageKitTest : public QObject {
     QCOMPARE(t.model.index(0, column).data().toString(), shown);
     QCOMPARE(t.model.index(0, column).data(JsonTableModel::kRawRole), raw);
     QCOMPARE(t.model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), kHeads[column]);
+  }
+
+  // The headings' row is as tall and as wide as Qt's own header measures it, after each kind of
+  // change: new rows under the same columns, fewer rows, none, other columns with a heading of two
+  // lines, another font.
+  void theHeadingsRowMeasuresAsQtsOwn_data() {
+    QTest::addColumn<QString>("change");
+    for (const char* change : {"same columns", "fewer rows", "no rows", "two-line heading", "larger font"})
+      QTest::newRow(change) << QString::fromLatin1(change);
+  }
+  void theHeadingsRowMeasuresAsQtsOwn() {
+    QFETCH(QString, change);
+    Table t;
+    // A fresh header of Qt's own, in a table styled as the kit's, measures what is there now.
+    const auto same = [&] {
+      QTableView plain;
+      plain.setProperty("role", QStringLiteral("dataTable"));
+      plain.setModel(&t.model);
+      plain.horizontalHeader()->setFont(t.view->horizontalHeader()->font());
+      testenv::showAt(&plain, {900, 400});
+      return t.view->horizontalHeader()->sizeHint() == plain.horizontalHeader()->sizeHint();
+    };
+    QVERIFY(same());
+    if (change == "same columns")
+      t.model.setRecords(std::make_shared<const Json>(Json::array({person("Cem Ak", 5, true), person("Deniz Su", 0, true),
+                                                                   person("Ece Bal", 1, false)})));
+    else if (change == "fewer rows")
+      t.model.setRecords(std::make_shared<const Json>(Json::array({person("Cem Ak", 5, true)})));
+    else if (change == "no rows")
+      t.model.setRecords(std::make_shared<const Json>(Json::array()));
+    else if (change == "two-line heading")
+      t.model.setColumns({Column{.header = QStringLiteral("Toplam\nTutar"), .shown = [](const Json&) { return QString(); }},
+                          Column{.header = QStringLiteral("Ad"), .shown = [](const Json&) { return QString(); }}},
+                         std::make_shared<const Json>(Json::array({person("Cem Ak", 5, true)})));
+    else
+      t.view->horizontalHeader()->setFont(AppTheme::font(AppTheme::Type::title, QFont::Bold));
+    QVERIFY(same());
   }
 
   // A click on a button, an icon button or a link's text asks for the column's action; a click
