@@ -90,9 +90,15 @@ namespace {
 // (a WOFF2 file here, unpacked on first use).
 // Held only until the page that drew with them is let go: each keeps a font engine with its own
 // glyphs, advances and shaping tables, and the icons it drew are kept as pixmaps anyway.
+// Made once and never destroyed: a process that ends by exit() (the platform does when the display
+// goes away) runs no QGuiApplication teardown, and a raw font destroyed after Qt's font data
+// crashes. A normal end clears it while the application still stands.
 QHash<int, QRawFont>& iconRawFonts() {
-  static QHash<int, QRawFont> fonts;
-  return fonts;
+  static QHash<int, QRawFont>* const fonts = [] {
+    qAddPostRoutine([] { iconRawFonts().clear(); });
+    return new QHash<int, QRawFont>;
+  }();
+  return *fonts;
 }
 
 QRawFont iconRawFont(int pixelSize) {

@@ -7,11 +7,25 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFrame>
+#include <QProcess>
 #include <QSet>
 #include <QRegularExpression>
 
+#include <cstdlib>
+
 namespace {
 QStringList warnings;
+
+// A second entry of the runner, started by the test below as a process of its own.
+constexpr const char* kEndedByExit = "app_theme_ended_by_exit";
+constexpr int kEndedByExitCode = 3;
+int drawIconsThenExit(int argc, char** argv) {
+  QApplication app(argc, argv);
+  AppTheme::iconPixmap("lock", Qt::black, 22);
+  AppTheme::iconPixmap("home", Qt::black, 40, 2.0);
+  std::exit(kEndedByExitCode);
+}
+[[maybe_unused]] const bool endedByExitRegistered = testmain::add(kEndedByExit, drawIconsThenExit);
 void collect(QtMsgType type, const QMessageLogContext&, const QString& text) {
   if (type == QtWarningMsg) warnings << text;
 }
@@ -403,6 +417,19 @@ class AppThemeTest : public QObject {
     QCOMPARE(AppTheme::iconPixmap("lock", Qt::black, 22).toImage(), before);
     QCOMPARE(AppTheme::iconPixmap("home", Qt::black, 40, 2.0).toImage(), beforeLarge);
     QCOMPARE(AppTheme::iconFontSizesHeld(), 2);
+  }
+
+  // The display going away ends the process by exit(), with no application teardown: the icon
+  // fonts still held must not be destroyed after Qt's own font data.
+  void aProcessEndedByExitWithIconFontsHeldEndsCleanly() {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kEndedByExit)});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), kEndedByExitCode);
   }
 
   // An icon size made from another size's font draws as one loaded for it alone.
