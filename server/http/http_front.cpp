@@ -70,9 +70,14 @@ bool requestLineReads(QByteArrayView line) {
   return parts == 3 && third.size() == 8 && third.startsWith("HTTP/");
 }
 
-bool hasToken(const QByteArray& header, QByteArrayView token) {
-  for (const QByteArray& part : header.split(','))
-    if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0) return true;
+// Read in place: split, the header made an array for each of its parts on every request.
+bool hasToken(QByteArrayView header, QByteArrayView token) {
+  while (!header.isEmpty()) {
+    const qsizetype comma = header.indexOf(',');
+    const QByteArrayView part = (comma < 0 ? header : header.first(comma)).trimmed();
+    if (part.size() == token.size() && part.compare(token, Qt::CaseInsensitive) == 0) return true;
+    header = comma < 0 ? QByteArrayView() : header.sliced(comma + 1);
+  }
   return false;
 }
 
@@ -359,7 +364,10 @@ void HttpConnection::deliver(WireReply reply) {
   }
   // Open for what comes next only when the client asked for that and something can still come.
   const bool more = keepAlive_ && (!waiting_.empty() || !refused_);
-  write(reply.status, reply.body, more, headOnly_, reply.contentType);
+  if (more && !headOnly_ && !reply.framedKeepAlive.isEmpty())
+    socket_->write(reply.framedKeepAlive);
+  else
+    write(reply.status, reply.body, more, headOnly_, reply.contentType);
   if (more) {
     startNext();
     return;
@@ -371,8 +379,7 @@ void HttpConnection::deliver(WireReply reply) {
     socket_->disconnectFromHost();
 }
 
-QByteArray HttpConnection::framedReply(int status, const QByteArray& body, bool keepAlive,
-                                       const QByteArray& contentType) {
+QByteArray framedReply(int status, const QByteArray& body, bool keepAlive, const QByteArray& contentType) {
   QByteArray reason = reasonPhrase(status);
   if (reason.isEmpty()) {
     status = 500;

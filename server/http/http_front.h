@@ -43,7 +43,14 @@ struct WireReply {
   QByteArray body;
   Cut cut = Cut::none;
   QByteArray contentType = QByteArrayLiteral("application/json");
+  // The whole message for a connection kept alive, when made in advance (a kept reply): sent as
+  // it is, neither framed nor copied again.
+  QByteArray framedKeepAlive;
 };
+
+// The status line, the headers and the body of a reply as they go on the wire.
+QByteArray framedReply(int status, const QByteArray& body, bool keepAlive,
+                       const QByteArray& contentType = QByteArrayLiteral("application/json"));
 
 class HttpFront;
 class HttpConnection;
@@ -130,9 +137,6 @@ class HttpConnection : public QObject {
   void continueIfWaited();
   void refuse(int status, const QString& message);
   void startNext();
-  // The status line, the headers and the body.
-  static QByteArray framedReply(int status, const QByteArray& body, bool keepAlive,
-                                const QByteArray& contentType = QByteArrayLiteral("application/json"));
   void write(int status, const QByteArray& body, bool keepAlive, bool headOnly,
              const QByteArray& contentType = QByteArrayLiteral("application/json"));
   void closeAfterRefusal();

@@ -219,8 +219,13 @@ class Router {
 
  private:
   static bool matches(const Route& route, const QStringList& segments, QHash<QString, QString>& params);
+  static bool isPattern(const Route& route);
 
   std::vector<std::shared_ptr<const Route>> routes_;
+  // For each path of a route without "<name>" segments ("/a/b"), every route that matches it, in
+  // the order added: a request for such a path needs no walk over all routes.
+  QHash<QString, std::vector<std::shared_ptr<const Route>>> byPath_;
+  std::vector<std::shared_ptr<const Route>> patterns_;  // the routes with "<name>" segments, in order
 };
 
 inline constexpr RouteOptions openRoute{.access = Access::open};
