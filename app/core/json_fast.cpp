@@ -76,8 +76,9 @@ std::size_t pastSpace(std::string_view t, std::size_t at) {
 }
 
 // The first quote or backslash from `at` on, or the end. Eight bytes at a time: most of a reply
-// is text, and a call of memchr for every short key cost more than the scan itself.
-std::size_t quoteOrEscape(std::string_view t, std::size_t at) {
+// is text, and a call of memchr for every short key cost more than the scan itself. Inline, as
+// pastString is: a call for every text of every record cost about a tenth of the whole check.
+inline std::size_t quoteOrEscape(std::string_view t, std::size_t at) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
@@ -97,7 +98,7 @@ std::size_t quoteOrEscape(std::string_view t, std::size_t at) {
 }
 
 // Just past the text whose quote is at `at`.
-std::size_t pastString(std::string_view t, std::size_t at) {
+inline std::size_t pastString(std::string_view t, std::size_t at) {
   for (std::size_t from = at + 1;;) {
     const std::size_t found = quoteOrEscape(t, from);
     if (found >= t.size()) return kNone;
