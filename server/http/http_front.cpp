@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <sodium.h>
+
 #ifdef Q_OS_WIN
 #include <winsock2.h>
 #else
@@ -113,7 +115,31 @@ class GuardedTcpServer : public QTcpServer {
 
 }  // namespace
 
+ConnectionNote::~ConnectionNote() { wipe(); }
+
+bool ConnectionNote::holds(QByteArrayView header) const {
+  return !header.isEmpty() && header.size() == authorization_.size() &&
+         sodium_memcmp(header.data(), authorization_.constData(), size_t(header.size())) == 0;
+}
+
+void ConnectionNote::note(QByteArrayView header, QString tokenHash) {
+  wipe();
+  authorization_ = header.toByteArray();
+  tokenHash_ = std::move(tokenHash);
+}
+
+void ConnectionNote::wipe() {
+  if (!authorization_.isEmpty()) sodium_memzero(authorization_.data(), size_t(authorization_.size()));
+  authorization_.clear();
+  tokenHash_.clear();
+}
+
 Responder::Responder(HttpFront* front, HttpConnection* connection) : front_(front), connection_(connection) {}
+
+ConnectionNote* Responder::note() const {
+  if (!connection_ || QThread::currentThread() != front_->thread()) return nullptr;
+  return &connection_->note();
+}
 
 void Responder::send(WireReply reply) const {
   // On the front's own thread (a kept reply, a fixture) it goes out at once: handed over through
@@ -174,9 +200,11 @@ void HttpConnection::watchBefore() {
     parsedThisRound_ = false;
     const qint64 available = socket_->bytesAvailable();
     if (available <= scannedAhead_) return;
-    const QByteArray fresh = socket_->peek(available).sliced(scannedAhead_);
+    // Read where it stands: sliced off, the new bytes were copied once more.
+    const QByteArray peeked = socket_->peek(available);
+    const qsizetype from = qMin<qsizetype>(scannedAhead_, peeked.size());
     scannedAhead_ = available;
-    scan(fresh.constData(), fresh.size());
+    scan(peeked.constData() + from, peeked.size() - from);
   });
 }
 

@@ -25,7 +25,9 @@ std::optional<WireReply> ReplyCache::find(const Place& place) {
   if (place.changeCount != changeCount_) return std::nullopt;
   const auto it = entries_.constFind(place.key);
   if (it == entries_.constEnd()) return std::nullopt;
-  WireReply kept{it->status, it->body};
+  WireReply kept;
+  kept.status = it->status;
+  kept.body = it->body;
   kept.framedKeepAlive = it->framedKeepAlive;
   return kept;
 }

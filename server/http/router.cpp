@@ -150,12 +150,13 @@ QString methodNameOf(QHttpServerRequest::Method method) {
 Request::Request(Server& server, HttpRequest http)
     : method(http.method),
       methodName(methodNameOf(http.method)),
-      path(http.url.path(QUrl::FullyDecoded)),
       target(http.url.path(QUrl::FullyEncoded)),
       rawQuery(http.url.query(QUrl::FullyEncoded).toUtf8()),
       headers(std::move(http.headers)),
       rawBody(std::move(http.body)),
       server_(&server) {
+  // Without an escape the decoded path is the same text: decoded again, it was made anew.
+  path = target.contains(QLatin1Char('%')) ? http.url.path(QUrl::FullyDecoded) : target;
   if (http.url.hasQuery()) target = target % QLatin1Char('?') % QString::fromUtf8(rawQuery);
 }
 
@@ -205,10 +206,18 @@ Body Request::body(const FieldLabels& labels) const {
   return Body(std::move(parsed), labels);
 }
 
-const Auth& Request::auth() {
+const Auth& Request::auth() { return auth(nullptr); }
+
+const Auth& Request::auth(ConnectionNote* note) {
   if (!auth_) {
-    const auto token = bearerToken();
-    auto found = token ? server_->authenticate(*token) : std::nullopt;
+    std::optional<Auth> found;
+    if (note && note->holds(header("Authorization"))) {
+      found = server_->authenticateHashed(note->tokenHash());
+    } else if (const auto token = bearerToken()) {
+      const QString hash = tokenHash(*token);
+      if (note) note->note(header("Authorization"), hash);
+      found = server_->authenticateHashed(hash);
+    }
     if (!found) throw ApiError(status::unauthorized, sessionRefused);
     auth_ = std::move(found);
   }
