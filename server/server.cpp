@@ -105,6 +105,10 @@ void Server::shiftClock(qint64 seconds) {
 
 std::optional<Auth> Server::authenticate(const QString& token) { return sessions_.find(db(), token, now()); }
 
+std::optional<Auth> Server::authenticateHashed(const QString& tokenHash) {
+  return sessions_.findHashed(db(), tokenHash, now());
+}
+
 QString Server::hashPassword(const QString& password) const {
   return server::hashPassword(password, options_.hashCost);
 }
@@ -167,7 +171,7 @@ void Server::answer(const std::shared_ptr<Request>& request, const std::optional
   }
   request->params = std::move(found.params);
   // A kept reply goes back from here, without a hand-over to another thread.
-  const std::optional<ReplyCache::Place> place = fault ? std::nullopt : keptPlace(*found.route, *request);
+  const std::optional<ReplyCache::Place> place = fault ? std::nullopt : keptPlace(*found.route, *request, responder.note());
   if (place) {
     if (std::optional<WireReply> kept = replies_.find(*place)) {
       responder.send(*std::move(kept));
@@ -189,10 +193,10 @@ void Server::answer(const std::shared_ptr<Request>& request, const std::optional
 // Where the reply of a route that keeps it is kept, once the session is known good; the count is
 // read before the handler reads anything. Nothing for a refused session, which is refused as
 // usual. This thread's connection sees every change of the others and of other processes.
-std::optional<ReplyCache::Place> Server::keptPlace(const Router::Route& route, Request& request) {
+std::optional<ReplyCache::Place> Server::keptPlace(const Router::Route& route, Request& request, ConnectionNote* note) {
   if (!route.options.keepsReply || route.options.access != Access::session) return std::nullopt;
   try {
-    QString key = ReplyCache::keyOf(request.auth(), request.target);
+    QString key = ReplyCache::keyOf(request.auth(note), request.target);
     return ReplyCache::Place{std::move(key), db().changeCount()};
   } catch (...) {
     return std::nullopt;

@@ -67,6 +67,7 @@ class Server {
   void shiftClock(qint64 seconds);
 
   std::optional<Auth> authenticate(const QString& token);
+  std::optional<Auth> authenticateHashed(const QString& tokenHash);
   QString hashPassword(const QString& password) const;
   // An absent hash (unknown user) costs the same time as a wrong password.
   bool checkPassword(const std::optional<QString>& storedHash, const QString& password);
@@ -78,7 +79,7 @@ class Server {
  private:
   void handle(HttpRequest http, Responder responder);
   void answer(const std::shared_ptr<Request>& request, const std::optional<Fault>& fault, const Responder& responder);
-  std::optional<ReplyCache::Place> keptPlace(const Router::Route& route, Request& request);
+  std::optional<ReplyCache::Place> keptPlace(const Router::Route& route, Request& request, ConnectionNote* note);
   WireReply finish(Reply reply, const std::optional<Fault>& fault = std::nullopt);
 
   ServerOptions options_;

@@ -10,13 +10,13 @@
 namespace json::fast {
 
 // Room a reply's buffer keeps after its text (QByteArray capacity beyond its size): the fast reader
-// then reads the text where it lies instead of copying it out first.
+// then reads even the values at the text's end where they lie instead of copying them out first.
 constexpr qsizetype kPadding = 64;
 
-// Reads text as json::parse(utf8, key, sink) does, by simdjson, in place when it has kPadding of
-// room: the rest of the reply as a value, the list's object entries to sink.entry() as their bytes
-// where they lie in utf8 (which sink.entriesIn() gets first). Absent, and the sink given nothing,
-// when simdjson does not take the text whole (it is no JSON to it, nests deeper than kMaxDepth,
+// Reads text as json::parse(utf8, key, sink) does, by simdjson, value by value where they lie: the
+// rest of the reply as a value, the list's object entries to sink.entry() as their bytes where they
+// lie in utf8 (which sink.entriesIn() gets first). Absent, and the sink given nothing, when
+// simdjson would not take the text whole (it is no JSON to it, nests too deep for it at kMaxDepth,
 // holds a number beyond its range, is no object).
 std::optional<Json> parse(const QByteArray& utf8, std::string_view key, ListSink& sink);
 

@@ -285,9 +285,11 @@ namespace {
 
 // One line of text in the part's box, cut with an ellipsis when it is wider. Shaped once: a text
 // that fits (nearly every cell) is drawn from the layout that measured it; measuring it and then
-// drawing it by QPainter::drawText shaped it twice, the larger part of a table's frame.
+// drawing it by QPainter::drawText shaped it twice, the larger part of a table's frame. The layout
+// keeps its glyphs past endLayout(); by default it drops them there and draw() shapes again.
 void drawLine(QPainter& p, const RowPart& part, const QString& line) {
   QTextLayout layout(line, part.font, p.device());
+  layout.setCacheEnabled(true);
   QTextOption option(Qt::AlignLeft);
   option.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(option);

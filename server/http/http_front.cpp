@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <sodium.h>
+
 #ifdef Q_OS_WIN
 #include <winsock2.h>
 #else
@@ -70,9 +72,14 @@ bool requestLineReads(QByteArrayView line) {
   return parts == 3 && third.size() == 8 && third.startsWith("HTTP/");
 }
 
-bool hasToken(const QByteArray& header, QByteArrayView token) {
-  for (const QByteArray& part : header.split(','))
-    if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0) return true;
+// Read in place: split, the header made an array for each of its parts on every request.
+bool hasToken(QByteArrayView header, QByteArrayView token) {
+  while (!header.isEmpty()) {
+    const qsizetype comma = header.indexOf(',');
+    const QByteArrayView part = (comma < 0 ? header : header.first(comma)).trimmed();
+    if (part.size() == token.size() && part.compare(token, Qt::CaseInsensitive) == 0) return true;
+    header = comma < 0 ? QByteArrayView() : header.sliced(comma + 1);
+  }
   return false;
 }
 
@@ -108,7 +115,31 @@ class GuardedTcpServer : public QTcpServer {
 
 }  // namespace
 
+ConnectionNote::~ConnectionNote() { wipe(); }
+
+bool ConnectionNote::holds(QByteArrayView header) const {
+  return !header.isEmpty() && header.size() == authorization_.size() &&
+         sodium_memcmp(header.data(), authorization_.constData(), size_t(header.size())) == 0;
+}
+
+void ConnectionNote::note(QByteArrayView header, QString tokenHash) {
+  wipe();
+  authorization_ = header.toByteArray();
+  tokenHash_ = std::move(tokenHash);
+}
+
+void ConnectionNote::wipe() {
+  if (!authorization_.isEmpty()) sodium_memzero(authorization_.data(), size_t(authorization_.size()));
+  authorization_.clear();
+  tokenHash_.clear();
+}
+
 Responder::Responder(HttpFront* front, HttpConnection* connection) : front_(front), connection_(connection) {}
+
+ConnectionNote* Responder::note() const {
+  if (!connection_ || QThread::currentThread() != front_->thread()) return nullptr;
+  return &connection_->note();
+}
 
 void Responder::send(WireReply reply) const {
   // On the front's own thread (a kept reply, a fixture) it goes out at once: handed over through
@@ -169,9 +200,11 @@ void HttpConnection::watchBefore() {
     parsedThisRound_ = false;
     const qint64 available = socket_->bytesAvailable();
     if (available <= scannedAhead_) return;
-    const QByteArray fresh = socket_->peek(available).sliced(scannedAhead_);
+    // Read where it stands: sliced off, the new bytes were copied once more.
+    const QByteArray peeked = socket_->peek(available);
+    const qsizetype from = qMin<qsizetype>(scannedAhead_, peeked.size());
     scannedAhead_ = available;
-    scan(fresh.constData(), fresh.size());
+    scan(peeked.constData() + from, peeked.size() - from);
   });
 }
 
@@ -359,7 +392,10 @@ void HttpConnection::deliver(WireReply reply) {
   }
   // Open for what comes next only when the client asked for that and something can still come.
   const bool more = keepAlive_ && (!waiting_.empty() || !refused_);
-  write(reply.status, reply.body, more, headOnly_, reply.contentType);
+  if (more && !headOnly_ && !reply.framedKeepAlive.isEmpty())
+    socket_->write(reply.framedKeepAlive);
+  else
+    write(reply.status, reply.body, more, headOnly_, reply.contentType);
   if (more) {
     startNext();
     return;
@@ -371,8 +407,7 @@ void HttpConnection::deliver(WireReply reply) {
     socket_->disconnectFromHost();
 }
 
-QByteArray HttpConnection::framedReply(int status, const QByteArray& body, bool keepAlive,
-                                       const QByteArray& contentType) {
+QByteArray framedReply(int status, const QByteArray& body, bool keepAlive, const QByteArray& contentType) {
   QByteArray reason = reasonPhrase(status);
   if (reason.isEmpty()) {
     status = 500;

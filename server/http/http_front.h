@@ -43,10 +43,40 @@ struct WireReply {
   QByteArray body;
   Cut cut = Cut::none;
   QByteArray contentType = QByteArrayLiteral("application/json");
+  // The whole message for a connection kept alive, when made in advance (a kept reply): sent as
+  // it is, neither framed nor copied again.
+  QByteArray framedKeepAlive;
 };
+
+// The status line, the headers and the body of a reply as they go on the wire.
+QByteArray framedReply(int status, const QByteArray& body, bool keepAlive,
+                       const QByteArray& contentType = QByteArrayLiteral("application/json"));
 
 class HttpFront;
 class HttpConnection;
+
+// What the handler notes about one connection between its requests: the Authorization header
+// last read on it and the hash of its token, so the next request of the same session needs no
+// hashing (its session is still looked up). On the front's thread only; the header is wiped when
+// replaced and with the connection.
+class ConnectionNote {
+ public:
+  ConnectionNote() = default;
+  ConnectionNote(const ConnectionNote&) = delete;
+  ConnectionNote& operator=(const ConnectionNote&) = delete;
+  ~ConnectionNote();
+
+  // Whether header is the one noted, compared in constant time.
+  bool holds(QByteArrayView header) const;
+  void note(QByteArrayView header, QString tokenHash);
+  const QString& tokenHash() const { return tokenHash_; }
+
+ private:
+  void wipe();
+
+  QByteArray authorization_;  // a copy of its own, so wiping it touches no other array
+  QString tokenHash_;
+};
 
 // Sends the reply of one request back on its connection; callable from any thread, once. Nothing
 // is sent when the connection has closed meanwhile. On the front's thread it is written before
@@ -54,6 +84,8 @@ class HttpConnection;
 class Responder {
  public:
   void send(WireReply reply) const;
+  // The note of the connection, on the front's thread while it is open; nothing otherwise.
+  ConnectionNote* note() const;
 
  private:
   friend class HttpConnection;
@@ -109,6 +141,7 @@ class HttpConnection : public QObject {
 
   void arrived(HttpRequest request);
   void deliver(WireReply reply);
+  ConnectionNote& note() { return note_; }
 
  private:
   struct Refusal {
@@ -130,9 +163,6 @@ class HttpConnection : public QObject {
   void continueIfWaited();
   void refuse(int status, const QString& message);
   void startNext();
-  // The status line, the headers and the body.
-  static QByteArray framedReply(int status, const QByteArray& body, bool keepAlive,
-                                const QByteArray& contentType = QByteArrayLiteral("application/json"));
   void write(int status, const QByteArray& body, bool keepAlive, bool headOnly,
              const QByteArray& contentType = QByteArrayLiteral("application/json"));
   void closeAfterRefusal();
@@ -140,6 +170,7 @@ class HttpConnection : public QObject {
 
   HttpFront* front_;
   QTcpSocket* socket_;
+  ConnectionNote note_;
   QTimer idle_;
   QTimer linger_;
 

@@ -25,25 +25,32 @@ std::optional<WireReply> ReplyCache::find(const Place& place) {
   if (place.changeCount != changeCount_) return std::nullopt;
   const auto it = entries_.constFind(place.key);
   if (it == entries_.constEnd()) return std::nullopt;
-  return WireReply{it->status, it->body};
+  WireReply kept;
+  kept.status = it->status;
+  kept.body = it->body;
+  kept.framedKeepAlive = it->framedKeepAlive;
+  return kept;
 }
 
 void ReplyCache::keep(const Place& place, const WireReply& reply) {
   const quint64 changeCount = place.changeCount;
+  if (reply.body.size() > mostKeptBytes / 2) return;
+  // Framed before the lock, on the thread that made the reply.
+  Entry entry{reply.status, reply.body, framedReply(reply.status, reply.body, true, reply.contentType)};
+  const qsizetype size = entry.body.size() + entry.framedKeepAlive.size();
   const std::lock_guard lock(mutex_);
   // A reply made before the latest change may already be out of date; one made after it finds
   // the entries of earlier counts out of date.
   if (changeCount < changeCount_) return;
-  if (changeCount > changeCount_ || entries_.size() >= mostKeptReplies || bytes_ + reply.body.size() > mostKeptBytes) {
+  if (changeCount > changeCount_ || entries_.size() >= mostKeptReplies || bytes_ + size > mostKeptBytes) {
     entries_.clear();
     bytes_ = 0;
     changeCount_ = changeCount;
   }
-  if (reply.body.size() > mostKeptBytes) return;
   const auto it = entries_.find(place.key);
-  if (it != entries_.end()) bytes_ -= it->body.size();
-  entries_.insert(place.key, {reply.status, reply.body});
-  bytes_ += reply.body.size();
+  if (it != entries_.end()) bytes_ -= it->body.size() + it->framedKeepAlive.size();
+  entries_.insert(place.key, std::move(entry));
+  bytes_ += size;
 }
 
 }  // namespace tenvalo::server

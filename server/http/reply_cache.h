@@ -35,6 +35,7 @@ class ReplyCache {
   struct Entry {
     int status;
     QByteArray body;
+    QByteArray framedKeepAlive;  // made once here, for each connection kept alive that reads it
   };
 
   std::mutex mutex_;

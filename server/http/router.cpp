@@ -150,12 +150,13 @@ QString methodNameOf(QHttpServerRequest::Method method) {
 Request::Request(Server& server, HttpRequest http)
     : method(http.method),
       methodName(methodNameOf(http.method)),
-      path(http.url.path(QUrl::FullyDecoded)),
       target(http.url.path(QUrl::FullyEncoded)),
       rawQuery(http.url.query(QUrl::FullyEncoded).toUtf8()),
       headers(std::move(http.headers)),
       rawBody(std::move(http.body)),
       server_(&server) {
+  // Without an escape the decoded path is the same text: decoded again, it was made anew.
+  path = target.contains(QLatin1Char('%')) ? http.url.path(QUrl::FullyDecoded) : target;
   if (http.url.hasQuery()) target = target % QLatin1Char('?') % QString::fromUtf8(rawQuery);
 }
 
@@ -205,10 +206,18 @@ Body Request::body(const FieldLabels& labels) const {
   return Body(std::move(parsed), labels);
 }
 
-const Auth& Request::auth() {
+const Auth& Request::auth() { return auth(nullptr); }
+
+const Auth& Request::auth(ConnectionNote* note) {
   if (!auth_) {
-    const auto token = bearerToken();
-    auto found = token ? server_->authenticate(*token) : std::nullopt;
+    std::optional<Auth> found;
+    if (note && note->holds(header("Authorization"))) {
+      found = server_->authenticateHashed(note->tokenHash());
+    } else if (const auto token = bearerToken()) {
+      const QString hash = tokenHash(*token);
+      if (note) note->note(header("Authorization"), hash);
+      found = server_->authenticateHashed(hash);
+    }
     if (!found) throw ApiError(status::unauthorized, sessionRefused);
     auth_ = std::move(found);
   }
@@ -226,7 +235,28 @@ FirmScope Request::scope() { return FirmScope(db(), firmId()); }
 Database& Request::db() const { return server_->db(); }
 
 void Router::add(Method method, const QString& pattern, Handler handler, RouteOptions options) {
-  routes_.push_back(std::make_shared<const Route>(Route{method, segmentsOf(pattern), std::move(handler), options}));
+  auto route = std::make_shared<const Route>(Route{method, segmentsOf(pattern), std::move(handler), options});
+  routes_.push_back(route);
+  QHash<QString, QString> params;
+  if (isPattern(*route)) {
+    patterns_.push_back(route);
+    for (auto it = byPath_.begin(); it != byPath_.end(); ++it)
+      if (matches(*route, segmentsOf(it.key()), params)) it->push_back(route);
+    return;
+  }
+  const QString path = QLatin1Char('/') + route->segments.join(QLatin1Char('/'));
+  if (byPath_.contains(path)) {
+    byPath_[path].push_back(route);
+    return;
+  }
+  auto& all = byPath_[path];
+  for (const auto& earlier : routes_)
+    if (matches(*earlier, route->segments, params)) all.push_back(earlier);
+}
+
+bool Router::isPattern(const Route& route) {
+  return std::any_of(route.segments.begin(), route.segments.end(),
+                     [](const QString& s) { return s.startsWith(QLatin1Char('<')) && s.endsWith(QLatin1Char('>')); });
 }
 
 void Router::get(const QString& pattern, Handler handler, RouteOptions options) {
@@ -265,16 +295,33 @@ bool Router::matches(const Route& route, const QStringList& segments, QHash<QStr
 
 Router::Match Router::match(Method method, const QString& path) const {
   if (method == Method::Head) method = Method::Get;  // the same answer, sent without its body
-  const QStringList segments = segmentsOf(path);
+  const auto wrongMethod = [] {
+    return Match{nullptr, {}, refusal(status::methodNotAllowed, QStringLiteral("Bu adres bu yöntemle kullanılamaz."))};
+  };
+  // A path spelled without empty segments is its own key; any other is spelled so first.
+  const bool plain = path.startsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/')) &&
+                     !path.contains(QLatin1String("//"));
+  std::optional<QStringList> segments;
+  if (!plain) segments = segmentsOf(path);
+  const auto known = byPath_.constFind(plain ? path : QLatin1Char('/') + segments->join(QLatin1Char('/')));
+  if (known != byPath_.constEnd()) {
+    for (const auto& route : *known) {
+      if (route->method != method) continue;
+      QHash<QString, QString> params;
+      if (isPattern(*route)) matches(*route, segments ? *segments : segmentsOf(path), params);
+      return {route, std::move(params), {}};
+    }
+    return wrongMethod();
+  }
+  if (!segments) segments = segmentsOf(path);
   bool pathKnown = false;
-  for (const auto& route : routes_) {
+  for (const auto& route : patterns_) {
     QHash<QString, QString> params;
-    if (!matches(*route, segments, params)) continue;
+    if (!matches(*route, *segments, params)) continue;
     pathKnown = true;
     if (route->method == method) return {route, std::move(params), {}};
   }
-  if (pathKnown)
-    return {nullptr, {}, refusal(status::methodNotAllowed, QStringLiteral("Bu adres bu yöntemle kullanılamaz."))};
+  if (pathKnown) return wrongMethod();
   return {nullptr, {}, refusal(status::notFound, QStringLiteral("İstenen adres bulunamadı."))};
 }
 

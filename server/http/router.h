@@ -20,6 +20,7 @@ namespace tenvalo::server {
 
 class Server;
 struct HttpRequest;
+class ConnectionNote;
 
 // One reply: an envelope object (the status is only a hint to the client), or, for the few routes
 // that serve a file, its bytes under their content type.
@@ -149,6 +150,9 @@ class Request {
   Body body(const FieldLabels& labels) const;
 
   const Auth& auth();  // 401 when the token is missing, unknown, expired or revoked
+  // The same, with the token's hash from the connection's note when its Authorization header is
+  // the one noted (and noted otherwise); on the front's thread.
+  const Auth& auth(ConnectionNote* note);
   qint64 firmId();     // 403 for a user without a business
   FirmScope scope();   // the signed-in business's rows
 
@@ -219,8 +223,13 @@ class Router {
 
  private:
   static bool matches(const Route& route, const QStringList& segments, QHash<QString, QString>& params);
+  static bool isPattern(const Route& route);
 
   std::vector<std::shared_ptr<const Route>> routes_;
+  // For each path of a route without "<name>" segments ("/a/b"), every route that matches it, in
+  // the order added: a request for such a path needs no walk over all routes.
+  QHash<QString, std::vector<std::shared_ptr<const Route>>> byPath_;
+  std::vector<std::shared_ptr<const Route>> patterns_;  // the routes with "<name>" segments, in order
 };
 
 inline constexpr RouteOptions openRoute{.access = Access::open};

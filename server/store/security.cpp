@@ -68,11 +68,13 @@ QString newToken() {
 QString tokenHash(const QString& token) {
   ensureSodium();
   const QByteArray text = token.toUtf8();
-  QByteArray digest(crypto_generichash_BYTES, Qt::Uninitialized);
-  crypto_generichash(reinterpret_cast<unsigned char*>(digest.data()), static_cast<size_t>(digest.size()),
-                     reinterpret_cast<const unsigned char*>(text.constData()),
+  // On the stack: it runs for every request of a session.
+  unsigned char digest[crypto_generichash_BYTES];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.constData()),
                      static_cast<unsigned long long>(text.size()), nullptr, 0);
-  return QString::fromLatin1(digest.toHex());
+  char hex[2 * crypto_generichash_BYTES + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  return QString::fromLatin1(hex, 2 * crypto_generichash_BYTES);
 }
 
 }  // namespace tenvalo::server

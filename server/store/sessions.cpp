@@ -40,7 +40,10 @@ QString SessionStore::create(Database& db, qint64 userId, qint64 now) {
 }
 
 std::optional<Auth> SessionStore::find(Database& db, const QString& token, qint64 now) {
-  const QString hash = tokenHash(token);
+  return findHashed(db, tokenHash(token), now);
+}
+
+std::optional<Auth> SessionStore::findHashed(Database& db, const QString& hash, qint64 now) {
   quint64 generation = 0;
   {
     std::shared_lock lock(mutex_);

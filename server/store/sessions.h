@@ -21,6 +21,8 @@ class SessionStore {
   QString create(Database& db, qint64 userId, qint64 now);
   // The session of a token that is known, not revoked and not expired at now.
   std::optional<Auth> find(Database& db, const QString& token, qint64 now);
+  // The same by the token's hash (tokenHash).
+  std::optional<Auth> findHashed(Database& db, const QString& hash, qint64 now);
   void revoke(Database& db, const QString& token);
   // Inside a transaction, call forgetUser once it has committed: until then another thread may
   // still read the session as it was.

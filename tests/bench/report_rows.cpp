@@ -1,11 +1,12 @@
-// The customer list report with 5,000 customers registered today, from the stand-in: from a press
-// of "Rapor Oluştur" to the rows drawn, beside its floor: the same request fetched and parsed into a
-// tree in a process of its own (bench::Floor), taken in turns with the page's runs. Prints the
-// medians and their ratio (the target is at most 1.0).
+// The customer list report with 5,000 customers registered today, from the stand-in, a child
+// process so that the server's work is not counted as this process's: from a press of "Rapor
+// Oluştur" to the rows drawn, beside its floor: the same request fetched and parsed into a tree in a
+// process of its own (bench::Floor), taken in turns with the page's runs. Prints the medians and
+// their ratio (the target is at most 1.0).
 #include "kit/bench_kit.h"
 #include "core/reports/report_pages.h"
 #include "support/await.h"
-#include "support/sessions.h"
+#include "support/stand_in_server.h"
 #include "tenvalo_app.h"
 #include "views/reports/customer_report_screen.h"
 
@@ -38,17 +39,24 @@ void addCustomers(tenvalo::server::Database& db) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   TenvaloApp::prepareApplication();
-  testenv::DemoSession session;
-  addCustomers(session.server.server().db());
+  // Added through a stand-in of this process over the seeded file, which it leaves before the
+  // served one opens it.
+  bench::SeededServer served("report_rows", [](const QString& file) {
+    StandInServer filling({.testMode = false, .seedDemo = false, .databasePath = file});
+    addCustomers(filling.server().db());
+    return true;
+  });
+  if (!served.ready()) return 1;
+  AuthService& auth = served.auth();
 
-  CustomerReportScreen screen(PageContext{PanelPage::reportCustomer, *session.auth, [] {}});
+  CustomerReportScreen screen(PageContext{PanelPage::reportCustomer, auth, [] {}});
   screen.resize(1280, 720);
   screen.show();
   (void)QTest::qWaitForWindowExposed(&screen);
   QTest::mouseClick(screen.tabs()->tab(1), Qt::LeftButton);  // "Liste Raporu"
   const Query query = CustomerReport::query(screen.dates()->from(), screen.dates()->to(), 1);
 
-  bench::Floor floor("report_rows", session.auth->client(), {{ReportPaths::customers, query}});
+  bench::Floor floor("report_rows", auth.client(), {{ReportPaths::customers, query}});
   std::vector<double> floors;
   std::vector<double> page;
   size_t count = 0;

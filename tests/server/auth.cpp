@@ -281,6 +281,21 @@ class AuthTest : public QObject, public StandInTest {
     QVERIFY(stored.startsWith("$argon2id$"));
     QVERIFY(!stored.contains("demo12345"));
   }
+
+  // The stored form of a token never changes: sessions in a database outlive a new build.
+  void aTokensStoredHashIsItsDigestInLowerCaseHex_data() {
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("ascii") << "abc" << "bddd813c634239723171ef3fee98579b94964e3bb1cb3e427262c8c068d52319";
+    QTest::newRow("utf-8") << QString::fromUtf8("şifre-tokenı")
+                           << "eaad2ce09e30a159d9b43e3501832201fc679664370aade94388eb2b10d81414";
+  }
+
+  void aTokensStoredHashIsItsDigestInLowerCaseHex() {
+    QFETCH(QString, token);
+    QFETCH(QString, stored);
+    QCOMPARE(tokenHash(token), stored);
+  }
 };
 
 TENVALO_TEST_GUILESS_MAIN(AuthTest)

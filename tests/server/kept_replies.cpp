@@ -197,6 +197,100 @@ class KeptRepliesTest : public QObject, public StandInTest {
       server_->server().shiftClock(sessionLifetimeSeconds + 1);
     verifyRefused(server_->get(day, token), 401);
   }
+
+  // On a connection kept alive the session is still checked at each request: what was accepted
+  // before on the same connection lets nothing through after it.
+  void aConnectionKeptAliveHasEachRequestsSessionChecked_data() {
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QByteArray>("authorization");  // "<token>" is the session's; empty for none
+    QTest::addColumn<int>("status");
+    QTest::newRow("logout") << "logout" << QByteArray("Bearer <token>") << 401;
+    QTest::newRow("expiry") << "expiry" << QByteArray("Bearer <token>") << 401;
+    QTest::newRow("password changed in another session") << "password" << QByteArray("Bearer <token>") << 401;
+    QTest::newRow("the other business's token") << "" << QByteArray("Bearer <clinic>") << 200;
+    QTest::newRow("no header") << "" << QByteArray() << 401;
+    QTest::newRow("another scheme") << "" << QByteArray("Basic <token>") << 401;
+    QTest::newRow("scheme alone") << "" << QByteArray("Bearer") << 401;
+    QTest::newRow("token one longer") << "" << QByteArray("Bearer <token>A") << 401;
+    QTest::newRow("token one shorter") << "" << QByteArray("Bearer <token>").chopped(1) << 401;
+    QTest::newRow("token spelled in capitals") << "" << QByteArray("Bearer <TOKEN>") << 401;
+  }
+
+  void aConnectionKeptAliveHasEachRequestsSessionChecked() {
+    QFETCH(QString, then);
+    QFETCH(QByteArray, authorization);
+    QFETCH(int, status);
+    book("2030-03-12 10:00:00");  // so the businesses' days differ
+    const QString token = server_->tokenFor("demo");
+    const QByteArray target = QStringLiteral("/api%1").arg(day).toUtf8();
+    const QByteArray keepAlive = "Connection: keep-alive\r\n";
+    RawConnection connection(server_->port());
+    connection.send(StandInServer::rawRequest("GET", target, {}, token, keepAlive) +
+                    StandInServer::rawRequest("GET", target, {}, token, keepAlive));
+    const StandInReply made = connection.nextReply();
+    QCOMPARE(made.status, 200);
+    const StandInReply kept = connection.nextReply();
+    QCOMPARE(kept.body, made.body);
+    QCOMPARE(kept.header("Connection"), QByteArray("keep-alive"));
+
+    if (then == "logout") {
+      QCOMPARE(server_->post("/auth/logout", ordered_json::object(), token).status, 200);
+    } else if (then == "expiry") {
+      server_->server().shiftClock(sessionLifetimeSeconds + 1);
+    } else if (then == "password") {
+      // A password change ends the user's other sessions.
+      const StandInReply changed = server_->post(
+          "/auth/change-password", {{"current_password", "demo12345"}, {"new_password", "Yeni.Sifre.2031"}}, demo_);
+      QVERIFY2(changed.status == 200, qPrintable(changed.text("message")));
+    }
+    QByteArray header = authorization;
+    header.replace("<token>", token.toUtf8()).replace("<TOKEN>", token.toUpper().toUtf8()).replace("<clinic>", clinic_.toUtf8());
+    connection.send(StandInServer::rawRequest("GET", target, {}, {},
+                                              (header.isEmpty() ? QByteArray() : "Authorization: " + header + "\r\n") +
+                                                  keepAlive));
+    const StandInReply after = connection.nextReply();
+    if (status == 200) {
+      QCOMPARE(after.status, 200);
+      QCOMPARE(after.body, madeNow(clinic_));
+      QVERIFY(after.body != made.body);
+    } else {
+      verifyRefused(after, status,
+                    QStringLiteral("Oturumunuz geçersiz veya süresi dolmuş. Lütfen yeniden giriş yapın."));
+    }
+  }
+
+  // A kept reply on a connection kept alive goes out whole and alone: a HEAD gets its headers
+  // only, and each reply starts right after the one before it.
+  void aKeptReplyIsFramedForEachRequest() {
+    book("2030-03-12 10:00:00");
+    const QByteArray target = QStringLiteral("/api%1").arg(day).toUtf8();
+    const QByteArray keepAlive = "Connection: keep-alive\r\n";
+    const QByteArray made = server_->get(day, demo_).body;
+    QCOMPARE(server_->get(day, demo_).body, made);
+    RawConnection connection(server_->port());
+    connection.send(StandInServer::rawRequest("GET", target, {}, demo_, keepAlive) +
+                    StandInServer::rawRequest("HEAD", target, {}, demo_, keepAlive) +
+                    StandInServer::rawRequest("GET", target, {}, demo_));
+    QVERIFY(connection.waitForClose());
+    const QByteArray all = connection.received();
+    const QByteArray length = "Content-Length: " + QByteArray::number(made.size()) + "\r\n";
+    const auto at = [&all](const QByteArray& text, qsizetype from) { return all.indexOf(text, from); };
+    // GET: head and body; HEAD: the head alone; GET: head and body, and the connection closes.
+    const qsizetype firstBody = at("\r\n\r\n", 0) + 4;
+    QVERIFY(all.startsWith("HTTP/1.1 200 OK\r\n"));
+    QVERIFY(all.first(firstBody).contains(length));
+    QVERIFY(all.first(firstBody).contains("Connection: keep-alive\r\n"));
+    QCOMPARE(all.sliced(firstBody, made.size()), made);
+    const qsizetype second = firstBody + made.size();
+    const qsizetype secondEnd = at("\r\n\r\n", second) + 4;
+    QVERIFY(all.sliced(second).startsWith("HTTP/1.1 200 OK\r\n"));
+    QVERIFY(all.sliced(second, secondEnd - second).contains(length));
+    QVERIFY(all.sliced(second, secondEnd - second).contains("Connection: keep-alive\r\n"));
+    QVERIFY(all.sliced(secondEnd).startsWith("HTTP/1.1 200 OK\r\n"));
+    const qsizetype thirdBody = at("\r\n\r\n", secondEnd) + 4;
+    QVERIFY(all.sliced(secondEnd, thirdBody - secondEnd).contains("Connection: close\r\n"));
+    QCOMPARE(all.sliced(thirdBody), made);
+  }
 };
 
 TENVALO_TEST_GUILESS_MAIN(KeptRepliesTest)

@@ -171,6 +171,33 @@ class TableRowsReading : public QObject {
                                          << json << 1;
     QTest::newRow("nested one past the limit")
         << reply("\"items\":[{\"name\":" + QByteArray(126, '[') + QByteArray(126, ']') + "}]") << json << -2;
+    // An innermost array that is not empty counts a level more to simdjson than an empty one.
+    QTest::newRow("nested to the limit, the innermost not empty")
+        << reply("\"items\":[{\"name\":" + QByteArray(125, '[') + "1" + QByteArray(125, ']') + "}]") << json << 1;
+    QTest::newRow("nested to the limit in another member")
+        << reply("\"x\":" + QByteArray(126, '[') + "{}" + QByteArray(126, ']') + R"(,"items":[{"id":1}])") << json << 1;
+    QTest::newRow("nested one past the limit in another member")
+        << reply("\"x\":" + QByteArray(128, '[') + QByteArray(128, ']') + R"(,"items":[{"id":1}])") << json << -2;
+    QTest::newRow("nested one past the limit in an entry that is no record")
+        << reply("\"items\":[{\"id\":1}," + QByteArray(127, '[') + QByteArray(127, ']') + "]") << json << -2;
+    QTest::newRow("names that are not ASCII") << reply("\"ad\xc4\xb1\":\"\xc3\xa7\",\"items\":[{\"id\":1}]") << json << 1;
+    QByteArray longLast = "{\"id\":2,\"name\":\"" + QByteArray(2 * json::fast::kPadding, 'u') + "\"}";
+    QTest::newRow("the last record at the text's end")
+        << QByteArray(R"({"success":true,"items":[{"id":1},)" + longLast + "]}") << json << 2;
+    QTest::newRow("a bad byte between records") << reply(R"("items":[{"id":1} x {"id":2}])") << json << -2;
+    QTest::newRow("a form feed between records") << reply("\"items\":[{\"id\":1},\f{\"id\":2}]") << json << -2;
+    QTest::newRow("a colon between records") << reply(R"("items":[{"id":1}:{"id":2}])") << json << -2;
+    QTest::newRow("records without a comma") << reply(R"("items":[{"id":1}{"id":2}])") << json << -2;
+    QTest::newRow("a trailing comma in the list") << reply(R"("items":[{"id":1},])") << json << -2;
+    QTest::newRow("a comma before the first record") << reply(R"("items":[,{"id":1}])") << json << -2;
+    QTest::newRow("a trailing comma in the reply") << QByteArray(R"({"success":true,"items":[{"id":1}],})") << json << -2;
+    QTest::newRow("a member without its colon") << QByteArray(R"({"success" true,"items":[{"id":1}]})") << json << -2;
+    QTest::newRow("a bad escape in a record") << reply(R"("items":[{"id":1,"name":"a\qb"}])") << json << -2;
+    QTest::newRow("a bad escape in a name") << reply(R"("\qx":1,"items":[{"id":1}])") << json << -2;
+    QTest::newRow("a bad escape in another member") << reply(R"("x":"\u12","items":[{"id":1}])") << json << -2;
+    QTest::newRow("not UTF-8 between records") << reply("\"items\":[{\"id\":1},\xff{\"id\":2}]") << json << -2;
+    QTest::newRow("not UTF-8 in a name") << reply("\"n\xffme\":1,\"items\":[{\"id\":1}]") << json << -2;
+    QTest::newRow("a control character in a name") << reply("\"a\tb\":1,\"items\":[{\"id\":1}]") << json << -2;
     QTest::newRow("refused with its message")
         << QByteArray(R"({"items":[)" + record + R"(],"success":false,"message":"Yetkisiz"})") << json << -2;
     QTest::newRow("success as text") << QByteArray(R"({"success":"true","items":[]})") << json << -2;
@@ -228,6 +255,30 @@ class TableRowsReading : public QObject {
       for (const auto& [member, value] : record.items())
         if (reads(member)) tree[member] = value;
       QCOMPARE(dumped(*read), dumped(tree));
+    }
+  }
+
+  // What the fast reader takes, the library's parser takes too; what it declines, it declines
+  // before the sink hears of anything, and that parser reads it afresh.
+  void takesOnlyWhatTheLibraryTakes_data() { readsAsTheTree_data(); }
+  void takesOnlyWhatTheLibraryTakes() {
+    QFETCH(QByteArray, body);
+    struct Heard : json::ListSink {
+      int calls = 0;
+      bool readsBytes() const override { return true; }
+      void restart() override { ++calls; }
+      void add(Json&&) override { ++calls; }
+      void expect(std::size_t, std::size_t) override { ++calls; }
+      void entry(std::string_view) override { ++calls; }
+      void entriesIn(const QByteArray&) override { ++calls; }
+      void notAList() override { ++calls; }
+    };
+    for (const QByteArray& text : {body, QByteArray(body.constData(), body.size())}) {
+      Heard sink;
+      if (json::fast::parse(text, "items", sink))
+        QVERIFY(json::parse(text));
+      else
+        QCOMPARE(sink.calls, 0);
     }
   }
 
