@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QCache>
+#include <QHash>
 #include <QTextLayout>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -31,6 +32,16 @@ constexpr int kIconPad = 8;
 constexpr int kRowRadius = AppTheme::Radius::lg;
 
 QFont chipFont() { return AppTheme::font(AppTheme::Type::caption, QFont::Bold); }
+
+// The width of a chip's or button's label, which QFontMetrics shapes anew at every call: a table
+// sizes the same few labels on every row it draws.
+int labelAdvance(const QFontMetrics& fm, const QFont& font, const QString& label) {
+  static QHash<QString, int> advances;
+  const QString key = font.key() + QLatin1Char('\x1f') + label;
+  if (const auto known = advances.constFind(key); known != advances.cend()) return *known;
+  if (advances.size() >= 512) advances.clear();
+  return *advances.insert(key, fm.horizontalAdvance(label));
+}
 QFont buttonFont() { return AppTheme::font(AppTheme::Type::label, QFont::Bold); }
 
 }  // namespace
@@ -96,7 +107,7 @@ RowPart chip(const QString& text, ButtonTone tone) {
   part.ink = colors.ink;
   part.ground = colors.badge;
   const QFontMetrics fm(part.font);
-  part.rect.setSize({fm.horizontalAdvance(text) + 2 * kChipPadX, fm.height() + 2 * kChipPadY});
+  part.rect.setSize({labelAdvance(fm, part.font, text) + 2 * kChipPadX, fm.height() + 2 * kChipPadY});
   return part;
 }
 
@@ -112,7 +123,7 @@ RowPart button(const QString& label, const QString& iconName, ButtonTone tone, R
   part.hover = colors.fillHover;
   part.action = action;
   const QFontMetrics fm(part.font);
-  part.rect.setSize({kButtonPadX * 2 + kButtonIcon + kButtonGap + fm.horizontalAdvance(label),
+  part.rect.setSize({kButtonPadX * 2 + kButtonIcon + kButtonGap + labelAdvance(fm, part.font, label),
                      qMax(kButtonIcon, fm.height()) + 2 * kButtonPadY});
   return part;
 }
@@ -129,7 +140,7 @@ RowPart filledButton(const QString& label, RowAction action) {
   part.hover = c.primaryHover;
   part.action = action;
   const QFontMetrics fm(part.font);
-  part.rect.setSize({kButtonPadX * 2 + fm.horizontalAdvance(label), fm.height() + 2 * kButtonPadY});
+  part.rect.setSize({kButtonPadX * 2 + labelAdvance(fm, part.font, label), fm.height() + 2 * kButtonPadY});
   return part;
 }
 

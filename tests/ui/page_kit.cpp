@@ -12,6 +12,7 @@
 #include "ui/record_list.h"
 #include "ui/result_stack.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -25,6 +26,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -222,6 +225,28 @@ class PageKitTest : public QObject {
     });
     for (int time = 0; time < 2; ++time)
       QCOMPARE(image([&](QPainter& p) { paintRowPart(p, drawn, false, false); }), expected);
+  }
+
+  // A chip or a button is as wide as its label in its own font plus the same padding, whatever
+  // else was sized before it: the same label on a button and a chip, one label after another.
+  void aLabelSizesItsPartInItsOwnFont() {
+    const QStringList labels{"Düzenle", "Aktif", "Çok uzun bir durum adı", "İ"};
+    const auto padding = [](const RowPart& part) {
+      return part.rect.width() - QFontMetrics(part.font).horizontalAdvance(part.text);
+    };
+    std::optional<int> chipPad, buttonPad, filledPad;
+    for (int round = 0; round < 2; ++round) {
+      for (const QString& label : labels) {
+        const RowPart button = RowParts::button(label, QStringLiteral("edit"), ButtonTone::primary, RowAction::none);
+        const RowPart chip = RowParts::chip(label, ButtonTone::neutral);
+        const RowPart filled = RowParts::filledButton(label, RowAction::none);
+        QVERIFY(button.font != chip.font);
+        for (auto [pad, part] : {std::pair{&chipPad, &chip}, {&buttonPad, &button}, {&filledPad, &filled}}) {
+          if (!*pad) *pad = padding(*part);
+          QCOMPARE(padding(*part), **pad);
+        }
+      }
+    }
   }
 
   // The title's height follows its text, its font and the width it is given: after a longer
