@@ -65,12 +65,13 @@ bool addCustomers(const QString& file) {
 // Enter in the search field with `text` in it, until the rows are drawn.
 double enter(CustomersScreen& screen, const QString& text) {
   screen.searchField()->setText(text);
+  bench::FrameWatch frame(screen.table()->viewport(), [&] { return !screen.state().loading(); });
   QElapsedTimer timer;
   timer.start();
-  QTest::keyClick(screen.searchField(), Qt::Key_Return);
+  QTest::keyClick(screen.searchField(), Qt::Key_Return);  // the load has begun when the key returns
+  frame.reset();
   // Woken by each event: QTest::qWaitFor sleeps 10 ms between its checks, and would time its sleeps.
-  (void)bench::spinUntil([&] { return !screen.state().loading(); }, 30000);
-  screen.table()->viewport()->repaint();
+  (void)bench::spinUntil([&] { return frame.drawn(); }, 30000);
   return double(timer.nsecsElapsed()) / 1e6;
 }
 

@@ -47,13 +47,14 @@ int main(int argc, char** argv) {
   std::vector<double> floors;
   std::vector<double> page;
   size_t count = 0;
+  bench::FrameWatch frame(screen.table()->viewport(), [&] { return !screen.state().loading(); });
   for (int run = 0; run < bench::runs(); ++run) {
     floors.push_back(floor.fetch(0, &count));
     QElapsedTimer timer;
     timer.start();
-    QTest::keyClick(screen.searchField(), Qt::Key_Return);
-    if (!bench::spinUntil([&] { return !screen.state().loading(); }, 60000)) return 1;
-    screen.table()->viewport()->repaint();
+    QTest::keyClick(screen.searchField(), Qt::Key_Return);  // the load has begun when the key returns
+    frame.reset();
+    if (!bench::spinUntil([&] { return frame.drawn(); }, 60000)) return 1;
     page.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
   std::printf("invoice_list: %zu invoices, %d rows shown (target: ratio <= 1.0)\n", count, screen.model()->rowCount());

@@ -87,13 +87,14 @@ int main(int argc, char** argv) {
   std::vector<double> floors;
   std::vector<double> shown;
   size_t count = 0;
+  bench::FrameWatch frame(page->table()->viewport(), [&] { return !page->state().loading(); });
   for (int run = 0; run < runs; ++run) {
     floors.push_back(floor.fetch(0, &count));
     QElapsedTimer timer;
     timer.start();
-    QTest::keyClick(page->searchField(), Qt::Key_Return);
-    if (!bench::spinUntil([&] { return !page->state().loading(); }, 60000)) return 1;
-    page->table()->viewport()->repaint();
+    QTest::keyClick(page->searchField(), Qt::Key_Return);  // the load has begun when the key returns
+    frame.reset();
+    if (!bench::spinUntil([&] { return frame.drawn(); }, 60000)) return 1;
     shown.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
   const int rows = page->model()->rowCount();

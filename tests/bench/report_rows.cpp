@@ -1,8 +1,8 @@
 // The customer list report with 5,000 customers registered today, from the stand-in, a child
 // process so that the server's work is not counted as this process's: from a press of "Rapor
-// Oluştur" to the rows drawn, beside its floor: the same request fetched and parsed into a tree in a
-// process of its own (bench::Floor), taken in turns with the page's runs. Prints the medians and
-// their ratio (the target is at most 1.0).
+// Oluştur" to the frame that draws the rows, beside its floor: the same request fetched and parsed
+// into a tree in a process of its own (bench::Floor), taken in turns with the page's runs. Prints
+// the medians and their ratio (the target is at most 1.0).
 #include "kit/bench_kit.h"
 #include "core/reports/report_pages.h"
 #include "support/await.h"
@@ -61,13 +61,14 @@ int main(int argc, char** argv) {
   std::vector<double> page;
   size_t count = 0;
   TableReport* report = screen.report();
+  bench::FrameWatch frame(report->table()->viewport(), [&] { return !report->run().loading(); });
   for (int run = 0; run < bench::runs(); ++run) {
     floors.push_back(floor.fetch(0, &count));
     QElapsedTimer timer;
     timer.start();
-    QTest::mouseClick(report->runButton(), Qt::LeftButton);
-    if (!bench::spinUntil([&] { return !report->run().loading(); }, 60000)) return 1;
-    report->table()->viewport()->repaint();
+    QTest::mouseClick(report->runButton(), Qt::LeftButton);  // the run has begun when the click returns
+    frame.reset();
+    if (!bench::spinUntil([&] { return frame.drawn(); }, 60000)) return 1;
     page.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
   std::printf("report_rows: %zu rows, %d shown (target: ratio <= 1.0)\n", count, report->model()->rowCount());

@@ -290,13 +290,55 @@ class ShellScreenTest : public QObject {
     auto shell = showShell(*session.auth);
     QPointer<QWidget> home = shell->pageView();
     QVERIFY(AppTheme::iconFontSizesHeld() > 0);  // the panel and the home page drew their icons
-    shell->go(PanelPage::services);
     int heldWhenGone = -1;
     // Connected after the shell's own handler, so it sees what that handler left.
     connect(home, &QObject::destroyed, this, [&] { heldWhenGone = AppTheme::iconFontSizesHeld(); });
+    shell->go(PanelPage::services);
     QVERIFY(testenv::waitFor([&] { return !home; }));
     QCOMPARE(heldWhenGone, 0);
     QVERIFY(shell->pageView()->isVisible());
+  }
+
+  // Left from outside the page, the page is gone before the next is built, which then takes the
+  // memory it freed; a page that asked for the switch itself goes once its own handler has returned.
+  void aPageLeftGoesBeforeTheNextOneUnlessItAskedItself_data() {
+    QTest::addColumn<bool>("byItsBackButton");
+    QTest::newRow("side panel") << false;
+    QTest::newRow("its back button") << true;
+  }
+  void aPageLeftGoesBeforeTheNextOneUnlessItAskedItself() {
+    QFETCH(bool, byItsBackButton);
+    FakeSession session;
+    auto shell = showShell(*session.auth);
+    shell->go(PanelPage::products);
+    QPointer<QWidget> left = shell->pageView();
+    QVERIFY(testenv::waitFor([&] { return shell->pageView() == left && !left.isNull(); }));
+    bool nextBuiltFirst = false;
+    connect(left, &QObject::destroyed, this, [&] { nextBuiltFirst = shell->pageView() != nullptr; });
+    if (byItsBackButton)
+      QTest::mouseClick(backButtonOf(left), Qt::LeftButton);
+    else
+      QTest::mouseClick(shell->sidebar()->tile(QStringLiteral("KASA / SATIŞ")), Qt::LeftButton);
+    QCOMPARE(left.isNull(), !byItsBackButton);
+    QVERIFY(testenv::waitFor([&] { return left.isNull(); }));
+    QCOMPARE(nextBuiltFirst, byItsBackButton);
+    QVERIFY(shell->pageView() && shell->pageView()->isVisible());
+  }
+
+  // The icon fonts and the list's memory go with a page; opening it again draws it as before.
+  void aPageOpenedAgainDrawsAsBefore() {
+    DemoSession demo;
+    auto shell = showShell(*demo.auth);
+    const auto drawn = [&] {
+      testenv::requestsAnswered();
+      QCoreApplication::sendPostedEvents();
+      return shell->pageView()->grab().toImage();
+    };
+    shell->go(PanelPage::products);
+    const QImage first = drawn();
+    for (const PanelPage page : {PanelPage::customers, PanelPage::services, PanelPage::home, PanelPage::products})
+      shell->go(page);
+    QCOMPARE(drawn(), first);
   }
 
   void backActions_data() {

@@ -182,35 +182,46 @@ void ShellScreen::goBack() {
     case PanelPage::appointments:
     case PanelPage::changeFirm:
     case PanelPage::lock: return;
-    case PanelPage::customerGroups: go(PanelPage::customers); return;
-    default: go(PanelPage::home); return;
+    case PanelPage::customerGroups: switchTo(PanelPage::customers, Leaving::afterReturn); return;
+    default: switchTo(PanelPage::home, Leaving::afterReturn); return;
   }
 }
 
 QWidget* ShellScreen::buildCurrentPage() {
   return buildPage({state_.page, auth_, backAction(), [self = QPointer<ShellScreen>(this)](PanelPage p) {
-                      if (self) self->go(p);
+                      if (self) self->switchTo(p, Leaving::afterReturn);
                     }});
 }
 
 void ShellScreen::showPage(QWidget* view) {
-  if (pageView_) {
-    pageHost_->removeWidget(pageView_);
-    pageView_->hide();
-    // Later: the old page may be the one whose button asked for the switch.
-    connect(pageView_, &QObject::destroyed, [] {
-      AppTheme::releaseIconFonts();
-      json::fast::releaseReaders();
-      release::giveBackSoon();
-    });
-    pageView_->deleteLater();
-  }
+  retirePage(Leaving::afterReturn);
   pageView_ = view;
+  connect(view, &QObject::destroyed, [] {
+    AppTheme::releaseIconFonts();
+    json::fast::releaseReaders();
+    release::giveBackSoon();
+  });
   pageHost_->addWidget(view);
   view->show();
 }
 
-void ShellScreen::go(PanelPage page) {
+void ShellScreen::retirePage(Leaving leaving) {
+  if (!pageView_) return;
+  QWidget* const old = pageView_;
+  pageView_ = nullptr;
+  pageHost_->removeWidget(old);
+  old->hide();
+  // Gone before the next page is built, that page is laid out in the memory this one frees instead
+  // of around it. A page that asked for the switch itself is still running: it goes later.
+  if (leaving == Leaving::now)
+    delete old;
+  else
+    old->deleteLater();
+}
+
+void ShellScreen::go(PanelPage page) { switchTo(page, Leaving::now); }
+
+void ShellScreen::switchTo(PanelPage page, Leaving leaving) {
   if (page == PanelPage::lock) {
     lockScreen();
     return;
@@ -219,7 +230,9 @@ void ShellScreen::go(PanelPage page) {
   const bool keep = keepsPageView(state_.page, page);
   state_.page = page;
   if (PanelSidebar* panel = sidebar()) panel->setCurrent(page);
-  if (!keep && !state_.locked) showPage(buildCurrentPage());
+  if (keep || state_.locked) return;
+  retirePage(leaving);
+  showPage(buildCurrentPage());
 }
 
 // ---- layout

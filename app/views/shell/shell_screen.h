@@ -49,7 +49,7 @@ class ShellScreen : public QWidget {
 
   explicit ShellScreen(AuthService& auth, QWidget* parent = nullptr);
 
-  // Switches the shell (the dashboard gets this as its navigation). `lock` locks the screen and
+  // Switches the shell from its own controls or from outside the page; `lock` locks the screen and
   // keeps the page value; going to the current page changes nothing.
   void go(PanelPage page);
   // Tests the lock's password; one test at a time.
@@ -73,6 +73,11 @@ class ShellScreen : public QWidget {
   // A new view of the current page, from the page factory.
   QWidget* buildCurrentPage();
   std::function<void()> backAction();
+  // Whether the page being left may go at once or asked for the switch itself (the pages' own
+  // navigation, as the dashboard's, and their back buttons).
+  enum class Leaving { now, afterReturn };
+  void switchTo(PanelPage page, Leaving leaving);
+  void retirePage(Leaving leaving);
   void showPage(QWidget* view);
   void goBack();
 

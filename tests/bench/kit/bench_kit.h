@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +52,25 @@ bool spinUntil(Done done, int timeoutMs) {
   }
   return true;
 }
+
+// Whether a widget was painted once `ready` held: a step ends with the frame that shows its result.
+// A repaint forced after the step would paint again what that frame may already have drawn.
+class FrameWatch : public QObject {
+ public:
+  FrameWatch(QWidget* widget, std::function<bool()> ready) : ready_(std::move(ready)) { widget->installEventFilter(this); }
+  void reset() { drawn_ = false; }
+  bool drawn() const { return drawn_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && ready_()) drawn_ = true;
+    return false;
+  }
+
+ private:
+  std::function<bool()> ready_;
+  bool drawn_ = false;
+};
 
 // CPU time of the calling thread: what a step costs the UI thread, whatever other threads and
 // processes do meanwhile.
