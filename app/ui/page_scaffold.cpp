@@ -4,13 +4,63 @@
 #include "ui/buttons.h"
 #include "ui/card.h"
 #include "ui/flow_layout.h"
-#include "ui/label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The title wraps, so each layout of the card asks its height for a width, and QLabel lays its
+// text out again for every answer; the card is laid out at each load of a list (the count shown,
+// the table back), always at the same few widths. The heights are kept while what they follow stays.
+class WrappingTitle : public QLabel {
+ public:
+  explicit WrappingTitle(const QString& text, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setWordWrap(true);
+  }
+
+  int heightForWidth(int width) const override {
+    const Shape now{text(), alignment(), margin(), indent(), contentsMargins()};
+    if (now != shape_) {
+      shape_ = now;
+      heights_.clear();
+    }
+    for (const auto& [w, h] : heights_)
+      if (w == width) return h;
+    const int height = QLabel::heightForWidth(width);
+    if (heights_.size() >= 8) heights_.erase(heights_.begin());
+    heights_.emplace_back(width, height);
+    return height;
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) heights_.clear();
+    QLabel::changeEvent(event);
+  }
+
+ private:
+  struct Shape {
+    QString text;
+    Qt::Alignment alignment;
+    int margin = 0;
+    int indent = 0;
+    QMargins contents;
+    bool operator==(const Shape&) const = default;
+  };
+  mutable Shape shape_;
+  mutable std::vector<std::pair<int, int>> heights_;
+};
+
+}  // namespace
 
 PageScaffold::PageScaffold(const QString& title, QWidget* parent) : QWidget(parent) {
   setProperty("role", QStringLiteral("page"));
@@ -30,11 +80,10 @@ PageScaffold::PageScaffold(const QString& title, QWidget* parent) : QWidget(pare
   column_->setSpacing(14);
   titleRow_ = new QHBoxLayout;
   titleRow_->setSpacing(10);
-  title_ = plainLabel(title, card_);
+  // A long title (a page's summary line) wraps beside the tools instead of running under them.
+  title_ = new WrappingTitle(title, card_);
   title_->setObjectName(QStringLiteral("pageTitle"));
   title_->setFont(AppTheme::font(AppTheme::Type::headline, QFont::ExtraBold));
-  // A long title (a page's summary line) wraps beside the tools instead of running under them.
-  title_->setWordWrap(true);
   titleRow_->addWidget(title_);
   titleRow_->addStretch(1);
   column_->addLayout(titleRow_);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QCache>
 #include <QTextLayout>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -305,6 +306,58 @@ void drawLine(QPainter& p, const RowPart& part, const QString& line) {
   layout.draw(&p, QPointF(part.rect.left(), part.rect.top() + (part.rect.height() - text.height()) / 2));
 }
 
+// A chip's or button's label: the same few words on every row, so each is shaped once and kept.
+// Drawn where QPainter::drawText(rect, flags, text) puts one line (laid out at a width of 2^24,
+// its height and its advance centred); anything else is left to drawText.
+void drawLabel(QPainter& p, const QRect& rect, int flags, const QString& text) {
+  const QFont& font = p.font();
+  const Qt::LayoutDirection direction = p.layoutDirection();
+  const bool plain = direction != Qt::RightToLeft && !font.underline() && !font.strikeOut() &&
+                     !font.overline() &&
+                     std::none_of(text.begin(), text.end(), [](QChar c) {
+                       return c == u'\n' || c == u'\r' || c == u'\t' || c == u'&' || c == QChar(0x9c) ||
+                              c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+                     });
+  if (text.isEmpty() || !plain || p.pen().style() == Qt::NoPen) {
+    p.drawText(rect, flags, text);
+    return;
+  }
+  static QCache<QString, QTextLayout> shaped(256);
+  const QString key = font.key() + QLatin1Char('\x1f') + QString::number(p.device()->logicalDpiY()) +
+                      QLatin1Char('\x1f') + QString::number(int(direction)) + QLatin1Char('\x1f') + text;
+  QTextLayout* layout = shaped.object(key);
+  if (!layout) {
+    layout = new QTextLayout(text, font);
+    layout->setCacheEnabled(true);
+    QTextOption option(Qt::AlignLeft);
+    option.setTextDirection(direction);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+      line.setLineWidth(1 << 24);
+      line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    shaped.insert(key, layout);
+  }
+  const QTextLine line = layout->lineCount() == 1 ? layout->lineAt(0) : QTextLine();
+  const QRectF r(rect);
+  // The line's unrounded height, as drawText centres it (QTextLine::height() rounds it up).
+  const qreal height = line.isValid() ? line.ascent() + line.descent() : 0;
+  const qreal width = line.isValid() ? line.naturalTextWidth() : 0;
+  const qreal yoff = (flags & Qt::AlignVCenter) ? (r.height() - height) / 2 : 0;
+  const qreal xoff = (flags & Qt::AlignHCenter) ? (r.width() - width) / 2 : 0;
+  // A label wider or taller than its box is clipped by drawText; such a box is drawn by it.
+  if (!line.isValid() || !r.contains(QRectF(r.x() + xoff, r.y() + yoff, width, height)) ||
+      (flags & ~(Qt::AlignLeft | Qt::AlignHCenter | Qt::AlignVCenter))) {
+    p.drawText(rect, flags, text);
+    return;
+  }
+  const qreal x = (flags & Qt::AlignHCenter) ? (r.width() - line.horizontalAdvance()) / 2 : 0;
+  line.draw(&p, QPointF(r.x() + x, r.y() + yoff));
+}
+
 }  // namespace
 
 void paintRowPart(QPainter& p, const RowPart& part, bool hovered, bool pressed) {
@@ -336,7 +389,7 @@ void paintRowPart(QPainter& p, const RowPart& part, bool hovered, bool pressed) 
       p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
       p.setPen(part.ink);
       p.setFont(part.font);
-      p.drawText(part.rect, Qt::AlignCenter, part.text);
+      drawLabel(p, part.rect, Qt::AlignCenter, part.text);
       break;
     case RowPart::Kind::button: {
       p.setPen(Qt::NoPen);
@@ -346,7 +399,7 @@ void paintRowPart(QPainter& p, const RowPart& part, bool hovered, bool pressed) 
         p.drawRoundedRect(r, kFilledBoxRadius, kFilledBoxRadius);
         p.setPen(part.ink);
         p.setFont(part.font);
-        p.drawText(part.rect, Qt::AlignCenter, part.text);
+        drawLabel(p, part.rect, Qt::AlignCenter, part.text);
         break;
       }
       p.drawRoundedRect(r, 8, 8);
@@ -355,8 +408,8 @@ void paintRowPart(QPainter& p, const RowPart& part, bool hovered, bool pressed) 
       p.drawPixmap(glyph, AppTheme::iconPixmap(part.icon, part.ink, kButtonIcon, p.device()->devicePixelRatioF()));
       p.setPen(part.ink);
       p.setFont(part.font);
-      p.drawText(part.rect.adjusted(kButtonPadX + kButtonIcon + kButtonGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                 part.text);
+      drawLabel(p, part.rect.adjusted(kButtonPadX + kButtonIcon + kButtonGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                part.text);
       break;
     }
     case RowPart::Kind::avatar:
@@ -365,7 +418,7 @@ void paintRowPart(QPainter& p, const RowPart& part, bool hovered, bool pressed) 
       p.drawEllipse(r);
       p.setPen(part.ink);
       p.setFont(part.font);
-      p.drawText(part.rect, Qt::AlignCenter, part.text);
+      drawLabel(p, part.rect, Qt::AlignCenter, part.text);
       break;
     case RowPart::Kind::icon: {
       if (hovered || pressed) {

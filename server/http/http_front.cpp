@@ -244,34 +244,44 @@ void HttpConnection::scan(const char* data, qsizetype size) {
       return;
     }
     headBytes_ += taken;
+    const char* from = data + i;
+    const char* to = from + taken - (newline ? 1 : 0);
+    i += taken;
+    // A whole line with at most its closing carriage return is read where it is; copied into the
+    // buffer, it was an append for each header of every request.
+    if (newline && line_.isEmpty()) {
+      const char* end = to > from && to[-1] == '\r' ? to - 1 : to;
+      if (!std::memchr(from, '\r', size_t(end - from))) {
+        readLine(QByteArrayView(from, end - from));
+        continue;
+      }
+    }
     // Carriage returns are dropped wherever they are, as the layer does.
-    for (const char *from = data + i, *to = from + taken - (newline ? 1 : 0); from < to;) {
+    while (from < to) {
       const auto* cr = static_cast<const char*>(std::memchr(from, '\r', size_t(to - from)));
       line_.append(from, (cr ? cr : to) - from);
       from = cr ? cr + 1 : to;
     }
-    i += taken;
     if (newline) endLine();
   }
 }
 
 void HttpConnection::endLine() {
-  readLine();
+  readLine(line_);
   // The buffer is kept for the next line.
   line_.resize(0);
 }
 
-void HttpConnection::readLine() {
+void HttpConnection::readLine(QByteArrayView line) {
   if (!requestLineRead_) {
     requestLineRead_ = true;
-    if (!requestLineReads(line_)) refuse(400, QStringLiteral("İstek satırı okunamadı."));
+    if (!requestLineReads(line)) refuse(400, QStringLiteral("İstek satırı okunamadı."));
     return;
   }
-  if (line_.isEmpty()) {
+  if (line.isEmpty()) {
     headComplete();
     return;
   }
-  const QByteArrayView line(line_);
   const qsizetype colon = line.indexOf(':');
   const QByteArrayView name = line.first(qMax<qsizetype>(colon, 0)).trimmed();
   const QByteArrayView value = colon < 0 ? QByteArrayView() : line.sliced(colon + 1).trimmed();

@@ -157,7 +157,7 @@ class HttpConnection : public QObject {
 
   void scan(const char* data, qsizetype size);
   void endLine();
-  void readLine();
+  void readLine(QByteArrayView line);
   void headComplete();
   void framed();
   void continueIfWaited();

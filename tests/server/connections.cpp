@@ -92,6 +92,27 @@ class ConnectionsTest : public QObject, public StandInTest {
     QCOMPARE(connection.received(), QByteArray());
   }
 
+  // Each head line is read whole, however it ends: a length read one digit short would take
+  // the start of the next request as the rest of the body.
+  void headLinesAreReadWhateverTheirEnds_data() {
+    QTest::addColumn<QByteArray>("end");  // of every line of the first request's head
+    QTest::newRow("CRLF") << QByteArray("\r\n");
+    QTest::newRow("LF") << QByteArray("\n");
+  }
+
+  void headLinesAreReadWhateverTheirEnds() {
+    QFETCH(QByteArray, end);
+    const QByteArray body = R"({"username":"demo","password":"demo12345"})";
+    QByteArray head = "POST /api/auth/login HTTP/1.1|Host: 127.0.0.1|Content-Type: application/json|Connection: "
+                      "keep-alive|Content-Length: " + QByteArray::number(body.size()) + "||";
+    RawConnection connection(server_->port());
+    connection.send(head.replace("|", end) + body + StandInServer::rawRequest("GET", "/api/health"));
+    const StandInReply signedIn = connection.nextReply();
+    QVERIFY2(signedIn.status == 200, signedIn.body.constData());
+    QVERIFY(!signedIn.text("token").isEmpty());
+    QCOMPARE(connection.nextReply().text("status"), QString("ok"));
+  }
+
   void protocolLimitsAreAnsweredWithAnEnvelope_data() {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<int>("status");

@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -173,6 +174,108 @@ class PageKitTest : public QObject {
     QString oneLine = text;
     oneLine.replace(QStringLiteral("\r\n"), QStringLiteral("  ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
     QCOMPARE(drawn(text), drawn(oneLine));
+  }
+
+  // A chip's, a filled button's or an avatar's label lands on the very pixels QPainter::drawText
+  // gives it, the first time and when drawn again; a label with an ampersand, or one wider than its
+  // box (which drawText clips), too.
+  void aCentredLabelDrawsAsDrawTextDoes_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("narrower");  // pixels taken off the part's width
+    QTest::newRow("chip") << "chip" << "Aktif" << 0;
+    QTest::newRow("chip, Turkish letters") << "chip" << "Çığ Şöğüt İade" << 0;
+    QTest::newRow("chip, ampersand") << "chip" << "Ödeme & İade" << 0;
+    QTest::newRow("chip wider than its box") << "chip" << "Düzenle" << 30;
+    QTest::newRow("filled button") << "filled" << "Görüntüle" << 0;
+    QTest::newRow("avatar") << "avatar" << "Ş" << 0;
+  }
+  void aCentredLabelDrawsAsDrawTextDoes() {
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(int, narrower);
+    const auto part = [&](const QString& label) {
+      RowPart p = kind == "chip"     ? RowParts::chip(label, ButtonTone::teal)
+                  : kind == "filled" ? RowParts::filledButton(label, RowAction::none)
+                                     : RowParts::avatar(label, QColor(40, 90, 200), 36);
+      p.rect.setWidth(p.rect.width() - narrower);
+      p.rect.moveTo(7, 9);
+      return p;
+    };
+    const RowPart drawn = part(text);
+    const auto image = [&](const std::function<void(QPainter&)>& paint) {
+      QImage out(drawn.rect.right() + 20, drawn.rect.bottom() + 20, QImage::Format_ARGB32_Premultiplied);
+      out.fill(Qt::white);
+      QPainter painter(&out);
+      paint(painter);
+      return out;
+    };
+    // The part's ground without a label, and the label over it by drawText.
+    RowPart ground = part(text);
+    ground.text.clear();
+    const QImage expected = image([&](QPainter& p) {
+      paintRowPart(p, ground, false, false);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(drawn.ink);
+      p.setFont(drawn.font);
+      p.drawText(drawn.rect, Qt::AlignCenter, text);
+    });
+    for (int time = 0; time < 2; ++time)
+      QCOMPARE(image([&](QPainter& p) { paintRowPart(p, drawn, false, false); }), expected);
+  }
+
+  // The title's height follows its text, its font and the width it is given: after a longer
+  // title, a shorter one, a larger font and a narrower page it is as tall as a plain label of
+  // the same text measures at its width.
+  void theTitleWrapsToEachChange_data() {
+    QTest::addColumn<QString>("change");
+    for (const char* change : {"longer text", "shorter text", "larger font", "narrower page"})
+      QTest::newRow(change) << QString::fromLatin1(change);
+  }
+  void theTitleWrapsToEachChange() {
+    QFETCH(QString, change);
+    PageScaffold page(QStringLiteral("Müşteriler"));
+    page.addBesideTitle(new QLabel(QStringLiteral("(12)")));
+    page.addTool(new QLineEdit);
+    page.setContent(new QLabel(QStringLiteral("kayıtlar")));
+    testenv::showAt(&page, {900, 500});
+    QLabel* title = page.titleLabel();
+    const QString summary = QStringLiteral("Bu dönemin satışları, iadeleri, tahsilatları ve kasadaki nakit, kart ile "
+                                           "havale toplamları bir arada");
+    const auto fits = [&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QLabel plain(title->text());
+      plain.setWordWrap(true);
+      plain.setFont(title->font());
+      plain.setStyleSheet(QString());
+      plain.ensurePolished();
+      // At the width it has, and at widths asked before the change as well.
+      for (const int width : {title->width(), 160, 420})
+        if (title->heightForWidth(width) != plain.heightForWidth(width)) return false;
+      return title->height() >= title->heightForWidth(title->width());
+    };
+    QVERIFY(fits());
+    const int oneLine = title->height();
+    title->setText(summary);
+    if (change == "shorter text") {
+      QVERIFY(fits());
+      title->setText(QStringLiteral("Kasa"));
+    } else if (change == "larger font") {
+      title->setText(QStringLiteral("Müşteriler"));
+      QVERIFY(fits());
+      QFont larger = title->font();
+      if (larger.pixelSize() > 0)
+        larger.setPixelSize(larger.pixelSize() * 2);
+      else
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+      title->setFont(larger);
+    } else if (change == "narrower page") {
+      QVERIFY(fits());
+      page.resize(600, 500);
+    }
+    QVERIFY(fits());
+    if (change == "longer text" || change == "narrower page") QVERIFY(title->height() > oneLine);
+    if (change == "shorter text") QCOMPARE(title->height(), oneLine);
   }
 
   void theEmptyResultLooks_data() {
