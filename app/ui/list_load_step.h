@@ -94,7 +94,7 @@ QCoro::Task<void> runListLoad(ListLoadStep<Records, Reply> step) {
     if (reply) records = step.read(std::move(*reply));
     call = {reply.failure, reply.unexpected, reply.status};
   }
-  const std::shared_ptr<const Records> before = step.load.lent();
+  std::shared_ptr<const Records> before = step.load.lent();
   if (records) {
     step.load.finish(number, std::move(*records));
   } else {
@@ -107,8 +107,11 @@ QCoro::Task<void> runListLoad(ListLoadStep<Records, Reply> step) {
     else
       step.load.fail(number, std::move(message));
   }
-  // The table keeps the list it was lent until it is handed the new one.
-  if (step.lend && step.load.lent() != before) step.lend(step.load.lent());
+  // The table keeps the list it was lent until it is handed the new one, and then holds it alone:
+  // the last holder of a long list frees it off the UI thread.
+  const bool changed = step.load.lent() != before;
+  before.reset();
+  if (step.lend && changed) step.lend(step.load.lent());
   if (step.ended) step.ended();
   showListLoadStep(step);
 }

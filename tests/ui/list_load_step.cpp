@@ -70,6 +70,8 @@ struct LoadingPage {
   std::optional<QString> keptBehind;
   int answered = 0;
   QList<bool> endedLoading;  // the loading flag each time the step told the end
+  std::weak_ptr<const Json> lent;
+  QList<long> othersHoldingTheOld;  // besides the table, when it was handed a new list
 
   ~LoadingPage() { delete page.data(); }
 
@@ -85,7 +87,12 @@ struct LoadingPage {
               return fetchAnswer(fetches.back().get());
             },
         .read = [](Json reply) { return readRecordList(reply, "rows"); },
-        .lend = [this](std::shared_ptr<const Json> rows) { model->setRecords(std::move(rows)); }};
+        .lend =
+            [this](std::shared_ptr<const Json> rows) {
+              if (const std::shared_ptr<const Json> old = lent.lock()) othersHoldingTheOld << old.use_count() - 2;
+              lent = rows;
+              model->setRecords(std::move(rows));
+            }};
     if (!prefix.isEmpty()) step.unexpected = [p = prefix](const QString& description) { return p + description; };
     step.failureText = failureText;
     if (keptBehind)
@@ -134,6 +141,29 @@ class ListLoadStepTest : public QObject {
  private slots:
   // The table still reads the rows it was lent when its reset begins: the new rows are a new list,
   // handed over by the reset itself.
+  // When the table is handed a new list it holds the old one alone, so that it can free a long
+  // list off the UI thread; a second holder left the freeing to whoever dropped it last.
+  void theTableHoldsTheOldListAloneWhenHandedTheNew_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a newer list") << false;
+    QTest::newRow("a failure that empties the list") << true;
+  }
+  void theTableHoldsTheOldListAloneWhenHandedTheNew() {
+    QFETCH(bool, refused);
+    LoadingPage p;
+    p.keptBehind = QStringLiteral("Kimse");
+    p.start();
+    p.fetches[0]->end(PendingFetch::End::reply, stepRows({"Eski", "İkinci"}));
+    QTRY_COMPARE(p.model->rowCount(), 2);
+    p.start();
+    if (refused)
+      p.fetches[1]->end(PendingFetch::End::refusal);
+    else
+      p.fetches[1]->end(PendingFetch::End::reply, stepRows({"Yeni"}));
+    QTRY_COMPARE(p.model->rowCount(), refused ? 0 : 1);
+    QCOMPARE(p.othersHoldingTheOld, QList<long>{0L});
+  }
+
   void theTableReadsItsOldRowsUntilItsResetBegins() {
     LoadingPage p;
     p.start();
